@@ -1,0 +1,11 @@
+#pragma once
+// Visibility of exported symbols. Everything not marked stays inside its library.
+#define BRV_EXPORT __attribute__((visibility("default")))
+#ifdef __cplusplus
+#define BRV_EXTERN_C extern "C"
+#else
+#define BRV_EXTERN_C
+#endif
+// A plain C export of a library (plug-in entries, ktitools, JQENG).
+#define BRV_C_API BRV_EXTERN_C BRV_EXPORT
+#define PLAT_API BRV_EXPORT

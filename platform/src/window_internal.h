@@ -1,0 +1,82 @@
+#pragma once
+// Shared between the window core (windows.cpp), the painting code (gdi.cpp) and the Qt
+// backend (qt_backend.cpp). Not exported.
+#include <memory>
+#include <string>
+#include <vector>
+#include "plat/window.h"
+
+namespace plat {
+
+struct ClassObj {
+    WNDCLASS wc;
+    std::string name;                 // as registered
+    std::vector<unsigned char> extra; // class extra bytes
+    HBRUSH background = nullptr;
+};
+
+struct PaintSurface;  // owned by gdi.cpp: the retained image of a window
+void DestroySurface(PaintSurface* s);
+
+struct WindowObj {
+    std::uint32_t magic = 0x57494E44;  // cleared on destruction
+    ClassObj* cls = nullptr;
+    WNDPROC proc = nullptr;
+    HWND parent = nullptr;            // parent of a child window
+    HWND owner = nullptr;             // owner of a top-level window
+    std::vector<HWND> children;       // in z-order, top first
+    DWORD style = 0, exStyle = 0;
+    std::intptr_t id = 0;             // control id of a child
+    HMENU menu = nullptr;             // menu of a top-level window
+    HINSTANCE instance = nullptr;
+    std::string title;
+    RECT rect;                        // child: in the parent's client coordinates; top-level: screen
+    std::vector<unsigned char> extra; // extra values, by byte offset
+    std::intptr_t userData = 0;
+    std::vector<std::pair<std::string, HANDLE>> props;
+    bool visible = false, enabled = true, minimized = false, maximized = false;
+    bool destroying = false;
+    RECT update;                      // pending invalid area in client coordinates
+    bool hasUpdate = false, eraseUpdate = false;
+    PaintSurface* surface = nullptr;  // lazily made by gdi.cpp
+    void* backend = nullptr;          // the backend's widget
+};
+
+// Implemented by the Qt backend; absent when headless.
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    virtual void created(HWND w) = 0;
+    virtual void destroyed(HWND w) = 0;
+    virtual void visibilityChanged(HWND w) = 0;
+    virtual void geometryChanged(HWND w) = 0;
+    virtual void parentChanged(HWND w) = 0;
+    virtual void textChanged(HWND w) = 0;
+    virtual void enabledChanged(HWND w) = 0;
+    virtual void focusRequested(HWND w) = 0;
+    virtual void activateRequested(HWND w) = 0;
+    virtual void captureChanged(HWND w) = 0;
+    // The image of w changed inside r (client coordinates): show it.
+    virtual void imageChanged(HWND w, const RECT& r) = 0;
+    // Runs the toolkit's events, waiting at most timeoutMs (-1: until something happens).
+    virtual void processEvents(int timeoutMs) = 0;
+    // Wakes a processEvents that waits.
+    virtual void wake() = 0;
+    virtual SIZE screenSize() = 0;
+    virtual POINT cursorPos() = 0;
+};
+
+WindowBackend* Backend();
+void SetBackend(WindowBackend* b);
+
+// Live-handle check without touching freed memory.
+bool IsLiveWindow(HWND w);
+// The backend tells the core what the user did to a window's geometry.
+void NotifyGeometry(HWND w, const RECT& rect);  // sends WM_MOVE / WM_SIZE as due
+void SetKeyDown(int vk, bool down);
+// Every live window, top-level first, for the backend and tests.
+std::vector<HWND> AllWindows();
+// A repaint is due for w (after InvalidateRect or a resize); the loop makes WM_PAINT for it.
+void ScheduleWmPaint(HWND w);
+
+}  // namespace plat

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Shared set-up of ./run and ./test: install missing Debian packages, configure, build.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+preset=${BREVINOR_PRESET:-default}
+
+install_missing() {
+    local missing=()
+    while read -r pkg; do
+        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done < "$root/scripts/packages.txt"
+    ((${#missing[@]})) || return 0
+    echo "Installing: ${missing[*]}" >&2
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+configure_and_build() {
+    cd "$root"
+    local dir="build/$preset"
+    if [[ ! -f "$dir/build.ninja" ]]; then
+        cmake --preset "$preset" >&2
+    fi
+    cmake --build "$dir" --parallel "$(nproc)" >&2
+    echo "$root/$dir"
+}
