@@ -1,6 +1,6 @@
 #pragma once
-// Shared between the window core (windows.cpp), the painting code (gdi.cpp) and the Qt
-// backend (qt_backend.cpp). Not exported.
+// Shared between the window core (src/win), the painting code and the Qt backend (src/gdi).
+// Not exported.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +15,9 @@ struct ClassObj {
     HBRUSH background = nullptr;
 };
 
-struct PaintSurface;  // owned by gdi.cpp: the retained image of a window
-void DestroySurface(PaintSurface* s);
+struct PaintSurface;  // owned by the painting code: the retained image of a window
+// Set by the painting code; the window core calls it when a window goes away.
+extern void (*g_destroySurface)(PaintSurface* s);
 
 struct WindowObj {
     std::uint32_t magic = 0x57494E44;  // cleared on destruction
@@ -79,4 +80,10 @@ std::vector<HWND> AllWindows();
 // A repaint is due for w (after InvalidateRect or a resize); the loop makes WM_PAINT for it.
 void ScheduleWmPaint(HWND w);
 
+}  // namespace plat
+
+namespace plat {
+// Set by the Qt backend when the GUI runs: shows a real message box (the hook and the
+// headless default are handled before it is called).
+extern int (*g_showMessageBox)(HWND owner, const char* text, const char* caption, UINT type);
 }  // namespace plat

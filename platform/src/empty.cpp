@@ -1,0 +1,1 @@
+// Keeps every part of the layer non-empty while it grows.
