@@ -1,0 +1,1 @@
+// Keeps the editor core non-empty while it grows.

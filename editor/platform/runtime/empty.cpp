@@ -1,0 +1,1 @@
+// Keeps the editor runtime non-empty while it grows.
