@@ -7,6 +7,6 @@ function(brv_test name)
   target_compile_definitions(${name} PRIVATE
     BRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BRV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     BRV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,0 +1,230 @@
+#include "nportfe.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "cmatrix.h"
+#include "nport.h"
+#include "sysmsg.h"
+#include "twoport.h"
+
+namespace {
+
+// The work record of the general conversions: 20 x 20, column-major, and 20 references.
+Cd g_work[NPC_MAX_PORTS * NPC_MAX_PORTS];
+Cd g_work_ref[NPC_MAX_PORTS];
+
+void report(const char* text) { SysReportMessage(0, 0, SYSMSG_KIND_PLAIN, text, nullptr, nullptr); }
+
+int general(int n, int from_code, int to_code, const Cd* in, Cd* out) {
+  const int ld = NPC_MAX_PORTS;
+  int to = to_code;
+  ma_copy_colmajor(const_cast<Cd*>(in), g_work, n, ld, 1);
+  NportConvert(&from_code, &to, &n, &ld, g_work, g_work_ref);
+  ma_copy_colmajor(out, g_work, n, ld, 0);
+  return to == to_code ? 1 : 0;
+}
+
+void series_y(Cd y, Cd* out) {
+  out[0] = y;
+  out[1] = -y;
+  out[2] = -y;
+  out[3] = y;
+}
+
+void series_abcd(Cd z, Cd* out) {
+  out[0] = {1.0, 0.0};
+  out[1] = z;
+  out[2] = {0.0, 0.0};
+  out[3] = {1.0, 0.0};
+}
+
+void series_s(Cd z, const Cd* zref, Cd* out) {
+  const Cd zz = zref[0] + zref[1];
+  const Cd t = z + zz;
+  Cd s11, s21;
+  CDIVX(&z, &t, &s11);
+  CDIVX(&zz, &t, &s21);
+  out[0] = s11;
+  out[1] = s21;
+  out[2] = s21;
+  out[3] = s11;
+}
+
+const char* refusal(int from) {
+  switch (from) {
+    case NPK_S: return "ma: SPARAMETERS default";
+    case NPK_Y:
+    case NPK_Z: return "ma:Y/Z parameters";
+    case NPK_ABCD: return "ma: ABCD default";
+    case NPK_SIMPLE_Z: return "ma: SIMPLE_Z default";
+    case NPK_SIMPLE_Y: return "ma: SIMPLE_Y default";
+    default: return "ma: outer default";
+  }
+}
+
+int code_of(int kind) {
+  switch (kind) {
+    case NPK_S: return NPC_S;
+    case NPK_Y: return NPC_Y;
+    case NPK_Z: return NPC_Z;
+    case NPK_ABCD: return NPC_ABCD;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void ma_copy_colmajor(Cd* a, Cd* work, int n, int ld, int direction) {
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      if (direction == 1)
+        work[i + j * ld] = a[i * n + j];
+      else
+        a[i * n + j] = work[i + j * ld];
+    }
+}
+
+int ma_convert(int n, int from, int to, const Cd* in, Cd* out, const Cd* zref) {
+  if (from == to) {
+    if (in != out) std::memmove(out, in, sizeof(Cd) * static_cast<size_t>(n) * static_cast<size_t>(n));
+    return 1;
+  }
+  // The work record holds 20 ports; a larger system cannot pass through it.
+  if (n > NPC_MAX_PORTS) {
+    report("ma: more than 20 ports");
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) g_work_ref[i] = zref[i];
+
+  const bool general_pair = code_of(from) != 0 && code_of(to) != 0 &&
+                            !(from == NPK_S && to == NPK_ABCD) && !(from == NPK_ABCD && to == NPK_S);
+  if (general_pair) return general(n, code_of(from), code_of(to), in, out);
+
+  const double r1 = zref[0].re, r2 = n > 1 ? zref[1].re : zref[0].re;
+  switch (from) {
+    case NPK_S:
+      if (to == NPK_ABCD) {
+        SP2ABC(in, out, &r1, &r2);
+        return 1;
+      }
+      break;
+    case NPK_ABCD:
+      if (to == NPK_S) {
+        ABC2SP(in, out, &r1, &r2);
+        return 1;
+      }
+      break;
+    case NPK_SIMPLE_Z:
+    case NPK_SIMPLE_Y: {
+      const Cd v = in[0];
+      Cd z = v, y = v;
+      if (from == NPK_SIMPLE_Z)
+        CRECIP(&v, &y);
+      else
+        CRECIP(&v, &z);
+      if (to == NPK_Y) {
+        series_y(y, out);
+        return 1;
+      }
+      if (to == NPK_ABCD) {
+        series_abcd(z, out);
+        return 1;
+      }
+      if (to == NPK_S) {
+        series_s(z, zref, out);
+        return 1;
+      }
+      break;
+    }
+    default: break;
+  }
+  report(refusal(from));
+  return 0;
+}
+
+int ma_convert_abcd_y(int, int from, int to, const Cd* y, const Cd* kin, Cd* kout) {
+  if (from == to) {
+    if (kin != kout) std::memmove(kout, kin, 4 * sizeof(Cd));
+    return 1;
+  }
+  if (to != NPK_Y) {
+    report("ma: Can only convert to Y");
+    return 0;
+  }
+  if (from != NPK_ABCD) {
+    report("ma: Can only convert from abcd");
+    return 0;
+  }
+  ComplexMatrix* t = ma_mat_new(2, 2);
+  ComplexMatrix* k = ma_mat_new(2, 2);
+  ComplexMatrix* th = ma_mat_new(2, 2);
+  ComplexMatrix* tk = ma_mat_new(2, 2);
+  ComplexMatrix* r = ma_mat_new(2, 2);
+  t->crow(0)[0] = -y[0];
+  t->crow(0)[1] = {1.0, 0.0};
+  t->crow(1)[0] = -y[2];
+  t->crow(1)[1] = {0.0, 0.0};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) k->crow(i)[j] = kin[i * 2 + j];
+  ma_mat_adjoint(t, th);
+  ma_cmat_mul(t, k, tk);
+  ma_cmat_mul(tk, th, r);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) kout[i * 2 + j] = r->crow(i)[j];
+  for (ComplexMatrix* m : {t, k, th, tk, r}) ma_mat_free(m);
+  return 1;
+}
+
+void ma_noise_passive_y(int n, const Cd* y, Cd* k) {
+  ComplexMatrix* m = ma_mat_new(n, n);
+  ComplexMatrix* mh = ma_mat_new(n, n);
+  ComplexMatrix* sum = ma_mat_new(n, n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) m->crow(i)[j] = y[i * n + j];
+  ma_mat_adjoint(m, mh);
+  ma_cmat_add(m, mh, sum);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) k[i * n + j] = sum->crow(i)[j];
+  ma_mat_free(m);
+  ma_mat_free(mh);
+  ma_mat_free(sum);
+}
+
+int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref) {
+  auto* packed = reinterpret_cast<double*>(k);
+  switch (to) {
+    case NPK_Y:
+      if (from == NPK_Y) {
+        ma_noise_passive_y(n, p, k);
+        return 1;
+      }
+      report("ma: Can only convert from y to y");
+      return 0;
+    case NPK_S:
+      if (from == NPK_S) {
+        NCSPAS(p, packed);
+        return 1;
+      }
+      if (from == NPK_ABCD) {
+        // I - S S^H of the S matrix the chain matrix stands for.
+        Cd s[4];
+        const double r1 = zref[0].re, r2 = zref[1].re;
+        ABC2SP(p, s, &r1, &r2);
+        NCSPAS(s, packed);
+        return 1;
+      }
+      report("ma: Can only convert from S to S or abcd");
+      return 0;
+    case NPK_ABCD:
+      if (from == NPK_ABCD) {
+        NCAPAS(p, packed);
+        return 1;
+      }
+      report("ma: Can only convert from abcd to abcd");
+      return 0;
+    default:
+      report("ma: Can only convert to s2p");
+      return 0;
+  }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Front door for changes of representation of element port and noise matrices. Port matrices
+// are contiguous row-major n x n arrays; reference impedances one per port.
+#include "cnum.h"
+
+enum NportKind : int {
+  NPK_S = 1,
+  NPK_Y = 2,
+  NPK_Z = 3,
+  NPK_ABCD = 4,
+  NPK_SIMPLE_Z = 5,  // one series impedance in, 2x2 out
+  NPK_SIMPLE_Y = 6,  // one series admittance in, 2x2 out
+};
+
+// 1 converted, 0 refused or failed (the refusals report a "ma:" message).
+int ma_convert(int n, int from, int to, const Cd* in, Cd* out, const Cd* zref);
+int ma_convert_abcd_y(int n, int from, int to, const Cd* y, const Cd* kin, Cd* kout);
+// Noise correlation of a passive element; the S and ABCD targets write the packed
+// four-double form {C11, Re C12, Im C12, C22} at the start of k.
+int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref);
+void ma_noise_passive_y(int n, const Cd* y, Cd* k);
+// direction 1: work (column-major, leading dimension ld) from a (row-major); 0: the reverse.
+void ma_copy_colmajor(Cd* a, Cd* work, int n, int ld, int direction);
