@@ -1,0 +1,317 @@
+#include "plat/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "os/os_util.h"
+
+namespace plat {
+namespace os {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string LowerCopy(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = LowerAscii(c);
+    return r;
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && EqualNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
+    lines->clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines->push_back(line);
+    }
+    return true;
+}
+
+bool MakeFolders(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    std::string parent = PathDirectory(path);
+    if (!parent.empty() && parent != path && !MakeFolders(parent)) return false;
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& contents) {
+    // Write through a symbolic link to the file it names, so the link survives.
+    std::string target = path;
+    char real[4096];
+    if (ssize_t n = ::readlink(path.c_str(), real, sizeof real - 1); n > 0) {
+        real[n] = 0;
+        target = real[0] == '/' ? std::string(real) : PathJoin(PathDirectory(path), real);
+    }
+    mode_t mode = 0666;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return false;
+        // A read-only file stays unchanged, as the rename would otherwise replace it.
+        if (::access(target.c_str(), W_OK) != 0) return false;
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::string dir = PathDirectory(target);
+    std::string temp = PathJoin(dir.empty() ? "." : dir, "." + PathFileName(target) + ".XXXXXX");
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back(0);
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    const char* p = contents.data();
+    size_t left = contents.size();
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else { p += n; left -= size_t(n); }
+    }
+    if (ok && ::fchmod(fd, mode) != 0) ok = false;
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(name.data(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(name.data());
+    return ok;
+}
+
+}  // namespace os
+
+namespace {
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+bool HasDrive(const std::string& p) {
+    return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'));
+}
+
+bool Exists(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+std::vector<std::string> SplitComponents(const std::string& norm) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < norm.size()) {
+        size_t j = norm.find('/', i);
+        if (j == std::string::npos) j = norm.size();
+        if (j > i) parts.push_back(norm.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+// The entry of dir named like `name` without case; the exact spelling wins, then the first
+// match in sorted order so the choice repeats.
+std::string MatchInFolder(const std::string& dir, const std::string& name) {
+    std::string probe = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+    if (Exists(probe)) return name;
+    if (name == "." || name == "..") return {};
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::vector<std::string> hits;
+    while (dirent* e = ::readdir(d))
+        if (os::EqualNoCase(e->d_name, name)) hits.emplace_back(e->d_name);
+    ::closedir(d);
+    if (hits.empty()) return {};
+    std::sort(hits.begin(), hits.end());
+    return hits.front();
+}
+
+std::string EnvOr(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+DWORD CopyOut(const std::string& s, char* buf, DWORD size) {
+    // As Windows: the length without the terminator when it fits, else the size needed.
+    if (!buf || size <= s.size()) return DWORD(s.size() + 1);
+    std::memcpy(buf, s.c_str(), s.size() + 1);
+    return DWORD(s.size());
+}
+
+}  // namespace
+
+std::string NormalizePath(const std::string& path) {
+    std::string p = HasDrive(path) ? path.substr(2) : path;
+    std::string out;
+    out.reserve(p.size());
+    for (char c : p) {
+        if (IsSep(c)) {
+            if (!out.empty() && out.back() == '/') continue;
+            out.push_back('/');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string FindPathNoCase(const std::string& path) {
+    std::string norm = NormalizePath(path);
+    if (norm.empty()) return {};
+    if (Exists(norm)) return norm;
+    bool absolute = norm[0] == '/';
+    std::string cur = absolute ? "/" : "";
+    for (const std::string& part : SplitComponents(norm)) {
+        std::string hit = MatchInFolder(cur, part);
+        if (hit.empty()) return {};
+        if (cur.empty()) cur = hit;
+        else if (cur == "/") cur += hit;
+        else cur += "/" + hit;
+    }
+    if (!norm.empty() && norm.back() == '/' && cur != "/") cur += "/";
+    return cur;
+}
+
+std::string ResolvePath(const std::string& path) {
+    std::string found = FindPathNoCase(path);
+    if (!found.empty()) return found;
+    // A new file in an existing folder: the folder's real spelling, the name as given.
+    std::string norm = NormalizePath(path);
+    std::string dir = PathDirectory(norm);
+    if (!dir.empty() && dir != norm) {
+        std::string d = FindPathNoCase(dir);
+        if (!d.empty()) return PathJoin(d, PathFileName(norm));
+    }
+    return norm;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(ResolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ProgramPath() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    buf[n] = 0;
+    return buf;
+}
+
+std::string ProgramFolder() { return PathDirectory(ProgramPath()); }
+
+std::string UserHomeFolder() {
+    std::string home = EnvOr("HOME");
+    if (!home.empty()) return home;
+    if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+std::string UserConfigFolder() {
+    std::string v = EnvOr("BREVINOR_CONFIG_HOME");
+    if (!v.empty()) return NormalizePath(v);
+    v = EnvOr("XDG_CONFIG_HOME");
+    if (!v.empty()) return PathJoin(NormalizePath(v), "brevinor");
+    return PathJoin(PathJoin(UserHomeFolder(), ".config"), "brevinor");
+}
+
+std::string InstallDataFolder() {
+    return PathJoin(PathJoin(PathDirectory(ProgramFolder()), "share"), "brevinor");
+}
+
+std::string WindowsDirectory() { return UserConfigFolder(); }
+
+UINT GetWindowsDirectory(char* buf, UINT size) { return CopyOut(WindowsDirectory(), buf, size); }
+
+DWORD GetCurrentDirectory(DWORD size, char* buf) {
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return 0;
+    return CopyOut(cwd, buf, size);
+}
+
+BOOL SetCurrentDirectory(const char* path) {
+    if (!path || !*path) return 0;
+    return ::chdir(ResolvePath(path).c_str()) == 0;
+}
+
+DWORD GetTempPath(DWORD size, char* buf) {
+    std::string t = EnvOr("TMPDIR");
+    if (t.empty()) t = "/tmp";
+    if (t.back() != '/') t += '/';
+    return CopyOut(t, buf, size);
+}
+
+DWORD GetEnvironmentVariable(const char* name, char* buf, DWORD size) {
+    if (!name) return 0;
+    const char* v = std::getenv(name);
+    if (!v) return 0;
+    return CopyOut(v, buf, size);
+}
+
+std::string PathDirectory(const std::string& path) {
+    size_t i = path.find_last_of("/\\");
+    if (i == std::string::npos) return {};
+    size_t end = i;
+    while (end > 0 && IsSep(path[end - 1])) --end;
+    if (end == 0) return path.substr(0, 1);  // the root keeps its separator
+    return path.substr(0, end);
+}
+
+std::string PathFileName(const std::string& path) {
+    size_t i = path.find_last_of("/\\");
+    return i == std::string::npos ? path : path.substr(i + 1);
+}
+
+std::string PathExtension(const std::string& path) {
+    std::string name = PathFileName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string PathJoin(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (name.empty()) return dir;
+    if (PathIsAbsolute(name)) return name;
+    if (IsSep(dir.back())) return dir + name;
+    return dir + "/" + name;
+}
+
+bool PathIsAbsolute(const std::string& path) {
+    if (path.empty()) return false;
+    if (IsSep(path[0])) return true;
+    return HasDrive(path) && path.size() >= 3 && IsSep(path[2]);
+}
+
+}  // namespace plat

@@ -1,0 +1,292 @@
+#include "plat/profile.h"
+
+#include <cstring>
+#include <optional>
+
+#include "os/os_util.h"
+#include "plat/paths.h"
+
+// No cache: every call reads the file, every change rewrites it at once.
+
+namespace plat {
+namespace {
+
+using os::EqualNoCase;
+using os::TrimBlanks;
+
+struct Ini {
+    std::string path;
+    std::vector<std::string> lines;
+    bool exists = false;
+};
+
+std::string ProfilePath(const char* file) {
+    std::string name = (file && *file) ? file : "win.ini";
+    if (name.find_first_of("/\\") == std::string::npos) name = PathJoin(WindowsDirectory(), name);
+    return ResolvePath(name);
+}
+
+Ini Load(const char* file) {
+    Ini ini;
+    ini.path = ProfilePath(file);
+    ini.exists = os::ReadLines(ini.path, &ini.lines);
+    return ini;
+}
+
+bool Save(const Ini& ini) {
+    std::string text;
+    for (const std::string& l : ini.lines) { text += l; text += '\n'; }
+    std::string dir = PathDirectory(ini.path);
+    // The Windows directory is made on the first write; other folders must exist.
+    if (!dir.empty() && !DirectoryExists(dir) && dir == NormalizePath(WindowsDirectory()))
+        os::MakeFolders(dir);
+    return os::WriteFileAtomic(ini.path, text);
+}
+
+// A "[name]" line gives the name; anything else nothing.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    std::string_view t = TrimBlanks(line);
+    if (t.empty() || t[0] != '[') return std::nullopt;
+    size_t close = t.find(']');
+    std::string_view name = t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    return TrimBlanks(name);
+}
+
+bool IsComment(std::string_view line) {
+    std::string_view t = TrimBlanks(line);
+    return t.empty() || t[0] == ';';
+}
+
+struct Entry { std::string_view key, value; };
+
+std::optional<Entry> KeyLine(std::string_view line) {
+    if (IsComment(line) || SectionName(line)) return std::nullopt;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return Entry{TrimBlanks(line), {}};
+    return Entry{TrimBlanks(line.substr(0, eq)), TrimBlanks(line.substr(eq + 1))};
+}
+
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// [begin, end) of the body of the first section of that name; begin is the header line.
+struct Range { size_t header, end; };
+
+std::optional<Range> FindSection(const Ini& ini, std::string_view name) {
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        auto s = SectionName(ini.lines[i]);
+        if (!s || !EqualNoCase(*s, name)) continue;
+        size_t j = i + 1;
+        while (j < ini.lines.size() && !SectionName(ini.lines[j])) ++j;
+        return Range{i, j};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const Ini& ini, const Range& r, std::string_view key) {
+    for (size_t i = r.header + 1; i < r.end; ++i)
+        if (auto e = KeyLine(ini.lines[i]); e && EqualNoCase(e->key, key)) return i;
+    return std::nullopt;
+}
+
+// Copies NUL-separated names into buf with the double NUL; truncation as Windows does it.
+DWORD CopyList(const std::vector<std::string>& items, char* buf, DWORD size) {
+    if (!buf || size == 0) return 0;
+    if (size == 1) { buf[0] = 0; return 0; }
+    DWORD pos = 0;
+    for (const std::string& s : items) {
+        if (pos + s.size() + 1 > size - 1) {
+            // Room for what fits of this name, then two terminators.
+            DWORD room = pos <= size - 2 ? size - 2 - pos : 0;
+            std::memcpy(buf + pos, s.data(), room);
+            buf[size - 2] = 0;
+            buf[size - 1] = 0;
+            return size - 2;
+        }
+        std::memcpy(buf + pos, s.c_str(), s.size() + 1);
+        pos += DWORD(s.size() + 1);
+    }
+    buf[pos] = 0;
+    if (pos == 0 && size >= 2) buf[1] = 0;
+    return pos;
+}
+
+DWORD CopyValue(std::string_view v, char* buf, DWORD size) {
+    if (!buf || size == 0) return 0;
+    size_t n = v.size() < size - 1 ? v.size() : size - 1;
+    std::memcpy(buf, v.data(), n);
+    buf[n] = 0;
+    return DWORD(n);
+}
+
+std::optional<std::string> LookUp(const char* section, const char* key, const char* file) {
+    Ini ini = Load(file);
+    if (!ini.exists) return std::nullopt;
+    auto r = FindSection(ini, section);
+    if (!r) return std::nullopt;
+    auto k = FindKey(ini, *r, key);
+    if (!k) return std::nullopt;
+    return std::string(Unquote(KeyLine(ini.lines[*k])->value));
+}
+
+bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+
+// Removes every section of that name.
+bool EraseSection(Ini& ini, std::string_view name) {
+    bool any = false;
+    while (auto r = FindSection(ini, name)) {
+        ini.lines.erase(ini.lines.begin() + long(r->header), ini.lines.begin() + long(r->end));
+        any = true;
+    }
+    return any;
+}
+
+// Where a new line of a section goes: after its last line that is not blank.
+size_t InsertPoint(const Ini& ini, const Range& r) {
+    size_t at = r.end;
+    while (at > r.header + 1 && TrimBlanks(ini.lines[at - 1]).empty()) --at;
+    return at;
+}
+
+size_t AppendSection(Ini& ini, const char* section) {
+    ini.lines.push_back("[" + std::string(section) + "]");
+    return ini.lines.size() - 1;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size,
+                              const char* file) {
+    if (!buf || size == 0) return 0;
+    Ini ini = Load(file);
+    if (!section) {
+        std::vector<std::string> names;
+        for (const std::string& l : ini.lines)
+            if (auto s = SectionName(l)) names.emplace_back(*s);
+        return CopyList(names, buf, size);
+    }
+    auto r = ini.exists ? FindSection(ini, section) : std::nullopt;
+    if (!key) {
+        std::vector<std::string> keys;
+        if (r)
+            for (size_t i = r->header + 1; i < r->end; ++i)
+                if (auto e = KeyLine(ini.lines[i])) keys.emplace_back(e->key);
+        return CopyList(keys, buf, size);
+    }
+    if (r)
+        if (auto k = FindKey(ini, *r, key)) return CopyValue(Unquote(KeyLine(ini.lines[*k])->value), buf, size);
+    return CopyValue(TrimBlanks(def ? def : ""), buf, size);
+}
+
+UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file) {
+    if (!section || !key) return UINT(def);
+    auto v = LookUp(section, key, file);
+    // A missing key and an empty value both give the default, as Windows does.
+    if (!v || v->empty()) return UINT(def);
+    const char* p = v->c_str();
+    bool neg = false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    UINT n = 0;
+    while (*p >= '0' && *p <= '9') n = n * 10 + UINT(*p++ - '0');
+    return neg ? UINT(0u - n) : n;
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
+    if (!section) return 0;
+    // A line break would turn the rest of the text into lines of their own.
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return 0;
+    if (!*section && key) return 0;
+    Ini ini = Load(file);
+    if (!key) {
+        if (!ini.exists) return 1;
+        return EraseSection(ini, section) ? Save(ini) : 1;
+    }
+    std::string_view k = TrimBlanks(key);
+    if (k.empty()) return 0;
+    auto r = ini.exists ? FindSection(ini, section) : std::nullopt;
+    if (!value) {
+        if (!r) return 1;
+        bool any = false;
+        while (auto line = FindKey(ini, *r, k)) {
+            ini.lines.erase(ini.lines.begin() + long(*line));
+            r = FindSection(ini, section);
+            any = true;
+        }
+        return any ? Save(ini) : 1;
+    }
+    if (!r) {
+        if (ini.exists && !ini.lines.empty() && !TrimBlanks(ini.lines.back()).empty()) ini.lines.emplace_back();
+        size_t h = AppendSection(ini, section);
+        r = Range{h, h + 1};
+    }
+    if (auto line = FindKey(ini, *r, k)) {
+        // Keep the key as it is spelled in the file.
+        std::string spelled(KeyLine(ini.lines[*line])->key);
+        ini.lines[*line] = spelled + "=" + value;
+    } else {
+        ini.lines.insert(ini.lines.begin() + long(InsertPoint(ini, *r)), std::string(k) + "=" + value);
+    }
+    return Save(ini);
+}
+
+DWORD GetPrivateProfileSection(const char* section, char* buf, DWORD size, const char* file) {
+    if (!buf || size == 0) return 0;
+    std::vector<std::string> items;
+    Ini ini = Load(file);
+    if (section && ini.exists)
+        if (auto r = FindSection(ini, section))
+            for (size_t i = r->header + 1; i < r->end; ++i)
+                if (!IsComment(ini.lines[i])) items.emplace_back(TrimBlanks(ini.lines[i]));
+    return CopyList(items, buf, size);
+}
+
+BOOL WritePrivateProfileSection(const char* section, const char* lines, const char* file) {
+    if (!section || !*section || HasLineBreak(section)) return 0;
+    Ini ini = Load(file);
+    if (!lines) {
+        if (!ini.exists) return 1;
+        return EraseSection(ini, section) ? Save(ini) : 1;
+    }
+    std::vector<std::string> body;
+    for (const char* p = lines; *p; p += std::strlen(p) + 1) {
+        if (HasLineBreak(p)) return 0;
+        body.emplace_back(p);
+    }
+    auto r = ini.exists ? FindSection(ini, section) : std::nullopt;
+    size_t at;
+    if (r) {
+        ini.lines.erase(ini.lines.begin() + long(r->header + 1), ini.lines.begin() + long(r->end));
+        at = r->header + 1;
+    } else {
+        if (ini.exists && !ini.lines.empty() && !TrimBlanks(ini.lines.back()).empty()) ini.lines.emplace_back();
+        at = AppendSection(ini, section) + 1;
+    }
+    ini.lines.insert(ini.lines.begin() + long(at), body.begin(), body.end());
+    return Save(ini);
+}
+
+DWORD GetPrivateProfileSectionNames(char* buf, DWORD size, const char* file) {
+    return GetPrivateProfileString(nullptr, nullptr, nullptr, buf, size, file);
+}
+
+DWORD GetProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size) {
+    return GetPrivateProfileString(section, key, def, buf, size, "win.ini");
+}
+
+UINT GetProfileInt(const char* section, const char* key, int def) {
+    return GetPrivateProfileInt(section, key, def, "win.ini");
+}
+
+BOOL WriteProfileString(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileString(section, key, value, "win.ini");
+}
+
+std::string ProfileString(const char* section, const char* key, const char* def, const char* file) {
+    if (section && key)
+        if (auto v = LookUp(section, key, file)) return *v;
+    return std::string(TrimBlanks(def ? def : ""));
+}
+
+}  // namespace plat

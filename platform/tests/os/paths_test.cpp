@@ -1,0 +1,82 @@
+#include "plat/paths.h"
+
+#include "os_fixture.h"
+
+using namespace plat;
+
+namespace {
+
+class Paths : public TempHome {};
+
+TEST(PathText, NormalizeAndPieces) {
+    EXPECT_EQ(NormalizePath("c:\\a\\\\b/c"), "/a/b/c");
+    EXPECT_EQ(NormalizePath("a//b\\"), "a/b/");
+    EXPECT_EQ(PathDirectory("a\\b/c.txt"), "a\\b");
+    EXPECT_EQ(PathDirectory("/x"), "/");
+    EXPECT_EQ(PathDirectory("name"), "");
+    EXPECT_EQ(PathFileName("a\\b/c.txt"), "c.txt");
+    EXPECT_EQ(PathExtension("dir.v1/file"), "");
+    EXPECT_EQ(PathExtension("a/file.tar.GZ"), ".GZ");
+    EXPECT_EQ(PathJoin("a/", "b"), "a/b");
+    EXPECT_EQ(PathJoin("a", "b"), "a/b");
+    EXPECT_EQ(PathJoin("", "b"), "b");
+    EXPECT_TRUE(PathIsAbsolute("\\x"));
+    EXPECT_TRUE(PathIsAbsolute("c:\\x"));
+    EXPECT_FALSE(PathIsAbsolute("x/y"));
+}
+
+TEST_F(Paths, CaseInsensitiveFallback) {
+    ::mkdir((root + "/Alpha").c_str(), 0755);
+    ::mkdir((root + "/Alpha/Beta").c_str(), 0755);
+    WriteText(root + "/Alpha/Beta/File.TXT", "x");
+    EXPECT_EQ(FindPathNoCase(root + "\\alpha\\BETA\\file.txt"), root + "/Alpha/Beta/File.TXT");
+    EXPECT_EQ(FindPathNoCase(root + "/alpha/missing.txt"), "");
+    EXPECT_EQ(ResolvePath(root + "/ALPHA/new.txt"), root + "/Alpha/new.txt");
+    EXPECT_EQ(ResolvePath(root + "/nowhere/new.txt"), root + "/nowhere/new.txt");
+    EXPECT_TRUE(FileExists(root + "/alpha/beta/FILE.txt"));
+    EXPECT_FALSE(FileExists(root + "/alpha/beta"));
+    EXPECT_TRUE(DirectoryExists(root + "\\ALPHA\\beta"));
+    EXPECT_FALSE(DirectoryExists(root + "/alpha/beta/file.txt"));
+}
+
+TEST_F(Paths, UserFolders) {
+    EXPECT_EQ(UserHomeFolder(), home);
+    EXPECT_EQ(UserConfigFolder(), config);
+    EXPECT_EQ(WindowsDirectory(), config);
+    ::unsetenv("BREVINOR_CONFIG_HOME");
+    ::setenv("XDG_CONFIG_HOME", (root + "/xdg").c_str(), 1);
+    EXPECT_EQ(UserConfigFolder(), root + "/xdg/brevinor");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(UserConfigFolder(), home + "/.config/brevinor");
+}
+
+TEST_F(Paths, BuffersAsWindowsFillsThem) {
+    char small[4];
+    UINT need = GetWindowsDirectory(small, sizeof small);
+    EXPECT_EQ(need, config.size() + 1);
+    char big[512];
+    EXPECT_EQ(GetWindowsDirectory(big, sizeof big), config.size());
+    EXPECT_EQ(std::string(big), config);
+    ::setenv("BRV_PATHS_TEST", "value", 1);
+    EXPECT_EQ(GetEnvironmentVariable("BRV_PATHS_TEST", big, sizeof big), 5u);
+    EXPECT_EQ(GetEnvironmentVariable("BRV_PATHS_TEST", small, 3), 6u);
+    EXPECT_EQ(GetEnvironmentVariable("BRV_NOT_SET_ANYWHERE", big, sizeof big), 0u);
+    ::setenv("TMPDIR", root.c_str(), 1);
+    GetTempPath(sizeof big, big);
+    EXPECT_EQ(std::string(big), root + "/");
+}
+
+TEST_F(Paths, ProgramAndCurrentDirectory) {
+    EXPECT_EQ(PathDirectory(ProgramPath()), ProgramFolder());
+    EXPECT_TRUE(FileExists(ProgramPath()));
+    ::mkdir((root + "/Work").c_str(), 0755);
+    char before[1024];
+    GetCurrentDirectory(sizeof before, before);
+    ASSERT_TRUE(SetCurrentDirectory((root + "\\work").c_str()));
+    char now[1024];
+    GetCurrentDirectory(sizeof now, now);
+    EXPECT_EQ(std::string(now), root + "/Work");
+    SetCurrentDirectory(before);
+}
+
+}  // namespace
