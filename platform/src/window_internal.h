@@ -11,6 +11,7 @@ namespace plat {
 struct ClassObj {
     WNDCLASS wc;
     std::string name;                 // as registered
+    std::string menuName;             // copy of wc.lpszMenuName when it is a text
     std::vector<unsigned char> extra; // class extra bytes
     HBRUSH background = nullptr;
 };
@@ -41,6 +42,10 @@ struct WindowObj {
     bool hasUpdate = false, eraseUpdate = false;
     PaintSurface* surface = nullptr;  // lazily made by gdi.cpp
     void* backend = nullptr;          // the backend's widget
+    // Kept by the window core only:
+    int callDepth = 0;                // calls of its procedure still on the stack
+    bool dead = false;                // destroyed; the memory stays until callDepth is 0
+    RECT normalRect;                  // the restored rectangle while minimized or maximized
 };
 
 // Implemented by the Qt backend; absent when headless.
@@ -65,6 +70,12 @@ public:
     virtual void wake() = 0;
     virtual SIZE screenSize() = 0;
     virtual POINT cursorPos() = 0;
+    // Optional notices (the default does nothing).
+    virtual void menuChanged(HWND w) {}   // SetMenu or DrawMenuBar: show w->menu again
+    virtual void zOrderChanged(HWND w) {} // w moved among its siblings (SetWindowPos, activation)
+    // The class library's MDI client (class "MDIClient") changed its active child or arranged
+    // its children: a backend hosting them in a QMdiArea shows the change.
+    virtual void mdiChanged(HWND client) {}
 };
 
 WindowBackend* Backend();
@@ -78,7 +89,23 @@ void SetKeyDown(int vk, bool down);
 // Every live window, top-level first, for the backend and tests.
 std::vector<HWND> AllWindows();
 // A repaint is due for w (after InvalidateRect or a resize); the loop makes WM_PAINT for it.
+// Called with no pending update (an expose from the toolkit) it invalidates the whole client
+// area, with erasing; either way it wakes a waiting loop.
 void ScheduleWmPaint(HWND w);
+
+// Hooks of DefWindowProc that the painting code sets; null gives the headless default.
+// WM_ERASEBKGND (wParam the context): fill with the class brush, nonzero when erased (headless: 0).
+extern LRESULT (*g_defEraseBackground)(HWND w, HDC dc);
+// WM_PAINT: BeginPaint and EndPaint (headless: ValidateRect(w, nullptr)).
+extern void (*g_defPaint)(HWND w);
+// Any other message the core's DefWindowProc has no handling of (WM_CTLCOLOR*, WM_SETCURSOR
+// after the parent declined, ...): set *handled to take it over.
+extern LRESULT (*g_defWindowProcExt)(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool* handled);
+// MessageBeep (headless: nothing).
+extern void (*g_messageBeep)(UINT type);
+
+// The instance handle of the running program (GetModuleHandle(nullptr)); not a loaded module.
+HINSTANCE ProgramInstance();
 
 }  // namespace plat
 

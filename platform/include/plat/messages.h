@@ -75,7 +75,12 @@ enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_NORMAL = 1, SW_SHOWMINIMIZED = 2
 
 // SetWindowPos flags and insert-after values.
 enum : UINT { SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004, SWP_NOREDRAW = 0x0008,
-              SWP_NOACTIVATE = 0x0010, SWP_FRAMECHANGED = 0x0020, SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080 };
+              SWP_NOACTIVATE = 0x0010, SWP_FRAMECHANGED = 0x0020, SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080,
+              SWP_NOCOPYBITS = 0x0100, SWP_NOOWNERZORDER = 0x0200, SWP_NOSENDCHANGING = 0x0400,
+              SWP_DEFERERASE = 0x2000, SWP_ASYNCWINDOWPOS = 0x4000,
+              // Marks a minimize, maximize or restore in the flags of WM_WINDOWPOSCHANGED
+              // (DefWindowProc then sends WM_SIZE even without a size change).
+              SWP_STATECHANGED = 0x8000 };
 inline HWND const HWND_TOP = nullptr;
 inline HWND const HWND_BOTTOM = reinterpret_cast<HWND>(1);
 inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(-1);
@@ -140,5 +145,18 @@ struct CREATESTRUCT {
 struct MINMAXINFO {
     POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
 };
+
+// WM_WINDOWPOSCHANGING / WM_WINDOWPOSCHANGED record (lParam). DefWindowProc's handling of
+// WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE, as on Windows.
+struct WINDOWPOS {
+    HWND hwnd = nullptr;
+    HWND hwndInsertAfter = nullptr;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    UINT flags = 0;
+};
+
+// WM_MOUSEACTIVATE answers and WM_NCHITTEST codes used by the default handling.
+enum : LRESULT { MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4 };
+enum : LRESULT { HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2 };
 
 }  // namespace plat

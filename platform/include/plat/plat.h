@@ -3,6 +3,7 @@
 #include "plat/types.h"
 #include "plat/messages.h"
 #include "plat/window.h"
+#include "plat/menu.h"
 #include "plat/clock.h"
 #include "plat/gdi.h"
 #include "plat/msgbox.h"

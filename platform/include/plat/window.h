@@ -33,6 +33,10 @@ PLAT_API BOOL GetClassInfo(HINSTANCE inst, const char* name, WNDCLASS* out);
 PLAT_API int GetClassName(HWND w, char* buf, int size);
 PLAT_API std::uintptr_t GetClassLongPtr(HWND w, int index);
 PLAT_API std::uintptr_t SetClassLongPtr(HWND w, int index, std::uintptr_t value);
+// Indices of GetClassLongPtr; non-negative indices are byte offsets into the class extra values.
+enum : int { GCLP_MENUNAME = -8, GCLP_HBRBACKGROUND = -10, GCLP_HCURSOR = -12, GCLP_HICON = -14,
+             GCLP_HMODULE = -16, GCL_CBWNDEXTRA = -18, GCL_CBCLSEXTRA = -20, GCLP_WNDPROC = -24,
+             GCL_STYLE = -26 };
 
 // Creation. `menu` is the menu handle of a top-level window or the control id of a child.
 PLAT_API HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style,
