@@ -1,0 +1,601 @@
+// Lines, shapes, fills and blits. Shapes become coverage masks first; the pen and brush
+// colours are then combined with the destination by the raster operation.
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include "gdi/gdi_internal.h"
+
+namespace plat {
+
+// ---- masks and colour combination ----
+
+bool BeginOp(HDC dc, OpTarget& t) {
+    if (!IsLiveDc(dc)) return false;
+    t.dc = dc;
+    t.img = TargetImage(dc);
+    if (!t.img) return false;
+    t.clip = EffectiveClip(dc, *t.img);
+    t.clipBox = t.clip.boundingRect();
+    return true;
+}
+
+void EndOp(OpTarget& t) {
+    if (t.dc && !t.touched.isEmpty()) ImageTouched(t.dc, t.touched);
+}
+
+Mask NewMask(const OpTarget& t, const QRect& bounds) {
+    Mask m;
+    m.box = bounds & t.clipBox;
+    if (m.box.isEmpty()) return m;
+    m.img = QImage(m.box.size(), QImage::Format_Alpha8);
+    if (m.img.isNull()) { m.box = QRect(); return m; }
+    m.img.fill(0);
+    return m;
+}
+
+void SetupMaskPainter(QPainter& p, const Mask& m) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.translate(-m.box.left(), -m.box.top());
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::white);
+}
+
+void SubtractMask(Mask& a, const Mask& b) {
+    const QRect r = a.box & b.box;
+    if (r.isEmpty()) return;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        uchar* ar = a.img.scanLine(y - a.box.top());
+        const uchar* br = b.img.constScanLine(y - b.box.top());
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (br[x - b.box.left()]) ar[x - a.box.left()] = 0;
+    }
+}
+
+void ApplySolid(OpTarget& t, const Mask& m, COLORREF c, int rop2) {
+    const std::uint32_t p = ToPixel(c);
+    ForMasked(t, m, [&](int, int, std::uint32_t& d) { d = Rop2(rop2, p, d); });
+}
+
+bool BrushPixel(const DcState& s, GdiObj* br, int x, int y, std::uint32_t& out) {
+    if (!br) return false;
+    switch (br->brush.lbStyle) {
+    case BS_SOLID: out = ToPixel(br->brush.lbColor); return true;
+    case BS_HATCHED: {
+        const int hx = x & 7, hy = y & 7;
+        bool on = false;
+        switch (int(br->brush.lbHatch)) {
+        case HS_HORIZONTAL: on = hy == 7; break;
+        case HS_VERTICAL: on = hx == 7; break;
+        case HS_FDIAGONAL: on = hx == hy; break;
+        case HS_BDIAGONAL: on = hx == 7 - hy; break;
+        case HS_CROSS: on = hx == 7 || hy == 7; break;
+        case HS_DIAGCROSS: on = hx == hy || hx == 7 - hy; break;
+        }
+        if (on) { out = ToPixel(br->brush.lbColor); return true; }
+        if (s.bkMode == OPAQUE) { out = ToPixel(s.bkColor); return true; }
+        return false;
+    }
+    case BS_PATTERN: {
+        GdiObj* bm = br->patternBits;
+        if (!bm || bm->image.isNull()) return false;
+        const int w = bm->image.width(), h = bm->image.height();
+        const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(bm->image.constScanLine(((y % h) + h) % h))[((x % w) + w) % w];
+        // A 1-bit pattern takes the text colour for 0 and the background colour for 1.
+        if (bm->mono) out = ToPixel((v & 0xFFFFFF) == 0xFFFFFF ? s.bkColor : s.textColor);
+        else out = v | 0xFF000000u;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void ApplyBrush(OpTarget& t, const Mask& m, GdiObj* br, int rop2) {
+    if (!br || br->brush.lbStyle == BS_NULL) return;
+    if (br->brush.lbStyle == BS_SOLID) { ApplySolid(t, m, br->brush.lbColor, rop2); return; }
+    const DcState& s = t.dc->s;
+    ForMasked(t, m, [&](int x, int y, std::uint32_t& d) {
+        std::uint32_t p;
+        if (BrushPixel(s, br, x, y, p)) d = Rop2(rop2, p, d);
+    });
+}
+
+namespace {
+
+// ---- pens ----
+
+struct PenInfo {
+    bool null = false;
+    int width = 1;         // device pixels
+    int style = PS_SOLID;  // dashes only for one-pixel pens
+    bool insideFrame = false;
+    COLORREF color = 0;
+};
+
+PenInfo CurrentPen(const DcState& s) {
+    PenInfo p;
+    GdiObj* pen = LiveObj(s.pen, GdiKind::Pen);
+    if (!pen) return p;
+    p.color = pen->pen.lopnColor;
+    p.null = pen->pen.lopnStyle == PS_NULL;
+    p.insideFrame = pen->pen.lopnStyle == PS_INSIDEFRAME;
+    p.width = pen->pen.lopnWidth.x <= 1 ? 1 : std::max(1, DeviceWidth(s, pen->pen.lopnWidth.x));
+    if (p.width == 1 && pen->pen.lopnStyle >= PS_DASH && pen->pen.lopnStyle <= PS_DASHDOTDOT)
+        p.style = int(pen->pen.lopnStyle);
+    return p;
+}
+
+// On and off runs of the dash styles, in pixels.
+const std::vector<int>& DashPattern(int style) {
+    static const std::vector<int> none, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PS_DASH: return dash;
+    case PS_DOT: return dot;
+    case PS_DASHDOT: return dashDot;
+    case PS_DASHDOTDOT: return dashDotDot;
+    default: return none;
+    }
+}
+
+// The pixels a pen sets, and for dashed pens the gaps between its dashes.
+struct PenMasks {
+    Mask on, gap;
+};
+
+// One-pixel lines; each segment leaves out its end point, and the dash pattern runs on
+// across the segments of one call.
+struct LineRaster {
+    PenMasks& pm;
+    const std::vector<int>& pat;
+    std::size_t run = 0;
+    int left = 0;
+    LineRaster(PenMasks& m, int style) : pm(m), pat(DashPattern(style)) { left = pat.empty() ? 0 : pat[0]; }
+    void plot(int x, int y) {
+        if (pat.empty()) { pm.on.set(x, y); return; }
+        if (run % 2 == 0) pm.on.set(x, y); else pm.gap.set(x, y);
+        if (--left == 0) { run = (run + 1) % pat.size(); left = pat[run]; }
+    }
+    void segment(int x0, int y0, int x1, int y1) {
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        while (x0 != x1 || y0 != y1) {
+            plot(x0, y0);
+            const int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x0 += sx; }
+            if (e2 <= dx) { err += dx; y0 += sy; }
+        }
+    }
+};
+
+QRect Bounds(const QPoint* pts, int n, int margin) {
+    int x1 = pts[0].x(), x2 = x1, y1 = pts[0].y(), y2 = y1;
+    for (int i = 1; i < n; ++i) {
+        x1 = std::min(x1, pts[i].x()); x2 = std::max(x2, pts[i].x());
+        y1 = std::min(y1, pts[i].y()); y2 = std::max(y2, pts[i].y());
+    }
+    return QRect(QPoint(x1 - margin, y1 - margin), QPoint(x2 + margin, y2 + margin));
+}
+
+QPen MaskPen(const PenInfo& pen, bool dashed) {
+    QPen qp(Qt::white, pen.width, Qt::SolidLine, pen.width > 1 ? Qt::RoundCap : Qt::FlatCap,
+            pen.width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    if (dashed && !DashPattern(pen.style).empty()) {
+        QList<qreal> d;
+        for (int v : DashPattern(pen.style)) d << v;
+        qp.setDashPattern(d);
+    }
+    return qp;
+}
+
+// Outlines drawn by Qt (curves and wide lines).
+template <class Draw>
+PenMasks StrokeQt(const OpTarget& t, const QRect& bounds, const PenInfo& pen, Draw draw) {
+    PenMasks pm;
+    if (pen.null) return pm;
+    const QRect b = bounds.adjusted(-pen.width - 1, -pen.width - 1, pen.width + 1, pen.width + 1);
+    pm.on = NewMask(t, b);
+    if (pm.on.empty()) return pm;
+    {
+        QPainter p(&pm.on.img);
+        SetupMaskPainter(p, pm.on);
+        p.setPen(MaskPen(pen, true));
+        p.setBrush(Qt::NoBrush);
+        draw(p);
+    }
+    if (pen.style != PS_SOLID) {
+        pm.gap = NewMask(t, b);
+        QPainter p(&pm.gap.img);
+        SetupMaskPainter(p, pm.gap);
+        p.setPen(MaskPen(pen, false));
+        p.setBrush(Qt::NoBrush);
+        draw(p);
+    }
+    return pm;
+}
+
+PenMasks StrokeLines(const OpTarget& t, const QPoint* pts, int n, bool closed, const PenInfo& pen) {
+    if (pen.null || n < 2) return PenMasks{};
+    if (pen.width > 1) {
+        return StrokeQt(t, Bounds(pts, n, 0), pen, [&](QPainter& p) {
+            if (closed) p.drawPolygon(pts, n);
+            else p.drawPolyline(pts, n);
+        });
+    }
+    PenMasks pm;
+    const QRect b = Bounds(pts, n, 1);
+    pm.on = NewMask(t, b);
+    if (pm.on.empty()) return pm;
+    if (pen.style != PS_SOLID) pm.gap = NewMask(t, b);
+    LineRaster lr(pm, pen.style);
+    for (int i = 0; i + 1 < n; ++i) lr.segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
+    if (closed) lr.segment(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y());
+    return pm;
+}
+
+void ApplyPen(OpTarget& t, const PenInfo& pen, PenMasks& pm) {
+    if (pen.null) return;
+    const DcState& s = t.dc->s;
+    ApplySolid(t, pm.on, pen.color, s.rop2);
+    if (!pm.gap.empty() && s.bkMode == OPAQUE) {
+        SubtractMask(pm.gap, pm.on);
+        ApplySolid(t, pm.gap, s.bkColor, s.rop2);
+    }
+}
+
+// A filled shape: the interior takes the brush, the outline the pen, no pixel both.
+template <class Fill>
+void FillAndStroke(OpTarget& t, const QRect& bounds, Fill fill, PenMasks pm, const PenInfo& pen) {
+    GdiObj* br = ResolveBrush(t.dc->s.brush);
+    if (br && br->brush.lbStyle != BS_NULL) {
+        Mask m = NewMask(t, bounds.adjusted(-1, -1, 1, 1));
+        if (!m.empty()) {
+            QPainter p(&m.img);
+            SetupMaskPainter(p, m);
+            fill(p);
+            p.end();
+            SubtractMask(m, pm.on);
+            SubtractMask(m, pm.gap);
+            ApplyBrush(t, m, br, t.dc->s.rop2);
+        }
+    }
+    ApplyPen(t, pen, pm);
+}
+
+std::vector<QPoint> DevicePoints(const DcState& s, const POINT* pts, int n) {
+    std::vector<QPoint> v(std::size_t(std::max(0, n)));
+    for (int i = 0; i < n; ++i) v[std::size_t(i)] = ToDevice(s, pts[i].x, pts[i].y);
+    return v;
+}
+
+BOOL DrawLines(HDC dc, const POINT* pts, int n, bool closed) {
+    OpTarget t;
+    if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
+    std::vector<QPoint> d = DevicePoints(dc->s, pts, n);
+    PenInfo pen = CurrentPen(dc->s);
+    PenMasks pm = StrokeLines(t, d.data(), n, closed, pen);
+    ApplyPen(t, pen, pm);
+    EndOp(t);
+    return 1;
+}
+
+// The box of a shape in device pixels, right and bottom excluded; an inside-frame pen
+// keeps its whole width inside it.
+QRect ShapeBox(const DcState& s, int l, int tp, int r, int b, const PenInfo& pen) {
+    QRect d = DeviceRect(s, l, tp, r, b);
+    if (pen.insideFrame && pen.width > 1) {
+        const int h = pen.width / 2;
+        d = d.adjusted(h, h, -(pen.width - 1 - h), -(pen.width - 1 - h));
+    }
+    return d;
+}
+
+// The rectangle Qt draws a one-pixel outline of to cover exactly the box's pixels.
+QRect OutlineRect(const QRect& d) { return QRect(d.left(), d.top(), d.width() - 1, d.height() - 1); }
+
+// Qt angle (sixteenths of a degree) of the ellipse point on the ray from the centre
+// through (x, y): the ellipse's parameter, as Qt's arcs take it.
+int ArcAngle(const QRect& box, int x, int y) {
+    const double cx = box.left() + box.width() / 2.0, cy = box.top() + box.height() / 2.0;
+    const double a = std::max(1, box.width()) / 2.0, b = std::max(1, box.height()) / 2.0;
+    const double dx = x - cx, dy = cy - y;
+    if (dx == 0 && dy == 0) return 0;
+    double deg = std::atan2(a * dy, b * dx) * 180.0 / M_PI;
+    if (deg < 0) deg += 360.0;
+    return int(std::lround(deg * 16.0)) % (360 * 16);
+}
+
+// The frame of every box-shaped figure: a context, its pen, and the box in device pixels.
+template <class Draw>
+BOOL BoxShape(HDC dc, int l, int tp, int r, int b, Draw draw) {
+    OpTarget t;
+    if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
+    const PenInfo pen = CurrentPen(dc->s);
+    const QRect box = ShapeBox(dc->s, l, tp, r, b, pen);
+    if (box.width() > 0 && box.height() > 0) draw(t, box, pen);
+    EndOp(t);
+    return 1;
+}
+
+enum class ArcKind { Arc, Pie, Chord };
+
+BOOL ArcShape(HDC dc, ArcKind kind, int l, int tp, int r, int b, int xs, int ys, int xe, int ye) {
+    return BoxShape(dc, l, tp, r, b, [&](OpTarget& t, const QRect& box, const PenInfo& pen) {
+        const QPoint s = ToDevice(dc->s, xs, ys), e = ToDevice(dc->s, xe, ye);
+        const int a0 = ArcAngle(box, s.x(), s.y()), a1 = ArcAngle(box, e.x(), e.y());
+        int span = a1 - a0;
+        if (span <= 0) span += 360 * 16;  // counter-clockwise; equal radials give the whole ellipse
+        const QRect q = OutlineRect(box);
+        auto draw = [&](QPainter& p) {
+            switch (kind) {
+            case ArcKind::Arc: p.drawArc(q, a0, span); break;
+            case ArcKind::Pie: p.drawPie(q, a0, span); break;
+            case ArcKind::Chord: p.drawChord(q, a0, span); break;
+            }
+        };
+        PenMasks pm = StrokeQt(t, box, pen, draw);
+        if (kind == ArcKind::Arc) ApplyPen(t, pen, pm);
+        else FillAndStroke(t, box, draw, std::move(pm), pen);
+    });
+}
+
+}  // namespace
+
+// ---- lines ----
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* old) {
+    if (!IsLiveDc(dc)) return 0;
+    if (old) *old = dc->s.cp;
+    dc->s.cp = POINT{x, y};
+    return 1;
+}
+
+BOOL GetCurrentPositionEx(HDC dc, POINT* p) {
+    if (!IsLiveDc(dc)) return 0;
+    if (p) *p = dc->s.cp;
+    return 1;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    if (!IsLiveDc(dc)) return 0;
+    POINT pts[2] = {dc->s.cp, POINT{x, y}};
+    dc->s.cp = pts[1];
+    return DrawLines(dc, pts, 2, false);
+}
+
+BOOL Polyline(HDC dc, const POINT* pts, int count) {
+    if (!pts || count < 2) return 0;
+    return DrawLines(dc, pts, count, false);
+}
+
+BOOL PolyPolyline(HDC dc, const POINT* pts, const DWORD* counts, DWORD polylines) {
+    if (!pts || !counts) return 0;
+    for (DWORD i = 0; i < polylines; ++i) {
+        if (counts[i] < 2 || !DrawLines(dc, pts, int(counts[i]), false)) return 0;
+        pts += counts[i];
+    }
+    return 1;
+}
+
+// ---- shapes ----
+
+BOOL Rectangle(HDC dc, int l, int tp, int r, int b) {
+    return BoxShape(dc, l, tp, r, b, [&](OpTarget& t, const QRect& box, const PenInfo& pen) {
+        PenMasks pm;
+        if (pen.width > 1) {
+            const QRect q = OutlineRect(box);
+            pm = StrokeQt(t, box, pen, [&](QPainter& p) { p.drawRect(q); });
+        } else {
+            QPoint c[4] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+            pm = StrokeLines(t, c, 4, true, pen);
+            if ((box.width() == 1 || box.height() == 1) && !pen.null) {
+                // A box one pixel thin: its outline is a line covering every pixel.
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x) pm.on.set(x, y);
+            }
+        }
+        FillAndStroke(t, box, [&](QPainter& p) { p.fillRect(box, Qt::white); }, std::move(pm), pen);
+    });
+}
+
+BOOL RoundRect(HDC dc, int l, int tp, int r, int b, int w, int h) {
+    return BoxShape(dc, l, tp, r, b, [&](OpTarget& t, const QRect& box, const PenInfo& pen) {
+        const QRect q = OutlineRect(box);
+        const double rx = std::fabs(w * ScaleX(dc->s)) / 2.0, ry = std::fabs(h * ScaleY(dc->s)) / 2.0;
+        auto draw = [&](QPainter& p) { p.drawRoundedRect(q, rx, ry, Qt::AbsoluteSize); };
+        FillAndStroke(t, box, draw, StrokeQt(t, box, pen, draw), pen);
+    });
+}
+
+BOOL Ellipse(HDC dc, int l, int tp, int r, int b) {
+    return BoxShape(dc, l, tp, r, b, [&](OpTarget& t, const QRect& box, const PenInfo& pen) {
+        const QRect q = OutlineRect(box);
+        auto draw = [&](QPainter& p) { p.drawEllipse(q); };
+        FillAndStroke(t, box, draw, StrokeQt(t, box, pen, draw), pen);
+    });
+}
+
+BOOL Polygon(HDC dc, const POINT* pts, int count) {
+    if (!pts || count < 2) return 0;
+    OpTarget t;
+    if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
+    std::vector<QPoint> d = DevicePoints(dc->s, pts, count);
+    PenInfo pen = CurrentPen(dc->s);
+    FillAndStroke(t, Bounds(d.data(), count, 1),
+                  [&](QPainter& p) { p.drawPolygon(d.data(), count, Qt::OddEvenFill); },
+                  StrokeLines(t, d.data(), count, true, pen), pen);
+    EndOp(t);
+    return 1;
+}
+
+BOOL Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcShape(dc, ArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
+}
+BOOL Pie(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcShape(dc, ArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
+}
+BOOL Chord(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcShape(dc, ArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
+}
+
+// ---- rectangles and pixels ----
+
+namespace {
+
+Mask RectMask(const OpTarget& t, const QRect& d) {
+    Mask m = NewMask(t, d);
+    if (!m.empty()) m.img.fill(255);
+    return m;
+}
+
+bool RopUsesPattern(unsigned code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+bool RopUsesSource(unsigned code) { return ((code >> 2) & 0x33) != (code & 0x33); }
+
+// The ternary operation over a device rectangle, the source read through src(x, y, pixel&).
+template <class Src>
+void Rop3Rect(OpTarget& t, const QRect& d, unsigned code, Src src) {
+    Mask m = RectMask(t, d);
+    GdiObj* br = RopUsesPattern(code) ? ResolveBrush(t.dc->s.brush) : nullptr;
+    const DcState& s = t.dc->s;
+    ForMasked(t, m, [&](int x, int y, std::uint32_t& px) {
+        std::uint32_t p = 0, sp = 0;
+        if (RopUsesPattern(code) && !BrushPixel(s, br, x, y, p)) return;
+        if (!src(x, y, sp)) return;
+        px = Rop3(code, p, sp, px);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The frame of the rectangle operations: a context and the rectangle in device pixels.
+template <class Op>
+BOOL RectOp(HDC dc, const RECT* r, Op op) {
+    if (!r) return 0;
+    OpTarget t;
+    if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
+    const QRect d = DeviceRect(dc->s, r->left, r->top, r->right, r->bottom);
+    if (!d.isEmpty()) op(t, d);
+    EndOp(t);
+    return 1;
+}
+
+}  // namespace
+
+int FillRect(HDC dc, const RECT* r, HBRUSH brush) {
+    GdiObj* br = ResolveBrush(brush);
+    if (!br) return 0;
+    return RectOp(dc, r, [&](OpTarget& t, const QRect& d) { ApplyBrush(t, RectMask(t, d), br, R2_COPYPEN); });
+}
+
+int FrameRect(HDC dc, const RECT* r, HBRUSH brush) {
+    GdiObj* br = ResolveBrush(brush);
+    if (!br) return 0;
+    return RectOp(dc, r, [&](OpTarget& t, const QRect& d) {
+        Mask m = RectMask(t, d);
+        SubtractMask(m, RectMask(t, d.adjusted(1, 1, -1, -1)));
+        ApplyBrush(t, m, br, R2_COPYPEN);
+    });
+}
+
+BOOL InvertRect(HDC dc, const RECT* r) {
+    return RectOp(dc, r, [&](OpTarget& t, const QRect& d) { ApplySolid(t, RectMask(t, d), 0, R2_NOT); });
+}
+
+BOOL DrawFocusRect(HDC dc, const RECT* r) {
+    return RectOp(dc, r, [&](OpTarget& t, const QRect& d) {
+        // A dotted frame in XOR: drawn again, it goes away.
+        Mask m = NewMask(t, d);
+        if (m.empty()) return;
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            for (int x = d.left(); x <= d.right(); ++x) {
+                const bool edge = x == d.left() || x == d.right() || y == d.top() || y == d.bottom();
+                if (edge && ((x + y) & 1) == 0) m.set(x, y);
+            }
+        ApplySolid(t, m, 0, R2_NOT);
+    });
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF c) {
+    OpTarget t;
+    if (!BeginOp(dc, t)) return CLR_INVALID;
+    const QPoint d = ToDevice(dc->s, x, y);
+    if (!t.clip.contains(d)) return CLR_INVALID;
+    reinterpret_cast<std::uint32_t*>(t.img->scanLine(d.y()))[d.x()] = ToPixel(c);
+    t.touched = QRect(d, QSize(1, 1));
+    EndOp(t);
+    return c & 0xFFFFFF;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    OpTarget t;
+    if (!BeginOp(dc, t)) return CLR_INVALID;
+    const QPoint d = ToDevice(dc->s, x, y);
+    if (!t.clip.contains(d)) return CLR_INVALID;
+    return ToColorRef(reinterpret_cast<const std::uint32_t*>(t.img->constScanLine(d.y()))[d.x()]);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
+    const unsigned code = (rop >> 16) & 0xFF;
+    if (RopUsesSource(code)) return 0;
+    OpTarget t;
+    if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
+    Rop3Rect(t, DeviceRect(dc->s, x, y, x + w, y + h), code, [](int, int, std::uint32_t&) { return true; });
+    EndOp(t);
+    return 1;
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+    if (!IsLiveDc(dst)) return 0;
+    if (IsLiveDc(src) && src->s.mapMode != MM_TEXT) {
+        // Same logical size in both contexts: the source size follows its own mapping.
+        const QPoint a = ToDevice(dst->s, x, y), b = ToDevice(dst->s, x + w, y + h);
+        const QPoint sa = ToDevice(src->s, sx, sy);
+        const POINT se = ToLogical(src->s, sa.x() + (b.x() - a.x()), sa.y() + (b.y() - a.y()));
+        return StretchBlt(dst, x, y, w, h, src, sx, sy, se.x - sx, se.y - sy, rop);
+    }
+    return StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+    const unsigned code = (rop >> 16) & 0xFF;
+    const bool useSrc = RopUsesSource(code);
+    if (useSrc && !IsLiveDc(src)) return 0;
+    OpTarget t;
+    if (!BeginOp(dst, t)) return IsLiveDc(dst) ? 1 : 0;
+    const QPoint a = ToDevice(dst->s, x, y), b = ToDevice(dst->s, x + w, y + h);
+    const QRect d(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
+    if (!useSrc) {
+        Rop3Rect(t, d, code, [](int, int, std::uint32_t&) { return true; });
+        EndOp(t);
+        return 1;
+    }
+    QImage* simg = TargetImage(src);
+    if (!simg) { EndOp(t); return 0; }
+    const QPoint sa = ToDevice(src->s, sx, sy), sb = ToDevice(src->s, sx + sw, sy + sh);
+    // Source and destination may be one image: then read from a copy.
+    QImage copy;
+    if (simg == t.img) copy = simg->copy();
+    const QImage& sc = simg == t.img ? copy : *simg;
+    const int dw = b.x() - a.x(), dh = b.y() - a.y();
+    if (dw == 0 || dh == 0) { EndOp(t); return 1; }
+    const double fx = double(sb.x() - sa.x()) / dw, fy = double(sb.y() - sa.y()) / dh;
+    GdiObj* sbm = src->kind == DcObj::Memory ? LiveObj(src->s.bitmap, GdiKind::Bitmap) : nullptr;
+    const bool mono = sbm && sbm->mono;
+    const std::uint32_t fg = ToPixel(dst->s.textColor), bg = ToPixel(dst->s.bkColor);
+    Rop3Rect(t, d, code, [&](int px, int py, std::uint32_t& out) {
+        const int qx = sa.x() + int(std::floor((px - a.x() + 0.5) * fx));
+        const int qy = sa.y() + int(std::floor((py - a.y() + 0.5) * fy));
+        if (qx < 0 || qy < 0 || qx >= sc.width() || qy >= sc.height()) return false;
+        out = reinterpret_cast<const std::uint32_t*>(sc.constScanLine(qy))[qx];
+        // A 1-bit source takes the destination's text colour for 0 and background for 1.
+        if (mono) out = (out & 0xFFFFFF) == 0xFFFFFF ? bg : fg;
+        return true;
+    });
+    EndOp(t);
+    return 1;
+}
+
+}  // namespace plat
