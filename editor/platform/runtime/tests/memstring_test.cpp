@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "edmem.h"
+#include "edstring.h"
+
+namespace {
+int g_hook_calls = 0;
+void count_hook() { ++g_hook_calls; }
+
+struct HookGuard {
+    HookGuard() {
+        g_hook_calls = 0;
+        nu_set_oom_hook(count_hook);
+    }
+    ~HookGuard() { nu_set_oom_hook(nullptr); }
+};
+}  // namespace
+
+TEST(Allocator, ZeroSizesAreNullWithoutHook) {
+    HookGuard g;
+    EXPECT_EQ(nu_malloc(0), nullptr);
+    EXPECT_EQ(nu_calloc(0, 8), nullptr);
+    EXPECT_EQ(nu_calloc(8, 0), nullptr);
+    EXPECT_EQ(g_hook_calls, 0);
+}
+
+TEST(Allocator, RefusedRequestCallsHookAndKeepsOldBlock) {
+    HookGuard g;
+    EXPECT_EQ(nu_malloc(SIZE_MAX / 2), nullptr);
+    EXPECT_EQ(nu_calloc(SIZE_MAX / 4, 16), nullptr);
+    EXPECT_EQ(g_hook_calls, 2);
+    char* p = static_cast<char*>(nu_malloc(4));
+    std::memcpy(p, "abc", 4);
+    EXPECT_EQ(nu_realloc(p, SIZE_MAX / 2), nullptr);
+    EXPECT_EQ(g_hook_calls, 3);
+    EXPECT_STREQ(p, "abc");  // still ours
+    p = static_cast<char*>(nu_realloc(p, 64));
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p, "abc");
+    EXPECT_EQ(nu_realloc(p, 0), nullptr);  // freed
+    void* q = nu_realloc(nullptr, 10);
+    EXPECT_NE(q, nullptr);
+    nu_free(q);
+    nu_free(nullptr);
+}
+
+TEST(Allocator, RememberedBlocksFreedTogether) {
+    memdump_free_all();
+    void* a = nu_malloc(8);
+    void* b = nu_malloc(8);
+    memdump_add(a);
+    memdump_add(nullptr);
+    memdump_add(b);
+    EXPECT_EQ(memdump_count(), 2u);
+    memdump_remove(a);
+    memdump_remove(a);  // not there any more: nothing
+    EXPECT_EQ(memdump_count(), 1u);
+    nu_free(a);
+    memdump_free_all();
+    EXPECT_EQ(memdump_count(), 0u);
+}
+
+TEST(Strings, ItoaBases) {
+    char buf[40];
+    EXPECT_STREQ(string_itoa(-42, buf, 10), "-42");
+    EXPECT_STREQ(string_itoa(-1, buf, 16), "ffffffff");
+    EXPECT_STREQ(string_itoa(5, buf, 1), "");
+    EXPECT_STREQ(string_itoa(35, buf, 36), "z");
+    EXPECT_STREQ(string_itoa(0, buf, 2), "0");
+}
+
+TEST(Strings, Fields) {
+    struct { int n; const char* want; } cases[] = {{1, "a"}, {3, ""}, {4, "d"}, {5, nullptr}, {0, nullptr}};
+    for (auto& c : cases) {
+        char* f = string_field("a,b,,d", ',', c.n);
+        if (c.want) {
+            ASSERT_NE(f, nullptr) << c.n;
+            EXPECT_STREQ(f, c.want);
+        } else {
+            EXPECT_EQ(f, nullptr) << c.n;
+        }
+        nu_free(f);
+    }
+}
+
+TEST(Strings, BoundedFormatter) {
+    char buf[64];
+    EXPECT_EQ(string_nsprintf(buf, 6, "%5d", -12), 5);
+    EXPECT_STREQ(buf, "  -12");
+    string_nsprintf(buf, sizeof buf, "%-4s|", "ab");
+    EXPECT_STREQ(buf, "ab  |");
+    string_nsprintf(buf, sizeof buf, "%s", static_cast<const char*>(nullptr));
+    EXPECT_STREQ(buf, "(NULL)");
+    EXPECT_EQ(string_nsprintf(buf, sizeof buf, "x=%f y%d", 7), 6);
+    EXPECT_STREQ(buf, "x=f y7");  // %f takes no argument
+    EXPECT_EQ(string_nsprintf(buf, sizeof buf, "a%5.2d", 3), -1);
+    EXPECT_STREQ(buf, "a");
+    string_nsprintf(buf, sizeof buf, "%u", 4000000000u);
+    EXPECT_STREQ(buf, "4000000000");
+    string_nsprintf(buf, sizeof buf, "[%+d][% d][%05d][%*d][%%]", 3, 4, -7, 3, 1);
+    EXPECT_STREQ(buf, "[+3][ 4][-0007][  1][%]");
+    EXPECT_EQ(string_nsprintf(buf, sizeof buf, "%- %"), -1);
+    EXPECT_EQ(string_nsprintf(buf, sizeof buf, "ab%"), -1);
+    EXPECT_EQ(string_nsprintf(buf, 1, "abc"), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(string_nsprintf(buf, 4, "abcdef"), 3);
+    EXPECT_STREQ(buf, "abc");
+}
+
+TEST(Strings, CompareAndClassify) {
+    EXPECT_LT(string_cmpi("abc", "ABD"), 0);
+    EXPECT_EQ(string_cmpi("Hello", "hELLO"), 0);
+    EXPECT_EQ(string_ncmpi("abcx", "ABCY", 3), 0);
+    EXPECT_NE(string_ncmpi("abcx", "ABCY", 4), 0);
+    EXPECT_EQ(string_is_identifier("_a1"), 1);
+    EXPECT_EQ(string_is_identifier("1a"), 0);
+    EXPECT_EQ(string_is_identifier(""), 0);
+    EXPECT_EQ(string_is_identifier("a.b"), 0);
+    EXPECT_EQ(string_char_in_set('m', "a-z"), 1);
+    EXPECT_EQ(string_char_in_set('-', "a-z"), 0);
+    EXPECT_EQ(string_char_in_set('-', "+-"), 1);
+    EXPECT_EQ(string_char_in_set(0, "a-z"), 0);
+}
+
+TEST(Strings, CopiesAndJoins) {
+    char buf[6];
+    char* out = buf;
+    EXPECT_EQ(string_concat_into("abc", "defgh", &out, sizeof buf), 5u);
+    EXPECT_STREQ(buf, "abcde");
+    // The second text may lie inside the output.
+    std::strcpy(buf, "xy");
+    out = buf;
+    EXPECT_EQ(string_concat_into("ab", buf, &out, sizeof buf), 4u);
+    EXPECT_STREQ(buf, "abxy");
+    char* fresh = nullptr;
+    EXPECT_EQ(string_copy_into("hello", &fresh, 0), 5u);
+    EXPECT_STREQ(fresh, "hello");
+    nu_free(fresh);
+    EXPECT_EQ(string_alloc_concat("a", nullptr), nullptr);
+    char list[8] = "ab";
+    EXPECT_EQ(string_ncat_list(list, sizeof list, 100, "cd", "efghij", nullptr), 7u);
+    EXPECT_STREQ(list, "abcdefg");
+    EXPECT_EQ(string_ncpy_list(list, sizeof list, 3, "xy", "zw", nullptr), 3u);
+    EXPECT_STREQ(list, "xyz");
+    char text[] = "key=value";
+    EXPECT_STREQ(string_split_at(text, "=:"), "value");
+    EXPECT_STREQ(text, "key");
+    const char* s = "a.b.c";
+    EXPECT_EQ(string_nth_char(s, '.', 2), s + 3);
+    EXPECT_EQ(string_nth_char(s, 0, 1), s + 5);
+    EXPECT_EQ(string_nth_char(s, '.', 3), nullptr);
+    EXPECT_EQ(string_find_char_back(s, s + 3, '.'), s + 1);
+    EXPECT_EQ(string_find_char_back(s, s + 1, '.'), nullptr);
+}
