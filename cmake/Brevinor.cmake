@@ -10,3 +10,4 @@ function(brv_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/BrvResources.cmake)

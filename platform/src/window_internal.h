@@ -76,6 +76,11 @@ public:
     // The class library's MDI client (class "MDIClient") changed its active child or arranged
     // its children: a backend hosting them in a QMdiArea shows the change.
     virtual void mdiChanged(HWND client) {}
+    // A standard control of the class library (Button, Edit, Static, ListBox, ComboBox)
+    // changed its state (check, items, selection, limit): a backend showing it as a Qt widget
+    // reads the state back through the control's own messages (BM_GETCHECK, LB_GETCOUNT, ...)
+    // and reports the user's input through ControlUserText/Click/Select (plat/app/controls.h).
+    virtual void controlChanged(HWND w) {}
 };
 
 WindowBackend* Backend();
@@ -103,6 +108,12 @@ extern void (*g_defPaint)(HWND w);
 extern LRESULT (*g_defWindowProcExt)(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool* handled);
 // MessageBeep (headless: nothing).
 extern void (*g_messageBeep)(UINT type);
+// Queues a message the backend made from input, keeping its time and pt; `front` puts it
+// before everything queued (the characters of a translated key press come next).
+void PostInputMessage(const MSG& m, bool front = false);
+// TranslateMessage of a key message: the backend queues the characters of a key press it
+// made (headless: null, no characters).
+extern void (*g_translateKey)(const MSG& m);
 
 // The instance handle of the running program (GetModuleHandle(nullptr)); not a loaded module.
 HINSTANCE ProgramInstance();

@@ -1,0 +1,90 @@
+#pragma once
+// Documents and their views.
+#include <string>
+#include <vector>
+#include "plat/app/wnd.h"
+
+namespace plat {
+
+class DocTemplate;
+class View;
+class FrameWnd;
+
+class PLAT_API Document : public CmdTarget {
+public:
+    Document();
+    ~Document() override;
+
+    const std::string& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const char* title);
+    const std::string& GetPathName() const { return m_strPathName; }
+    // Also sets the title from the file name; addToMRU adds the path to the recent files.
+    virtual void SetPathName(const char* path, BOOL addToMRU = TRUE);
+    DocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    virtual BOOL IsModified();
+    virtual void SetModifiedFlag(BOOL modified = TRUE);
+
+    // Views.
+    const std::vector<View*>& GetViews() const { return m_views; }
+    View* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+    void AddView(View* v);
+    void RemoveView(View* v);
+    void UpdateAllViews(View* sender, LPARAM hint = 0, CmdTarget* hintObject = nullptr);
+    virtual void OnChangedViewList();  // closes a document that lost its last view
+
+    // Life cycle.
+    virtual BOOL OnNewDocument();
+    virtual BOOL OnOpenDocument(const char* path);
+    virtual BOOL OnSaveDocument(const char* path);
+    virtual void OnCloseDocument();
+    virtual void DeleteContents();
+    virtual BOOL SaveModified();  // asks to save a modified document; false cancels
+    virtual BOOL CanCloseFrame(FrameWnd* frame);
+    virtual void PreCloseFrame(FrameWnd* frame);
+    virtual BOOL DoSave(const char* path, BOOL replace = TRUE);  // null path: ask for one
+    virtual BOOL DoFileSave();
+    void OnFileSave() { DoFileSave(); }
+    void OnFileSaveAs() { DoSave(nullptr); }
+    void OnFileClose();
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override;
+    const MessageMap* GetMessageMap() const override;
+
+    BOOL m_bAutoDelete = TRUE;  // deleted when its last view closes
+    BOOL m_bEmbedded = FALSE;
+
+protected:
+    std::string m_strTitle, m_strPathName;
+    DocTemplate* m_pDocTemplate = nullptr;
+    std::vector<View*> m_views;
+    BOOL m_bModified = FALSE;
+    friend class DocTemplate;
+};
+
+class PLAT_API View : public Wnd {
+public:
+    View();
+    ~View() override;
+    Document* GetDocument() const { return m_pDocument; }
+
+    virtual void OnDraw(HDC dc);
+    virtual void OnInitialUpdate();  // default: OnUpdate(nullptr, 0, nullptr)
+    virtual void OnUpdate(View* sender, LPARAM hint, CmdTarget* hintObject);  // default: repaint
+    virtual void OnActivateView(BOOL activate, View* activated, View* deactivated);
+    virtual void OnActivateFrame(UINT state, FrameWnd* frame);
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnDestroy() override;
+    void OnPaint() override;
+    int OnMouseActivate(HWND top, UINT hit, UINT msg) override;
+    void PostNcDestroy() override;  // deletes the view
+
+protected:
+    Document* m_pDocument = nullptr;
+    friend class Document;
+};
+
+}  // namespace plat

@@ -1,0 +1,87 @@
+#pragma once
+// Module resources: menus, accelerators, dialog templates, string tables, bitmaps and icons
+// of each module, written in the layer's resource text (a "<module>.rc.txt" compiled into the
+// module by brv_add_resources) and looked up by id or name along the module chain: the
+// current resource module first, then the program, then the class library's own.
+#include <string>
+#include <vector>
+#include "plat/gdi.h"
+#include "plat/messages.h"
+#include "plat/menu.h"
+
+namespace plat {
+
+// Resource ids: a small integer in place of the name pointer, as Windows passes them.
+inline const char* MAKEINTRESOURCE(UINT id) { return reinterpret_cast<const char*>(std::uintptr_t(id & 0xFFFF)); }
+inline bool IS_INTRESOURCE(const char* name) { return (std::uintptr_t(name) >> 16) == 0; }
+
+// Accelerators.
+enum : BYTE { FVIRTKEY = 0x01, FNOINVERT = 0x02, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10 };
+struct ACCEL {
+    BYTE fVirt = 0;  // FVIRTKEY: key is a virtual-key code; otherwise a character
+    WORD key = 0;
+    WORD cmd = 0;
+};
+PLAT_API HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
+PLAT_API BOOL DestroyAcceleratorTable(HACCEL table);
+PLAT_API int CopyAcceleratorTable(HACCEL table, ACCEL* out, int count);  // null out: the count
+// A key message matching an entry sends WM_COMMAND (id, 1) to w and answers nonzero.
+PLAT_API int TranslateAccelerator(HWND w, HACCEL table, const MSG* m);
+
+// One control of a dialog template, in dialog units.
+struct DialogItemTemplate {
+    std::string className;  // "Button", "Edit", "Static", "ListBox", "ComboBox", or a registered class
+    int id = 0;
+    std::string text;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    DWORD style = 0, exStyle = 0;
+};
+struct DialogTemplate {
+    std::string caption;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    DWORD style = 0, exStyle = 0;
+    int pointSize = 8;
+    std::string fontFace = "MS Sans Serif";
+    std::vector<DialogItemTemplate> items;
+};
+
+// The module whose resources are searched first (plug-ins set theirs around their work);
+// null means the program. Returns the previous one.
+PLAT_API HINSTANCE SetResourceHandle(HINSTANCE module);
+PLAT_API HINSTANCE GetResourceHandle();
+// The module that holds a resource (searched along the chain), or null.
+enum class ResourceKind { String, Menu, Accelerators, Dialog, Bitmap, Icon, Cursor };
+PLAT_API HINSTANCE FindResourceModule(const char* name, ResourceKind kind);
+
+// With a module: only that module. A null module: the chain.
+PLAT_API int LoadString(HINSTANCE module, UINT id, char* buf, int size);
+PLAT_API std::string LoadStringText(UINT id, HINSTANCE module = nullptr);  // empty when missing
+PLAT_API bool LoadStringExists(UINT id, std::string* out, HINSTANCE module = nullptr);
+PLAT_API HMENU LoadMenu(HINSTANCE module, const char* name);
+PLAT_API HACCEL LoadAccelerators(HINSTANCE module, const char* name);
+PLAT_API HBITMAP LoadBitmap(HINSTANCE module, const char* name);
+enum : UINT { IMAGE_BITMAP = 0, IMAGE_ICON = 1, IMAGE_CURSOR = 2 };
+PLAT_API HANDLE LoadImage(HINSTANCE module, const char* name, UINT type, int cx, int cy, UINT flags);
+PLAT_API HICON LoadIcon(HINSTANCE module, const char* name);
+PLAT_API HCURSOR LoadCursor(HINSTANCE module, const char* name);
+PLAT_API BOOL DestroyIcon(HICON icon);
+PLAT_API const DialogTemplate* FindDialogTemplate(HINSTANCE module, const char* name);
+// The embedded bytes of a bitmap or icon file (png, bmp, ...), or null.
+PLAT_API const std::vector<unsigned char>* FindResourceData(HINSTANCE module, const char* name, ResourceKind kind);
+
+// What the generated source of a module calls when the module loads: `anchor` is an address
+// inside the module (it tells which module the resources belong to), `text` the resource
+// text and `files` the embedded files named by it. False with a message on standard error
+// when the text does not parse.
+struct EmbeddedFile {
+    const char* name;
+    const unsigned char* data;
+    std::size_t size;
+};
+PLAT_API bool RegisterModuleResources(const void* anchor, const char* text, const EmbeddedFile* files,
+                                      std::size_t fileCount);
+// Parses resource text; on failure the error names the line.
+PLAT_API bool CheckResourceText(const char* text, std::string* error);
+PLAT_API void ResetResourcesForTests();  // forgets the current resource module
+
+}  // namespace plat

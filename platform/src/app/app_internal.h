@@ -1,0 +1,22 @@
+#pragma once
+// Shared between the files of the class library. Not exported.
+#include <string>
+#include <string_view>
+#include "plat/app.h"
+
+namespace plat::app {
+
+bool EqualNoCase(std::string_view a, std::string_view b);
+std::string Lower(std::string_view s);
+// The n-th "\n"-separated field of a text.
+std::string Field(const std::string& text, int index);
+// The text of a resource name: the id in decimal, or the name itself.
+std::string ResourceNameText(const char* name);
+
+// Modal loop of a dialog while `ended` is false.
+void RunModalLoop(HWND dlg, const bool& ended);
+
+// Idle update of a frame's bars and the active document's menu (used by the MDI code).
+void UpdateMenuPopup(FrameWnd* frame, HMENU popup, BOOL autoEnable);
+
+}  // namespace plat::app

@@ -1,0 +1,452 @@
+// The standard controls: state kept here, shown by painting into the control's image (and by
+// a Qt widget when the backend provides one), input turned into the usual notifications.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include "app/app_internal.h"
+#include "plat/gdi.h"
+#include "window_internal.h"
+
+namespace plat {
+
+namespace {
+
+enum class Kind { Button, Edit, Static, ListBox, ComboBox };
+
+struct Item {
+    std::string text;
+    LPARAM data = 0;
+};
+
+struct Control {
+    Kind kind = Kind::Static;
+    int check = 0;
+    std::vector<Item> items;
+    int cursel = -1, top = 0, hextent = 0;
+    size_t limit = 30000;
+    bool modified = false;
+    DWORD selStart = 0, selEnd = 0;
+    HANDLE image = nullptr;
+    HFONT font = nullptr;
+};
+
+std::unordered_map<HWND, Control>& Controls() {
+    static std::unordered_map<HWND, Control> m;
+    return m;
+}
+
+Control* Of(HWND w) {
+    auto it = Controls().find(w);
+    return it == Controls().end() ? nullptr : &it->second;
+}
+
+void Changed(HWND w) {
+    if (WindowBackend* b = Backend()) b->controlChanged(w);
+    InvalidateRect(w, nullptr, TRUE);
+}
+
+void Notify(HWND w, WORD code) {
+    if (HWND parent = GetParent(w))
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(w)), code), LPARAM(w));
+}
+
+DWORD Style(HWND w) { return DWORD(GetWindowLongPtr(w, GWL_STYLE)); }
+DWORD ButtonType(HWND w) { return Style(w) & BS_TYPEMASK; }
+
+LRESULT CopyOut(const std::string& s, WPARAM size, LPARAM lp) {
+    auto* buf = reinterpret_cast<char*>(lp);
+    if (!buf) return LRESULT(s.size());
+    if (size == WPARAM(-1)) size = s.size() + 1;  // LB_GETTEXT: the caller's buffer is big enough
+    if (size == 0) return 0;
+    const size_t n = std::min(s.size(), size_t(size) - 1);
+    std::memcpy(buf, s.data(), n);
+    buf[n] = 0;
+    return LRESULT(n);
+}
+
+bool StartsNoCase(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && app::EqualNoCase(std::string_view(s).substr(0, prefix.size()), prefix);
+}
+
+// LB_FINDSTRING and friends: the first match after `start` (wrapping), -1 when none.
+LRESULT Find(const Control& c, WPARAM start, const char* text, bool exact) {
+    const std::string t = text ? text : "";
+    const int n = int(c.items.size());
+    const int from = int(start) < 0 || int(start) >= n ? 0 : int(start) + 1;
+    for (int k = 0; k < n; ++k) {
+        const int i = (from + k) % n;
+        const std::string& s = c.items[size_t(i)].text;
+        if (exact ? app::EqualNoCase(s, t) : StartsNoCase(s, t)) return i;
+    }
+    return LB_ERR;
+}
+
+LRESULT Insert(HWND w, Control& c, int at, const char* text, bool sorted) {
+    Item it{text ? text : "", 0};
+    if (sorted) {
+        at = 0;
+        while (at < int(c.items.size()) && app::Lower(c.items[size_t(at)].text) <= app::Lower(it.text)) ++at;
+    } else if (at < 0 || at > int(c.items.size())) {
+        at = int(c.items.size());
+    }
+    c.items.insert(c.items.begin() + at, it);
+    if (c.cursel >= at) ++c.cursel;
+    Changed(w);
+    return at;
+}
+
+// Messages shared by list boxes and combo boxes, with the list box numbers.
+bool ListMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, bool sorted, LRESULT* r) {
+    const int n = int(c.items.size());
+    switch (msg) {
+    case LB_ADDSTRING: *r = Insert(w, c, -1, reinterpret_cast<const char*>(lp), sorted); return true;
+    case LB_INSERTSTRING: *r = Insert(w, c, int(wp), reinterpret_cast<const char*>(lp), false); return true;
+    case LB_DELETESTRING:
+        if (int(wp) < 0 || int(wp) >= n) { *r = LB_ERR; return true; }
+        c.items.erase(c.items.begin() + long(wp));
+        if (c.cursel == int(wp)) c.cursel = -1;
+        else if (c.cursel > int(wp)) --c.cursel;
+        Changed(w);
+        *r = n - 1;
+        return true;
+    case LB_RESETCONTENT: c.items.clear(); c.cursel = -1; c.top = 0; Changed(w); *r = 0; return true;
+    case LB_SETCURSEL:
+        c.cursel = int(wp) >= 0 && int(wp) < n ? int(wp) : -1;
+        Changed(w);
+        *r = int(wp) >= 0 && int(wp) < n ? LRESULT(wp) : LB_ERR;
+        return true;
+    case LB_GETCURSEL: *r = c.cursel; return true;
+    case LB_GETCOUNT: *r = n; return true;
+    case LB_GETTEXT:
+        *r = int(wp) >= 0 && int(wp) < n ? CopyOut(c.items[wp].text, WPARAM(-1), lp) : LB_ERR;
+        return true;
+    case LB_GETTEXTLEN: *r = int(wp) >= 0 && int(wp) < n ? LRESULT(c.items[wp].text.size()) : LB_ERR; return true;
+    case LB_FINDSTRING: *r = Find(c, wp, reinterpret_cast<const char*>(lp), false); return true;
+    case LB_FINDSTRINGEXACT: *r = Find(c, wp, reinterpret_cast<const char*>(lp), true); return true;
+    case LB_SELECTSTRING: {
+        const LRESULT i = Find(c, wp, reinterpret_cast<const char*>(lp), false);
+        if (i >= 0) { c.cursel = int(i); Changed(w); }
+        *r = i;
+        return true;
+    }
+    case LB_GETITEMDATA: *r = int(wp) >= 0 && int(wp) < n ? c.items[wp].data : LB_ERR; return true;
+    case LB_SETITEMDATA:
+        if (int(wp) < 0 || int(wp) >= n) { *r = LB_ERR; return true; }
+        c.items[wp].data = lp;
+        *r = 0;
+        return true;
+    default: return false;
+    }
+}
+
+// Combo-box numbers mapped to the list-box ones.
+UINT ComboToList(UINT msg) {
+    switch (msg) {
+    case CB_ADDSTRING: return LB_ADDSTRING;
+    case CB_INSERTSTRING: return LB_INSERTSTRING;
+    case CB_DELETESTRING: return LB_DELETESTRING;
+    case CB_RESETCONTENT: return LB_RESETCONTENT;
+    case CB_SETCURSEL: return LB_SETCURSEL;
+    case CB_GETCURSEL: return LB_GETCURSEL;
+    case CB_GETCOUNT: return LB_GETCOUNT;
+    case CB_GETLBTEXT: return LB_GETTEXT;
+    case CB_GETLBTEXTLEN: return LB_GETTEXTLEN;
+    case CB_FINDSTRING: return LB_FINDSTRING;
+    case CB_FINDSTRINGEXACT: return LB_FINDSTRINGEXACT;
+    case CB_SELECTSTRING: return LB_SELECTSTRING;
+    case CB_GETITEMDATA: return LB_GETITEMDATA;
+    case CB_SETITEMDATA: return LB_SETITEMDATA;
+    default: return 0;
+    }
+}
+
+void Click(HWND w, Control& c) {
+    const DWORD t = ButtonType(w);
+    if (t == BS_AUTOCHECKBOX) c.check = c.check ? 0 : 1;
+    else if (t == BS_AUTO3STATE) c.check = (c.check + 1) % 3;
+    else if (t == BS_AUTORADIOBUTTON) {
+        // Checks this one and clears the other automatic radio buttons of its group.
+        HWND parent = GetParent(w);
+        std::vector<HWND> sibs;
+        for (HWND s = GetWindow(parent, GW_CHILD); s; s = GetWindow(s, GW_HWNDNEXT)) sibs.push_back(s);
+        auto me = std::find(sibs.begin(), sibs.end(), w);
+        auto first = me;
+        while (first != sibs.begin() && !(Style(*first) & WS_GROUP)) --first;
+        for (auto it = first; it != sibs.end(); ++it) {
+            if (it != first && (Style(*it) & WS_GROUP)) break;
+            if (Control* o = Of(*it); o && o->kind == Kind::Button && ButtonType(*it) == BS_AUTORADIOBUTTON && *it != w && o->check) {
+                o->check = 0;
+                Changed(*it);
+            }
+        }
+        c.check = 1;
+    }
+    Changed(w);
+    Notify(w, BN_CLICKED);
+}
+
+void Paint(HWND w, Control& c) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    RECT rc;
+    GetClientRect(w, &rc);
+    HGDIOBJ oldFont = SelectObject(dc, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const bool enabled = IsWindowEnabled(w);
+    SetTextColor(dc, enabled ? RGB(0, 0, 0) : RGB(128, 128, 128));
+    const std::string text = GetWindowTextString(w);
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    switch (c.kind) {
+    case Kind::Button: {
+        const DWORD t = ButtonType(w);
+        if (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW) {
+            FrameRect(dc, &rc, black);
+            if (t == BS_DEFPUSHBUTTON) {
+                RECT in{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
+                FrameRect(dc, &in, black);
+            }
+            DrawText(dc, text.c_str(), int(text.size()), &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        } else if (t == BS_GROUPBOX) {
+            RECT f{rc.left, rc.top + 6, rc.right, rc.bottom};
+            FrameRect(dc, &f, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            RECT tr{rc.left + 8, rc.top, rc.right, rc.top + 14};
+            DrawText(dc, text.c_str(), int(text.size()), &tr, DT_LEFT | DT_SINGLELINE);
+        } else {
+            const int s = 12, y = (rc.bottom - s) / 2;
+            RECT box{rc.left, y, rc.left + s, y + s};
+            FillRect(dc, &box, white);
+            FrameRect(dc, &box, black);
+            if (c.check) {
+                RECT mark{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+                FillRect(dc, &mark, black);
+            }
+            RECT tr{rc.left + s + 4, rc.top, rc.right, rc.bottom};
+            DrawText(dc, text.c_str(), int(text.size()), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        }
+        break;
+    }
+    case Kind::Edit:
+    case Kind::ComboBox: {
+        FillRect(dc, &rc, white);
+        FrameRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        RECT tr{rc.left + 3, rc.top, rc.right - 3, rc.bottom};
+        std::string shown = text;
+        if (c.kind == Kind::Edit && (Style(w) & ES_PASSWORD)) shown.assign(text.size(), '*');
+        DrawText(dc, shown.c_str(), int(shown.size()), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        break;
+    }
+    case Kind::Static:
+        DrawText(dc, text.c_str(), int(text.size()), &rc,
+                 ((Style(w) & 3) == SS_CENTER ? DT_CENTER : (Style(w) & 3) == SS_RIGHT ? DT_RIGHT : DT_LEFT) | DT_WORDBREAK);
+        break;
+    case Kind::ListBox: {
+        FillRect(dc, &rc, white);
+        const int h = 16;
+        for (int i = c.top; i < int(c.items.size()) && (i - c.top) * h < rc.bottom; ++i) {
+            RECT ir{rc.left + 1, (i - c.top) * h + 1, rc.right - 1, (i - c.top + 1) * h + 1};
+            if (i == c.cursel) {
+                FillRect(dc, &ir, black);
+                SetTextColor(dc, RGB(255, 255, 255));
+            } else {
+                SetTextColor(dc, RGB(0, 0, 0));
+            }
+            RECT tr{ir.left + 2, ir.top, ir.right, ir.bottom};
+            DrawText(dc, c.items[size_t(i)].text.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        if (Style(w) & WS_BORDER) FrameRect(dc, &rc, black);
+        break;
+    }
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(w, &ps);
+}
+
+LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
+    if (msg == WM_NCCREATE) {
+        Control c;
+        c.kind = kind;
+        Controls()[w] = c;
+    }
+    Control* c = Of(w);
+    if (!c) return DefWindowProc(w, msg, wp, lp);
+    LRESULT r = 0;
+    switch (msg) {
+    case WM_NCDESTROY: {
+        Controls().erase(w);
+        return DefWindowProc(w, msg, wp, lp);
+    }
+    case WM_PAINT: Paint(w, *c); return 0;
+    case WM_SETFONT: c->font = reinterpret_cast<HFONT>(wp); if (lp) InvalidateRect(w, nullptr, TRUE); return 0;
+    case WM_GETFONT: return LRESULT(c->font);
+    case WM_GETDLGCODE: return 0;
+    case WM_SETTEXT: {
+        std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
+        if (kind == Kind::Edit && t.size() > c->limit) t.resize(c->limit);
+        r = DefWindowProc(w, msg, wp, LPARAM(t.c_str()));
+        Changed(w);
+        if (kind == Kind::Edit) Notify(w, EN_CHANGE);
+        return r;
+    }
+    default: break;
+    }
+    switch (kind) {
+    case Kind::Button:
+        switch (msg) {
+        case BM_GETCHECK: return c->check;
+        case BM_SETCHECK: c->check = int(wp); Changed(w); return 0;
+        case BM_GETSTATE: return c->check;
+        case BM_SETSTYLE:
+            SetWindowLongPtr(w, GWL_STYLE, std::intptr_t((Style(w) & ~0xFFFFu) | (wp & 0xFFFF)));
+            Changed(w);
+            return 0;
+        case BM_CLICK: Click(w, *c); return 0;
+        case WM_LBUTTONUP: Click(w, *c); return 0;
+        default: break;
+        }
+        break;
+    case Kind::Edit:
+        switch (msg) {
+        case EM_LIMITTEXT: c->limit = wp ? size_t(wp) : 0x7FFFFFFE; Changed(w); return 0;
+        case EM_GETLIMITTEXT: return LRESULT(c->limit);
+        case EM_SETSEL: c->selStart = DWORD(wp); c->selEnd = DWORD(lp); return 0;
+        case EM_GETSEL: return LRESULT(MAKELONG(c->selStart, c->selEnd));
+        case EM_GETMODIFY: return c->modified;
+        case EM_SETMODIFY: c->modified = wp != 0; return 0;
+        case EM_SETREADONLY:
+            SetWindowLongPtr(w, GWL_STYLE, std::intptr_t(wp ? (Style(w) | ES_READONLY) : (Style(w) & ~DWORD(ES_READONLY))));
+            Changed(w);
+            return TRUE;
+        case EM_REPLACESEL: {
+            std::string t = GetWindowTextString(w) + (lp ? reinterpret_cast<const char*>(lp) : "");
+            ControlUserText(w, t.c_str());
+            return 0;
+        }
+        case WM_CHAR: {
+            if (Style(w) & ES_READONLY) return 0;
+            std::string t = GetWindowTextString(w);
+            if (wp == VK_BACK) {
+                if (!t.empty()) t.pop_back();
+            } else if (wp >= 32) {
+                if (t.size() >= c->limit) {
+                    Notify(w, EN_MAXTEXT);
+                    return 0;
+                }
+                t += char(wp);
+            } else {
+                return 0;
+            }
+            ControlUserText(w, t.c_str());
+            return 0;
+        }
+        default: break;
+        }
+        break;
+    case Kind::Static:
+        switch (msg) {
+        case STM_SETIMAGE:
+        case STM_SETICON: {
+            HANDLE old = c->image;
+            c->image = reinterpret_cast<HANDLE>(msg == STM_SETICON ? wp : lp);
+            Changed(w);
+            return LRESULT(old);
+        }
+        case STM_GETIMAGE:
+        case STM_GETICON: return LRESULT(c->image);
+        case WM_LBUTTONDOWN:
+            if (Style(w) & SS_NOTIFY) Notify(w, 0 /* STN_CLICKED */);
+            return 0;
+        default: break;
+        }
+        break;
+    case Kind::ListBox:
+        if (ListMessage(w, *c, msg, wp, lp, (Style(w) & LBS_SORT) != 0, &r)) return r;
+        switch (msg) {
+        case LB_GETSEL: return int(wp) == c->cursel ? 1 : 0;
+        case LB_SETSEL: c->cursel = wp ? int(lp) : -1; Changed(w); return 0;
+        case LB_GETSELCOUNT: return c->cursel >= 0 ? 1 : 0;
+        case LB_GETTOPINDEX: return c->top;
+        case LB_SETTOPINDEX: c->top = std::max(0, int(wp)); Changed(w); return 0;
+        case LB_SETHORIZONTALEXTENT: c->hextent = int(wp); return 0;
+        case LB_GETHORIZONTALEXTENT: return c->hextent;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            const int i = c->top + GET_Y_LPARAM(lp) / 16;
+            if (i >= 0 && i < int(c->items.size())) ControlUserSelect(w, i, msg == WM_LBUTTONDBLCLK);
+            return 0;
+        }
+        default: break;
+        }
+        break;
+    case Kind::ComboBox:
+        if (UINT lm = ComboToList(msg)) {
+            if (lm == LB_GETTEXT && lp == 0) return CB_ERR;
+            ListMessage(w, *c, lm, wp, lp, (Style(w) & CBS_SORT) != 0, &r);
+            if ((lm == LB_SETCURSEL || lm == LB_SELECTSTRING) && r >= 0)
+                DefWindowProc(w, WM_SETTEXT, 0, LPARAM(c->items[size_t(r)].text.c_str()));
+            else if (lm == LB_SETCURSEL)
+                DefWindowProc(w, WM_SETTEXT, 0, LPARAM(""));
+            return r;
+        }
+        switch (msg) {
+        case CB_LIMITTEXT: c->limit = wp ? size_t(wp) : 0x7FFFFFFE; return TRUE;
+        case CB_SHOWDROPDOWN: return TRUE;
+        case CB_GETDROPPEDSTATE: return FALSE;
+        default: break;
+        }
+        break;
+    }
+    return DefWindowProc(w, msg, wp, lp);
+}
+
+LRESULT ButtonProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ControlProc(w, m, wp, lp, Kind::Button); }
+LRESULT EditProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ControlProc(w, m, wp, lp, Kind::Edit); }
+LRESULT StaticProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ControlProc(w, m, wp, lp, Kind::Static); }
+LRESULT ListBoxProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ControlProc(w, m, wp, lp, Kind::ListBox); }
+LRESULT ComboBoxProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ControlProc(w, m, wp, lp, Kind::ComboBox); }
+
+}  // namespace
+
+void RegisterStandardControls() {
+    const struct { const char* name; WNDPROC proc; } classes[] = {
+        {kButtonClass, ButtonProc}, {kEditClass, EditProc}, {kStaticClass, StaticProc},
+        {kListBoxClass, ListBoxProc}, {kComboBoxClass, ComboBoxProc}};
+    for (const auto& c : classes) {
+        WNDCLASS wc;
+        if (GetClassInfo(nullptr, c.name, &wc)) continue;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = c.proc;
+        wc.lpszClassName = c.name;
+        RegisterClass(wc);
+    }
+}
+
+void ControlUserText(HWND control, const char* text) {
+    Control* c = Of(control);
+    if (!c) return;
+    std::string t = text ? text : "";
+    if (t.size() > c->limit) t.resize(c->limit);
+    if (t == GetWindowTextString(control)) return;
+    DefWindowProc(control, WM_SETTEXT, 0, LPARAM(t.c_str()));
+    c->modified = true;
+    Changed(control);
+    Notify(control, c->kind == Kind::ComboBox ? CBN_EDITCHANGE : EN_CHANGE);
+}
+
+void ControlUserClick(HWND control) {
+    if (Control* c = Of(control); c && c->kind == Kind::Button && IsWindowEnabled(control)) Click(control, *c);
+}
+
+void ControlUserSelect(HWND control, int index, bool doubleClick) {
+    Control* c = Of(control);
+    if (!c || index < 0 || index >= int(c->items.size())) return;
+    const bool changed = c->cursel != index;
+    c->cursel = index;
+    if (c->kind == Kind::ComboBox) DefWindowProc(control, WM_SETTEXT, 0, LPARAM(c->items[size_t(index)].text.c_str()));
+    Changed(control);
+    const bool notify = c->kind == Kind::ComboBox || (Style(control) & LBS_NOTIFY);
+    if (notify && changed) Notify(control, LBN_SELCHANGE);  // CBN_SELCHANGE has the same number
+    if (notify && doubleClick) Notify(control, LBN_DBLCLK);
+}
+
+}  // namespace plat
