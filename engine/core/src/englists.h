@@ -3,18 +3,7 @@
 // engine's free functions.
 #include <cstdint>
 
-extern "C" {
-
-struct SysStringList {
-  int32_t count;  // number of texts
-  char** items;   // count separately allocated, NUL-terminated texts
-};
-
-struct SysValueList {
-  int32_t count;   // at least 1
-  double* values;  // count values
-};
-}
+#include "jqeng/jqeng.h"
 
 // A new list of `count` empty slots (items null); null when memory runs out.
 SysStringList* eng_new_string_list(int count);

@@ -1,0 +1,122 @@
+#pragma once
+// Element records: one per component statement of a SYS or LAD block. The statement reader
+// looks the keyword up in the catalogue (or the older circuit-element library, or the list of
+// systems), reads nodes and parameters, checks and prepares the values; the RF evaluation hands
+// an element to its model routine at the model frequency.
+#include <cstdint>
+
+#include "cnum.h"
+#include "eltcat.h"
+
+struct SystemRecord;
+struct NodeRecord;
+
+// One per node of an element (64 bytes).
+struct PortRecord {
+  uint32_t flags;  // 1 node missing or 0, 2 left open, 0x44 input terminal, 0x88 other terminal
+  uint32_t pad0;
+  NodeRecord* node;
+  uint8_t pad[48];
+};
+static_assert(sizeof(PortRecord) == 64, "port records are 64 bytes");
+
+enum : uint32_t {
+  PORT_MISSING = 0x1,
+  PORT_OPEN = 0x2,
+  PORT_INPUT_TERMINAL = 0x44,
+  PORT_TERMINAL = 0x88,
+};
+
+enum : int32_t {
+  ELT_ID_LIBRARY = -30,  // older circuit-element library
+  ELT_ID_PP_PSEUDO = 1000,
+  ELT_ID_FANOUT = 1001,
+  ELT_ID_RFSUB = 1002,
+};
+
+enum : uint32_t {
+  ES_ERROR = 0x1,
+  ES_ORDERED = 0xC,  // set after the chain ordering
+  ES_FINISHED = 0x400,
+};
+
+struct ElementRecord {
+  int32_t nodes;
+  int32_t node_inline[2];  // the node numbers while there are at most two
+  int32_t* node_array;     // more than two nodes
+  int32_t* visit;          // copy of the node numbers, cleared port by port while ordering
+  uint32_t model_kind;
+  int32_t id;
+  int32_t nparams;
+  uint32_t flags;
+  uint32_t family;
+  void* link;   // nested SystemRecord or DataBlock
+  void* block;  // working storage of a functional block
+  double* values;
+  char* names;
+  int32_t width;
+  char* probe;  // 8 characters and terminator
+  int32_t line;
+  int32_t loop_word;
+  int32_t reserved;  // reserved count, or the element code of the older library
+  int32_t connected;
+  int32_t cat_index;
+  int32_t repr;  // low byte the response representation, next byte the noise representation
+  Cd* response;
+  Cd* noise;
+  PortRecord* ports;
+  double inv_ip3, inv_psat;
+  int32_t inputs, outputs;
+  int32_t reserved2[2];
+  int32_t* input_kinds;
+  int32_t* output_kinds;
+  uint32_t state;
+  void* in_wires;
+  void* out_wires;
+  void* extra;
+  char* model_path;
+  EltModelRoutine model_word;
+  uint8_t* given;  // one mark per parameter given in the statement
+  int32_t owns_link;  // the nested system is this element's private copy
+};
+
+inline int32_t* elt_nodes(ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }
+inline const int32_t* elt_nodes(const ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }
+
+ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, const char* rest);
+ElementRecord* elt_read_library_statement(SystemRecord* system, const char* keyword, const char* rest);
+ElementRecord* elt_check_params(ElementRecord* e, const char* keyword);
+// 0 in range, else 173 with the value ("%.3e") and the parameter name written out.
+int elt_check_range(ElementRecord* e, int index, double low, double high, char* value_text, char* name_text);
+void elt_set_param(ElementRecord* e, int index, double value);
+void elt_update_family(ElementRecord* e, uint32_t bits, uint32_t recompute);
+int elt_is_sparam_magnitude(const ElementRecord* e, int index);
+int elt_param_index(const ElementRecord* e, const char* name);  // -1 when absent
+void elt_param_name(const ElementRecord* e, int i, char* buffer);
+uint32_t elt_get_flags(const ElementRecord* e);
+void elt_free(ElementRecord* e);
+void elt_release_block(ElementRecord* e);
+void eng_str_to_words(int count, const char* text, int32_t* words);
+
+// RF evaluation.
+typedef void (*VhModelRoutine)(ElementRecord* e);
+void vh_set_model_routine(int32_t id, VhModelRoutine routine);  // null: none
+void vh_calc(ElementRecord* e);
+void vh_eval(ElementRecord* e, int wanted, uint32_t remask, int analysis_kind, int noise);
+void sys_set_model_freq(double freq);
+double sys_model_freq();
+void sys_check_calc_freq(double a, double b, uint32_t remask);
+// The element a compiled user model is running for.
+ElementRecord* elt_current();
+// Installs the element routines in the variable and sweep code's service table.
+void elt_install_services();
+
+// Set during an analysis to report through SysReportMessage instead of the parse reporter.
+extern int elt_run_time_checks;
+extern int elt_run_error;
+
+// The block library's check of VEGMSK: 0 or the message number, the texts filled in.
+extern int (*elt_vegmsk_check)(ElementRecord* e, char* value_text, char* name_text);
+// The older circuit-element library's statement parser: the element code (1 or more), -1 for
+// not its component, -2 to -5 for the errors reported as messages 47 to 50.
+extern int (*elt_library_parser)(ElementRecord* e, const int32_t* keyword, const int32_t* names, int count);

@@ -1,0 +1,564 @@
+#include "system.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "element.h"
+#include "engnames.h"
+#include "netread.h"
+#include "sysmsg.h"
+
+namespace {
+
+// A padded 8-character field against a key.
+bool is_key(const char* field, const char* key) {
+  char k[9];
+  std::snprintf(k, sizeof k, "%-8s", key);
+  return std::strncmp(field, k, 8) == 0;
+}
+
+void copy_name(char* dst, const char* field8) {
+  int n = 0;
+  while (n < 8 && field8[n] && field8[n] != ' ') ++n;
+  std::memcpy(dst, field8, n);
+  dst[n] = 0;
+}
+
+template <class T>
+bool append(T*& array, int32_t& count, T value) {
+  auto* grown = static_cast<T*>(eng_realloc(array, (count + 1) * static_cast<ptrdiff_t>(sizeof(T))));
+  if (!grown) return false;
+  array = grown;
+  array[count++] = value;
+  return true;
+}
+
+bool append_label(char*& labels, int count, const char* label8) {
+  auto* grown = static_cast<char*>(eng_realloc(labels, 8 * (count + 1) + 1));
+  if (!grown) return false;
+  labels = grown;
+  std::memcpy(labels + 8 * count, label8, 8);
+  labels[8 * (count + 1)] = 0;
+  return true;
+}
+
+// --- Chain ordering ---------------------------------------------------------------------
+
+struct Orderer {
+  SystemRecord* s;
+  const char* name;
+  std::vector<ElementRecord*> work;
+  std::vector<ElementRecord*> ordered;
+  std::vector<int> ordered_labels;
+  std::vector<NodeRecord*> nodes;
+  std::vector<ElementRecord*> pending;
+  std::vector<int> terminals;
+  std::vector<bool> reached;
+  int first_port = 0;  // RF-only: the first port is the input terminal
+  int ndriven = 0;
+  int nports_rf = 0;
+  bool failed = false;
+
+  int label_of(ElementRecord* e) const {
+    for (int i = 0; i < s->nrf; ++i)
+      if (s->rf[i] == e) return i;
+    return -1;
+  }
+  bool is_ordered(ElementRecord* e) const {
+    for (ElementRecord* o : ordered)
+      if (o == e) return true;
+    return false;
+  }
+  void order(ElementRecord* e) {
+    if (is_ordered(e)) return;
+    ordered.push_back(e);
+    ordered_labels.push_back(label_of(e));
+    if (e->id == 2 || e->id == 183) ++s->nmixers;
+  }
+  NodeRecord* node_record(int number) {
+    for (NodeRecord* n : nodes)
+      if (n->number == number) return n;
+    auto* n = static_cast<NodeRecord*>(eng_calloc(1, sizeof(NodeRecord)));
+    if (!n) return nullptr;
+    n->number = number;
+    n->analysis = static_cast<uint8_t*>(eng_calloc(NODE_ANALYSIS_BYTES, 1));
+    nodes.push_back(n);
+    return n;
+  }
+  int terminal_index(int node) const {
+    for (size_t i = 0; i < terminals.size(); ++i)
+      if (terminals[i] == node) return static_cast<int>(i);
+    return -1;
+  }
+  void connect(NodeRecord* n, ElementRecord* e, int port) {
+    NodeConnection c{e, port};
+    append(n->conn, n->nconn, c);
+    if (e->ports) {
+      e->ports[port].node = n;
+      if (n->flags & NF_TERMINAL) e->ports[port].flags |= (n->flags & NF_INPUT) ? PORT_INPUT_TERMINAL : PORT_TERMINAL;
+    }
+  }
+  static int unvisited_other(const ElementRecord* e, int node) {
+    for (int i = 0; i < e->nodes; ++i)
+      if (e->visit[i] > 0 && e->visit[i] != node) return i;
+    return -1;
+  }
+  static bool joined_at(const ElementRecord* e, int node) {
+    for (int i = 0; i < e->nodes; ++i)
+      if (e->visit[i] == node) return true;
+    return false;
+  }
+  static int distinct_nodes(const ElementRecord* e) {
+    int count = 0;
+    const int32_t* nd = elt_nodes(e);
+    for (int i = 0; i < e->nodes; ++i) {
+      if (nd[i] <= 0) continue;
+      bool seen = false;
+      for (int k = 0; k < i; ++k) seen |= nd[k] == nd[i];
+      if (!seen) ++count;
+    }
+    return count;
+  }
+  static bool all_visited(const ElementRecord* e) {
+    for (int i = 0; i < e->nodes; ++i)
+      if (e->visit[i] > 0) return false;
+    return true;
+  }
+  void leave_work(ElementRecord* e) {
+    for (size_t i = 0; i < work.size(); ++i)
+      if (work[i] == e) {
+        work.erase(work.begin() + static_cast<long>(i));
+        return;
+      }
+  }
+  void push_pending(ElementRecord* e) {
+    for (ElementRecord* p : pending)
+      if (p == e) return;
+    pending.push_back(e);
+  }
+  void broken(ElementRecord* via, int node, int number) {
+    char nn[16];
+    std::snprintf(nn, sizeof nn, "%d", node);
+    if (via) eng_parse_line = via->line;
+    if (number == 26) SysReportParseMessage(26, SYSMSG_KIND_ERROR, name, nn, nullptr);
+    if (number == 119) SysReportParseMessage(119, SYSMSG_KIND_ERROR, nn, name, nullptr);
+    SysReportParseMessage(27, SYSMSG_KIND_ERROR, name, nn, nullptr);
+    failed = true;
+  }
+
+  // Walks one chain from a terminal; false when the ordering failed.
+  bool chain(int start) {
+    int node = start;
+    ElementRecord* via = nullptr;
+    int via_port = -1;
+    while (node > 0 && !failed) {
+      NodeRecord* nr = node_record(node);
+      if (!nr) return false;
+      const int t = terminal_index(node);
+      if (t >= 0) {
+        nr->flags |= NF_TERMINAL;
+        if (s->flags & SF_RF) {
+          if (t == first_port) nr->flags |= NF_INPUT;
+        } else if (t < ndriven) {
+          nr->flags |= NF_DRIVEN | NF_INPUT;
+        } else {
+          nr->flags |= NF_OUTPUT;
+        }
+        reached[t] = true;
+      }
+      if (via) {
+        connect(nr, via, via_port);
+        for (int i = 0; i < via->nodes; ++i)
+          if (i != via_port && via->visit[i] == node) {
+            via->visit[i] = 0;
+            connect(nr, via, i);
+          }
+        if (all_visited(via)) {
+          order(via);
+          leave_work(via);
+        } else {
+          push_pending(via);
+        }
+      }
+      ElementRecord* next_el = nullptr;
+      int next_node = 0, next_port = -1;
+      bool ended = t >= 0 && via != nullptr;
+      bool branched = false;
+      std::vector<ElementRecord*> finished;
+      std::vector<ElementRecord*> scan(work);
+      for (ElementRecord* e : scan) {
+        if (e == via || !joined_at(e, node)) continue;
+        for (int i = 0; i < e->nodes; ++i)
+          if (e->visit[i] == node) {
+            e->visit[i] = 0;
+            connect(nr, e, i);
+          }
+        if (distinct_nodes(e) <= 1) {
+          if (e->flags & EF_PROBE) nr->flags |= NF_PROBE;
+          order(e);
+          leave_work(e);
+          if ((via || s->nports == 1) && !branched && finished.empty()) ended = true;
+          continue;
+        }
+        int other = unvisited_other(e, node);
+        if (other >= 0 && !next_el) {
+          next_el = e;
+          next_port = other;
+          next_node = e->visit[other];
+          e->visit[other] = 0;
+        } else if (other >= 0) {
+          branched = true;
+          push_pending(e);
+        } else {
+          finished.push_back(e);
+        }
+      }
+      if (!next_el && !ended && t < 0 && finished.empty() && !branched && via) {
+        int r = sys_open_end(via, node);
+        if (r <= 0) {
+          broken(via, node, r == 0 ? 26 : 119);
+          return false;
+        }
+        nr->flags |= NF_OPEN;
+      }
+      for (ElementRecord* e : finished) {
+        order(e);
+        leave_work(e);
+      }
+      if (next_el) {
+        via = next_el;
+        via_port = next_port;
+        node = next_node;
+        continue;
+      }
+      // Pending elements continue the chain from their unvisited ports.
+      node = 0;
+      via = nullptr;
+      while (!pending.empty()) {
+        ElementRecord* p = pending.back();
+        int other = unvisited_other(p, 0);
+        if (other >= 0) {
+          node = p->visit[other];
+          p->visit[other] = 0;
+          via = p;
+          via_port = other;
+          break;
+        }
+        pending.pop_back();
+        order(p);
+        leave_work(p);
+      }
+    }
+    return !failed;
+  }
+};
+
+}  // namespace
+
+SystemRecord* (*sys_clone_hook)(const SystemRecord* s) = nullptr;
+
+int sys_open_end(ElementRecord* e, int node) {
+  if (!e) return -1;
+  for (int i = 0; i < e->nodes; ++i)
+    if (elt_nodes(e)[i] == node && e->ports) e->ports[i].flags |= PORT_OPEN;
+  return (e->flags & EF_OPEN_PORT) ? 1 : -1;
+}
+
+int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nreading, const int32_t* driven,
+                        const int32_t* reading) {
+  Orderer o;
+  o.s = s;
+  o.name = name;
+  if (s->flags & SF_RF) {
+    if (s->nports == 0) {
+      SysReportParseMessage(34, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+      return 0;
+    }
+    for (int i = 0; i < s->nports; ++i) o.terminals.push_back(s->ports[i]);
+  } else {
+    for (int i = 0; i < ndriven; ++i) o.terminals.push_back(driven[i]);
+    for (int i = 0; i < nreading; ++i) o.terminals.push_back(reading[i]);
+    if (o.terminals.empty()) {
+      SysReportParseMessage(138, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+      return 0;
+    }
+  }
+  o.ndriven = ndriven;
+  o.reached.assign(o.terminals.size(), false);
+  o.work.assign(s->rf, s->rf + s->nrf);
+  for (ElementRecord* e : o.work)
+    for (int i = 0; i < e->nodes; ++i) e->visit[i] = elt_nodes(e)[i];
+  s->nmixers = 0;
+  for (size_t t = 0; t < o.terminals.size() && !o.failed; ++t)
+    if (!o.reached[t]) o.chain(o.terminals[t]);
+  if (!o.failed && static_cast<int>(o.ordered.size()) < s->nrf) {
+    for (ElementRecord* e : o.work) {
+      int other = Orderer::unvisited_other(e, 0);
+      if (other < 0) continue;
+      o.broken(e, e->visit[other], 27);
+      break;
+    }
+    if (!o.failed) o.failed = true;
+  }
+  auto store_nodes = [&]() {
+    s->node_records = static_cast<NodeRecord**>(eng_calloc(static_cast<ptrdiff_t>(o.nodes.size()) + 1, sizeof(NodeRecord*)));
+    if (s->node_records) {
+      for (size_t i = 0; i < o.nodes.size(); ++i) s->node_records[i] = o.nodes[i];
+      s->nnodes = static_cast<int32_t>(o.nodes.size());
+    } else {
+      for (NodeRecord* n : o.nodes) {
+        std::free(n->conn);
+        std::free(n->analysis);
+        std::free(n);
+      }
+    }
+  };
+  store_nodes();
+  if (o.failed) return 0;
+  char* labels = static_cast<char*>(eng_calloc(8 * s->nrf + 1, 1));
+  if (!labels) return 0;
+  for (size_t i = 0; i < o.ordered.size(); ++i) {
+    s->rf[i] = o.ordered[i];
+    std::memcpy(labels + 8 * i, s->rf_labels + 8 * o.ordered_labels[i], 8);
+  }
+  std::free(s->rf_labels);
+  s->rf_labels = labels;
+  return static_cast<int>(o.ordered.size());
+}
+
+void sys_read_block(char* line, int kind, char name[9], int top_level) {
+  if (kind == 2) {
+    SysReportParseMessage(24, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+    return;
+  }
+  const int e0 = eng_parse_errors;
+  auto* s = static_cast<SystemRecord*>(eng_calloc(1, sizeof(SystemRecord)));
+  if (!s) return;
+  s->kind = kind;
+  char sysname[9] = "";
+  bool defined = false;
+  for (; *line; line = nl_next_line()) {
+    char field[9];
+    int n = nl_get_field(field, line, " \t:", 8);
+    if (n == 0) continue;
+    const char* rest = line + n;
+    char label[9], keyword[9];
+    std::memcpy(label, field, 9);
+    if (*rest == ':') {
+      const char* after = rest + 1;
+      while (*after == ' ' || *after == '\t') ++after;
+      if (is_key(field, "SYS_NAME")) {
+        char nm[9];
+        if (nl_get_field(nm, after, " \t:", 8) == 0) SysReportParseMessage(111, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        else copy_name(sysname, nm);
+        defined = true;
+        break;
+      }
+      if (*after >= '0' && *after <= '9') {
+        long count = 0;
+        int m = nl_get_int(after, &count);
+        const char* p = after + m;
+        while (*p && *p != ' ' && *p != '\t') ++p;
+        for (long i = 0; i < count; ++i) {
+          long node = 0;
+          int k = nl_get_int(p, &node);
+          if (k == 0) {
+            SysReportParseMessage(78, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            break;
+          }
+          p += k;
+          append(s->ports, s->nports, static_cast<int32_t>(node));
+        }
+        copy_name(sysname, field);
+        defined = true;
+        break;
+      }
+      int k = nl_get_field(keyword, after, " \t:", 8);
+      rest = after + k;
+    } else {
+      std::memcpy(keyword, field, 9);
+    }
+    ElementRecord* e = elt_read_statement(s, keyword, rest);
+    if (!e) continue;
+    const bool functional = (e->model_kind & MK_FUNCTIONAL) || ((e->family & 0xC) && nl_sweep_section);
+    if (functional) {
+      if (!append(s->func, s->nfunc, e) || !append_label(s->func_labels, s->nfunc - 1, label)) {
+        elt_free(e);
+        continue;
+      }
+      if (e->flags & EF_NESTED_SYS) s->nsources += static_cast<SystemRecord*>(e->link)->nsources;
+      else if (e->flags & EF_SOURCE) s->nsources += 1;
+    } else {
+      if (!append(s->rf, s->nrf, e) || !append_label(s->rf_labels, s->nrf - 1, label)) {
+        elt_free(e);
+        continue;
+      }
+    }
+  }
+  std::memcpy(name, sysname, 9);
+  if (defined) {
+    char* endline = nl_next_line();
+    char f[4];
+    nl_get_field(f, endline, " \t", 3);
+    if (std::strcmp(f, "END") != 0) SysReportParseMessage(68, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+  } else {
+    SysReportParseMessage(68, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+  }
+  if (s->nrf == 0 && s->nfunc == 0) {
+    SysReportParseMessage(35, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+    sys_free(s);
+    return;
+  }
+  s->flags = s->nrf == 0 ? SF_FUNCTIONAL : (s->nfunc == 0 ? SF_RF : SF_MIXED);
+  if ((s->flags & SF_MIXED) && s->nports > 0) {
+    SysReportParseMessage(189, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+    sys_free(s);
+    return;
+  }
+  if (top_level && s->nports > 0 && nl_sweep_section) {
+    SysReportParseMessage(187, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+    sys_free(s);
+    return;
+  }
+  if (s->flags & (SF_RF | SF_MIXED)) {
+    s->family = 18;
+    if ((s->flags & SF_MIXED) || s->nports > 1) s->family |= 0x20;
+  }
+  if (e0 != eng_parse_errors) {
+    sys_free(s);
+    return;
+  }
+  std::vector<int32_t> driven, reading;
+  if (s->flags & SF_MIXED) {
+    // Interface nodes: a functional output node on the RF part drives it; a functional input
+    // node on the RF part reads from it.
+    auto on_rf = [&](int node) {
+      for (int i = 0; i < s->nrf; ++i)
+        for (int k = 0; k < s->rf[i]->nodes; ++k)
+          if (elt_nodes(s->rf[i])[k] == node) return true;
+      return false;
+    };
+    for (int i = 0; i < s->nfunc; ++i) {
+      ElementRecord* f = s->func[i];
+      for (int k = 0; k < f->nodes; ++k) {
+        int node = elt_nodes(f)[k];
+        if (node <= 0 || !on_rf(node)) continue;
+        auto& list = k < f->inputs ? reading : driven;
+        bool seen = false;
+        for (int32_t x : list) seen |= x == node;
+        if (!seen) list.push_back(node);
+      }
+    }
+    if (driven.empty() && reading.empty()) {
+      SysReportParseMessage(124, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+      sys_free(s);
+      return;
+    }
+  }
+  if (s->flags & (SF_RF | SF_MIXED)) {
+    int n = sys_order_rf_chains(s, sysname, static_cast<int>(driven.size()), static_cast<int>(reading.size()),
+                                driven.data(), reading.data());
+    if (n == 0 || e0 != eng_parse_errors) {
+      sys_free(s);
+      return;
+    }
+    for (int i = 0; i < s->nrf; ++i) {
+      ElementRecord* e = s->rf[i];
+      e->state = ES_ORDERED;
+      if (e->cat_index == ELT_NEST_INDEX && (e->flags & EF_NESTED_SYS)) {
+        auto* sub = static_cast<SystemRecord*>(e->link);
+        s->family |= sub->family;
+        if (s->kind == 1) SysReportParseMessage(53, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+        else s->nmixers += sub->nmixers;
+      } else {
+        s->family |= e->family;
+      }
+      if (e->flags & EF_FREQ_TRANSLATING) s->flags |= SF_TRANSLATING;
+    }
+  }
+  if (e0 != eng_parse_errors || !eng_names_add(NAMES_SYSTEMS, sysname, s)) sys_free(s);
+}
+
+void sys_update_family_word(SystemRecord* s, uint32_t bits, uint32_t recompute) {
+  if (bits == recompute) return;
+  if (recompute) {
+    s->family = 0;
+    for (int i = 0; i < s->nrf; ++i) s->family |= s->rf[i]->family;
+  } else {
+    s->family |= bits;
+  }
+}
+
+uint32_t sys_get_family_mask(const SystemRecord* s) { return s ? s->family : 0; }
+int sys_get_port_count(const SystemRecord* s) { return s ? s->nports : 0; }
+uint32_t sys_get_flags(const SystemRecord* s) { return s ? s->flags : 0; }
+int sys_get_loop_word(const SystemRecord* s) { return s ? s->loop_word : 0; }
+int sys_get_mixer_count(const SystemRecord* s) { return s ? s->nmixers : 0; }
+
+void sys_free(SystemRecord* s) {
+  if (!s) return;
+  for (int i = 0; i < s->nrf; ++i) elt_free(s->rf[i]);
+  for (int i = 0; i < s->nfunc; ++i) elt_free(s->func[i]);
+  for (int i = 0; i < s->nsubs; ++i) sys_free(s->subs[i]);
+  for (int i = 0; i < s->nnodes; ++i) {
+    std::free(s->node_records[i]->conn);
+    if (!(s->node_records[i]->flags & NF_SHARED)) std::free(s->node_records[i]->analysis);
+    std::free(s->node_records[i]);
+  }
+  std::free(s->node_records);
+  std::free(s->rf);
+  std::free(s->func);
+  std::free(s->rf_labels);
+  std::free(s->func_labels);
+  std::free(s->subs);
+  std::free(s->ports);
+  std::free(s);
+}
+
+void sys_free_record(void* s) { sys_free(static_cast<SystemRecord*>(s)); }
+
+void sys_prepare_instances(SystemRecord* s) {
+  if (!s) return;
+  for (int i = 0; i < s->nrf; ++i) {
+    ElementRecord* e = s->rf[i];
+    if (e->cat_index != ELT_NEST_INDEX || !(e->flags & EF_NESTED_SYS) || !e->link) continue;
+    auto* sub = static_cast<SystemRecord*>(e->link);
+    if (!(sub->flags & SF_INSTANCE)) {
+      sub->flags |= SF_INSTANCE;
+      sys_prepare_instances(sub);
+      continue;
+    }
+    if (sub->flags & SF_PRIVATE || !sys_clone_hook) continue;
+    // The private copy comes from the RF side, which owns the analysis state it duplicates.
+    SystemRecord* copy = sys_clone_hook(sub);
+    if (!copy) continue;
+    copy->flags |= SF_PRIVATE;
+    e->link = copy;
+    e->owns_link = 1;
+    sys_prepare_instances(copy);
+  }
+}
+
+void sys_share_port_records(SystemRecord* s) {
+  if (!s) return;
+  for (int i = 0; i < s->nrf; ++i) {
+    ElementRecord* e = s->rf[i];
+    if (e->cat_index != ELT_NEST_INDEX || !(e->flags & EF_NESTED_SYS) || !e->link || !e->ports) continue;
+    auto* sub = static_cast<SystemRecord*>(e->link);
+    for (int p = 0; p < e->nodes && p < sub->nports; ++p) {
+      NodeRecord* parent = e->ports[p].node;
+      if (!parent) continue;
+      for (int k = 0; k < sub->nnodes; ++k) {
+        NodeRecord* inner = sub->node_records[k];
+        if (inner->number != sub->ports[p] || inner->analysis == parent->analysis) continue;
+        // The record is shared, owned by the parent's node.
+        if (!(inner->flags & NF_SHARED)) std::free(inner->analysis);
+        inner->analysis = parent->analysis;
+        inner->flags |= NF_SHARED;
+      }
+    }
+    sys_share_port_records(sub);
+  }
+}

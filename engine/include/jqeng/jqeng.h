@@ -1,0 +1,63 @@
+#pragma once
+// The exported interface of the system simulator's engine (JQENG): plain C functions that the
+// front end and the graph library call. Every returned list belongs to the caller and goes back
+// through SysFreeList or SysFreeValuesList. Not re-entrant: one engine per process.
+#include <stdint.h>
+
+#include "jqeng/msglist.h"
+#include "plat/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifndef JQENG_LISTS_DECLARED
+#define JQENG_LISTS_DECLARED
+struct SysStringList {
+  int32_t count;  // number of texts
+  char** items;   // count separately allocated, NUL-terminated texts
+};
+struct SysValueList {
+  int32_t count;   // at least 1
+  double* values;  // count values
+};
+#endif
+
+// Host functions handed to SysAnalysis, in this order.
+struct SysAnalysisCallbacks {
+  int (*progress)(const char* run, const char* var1, const char* value1, const char* var2, const char* value2,
+                  double fraction, const char* status);
+  int (*stop_poll)(void);
+  SysMessageCallback deliver;
+};
+
+BRV_C_API int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback);
+BRV_C_API void SysCloseEngine(void);
+BRV_C_API int32_t SysParsing(const char* text, const char* path, SysMessageCallback callback);
+BRV_C_API int32_t SysAnalysis(struct SysAnalysisCallbacks* callbacks);
+BRV_C_API struct SysStringList* SysGetSources(void);
+BRV_C_API struct SysStringList* SysGetSweeps(void);
+BRV_C_API struct SysStringList* SysGetDomains(const char* run);
+BRV_C_API struct SysStringList* SysGetOutputType(void);
+BRV_C_API struct SysStringList* SysGetResponse(const char* run, const char* domain, const char* output_kind);
+BRV_C_API struct SysStringList* SysGetFunctions(const char* run, const char* domain);
+BRV_C_API int32_t SysSetPeriod(const char* function);
+BRV_C_API struct SysStringList* SysGetFirstSweep(const char* run, const char* domain);
+BRV_C_API struct SysStringList* SysGetSecondSweep(const char* run, const char* domain, const char* first);
+BRV_C_API struct SysValueList* SysGetSweepValues(const char* variable);
+BRV_C_API void SysSetSourceDomainOutputType(const char* run, const char* domain, const char* output_kind);
+BRV_C_API void SysFreeList(struct SysStringList* list);
+BRV_C_API void SysFreeValuesList(struct SysValueList* list);
+BRV_C_API int32_t SysRemoveSigFile(void);
+BRV_C_API int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback);
+BRV_C_API int32_t fm_open(const char* path);
+BRV_C_API int32_t fm_openr(const char* path);
+BRV_C_API int32_t fm_close(void);
+BRV_C_API int32_t fm_closer(void);
+BRV_C_API uint32_t GetEngStamp(void);
+BRV_C_API int32_t MatLab_D_DLL(void);
+BRV_C_API int32_t MatLab_D_ENG(void);
+
+#ifdef __cplusplus
+}
+#endif
