@@ -1,0 +1,294 @@
+#include "cmedit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "edhooks.h"
+#include "edmem.h"
+#include "edstring.h"
+#include "undodb.h"
+#include "variables.h"
+#include "wrsch.h"
+
+// Rows of commands whose handlers the core has; the rest join as their modules arrive.
+const CommandTableEntry schematic_command_table[] = {
+    {":about", cm_about, 1},
+    {":help", cm_help, 1},
+    {":pan", cm_pan, 1},
+    {":prompt", cm_prompt, 1},
+    {":set", cm_set, 1},
+    {":toggle", cm_toggle, 1},
+    {":undo", cm_undo, 0},
+    {":write", cm_write, 0},
+    {nullptr, nullptr, 0},
+};
+
+namespace {
+const CommandTableEntry* g_table = schematic_command_table;
+char* g_pending = nullptr;
+int g_next = 0;
+char* g_last = nullptr;
+Continuation g_current = nullptr;
+std::vector<Continuation> g_stack;
+const void* g_help_windows[5] = {};
+const int kHelpWindowIds[5] = {4355, 4353, 4354, 4357, 4356};
+
+void replace(char** slot, const char* text) {
+    char* copy = text ? string_dup(text) : nullptr;
+    nu_free(*slot);
+    *slot = copy;
+}
+
+// Part n (from 1) of a line: ";" separates unless an "@" stands before it, which is dropped.
+bool line_part(const char* line, int n, std::string& out) {
+    int index = 1;
+    out.clear();
+    for (const char* p = line;; ++p) {
+        if (*p == ';' && p > line && p[-1] == '@' && index == n) {
+            out.back() = ';';
+            continue;
+        }
+        if (*p == ';' && !(p > line && p[-1] == '@')) {
+            if (index == n) return true;
+            ++index;
+            continue;
+        }
+        if (!*p) return index == n;
+        if (index == n) out += *p;
+    }
+}
+
+// Start and length of word n; false when there is none.
+bool word_span(const char* text, int n, const char** start, std::size_t* len, const char** end) {
+    const char* p = text;
+    for (int i = 0;; ++i) {
+        while (*p && is_command_space(*p)) ++p;
+        if (!*p) return false;
+        const char* s = p;
+        std::size_t l;
+        for (;;) {
+            if (!*p || is_command_space(*p)) {
+                l = std::size_t(p - s);
+                break;
+            }
+            if (*p == '"') {
+                s = p + 1;
+                const char* q = std::strchr(s, '"');
+                if (!q) q = s + std::strlen(s);
+                l = std::size_t(q - s);
+                p = *q ? q + 1 : q;
+                break;
+            }
+            ++p;
+        }
+        if (i == n) {
+            *start = s;
+            *len = l;
+            if (end) *end = p;
+            return true;
+        }
+    }
+}
+
+void run_set(const char* text) { cm_set(text); }
+}  // namespace
+
+bool is_command_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void set_command_table(const CommandTableEntry* table) { g_table = table ? table : schematic_command_table; }
+const CommandTableEntry* command_table() { return g_table; }
+
+const CommandTableEntry* lookup_command(const char* word, const CommandTableEntry* table, int* status) {
+    std::size_t len = std::strlen(word);
+    const CommandTableEntry* hit = nullptr;
+    int matches = 0;
+    for (const CommandTableEntry* row = table; row->name; ++row) {
+        if (std::strncmp(word, row->name, len) != 0) continue;
+        if (std::strlen(row->name) == len) {
+            *status = LOOKUP_FOUND;
+            return row;
+        }
+        hit = row;
+        ++matches;
+    }
+    *status = matches == 1 ? LOOKUP_FOUND : matches ? LOOKUP_AMBIGUOUS : LOOKUP_UNKNOWN;
+    return matches == 1 ? hit : nullptr;
+}
+
+char* nth_word(const char* text, int n, char* buf, std::size_t size) {
+    const char* s = nullptr;
+    std::size_t len = 0;
+    if (!text || !word_span(text, n, &s, &len, nullptr)) return nullptr;
+    if (!buf) return string_nalloc(s, len);
+    if (size == 0) return nullptr;
+    if (len > size - 1) len = size - 1;
+    std::memcpy(buf, s, len);
+    buf[len] = 0;
+    return buf;
+}
+
+const char* after_first_word(const char* text) {
+    const char* s = nullptr;
+    const char* end = nullptr;
+    std::size_t len = 0;
+    if (!word_span(text, 0, &s, &len, &end)) return text + std::strlen(text);
+    return end;
+}
+
+void dispatch_command(const char* text) {
+    while (*text && is_command_space(*text)) ++text;
+    char* word = nth_word(text, 0, nullptr, 0);
+    if (!word) return;
+    int status = 0;
+    const CommandTableEntry* row = lookup_command(word, g_table, &status);
+    if (!row) {
+        message_out("\n'");
+        message_out(word);
+        message_out(status == LOOKUP_AMBIGUOUS ? "': Ambiguous command" : "': No such command");
+        nu_free(word);
+        return;
+    }
+    std::size_t skip = std::strlen(word);
+    const char* rest = std::strlen(text) >= skip ? text + skip : "";
+    int count = 0;
+    char* args = expand_variables(rest, &count, nullptr);
+    if (!args) {
+        nu_free(word);
+        return;
+    }
+    if (count < 0) {
+        message_outf("\nIllegal variable name: %s", args);
+        message_out("\n\aCommand aborted");
+    } else {
+        const char* a = args;
+        while (*a && is_command_space(*a)) ++a;
+        if (!ed_busy() || row->flag == 1) {
+            row->handler(a);
+        } else if (std::strcmp(row->name, ":property") == 0 && !*a) {
+            // While the simulator is busy the property display opens for viewing only.
+            run_set("propertymode view");
+            row->handler(a);
+            run_set("propertymode");
+        }
+    }
+    nu_free(word);
+    nu_free(args);
+}
+
+void push_continuation(Continuation fn) {
+    if (g_current) g_stack.push_back(g_current);
+    g_current = fn;
+}
+
+void pop_continuation() {
+    if (g_stack.empty()) {
+        g_current = nullptr;
+        return;
+    }
+    g_current = g_stack.back();
+    g_stack.pop_back();
+}
+
+Continuation current_continuation() { return g_current; }
+
+void run_commands(const char* text) {
+    if (text) {
+        undo_next_step();
+        if (ed_hooks().abort) ed_hooks().abort("");
+        g_stack.clear();
+        if (ed_hooks().prompt_select) ed_hooks().prompt_select();
+        replace(&g_pending, text);
+        replace(&g_last, text);
+        g_next = 1;
+    } else {
+        pop_continuation();
+    }
+    std::string part;
+    while (g_pending) {
+        if (!line_part(g_pending, g_next++, part)) {
+            nu_free(g_pending);
+            g_pending = nullptr;
+            break;
+        }
+        push_continuation(run_commands);
+        dispatch_command(part.c_str());
+        if (ed_locked()) break;
+        pop_continuation();
+    }
+    if (ed_hooks().design_modified && ed_hooks().design_modified() && ed_hooks().design_changed_notice)
+        ed_hooks().design_changed_notice();
+}
+
+void post_command(const char* text) { run_commands(text); }
+
+void repeat_last_command() {
+    if (!g_last) return;
+    std::string copy = g_last;
+    run_commands(copy.c_str());
+}
+
+void set_last_command(const char* text) { replace(&g_last, text); }
+const char* last_command() { return g_last; }
+bool command_pending() { return g_pending != nullptr; }
+
+void run_continuations() {
+    while (g_current && !ed_locked()) g_current(nullptr);
+}
+
+void commands_reset() {
+    nu_free(g_pending);
+    nu_free(g_last);
+    g_pending = g_last = nullptr;
+    g_next = 0;
+    g_current = nullptr;
+    g_stack.clear();
+    g_table = schematic_command_table;
+}
+
+char* command_quote(const char* text) {
+    if (std::strchr(text, '"')) return nullptr;
+    std::string out;
+    bool wrap = !*text;
+    for (const char* p = text; *p; ++p) {
+        if (is_command_space(*p)) wrap = true;
+        if (*p == ';' || *p == '$' || *p == '%') out += '@';
+        out += *p;
+    }
+    if (wrap) out = "\"" + out + "\"";
+    return string_nalloc(out.c_str(), out.size());
+}
+
+void help_set_window(int index, const void* window) {
+    if (index >= 0 && index < 5) g_help_windows[index] = window;
+}
+
+int help_window_context(const void* window) {
+    for (int i = 0; i < 5; ++i)
+        if (window && g_help_windows[i] == window) return kHelpWindowIds[i];
+    return -1;
+}
+
+void cm_about(const char*) {
+    if (ed_hooks().about_box) ed_hooks().about_box();
+}
+
+void cm_help(const char* args) {
+    static const struct {
+        const char* topic;
+        int id;
+    } kTopics[] = {{"draw", 4096},   {"edit", 2000},   {"editsym", 2000}, {"schdraw", 4096},
+                   {"schset", 3000}, {"symset", 3000}, {"view", 4099}};
+    int kind = 0;
+    char topic[12] = "";
+    int fields = std::sscanf(args, "%d %11s", &kind, topic);
+    if (fields < 1) kind = 1;  // the contents
+    int id = 0;
+    if (fields == 2) {
+        id = -1;
+        for (auto& t : kTopics)
+            if (string_cmpi(t.topic, topic) == 0) id = t.id;
+    }
+    if (ed_hooks().help) ed_hooks().help(kind, id);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The editor's command language: lines of colon commands separated by ";", run by
+// run_commands, each dispatched through a command table looked up by unique prefix.
+#include <cstddef>
+#include <cstdint>
+
+using CommandHandler = void (*)(const char* args);
+using Continuation = void (*)(const char* text);
+
+struct CommandTableEntry {
+    const char* name;  // with its colon; null ends the table
+    CommandHandler handler;
+    std::int32_t flag;  // 1: may run while the editor is busy
+};
+
+// The schematic editor's table; the symbol editor installs its own.
+extern const CommandTableEntry schematic_command_table[];
+void set_command_table(const CommandTableEntry* table);
+const CommandTableEntry* command_table();
+
+enum { LOOKUP_FOUND = 0, LOOKUP_UNKNOWN = 1, LOOKUP_AMBIGUOUS = 2 };
+const CommandTableEntry* lookup_command(const char* word, const CommandTableEntry* table, int* status);
+
+void run_commands(const char* text);
+void post_command(const char* text);
+void dispatch_command(const char* text);
+void repeat_last_command();
+void set_last_command(const char* text);
+const char* last_command();
+bool command_pending();
+
+void push_continuation(Continuation fn);
+void pop_continuation();
+Continuation current_continuation();
+// What the event layer does after each consumed event: resume while unlocked.
+void run_continuations();
+// Drops the pending line, the last line and every continuation (tests, editor end).
+void commands_reset();
+
+// The n-th word (from 0) of a text, into buf (cut to size - 1) or, when buf is null, a new
+// block; null when there is no such word. A double quote starts a word that runs to the next
+// one.
+char* nth_word(const char* text, int n, char* buf, std::size_t size);
+// Position just after the first word of text (its end, for the rest of the arguments).
+const char* after_first_word(const char* text);
+bool is_command_space(char c);
+
+// A text made safe to stand as one word of a command line: ";", "$" and "%" escaped with
+// "@", and double quotes around it when it holds white space or is empty. Null (nothing to
+// free) when the text holds a double quote, which no command word can carry.
+char* command_quote(const char* text);
+
+// Window help contexts: the layer registers a window at index 0 to 4.
+void help_set_window(int index, const void* window);
+int help_window_context(const void* window);
+
+void cm_about(const char* args);
+void cm_help(const char* args);

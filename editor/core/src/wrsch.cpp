@@ -1,0 +1,618 @@
+#include "wrsch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dbutil.h"
+#include "edhooks.h"
+#include "edmem.h"
+#include "edpath.h"
+#include "edstring.h"
+#include "edutil.h"
+#include "plat/clock.h"
+#include "rdschsym.h"
+#include "variables.h"
+#include "wrsym.h"
+
+const char* const WRITE_CANT_WRITE = "\nCan't write file '%s' : %s";
+
+namespace {
+
+struct WriteState {
+    std::string backup;  // empty: no backup directory
+    bool has_backup = false;
+    char* pending = nullptr;
+    bool dialog = false;
+    WriteDoneHook hook = nullptr;
+    int countdown = 0;
+    int ticks = 0;
+    bool paste = false;
+    std::string error;
+    unsigned long last_poll = 0;
+    bool poll_started = false;
+};
+WriteState g_w;
+
+constexpr unsigned long kBackupPeriodMs = 30000;
+
+}  // namespace
+
+void text_appendf(std::string& out, const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof buf) {
+        out.append(buf, static_cast<std::size_t>(n));
+        return;
+    }
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(ap, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    va_end(ap);
+    out.append(big.data(), static_cast<std::size_t>(n));
+}
+
+namespace {
+
+int text_code(const TextRecord* t) { return t->orientation + 256 * t->justification; }
+
+void property_lines(std::string& out, const PropertyRecord* p) {
+    for (; p; p = p->next) {
+        int bits = p->flags & PROP_VIS_MASK;
+        int vis = (bits == 1 || bits == 3) ? 1 : bits == 2 ? -1 : 0;
+        char* text = property_format(p->prefix, p->name, p->qualifier, p->value);
+        text_appendf(out, "p %d %d %d %d %d %s\n", p->x, p->y, p->size, p->orientation + 256 * p->justification, vis,
+                text ? text : "");
+        nu_free(text);
+    }
+}
+
+// The connection text of one wire end.
+void connection(std::string& out, const DesignObject* target, const PinRecord* pin) {
+    if (!target) {
+        out += "free";
+    } else if (target->type == OBJ_WIRE) {
+        out += "junction";
+    } else if (target->type == OBJ_BUS) {
+        out += "bundle";
+    } else {
+        const char* sym = target->cell ? target->cell->name : "";
+        const char* label = object_label_text(target);
+        const char* pname = pin && pin->names ? pin->names->text : "";
+        text_appendf(out, "%s.%s.%s", sym, label ? label : "", pname);
+    }
+}
+
+DesignObject* next_of(const DesignObject* o, int chain) { return chain ? o->sel_next : o->next; }
+
+bool file_exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+std::string expand(const char* name) {
+    char* out = nullptr;
+    path_expand_tilde(name, nullptr, &out, 0);
+    std::string s = out ? out : name;
+    nu_free(out);
+    return s;
+}
+
+// The base name: after the last separator, up to the last ".".
+std::string base_name_of(const char* name) {
+    const char* f = path_file_part(name);
+    std::string s = f;
+    std::size_t dot = s.rfind('.');
+    if (dot != std::string::npos) s.resize(dot);
+    return s;
+}
+
+std::string with_sch_extension(const char* name) {
+    std::string s = name;
+    std::size_t sep = s.find_last_of("/\\");
+    std::size_t dot = s.rfind('.');
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) s.resize(dot);
+    return s + ".sch";
+}
+
+void lock_menu(bool on) {
+    if (ed_hooks().lock_menu) ed_hooks().lock_menu(on);
+}
+
+void set_design_file(const std::string& file) {
+    builtin_set_text(&ed_vars.fullname, file.c_str());
+    builtin_set_text(&ed_vars.basename, base_name_of(file.c_str()).c_str());
+    ed_design.modified = 0;
+}
+
+}  // namespace
+
+const char* sch_text_unwritable(int what, const char* text) {
+    if (!text) return what == OBJ_NOTE ? nullptr : "it has no text";
+    if (std::strpbrk(text, "\r\n")) return "it holds a line break";
+    switch (what) {
+    case OBJ_NOTE:
+        if (text[0] == '_' || text[0] == '[' || text[0] == '#') return "a note line begins with \"_\", \"[\" or \"#\"";
+        return nullptr;
+    case OBJ_BOX:
+        if (!*text || std::strpbrk(text, " \t")) return "a box label is empty or holds a blank";
+        return nullptr;
+    case OBJ_INSTANCE:
+        if (!*text || std::strpbrk(text, " \t.")) return "an instance label is empty or holds a blank or \".\"";
+        return nullptr;
+    case OBJ_WIRE:
+        if (!*text || std::strpbrk(text, " \t")) return "a wire name is empty or holds a blank";
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
+std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject* first, int chain,
+                           std::string* why) {
+    std::string out;
+    out.reserve(4096);
+    auto refuse = [&](const char* what, const char* text) {
+        if (why) {
+            *why = "cannot be written: ";
+            *why += what;
+            *why += text ? std::string(" (") + text + ")" : std::string();
+        }
+        return std::string();
+    };
+    out += "[schematic2]\nver 40\n";
+    text_appendf(out, "uniq %d\n", ed_vars.uniqueid);
+    out += "[tools]\n";
+    for (TextRecord* t = tools; t; t = t->next) text_appendf(out, "%s\n", t->text);
+    out += "[detail]\n";
+    for (DesignObject* o = first; o; o = next_of(o, chain)) {
+        if (o->type != OBJ_WIRE) continue;
+        const TextRecord* l = o->labels;
+        if (const char* bad = sch_text_unwritable(OBJ_WIRE, l ? l->text : nullptr))
+            return refuse(bad, l ? l->text : nullptr);
+        text_appendf(out, "w %d %d %d %d %s ", l->x, l->y, l->size, text_code(l), l->text);
+        connection(out, o->start_obj, o->start_pin);
+        out += ' ';
+        for (const PointNode* p = o->points; p; p = p->next) text_appendf(out, "%d %d ", p->x, p->y);
+        connection(out, o->end_obj, o->end_pin);
+        out += '\n';
+        property_lines(out, o->props);
+    }
+    for (DesignObject* o = first; o; o = next_of(o, chain)) {
+        if (o->type != OBJ_BOX) continue;
+        const PointNode* a = o->points;
+        const PointNode* b = a ? a->next : nullptr;
+        if (!b) continue;
+        if (const TextRecord* l = o->labels) {
+            if (const char* bad = sch_text_unwritable(OBJ_BOX, l->text)) return refuse(bad, l->text);
+            text_appendf(out, "f %d %d %d %d %d %d %s\n", a->x, a->y, b->x, b->y, l->size, text_code(l), l->text);
+        } else {
+            text_appendf(out, "f %d %d %d %d\n", a->x, a->y, b->x, b->y);
+        }
+    }
+    for (DesignObject* o = first; o; o = next_of(o, chain)) {
+        if (o->type != OBJ_BUS || !o->points) continue;
+        out += "b ";
+        for (const PointNode* p = o->points; p; p = p->next) text_appendf(out, "%d %d\n", p->x, p->y);
+        out += "_\n";
+    }
+    for (DesignObject* o = first; o; o = next_of(o, chain)) {
+        if (o->type != OBJ_TEXT || !o->labels) continue;
+        const TextRecord* l = o->labels;
+        if (!l->text || std::strpbrk(l->text, "\r\n") || !*l->text) return refuse("a text is empty or holds a line break", l->text);
+        text_appendf(out, "s %d %d %d %d %s\n", l->x, l->y, l->size, text_code(l), l->text);
+    }
+    for (DesignObject* o = first; o; o = next_of(o, chain)) {
+        if (o->type != OBJ_NOTE) continue;
+        const PointNode* a = o->points;
+        const PointNode* b = a ? a->next : nullptr;
+        if (!b) continue;
+        text_appendf(out, "n %d %d %d %d %d\n", a->x, a->y, b->x, b->y, o->label_size);
+        for (const TextRecord* t = o->labels; t; t = t->next) {
+            if (const char* bad = sch_text_unwritable(OBJ_NOTE, t->text)) return refuse(bad, t->text);
+            text_appendf(out, "%s\n", t->text);
+        }
+        out += "_\n";
+    }
+    out += "[cell use]\n";
+    bool props = !(g_w.paste && ed_vars.cpyinst != VAR_YES);
+    for (DesignObject* o = first; o; o = next_of(o, chain)) {
+        if (o->type != OBJ_INSTANCE || !o->points || !o->points->next) continue;
+        const TextRecord* l = o->labels;
+        if (const char* bad = sch_text_unwritable(OBJ_INSTANCE, l ? l->text : nullptr))
+            return refuse(bad, l ? l->text : nullptr);
+        const char* sym = o->cell ? o->cell->name : "";
+        if (o->state == 1 || o->state == 2)
+            text_appendf(out, "use %s %d %d %d %d %s %d\n", sym, l->x, l->y, l->size, text_code(l), l->text, o->state);
+        else
+            text_appendf(out, "use %s %d %d %d %d %s\n", sym, l->x, l->y, l->size, text_code(l), l->text);
+        // The placed symbol centre: the outline's middle, exact also for boxes of odd size.
+        const PointNode* a = o->points;
+        const PointNode* b = a->next;
+        int cx = b->next ? b->next->x : (a->x + b->x) / 2;
+        int cy = b->next ? b->next->y : (a->y + b->y) / 2;
+        text_appendf(out, "xform %d %d %d\n", o->rotation, cx, cy);
+        if (props) property_lines(out, o->props);
+    }
+    out += "[comments]\n";
+    for (TextRecord* t = comments; t; t = t->next) text_appendf(out, "%s\n", t->text);
+    return out;
+}
+
+const char* write_error_text() { return g_w.error.c_str(); }
+
+namespace {
+
+// Writes the whole text and closes the stream; false with errno on any failure.
+bool put_all(std::FILE* f, const std::string& text) {
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    int err = ok ? 0 : errno;
+    if (ok && std::fflush(f) != 0) ok = false, err = errno;
+    if (ok && ::fsync(::fileno(f)) != 0 && errno != EINVAL && errno != EROFS) ok = false, err = errno;
+    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+    if (!ok) errno = err ? err : EIO;
+    return ok;
+}
+
+}  // namespace
+
+const char* write_sch(const char* path, char** full, TextRecord* comments, TextRecord* tools, DesignObject* first,
+                      int chain) {
+    for (CellDefinition* c = ed_design.cells; c; c = c->next) {
+        if (c->written) {
+            c->written = 0;
+            write_own_symbol(c);
+        }
+    }
+    // The text is made first: a design the format cannot carry leaves the file alone.
+    std::string why;
+    std::string text = schematic_text(comments, tools, first, chain, &why);
+    char* canon = nullptr;
+    path_canon(path, nullptr, &canon, 0);
+    struct stat st;
+    bool existed = canon && ::stat(canon, &st) == 0;
+    nu_free(canon);
+    char* name = nullptr;
+    std::FILE* f = text.empty() ? nullptr : path_open(path, nullptr, "w", nullptr, &name);
+    if (text.empty()) path_canon(path, nullptr, &name, 0);
+    if (full) *full = name;
+    if (!f) {
+        g_w.error = text.empty() ? why : std::strerror(errno);
+        if (!full) nu_free(name);
+        return WRITE_CANT_WRITE;
+    }
+    if (!put_all(f, text)) {
+        g_w.error = std::strerror(errno);
+        // A file this write created holds only part of the design.
+        struct stat now;
+        if (!existed && name && ::stat(name, &now) == 0 && S_ISREG(now.st_mode)) ::unlink(name);
+        if (!full) nu_free(name);
+        return WRITE_CANT_WRITE;
+    }
+    const char* r = full ? *full : DB_DONE;
+    if (!full) nu_free(name);
+    return r;
+}
+
+namespace {
+
+// A unique temporary file beside target (or in dir); the name, or empty.
+std::string make_temp(const std::string& pattern, int* fd) {
+    std::string t = pattern;
+    *fd = ::mkstemp(t.data());
+    return *fd < 0 ? std::string() : t;
+}
+
+std::string dir_of(const std::string& p) {
+    std::size_t s = p.find_last_of("/\\");
+    if (s == std::string::npos) return ".";
+    if (s == 0) return "/";
+    return p.substr(0, s);
+}
+
+}  // namespace
+
+int write_text_file(const char* path, const std::string& text) {
+    int fd;
+    std::string tmp = make_temp(dir_of(path) + "/.brvXXXXXX", &fd);
+    if (tmp.empty()) return 1;
+    struct stat st;
+    ::fchmod(fd, ::stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644);
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = e;
+        return 1;
+    }
+    if (!put_all(f, text) || std::rename(tmp.c_str(), path) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return 2;
+    }
+    return 0;
+}
+
+int copy_file(const char* source, const char* target, int move) {
+    int in = ::open(source, O_RDONLY);
+    if (in < 0) return 1;
+    struct stat src_st;
+    ::fstat(in, &src_st);
+    int out;
+    std::string tmp = make_temp(std::string(target) + ".XXXXXX", &out);
+    if (tmp.empty()) {
+        int e = errno;
+        ::close(in);
+        errno = e;
+        return 2;
+    }
+    struct stat st;
+    ::fchmod(out, ::stat(target, &st) == 0 ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR));
+    char buf[2048];
+    bool ok = true;
+    int err = 0;
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                err = errno;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (ok && ::fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false, err = errno;
+    if (ok) {
+        struct timespec times[2] = {src_st.st_atim, src_st.st_mtim};
+        ::futimens(out, times);
+    }
+    if (::close(out) != 0 && ok) ok = false, err = errno;
+    if (ok && std::rename(tmp.c_str(), target) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        errno = err ? err : EIO;
+        return 2;
+    }
+    if (move) ::unlink(source);
+    return 0;
+}
+
+void write_done(const char* result) {
+    nu_free(g_w.pending);
+    g_w.pending = nullptr;
+    g_w.dialog = false;
+    WriteDoneHook h = g_w.hook;
+    g_w.hook = nullptr;
+    if (h) h(result);
+}
+
+int write_to_file(const char* path, int mode, int completion) {
+    if (!g_w.has_backup) {
+        char msg[1200];
+        std::snprintf(msg, sizeof msg,
+                      "%s\n%s will not overwrite this file.  To\noverwrite this file, an intermediate file in\nthe "
+                      "backup directory is used.  This\nintermediate file cannot be created because\nthe backup "
+                      "directory does not exist.\n\nSelect a different file name.",
+                      path, "Brevinor");
+        ed_message_box(msg, 0x30);
+        if (completion == WRITE_COMMAND) write_done(nullptr);
+        return 0;
+    }
+    message_out("\nWriting file ...");
+    std::string target = path;
+    std::string dest = target;
+    if (mode == WRITE_EXISTING) {
+        int fd;
+        dest = make_temp(g_w.backup + "/snXXXXXX", &fd);
+        if (dest.empty()) {
+            message_outf(WRITE_CANT_WRITE, (g_w.backup + "/snXXXXXX").c_str(), std::strerror(errno));
+            if (completion == WRITE_COMMAND) write_done(nullptr);
+            return 0;
+        }
+        ::close(fd);
+    }
+    char* full = nullptr;
+    const char* r = write_sch(dest.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0);
+    std::string written = full ? full : dest;
+    nu_free(full);
+    bool ok = r != WRITE_CANT_WRITE;
+    if (!ok) {
+        message_outf(WRITE_CANT_WRITE, written.c_str(), write_error_text());
+        if (mode == WRITE_EXISTING) ::unlink(dest.c_str());
+    }
+    if (ok && mode == WRITE_EXISTING) {
+        if (copy_file(written.c_str(), target.c_str(), 1) != 0) {
+            message_outf("\nTemporary file '%s' could not be moved to file '%s' : %s", written.c_str(),
+                         target.c_str(), std::strerror(errno));
+            ok = false;
+        }
+    }
+    if (ok) message_out("... done");
+    if (completion == WRITE_COMMAND) {
+        if (ok) {
+            set_design_file(target);
+            write_done("");
+        } else {
+            write_done(nullptr);
+        }
+    }
+    return ok ? 1 : 0;
+}
+
+void write_design(const char* name, WriteDoneHook hook) {
+    g_w.hook = hook;
+    write_design_named(name);
+}
+
+void write_design_named(const char* name) {
+    std::string chosen = name ? name : "";
+    if (chosen.empty()) {
+        g_w.dialog = true;
+        if (ed_hooks().save_dialog) chosen = ed_hooks().save_dialog("Schematic files (*.sch)", "*.sch");
+        if (chosen.empty()) {
+            message_out("\n\aCommand aborted");
+            write_done(nullptr);
+            return;
+        }
+    }
+    nu_free(g_w.pending);
+    g_w.pending = string_dup(chosen.c_str());
+    // A schematic that holds an instance of its own symbol would contain itself.
+    std::string base = base_name_of(chosen.c_str());
+    for (DesignObject* o = ed_design.objects; o; o = o->next) {
+        if (o->type == OBJ_INSTANCE && o->cell && string_cmpi(o->cell->name, base.c_str()) == 0) {
+            ed_message_box("Saving operation was not successful as a schematic cannot include itself as a subcircuit.",
+                           0x10);
+            write_done(nullptr);
+            return;
+        }
+    }
+    std::string file = expand(with_sch_extension(chosen.c_str()).c_str());
+    bool exists = file_exists(file);
+    const char* fullname = ed_vars.fullname ? ed_vars.fullname : "";
+    if (exists && !g_w.dialog && string_cmpi(file.c_str(), fullname) != 0) {
+        std::string msg = file + "\nThis file already exists.\n\nReplace existing file?";
+        if (ed_message_box(msg.c_str(), 0x1 | 0x30 | 0x100) != ED_ID_OK) {
+            message_out("\n\aCommand aborted");
+            write_done(nullptr);
+            return;
+        }
+    }
+    write_to_file(file.c_str(), exists ? WRITE_EXISTING : WRITE_NEW, WRITE_COMMAND);
+}
+
+void cm_write(const char* args) {
+    bool has_ports = false;
+    for (DesignObject* o = ed_design.objects; o && !has_ports; o = o->next)
+        if (o->pins && is_hier_connector(o)) has_ports = true;
+    if (has_ports && ed_vars.basename && *ed_vars.basename) {
+        const char* exts[] = {".sym", nullptr};
+        char** dirs = path_list_copy(&path_symbol_list);
+        char found[1024];
+        int hit = path_search(ed_vars.basename, exts, dirs, found, sizeof found);
+        free_array(dirs);
+        if (!hit) {
+            free_point_list(ed_design.digitised);
+            ed_design.digitised = nullptr;
+            ed_design.ndigitised = 0;
+        } else {
+            char* full = nullptr;
+            SymbolItem* items = nullptr;
+            PropertyRecord* attrs = nullptr;
+            int bbox[4];
+            const char* r = read_symbol(found, &full, &items, &attrs, bbox, nullptr, SYM_QUIET | SYM_UNIQ);
+            // The ports are read so that they can be compared; a difference does not stop the write.
+            free_item_list(items);
+            free_property_list(attrs);
+            if (r == READ_CANT_READ) {
+                message_outf(READ_CANT_READ, full ? full : found, read_error_text());
+                nu_free(full);
+                return;
+            }
+            nu_free(full);
+        }
+    }
+    std::string name;
+    if (args) {
+        const char* s = args;
+        while (*s == ' ' || *s == '\t') ++s;
+        name = s;
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    }
+    write_design(name.c_str(), nullptr);
+}
+
+void backup_dir_init() {
+    g_w.has_backup = false;
+    g_w.backup.clear();
+    std::string bak = expand("~/bak");
+    struct stat st;
+    if (::stat(bak.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        g_w.backup = bak;
+        g_w.has_backup = true;
+        return;
+    }
+    std::string home = expand("~");
+    if (::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        message_outf("\nCould not create backup directory '%s' : Directory '%s' does not exist", bak.c_str(),
+                     home.c_str());
+        return;
+    }
+    if (::mkdir(bak.c_str(), 0755) != 0) {
+        message_outf("\nCould not create backup directory '%s' : %s", bak.c_str(), std::strerror(errno));
+        return;
+    }
+    g_w.backup = bak;
+    g_w.has_backup = true;
+}
+
+const char* backup_dir() { return g_w.has_backup ? g_w.backup.c_str() : nullptr; }
+
+void arm_autobackup() { g_w.countdown = 2 * ed_vars.autotime; }
+
+void autobackup_tick() {
+    if (!g_w.has_backup || !ed_design.modified) return;
+    ++g_w.ticks;
+    if (g_w.ticks < g_w.countdown || ed_locked() || ed_vars.autobackup != VAR_YES) return;
+    lock_menu(true);
+    message_out("\nPlease wait, design backup in progress ...");
+    const char* base = ed_vars.basename && *ed_vars.basename ? ed_vars.basename : "tmpsch";
+    std::string file = g_w.backup + PATH_SEP + base + ".sch";
+    write_to_file(file.c_str(), file_exists(file) ? WRITE_EXISTING : WRITE_NEW, WRITE_BACKUP);
+    g_w.ticks = 0;
+    lock_menu(false);
+}
+
+void autobackup_timer_poll() {
+    unsigned long now = plat::GetTickCount();
+    if (!g_w.poll_started) {
+        g_w.poll_started = true;
+        g_w.last_poll = now;
+        return;
+    }
+    while (now - g_w.last_poll >= kBackupPeriodMs) {
+        g_w.last_poll += kBackupPeriodMs;
+        autobackup_tick();
+    }
+}
+
+void write_paste_file() {
+    if (!g_w.has_backup || ed_locked()) return;
+    lock_menu(true);
+    g_w.paste = true;
+    std::string file = expand("~/%copy.sch");
+    const char* r = write_sch(file.c_str(), nullptr, nullptr, nullptr, ed_design.selection, 1);
+    if (r == WRITE_CANT_WRITE) message_outf(WRITE_CANT_WRITE, file.c_str(), write_error_text());
+    g_w.paste = false;
+    lock_menu(false);
+}
+
+int is_writing_paste() { return g_w.paste ? 1 : 0; }
+
+void write_state_reset() {
+    nu_free(g_w.pending);
+    g_w = WriteState{};
+}

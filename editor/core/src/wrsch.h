@@ -1,0 +1,54 @@
+#pragma once
+// Schematic file writer and the ways a design reaches disk: ":write", writing under a name
+// through a temporary file with the overwrite question, the timed automatic backup, the
+// paste file and the file copy they use.
+#include <string>
+
+#include "dbsch.h"
+
+extern const char* const WRITE_CANT_WRITE;
+
+// printf onto the end of a text.
+void text_appendf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));  // "\nCan't write file '%s' : %s"
+
+// The full path (*full) when written, else WRITE_CANT_WRITE; write_error_text() then names
+// the cause. chain: 0 the design links, 1 the selection links.
+const char* write_sch(const char* path, char** full, TextRecord* comments, TextRecord* tools, DesignObject* first,
+                      int chain);
+const char* write_error_text();
+// The schematic text write_sch writes; empty with *why set when the design holds text the
+// format cannot carry.
+std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject* first, int chain,
+                           std::string* why);
+// Null when the text can stand in the file, else what is wrong with it. what: OBJ_NOTE
+// (a note line), OBJ_BOX (a box label), OBJ_INSTANCE (an instance label), OBJ_WIRE (a name).
+const char* sch_text_unwritable(int what, const char* text);
+
+// Writes text to path through a temporary file in the same folder renamed over it, so that a
+// failed write leaves the old file. 0 done, 1 the file cannot be created, 2 a write failed
+// (errno tells why).
+int write_text_file(const char* path, const std::string& text);
+
+using WriteDoneHook = void (*)(const char* result);
+void write_design(const char* name, WriteDoneHook hook);
+void write_design_named(const char* name);
+enum { WRITE_EXISTING = 1, WRITE_NEW = 2, WRITE_BACKUP = 3, WRITE_COMMAND = 4 };
+int write_to_file(const char* path, int mode, int completion);
+void write_done(const char* result);
+void cm_write(const char* args);
+
+void backup_dir_init();
+// The backup directory, or null when there is none.
+const char* backup_dir();
+void arm_autobackup();
+void autobackup_tick();
+// The 30 000 ms backup timer driven by the tick clock: one tick for every period passed.
+void autobackup_timer_poll();
+void write_paste_file();
+int is_writing_paste();
+
+// 0 done, 1 the source cannot be opened, 2 the target cannot be created or written.
+int copy_file(const char* source, const char* target, int move);
+
+// Forgets the module state (tests, editor end).
+void write_state_reset();
