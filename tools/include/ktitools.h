@@ -1,0 +1,204 @@
+#pragma once
+// ktitools: the shared tools of the simulator side. The per-user settings file and its
+// readers and writers, the window registry and the command message to the simulator's front
+// end, memory blocks that cross libraries, message boxes, strings and complex values.
+// Every export is a plain C function under its own name; integers are 32 bits.
+#include <cstdint>
+
+#include "plat/export.h"
+#include "plat/types.h"
+
+// ---- Fixed names shared by the graph library, the front end, command mode and the engine.
+#define KTI_PROGRAM_LOGO "Brevinor"
+#define KTI_PROGRAM_NAME "Brevinor 8.5"
+#define KTI_FRAME_CLASS "KTIFRAMECLASS"
+#define KTI_PROP_CURRENT "gwwcurrent"
+#define KTI_PROP_MAPMODE "gwwmapmode"
+#define KTI_PROP_HWND "gwwhwnd"
+#define KTI_PROP_GRAPHIC_CHILD "gwwhwndgraphicchild"
+#define KTI_PROP_GRAPH_TEXT_CHILD "gwwgraphtextchild"
+#define KTI_PROP_MDICHILD_TYPE "gwwmdichildtye"
+#define KTI_PROP_FLOAT_CURSOR_WIN "gwwfloatcursorwin"
+#define KTI_PROP_FREQ_WIN "gwwfreqwin"
+#define KTI_PROP_TABLE_DATA_OFFSET "tabledataoffset"
+#define KTI_PROP_TABLE_DATA_SEGMENT "tabledatasegment"
+
+// The command message sent to the window of registry slot 0; the function code is in the low
+// 16 bits of wParam.
+#define KTI_TOOLS_COMMAND_MESSAGE 1182
+// Slots of the window registry.
+#define KTI_SLOT_FRAME 0
+#define KTI_SLOT_MAIN 1
+#define KTI_SLOT_COMMAND_MODE 3
+#define KTI_SLOT_COUNT 8
+
+// Sizes of the parameter blocks kept for the front end, in bytes.
+#define KTI_NONLIN_BLOCK_SIZE 40
+#define KTI_OPTION_BLOCK_SIZE 112
+#define KTI_NONLIN_OPT_BLOCK_SIZE 64
+#define KTI_LIN_OPT_BLOCK_SIZE 104
+#define KTI_YOPT_BLOCK_SIZE 48
+
+// Argument of IniWindowPos.
+struct IniWindowPosRecord {
+    plat::HWND window;
+    std::int32_t action;  // 1 restore; 3 or 5 save; anything else does nothing
+};
+
+// ---- Memory blocks, message boxes, strings and complex values.
+BRV_C_API void* GetMem(unsigned int size);
+BRV_C_API int FreeMem(void* block);
+BRV_C_API void* ExtendMem(void* block, unsigned int size);
+BRV_C_API int ValidPointer(const void* p);
+BRV_C_API int InitGlobalMem(void);
+BRV_C_API int FreeGlobalMem(void);
+BRV_C_API int ErrorBox(const char* text);
+BRV_C_API int WarningBox(const char* text);
+BRV_C_API int AdvisoryBox(const char* text);
+BRV_C_API int SorryBox(void);
+BRV_C_API int WinExit(void);
+BRV_C_API int StripLeadingBlanks(char* text);
+BRV_C_API char* StripTrailingBlanks(char* text);
+BRV_C_API int StripLeadingAndTrailingBlanks(char* text);
+BRV_C_API int RemoveTrailingZeros(char* number);
+BRV_C_API int bIsFloatString(const char* text);
+BRV_C_API int EQUAL_float(float a, float b, float tolerance);
+BRV_C_API int EQUAL_double(double a, double b, double tolerance);
+BRV_C_API double ComplexToMagnitude(double re, double im);
+BRV_C_API double ComplexToPhase(double re, double im);
+BRV_C_API int ComplexToMagnitudeVector(const double* re, const double* im, int count, double* out);
+BRV_C_API int ComplexToPhaseVector(const double* re, const double* im, int count, double* out);
+
+// ---- The user settings file.
+BRV_C_API int SetINICktFileName(const char* unused);
+BRV_C_API int SetupINIFile(void);
+BRV_C_API int CreateINIFile(void);
+BRV_C_API int CreateCktINIFile(void);
+BRV_C_API int SaveINIFile(void);
+BRV_C_API int bFileExists(const char* path);
+BRV_C_API int IniReadInt(const char* section, const char* key, int def, int* out);
+BRV_C_API int IniWriteInt(const char* section, const char* key, int value);
+// Longs are 32 bits (colours among them), written "0x%lx".
+BRV_C_API int IniReadLong(const char* section, const char* key, int def, int* out);
+BRV_C_API int IniWriteLong(const char* section, const char* key, int value);
+BRV_C_API int IniReadString(const char* section, const char* key, const char* def, char* buf, int size);
+BRV_C_API int IniWriteString(const char* section, const char* key, const char* text);
+BRV_C_API int IniIsSectionExist(const char* section);
+BRV_C_API int IniDialogPos(plat::HWND dialog, unsigned int id, int restore);
+BRV_C_API int IniWindowPos(IniWindowPosRecord* record, unsigned int id);
+BRV_C_API int IniReadFileOpenPath(char* buf);  // at least 256 characters
+BRV_C_API int IniWriteFileOpenPath(const char* path);
+BRV_C_API int WriteINIPicklistCount(int n);
+BRV_C_API int ReadINIPicklistCount(void);
+BRV_C_API char* GetPickList(int index, int unused, char* buf);  // buf of at least 264 characters
+BRV_C_API int INIAppendPickList(int unused);
+BRV_C_API int INILoadPickList(int unused);
+BRV_C_API void INIDeletePicklist(void);
+BRV_C_API int ReadINIStates(void);
+
+// ---- Default switches written into a new settings file.
+BRV_C_API int CreateINIToggles(int full);
+BRV_C_API int WriteINIToggles(void);
+BRV_C_API int WriteINISettings(void);
+
+// ---- Window registry and kept values.
+BRV_C_API int InitializeKTITools(plat::HWND window, int processId);
+BRV_C_API plat::HWND GetHWNDFrame(void);
+BRV_C_API plat::HWND GetHWNDBrevinor(void);
+BRV_C_API plat::HWND GetHWNDKTITestShell(void);
+BRV_C_API const char* GetProgramLogo(void);
+BRV_C_API int SetSimulatorName(const char* name);
+BRV_C_API const char* GetSimulatorName(void);
+BRV_C_API int ToolsSLprintf(const char* text);
+BRV_C_API int GetNonLinParas(void* dest);
+BRV_C_API int GetNonLinOptionParas(void* dest);
+BRV_C_API int GetLinOptParas(void* dest);
+BRV_C_API int GetNonLinOptParas(void* dest);
+BRV_C_API int GetYOptParas(void* dest);
+BRV_C_API int GetUserFileName(char* dest);
+BRV_C_API int GetAuditFileName(char* dest);
+
+// ---- The command message. Queries write their answer into the word `answer` points to and
+// return the send's result; setters pass their value. Functions marked * send nothing and
+// answer 0 while slot 0 is empty.
+BRV_C_API int ISbAutoScale(int* answer);
+BRV_C_API int ISbAutoUnits(int* answer);
+BRV_C_API int bISAutoUnits(int* answer);
+BRV_C_API int SetGlobalPathName(const char* path);
+BRV_C_API int SETEditorFontPointSize(int points);
+BRV_C_API int SETGraphFontPointSize(int points);
+BRV_C_API int ISbReadOnly(int* answer);
+BRV_C_API int ISbCircuitTile(int* answer);
+BRV_C_API int SETbAutoOutput(int flag);
+BRV_C_API int SETbSaveScreen(int flag);
+BRV_C_API int SETbUseWorkingDir(int flag);
+BRV_C_API int SETbAutoDataLoad(int flag);
+BRV_C_API int SETbAutoReportToggle(int flag);
+BRV_C_API int SETbMinimizeReporter(int flag);
+BRV_C_API int SETbEnable3dControls(int flag);
+BRV_C_API int SETbAutoScale(int flag);
+BRV_C_API int SETbAutoUnits(int flag);
+BRV_C_API int SETbFFTPrompt(int flag);
+BRV_C_API int SETbClosePrompt(int flag);
+BRV_C_API int ISbAutoOutput(int* answer);
+BRV_C_API int ISbAutoDataLoad(int* answer);
+BRV_C_API int ISbAutoReportToggle(int* answer);
+BRV_C_API int ISbMinimizeReporter(int* answer);
+BRV_C_API int ISbSaveScreen(int* answer);
+BRV_C_API int ISbUseWorkingDir(int* answer);
+BRV_C_API int ISbEnable3dControls(int* answer);
+BRV_C_API int ISbFFTPrompt(int* answer);
+BRV_C_API int ISbClosePrompt(int* answer);
+BRV_C_API int GETToolFlag(int* answer);
+BRV_C_API int SETbReadOnly(int flag);
+BRV_C_API int SETbAutoClose(int flag);
+BRV_C_API int SETbCircuitTile(int flag);
+BRV_C_API int SETAutoReportToggle(int value);
+BRV_C_API int SETToolFlag(int toolType);
+BRV_C_API int FRAMEPrintSaveFontsInfo(void);
+BRV_C_API int FRAMEMDIMenuAdjust(void);
+BRV_C_API int ISLinearMode(int* answer);
+BRV_C_API int FrameMDIMenuAdjust(void);
+BRV_C_API int GetFrameFileMenuHandle(plat::HMENU* menu);
+BRV_C_API int ISVoltageProbe(int* answer);
+BRV_C_API int StartAnalysis(void);                   // *
+BRV_C_API int OpenAnalysisDialogBox(void);           // *
+BRV_C_API int OpenStabilityAnalysisDialogBox(void);  // *
+BRV_C_API int bTOOLSExtractReportData(void* report, int a, int b);
+BRV_C_API int bISSchematic(int* answer);
+BRV_C_API int SETbFloatDataCursor(int flag);
+BRV_C_API int ISbFloatDataCursor(int* answer);
+BRV_C_API int OpenBrodOptDialogBox(void);    // *
+BRV_C_API int OpenOscAnaDialogBox(void);     // *
+BRV_C_API int OpenOscDesignDialogBox(void);  // *
+BRV_C_API int OpenSPOptDialogBox(void);      // *
+BRV_C_API int OpenLinOptDialogBox(void);     // *
+BRV_C_API int OpenYOptDialogBox(void);       // *
+BRV_C_API int SetAuditFileName(const char* name);  // *, the name is kept first
+BRV_C_API int SetVoltageProbe(int value);          // *
+BRV_C_API int SetGraphicsData(int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10,
+                              int v11, int v12);  // *, the values are kept first
+BRV_C_API int SetLinOptParas(const void* block);                 // *, the block is kept first
+BRV_C_API int SetNonLinOptParas(const void* block);              // *
+BRV_C_API int StartOpt(void);                                    // *
+BRV_C_API int StartAna(void);                                    // *
+BRV_C_API int StartStabAna(void);                                // *
+BRV_C_API int SetYOptParas(const void* block);                   // *
+BRV_C_API int SetNonLinOptionParas(const void* block, int value);  // *
+BRV_C_API int SetSmiTypeToQY70(int type, int extra);             // *
+BRV_C_API int SetNonLinParas(const void* block, int value);      // *
+BRV_C_API int EnableVNA(int flag);
+BRV_C_API int IsVNAEnabled(void);
+BRV_C_API int IsErrorBeep(void);
+BRV_C_API std::intptr_t GetVNAFunctionPointer(std::intptr_t value);
+BRV_C_API int CloseAna(void);                  // *
+BRV_C_API int CloseOpt(void);                  // *
+BRV_C_API int SaveUserFileName(const char* name);  // *, the name is kept first
+
+// ---- Other window and process operations.
+BRV_C_API int SendMsgToCmdApp(int commandId);
+BRV_C_API int IsInCommandTestMode(void);
+BRV_C_API int CleanUpQY70(void);
+BRV_C_API int LoadCircuitFile(plat::WPARAM wParam, const char* path);
+BRV_C_API int LaunchSimulator(const char* arguments);
+BRV_C_API int CloseSimulator(void);
