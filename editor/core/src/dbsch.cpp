@@ -275,21 +275,25 @@ void undo_unlink_text(TextRecord* text, TextRecord** head, DesignObject* owner) 
 // ---------------------------------------------------------------------------------------
 // Freeing
 
-void free_point_list(PointNode* p) {
+namespace {
+// Frees a singly linked chain, one record at a time, reading the link before the record goes.
+template <class T, class FreeOne>
+void free_chain(T* p, FreeOne free_one) {
     while (p) {
-        PointNode* n = p->next;
-        nu_free(p);
+        T* n = p->next;
+        free_one(p);
         p = n;
     }
 }
+}  // namespace
+
+void free_point_list(PointNode* p) { free_chain(p, [](PointNode* q) { nu_free(q); }); }
 
 void free_text_list(TextRecord* t) {
-    while (t) {
-        TextRecord* n = t->next;
-        nu_free(t->text);
-        nu_free(t);
-        t = n;
-    }
+    free_chain(t, [](TextRecord* q) {
+        nu_free(q->text);
+        nu_free(q);
+    });
 }
 
 void free_property(PropertyRecord* p) {
@@ -301,43 +305,31 @@ void free_property(PropertyRecord* p) {
     nu_free(p);
 }
 
-void free_property_list(PropertyRecord* p) {
-    while (p) {
-        PropertyRecord* n = p->next;
-        free_property(p);
-        p = n;
-    }
-}
+void free_property_list(PropertyRecord* p) { free_chain(p, free_property); }
 
 void free_pin_list(PinRecord* p) {
-    while (p) {
-        PinRecord* n = p->next;
-        free_text_list(p->names);
-        free_property_list(p->props);
-        nu_free(p);
-        p = n;
-    }
+    free_chain(p, [](PinRecord* q) {
+        free_text_list(q->names);
+        free_property_list(q->props);
+        nu_free(q);
+    });
 }
 
 void free_item_list(SymbolItem* it) {
-    while (it) {
-        SymbolItem* n = it->next;
-        nu_free(it->word);
-        free_text_list(it->texts);
-        free_point_list(it->points);
-        free_pin_list(it->pin);
-        nu_free(it);
-        it = n;
-    }
+    free_chain(it, [](SymbolItem* q) {
+        nu_free(q->word);
+        free_text_list(q->texts);
+        free_point_list(q->points);
+        free_pin_list(q->pin);
+        nu_free(q);
+    });
 }
 
 void dlist_free_elements(DisplayElement* d) {
-    while (d) {
-        DisplayElement* n = d->next;
-        nu_free(d->xy);
-        nu_free(d);
-        d = n;
-    }
+    free_chain(d, [](DisplayElement* q) {
+        nu_free(q->xy);
+        nu_free(q);
+    });
 }
 
 void db_free_object(DesignObject* obj) {
@@ -349,13 +341,7 @@ void db_free_object(DesignObject* obj) {
     nu_free(obj);
 }
 
-void db_free_object_list(DesignObject* list) {
-    while (list) {
-        DesignObject* n = list->next;
-        db_free_object(list);
-        list = n;
-    }
-}
+void db_free_object_list(DesignObject* list) { free_chain(list, db_free_object); }
 
 void cell_free(CellDefinition* c) {
     if (!c) return;
