@@ -100,7 +100,11 @@ void RecentFileList::UpdateMenu(CmdUI* ui) {
     }
     for (int i = 0; i < GetSize(); ++i) {
         std::string name = m_names[size_t(i)];
-        if (int(name.size()) > m_nMaxDisplayLength) name = "..." + name.substr(name.size() - size_t(m_nMaxDisplayLength) + 3);
+        if (int(name.size()) > m_nMaxDisplayLength) {
+            // Keep the tail that fits beside the ellipsis; a tiny limit keeps none of it.
+            const size_t keep = m_nMaxDisplayLength > 3 ? size_t(m_nMaxDisplayLength - 3) : 0;
+            name = "..." + name.substr(name.size() - keep);
+        }
         const std::string text = "&" + std::to_string(i + 1) + " " + name;
         if (i == 0) {
             ui->SetText(text.c_str());

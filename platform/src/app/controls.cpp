@@ -430,7 +430,7 @@ void ControlUserText(HWND control, const char* text) {
     DefWindowProc(control, WM_SETTEXT, 0, LPARAM(t.c_str()));
     c->modified = true;
     Changed(control);
-    Notify(control, c->kind == Kind::ComboBox ? CBN_EDITCHANGE : EN_CHANGE);
+    Notify(control, c->kind == Kind::ComboBox ? WORD(CBN_EDITCHANGE) : WORD(EN_CHANGE));
 }
 
 void ControlUserClick(HWND control) {

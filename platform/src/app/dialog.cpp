@@ -57,11 +57,13 @@ LRESULT DefaultDialog(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT DialogWndProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
-    DlgState* s = StateOf(d);
-    if (s && s->proc) {
-        const std::intptr_t r = s->proc(d, msg, wp, lp);
-        if (s->proc == Dialog::DialogObjectProcAddress()) return r;  // a Dialog object does its own defaults
-        if (r) return msg == WM_INITDIALOG ? r : r;
+    const DlgState* s = StateOf(d);
+    // The state goes on WM_NCDESTROY, maybe inside the procedure: keep only a copy of it.
+    const DLGPROC proc = s ? s->proc : nullptr;
+    if (proc) {
+        const std::intptr_t r = proc(d, msg, wp, lp);
+        if (proc == Dialog::DialogObjectProcAddress()) return r;  // a Dialog object does its own defaults
+        if (r) return r;
     }
     return DefaultDialog(d, msg, wp, lp);
 }
@@ -70,10 +72,12 @@ void RegisterDialogClass() {
     RegisterStandardControls();
     WNDCLASS wc;
     if (GetClassInfo(nullptr, kDialogClass, &wc)) return;
+    // The class goes with a reset of the window core, the brush stays for the next one.
+    static HBRUSH face = CreateSolidBrush(RGB(212, 208, 200));
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = DialogWndProc;
     wc.cbWndExtra = 16;
-    wc.hbrBackground = CreateSolidBrush(RGB(212, 208, 200));
+    wc.hbrBackground = face;
     wc.lpszClassName = kDialogClass;
     RegisterClass(wc);
 }
@@ -119,7 +123,7 @@ std::intptr_t RunModal(HWND d, HWND owner, const std::string& name) {
         }
     }
     s = StateOf(d);
-    const std::intptr_t result = s ? s->result : IDCANCEL;
+    const std::intptr_t result = s ? s->result : std::intptr_t(IDCANCEL);
     if (IsWindow(d)) DestroyWindow(d);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;
@@ -229,7 +233,7 @@ BOOL IsDialogMessage(HWND d, MSG* m) {
     switch (m->wParam) {
     case VK_RETURN: {
         const LRESULT def = SendMessage(d, DM_GETDEFID, 0, 0);
-        const int id = HIWORD(std::uintptr_t(def)) == 0x534B ? LOWORD(std::uintptr_t(def)) : IDOK;
+        const int id = HIWORD(std::uintptr_t(def)) == 0x534B ? int(LOWORD(std::uintptr_t(def))) : int(IDOK);
         SendMessage(d, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(GetDlgItem(d, id)));
         return TRUE;
     }

@@ -301,7 +301,7 @@ void MDIFrameWnd::OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) {
         for (size_t k = 0; k < kids.size() && k < 9; ++k) {
             if (k == 0) AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
             const std::string text = "&" + std::to_string(k + 1) + " " + GetWindowTextString(kids[k]);
-            AppendMenu(popup, MF_STRING | (kids[k] == active ? MF_CHECKED : 0), FIRST_MDICHILD_ID + k, text.c_str());
+            AppendMenu(popup, MF_STRING | (kids[k] == active ? UINT(MF_CHECKED) : 0u), FIRST_MDICHILD_ID + k, text.c_str());
         }
     }
     FrameWnd::OnInitMenuPopup(popup, index, sysMenu);

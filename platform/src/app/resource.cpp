@@ -19,6 +19,7 @@ namespace plat {
 
 struct AccelObj {
     std::vector<ACCEL> entries;
+    bool ofModule = false;  // loaded from a module's resources: the module frees it
 };
 struct IconObj {
     QImage image;
@@ -41,6 +42,9 @@ struct ModuleResources {
     std::map<UINT, std::string> strings;
     std::map<std::string, MenuNode> menus;
     std::map<std::string, std::vector<ACCEL>> accels;
+    // A loaded accelerator table belongs to its module, as on Windows: one table per
+    // resource, handed out again on every load and never destroyed by the caller.
+    mutable std::map<std::string, std::unique_ptr<AccelObj>> loadedAccels;
     std::map<std::string, DialogTemplate> dialogs;
     std::map<std::string, std::vector<unsigned char>> files[3];  // bitmap, icon, cursor
 };
@@ -412,19 +416,19 @@ struct Parser {
     bool control(DialogTemplate* d) {
         struct Short { const char* word; const char* cls; DWORD style; bool text; };
         static const Short shorts[] = {
-            {"PUSHBUTTON", kButtonClass, BS_PUSHBUTTON | WS_TABSTOP, true},
-            {"DEFPUSHBUTTON", kButtonClass, BS_DEFPUSHBUTTON | WS_TABSTOP, true},
-            {"CHECKBOX", kButtonClass, BS_CHECKBOX | WS_TABSTOP, true},
-            {"AUTOCHECKBOX", kButtonClass, BS_AUTOCHECKBOX | WS_TABSTOP, true},
+            {"PUSHBUTTON", kButtonClass, DWORD(BS_PUSHBUTTON) | WS_TABSTOP, true},
+            {"DEFPUSHBUTTON", kButtonClass, DWORD(BS_DEFPUSHBUTTON) | WS_TABSTOP, true},
+            {"CHECKBOX", kButtonClass, DWORD(BS_CHECKBOX) | WS_TABSTOP, true},
+            {"AUTOCHECKBOX", kButtonClass, DWORD(BS_AUTOCHECKBOX) | WS_TABSTOP, true},
             {"RADIOBUTTON", kButtonClass, BS_RADIOBUTTON, true},
             {"AUTORADIOBUTTON", kButtonClass, BS_AUTORADIOBUTTON, true},
             {"GROUPBOX", kButtonClass, BS_GROUPBOX, true},
-            {"LTEXT", kStaticClass, SS_LEFT | WS_GROUP, true},
-            {"CTEXT", kStaticClass, SS_CENTER | WS_GROUP, true},
-            {"RTEXT", kStaticClass, SS_RIGHT | WS_GROUP, true},
-            {"EDITTEXT", kEditClass, ES_LEFT | WS_BORDER | WS_TABSTOP, false},
-            {"LISTBOX", kListBoxClass, LBS_NOTIFY | WS_BORDER | WS_TABSTOP, false},
-            {"COMBOBOX", kComboBoxClass, CBS_DROPDOWNLIST | WS_TABSTOP, false},
+            {"LTEXT", kStaticClass, DWORD(SS_LEFT) | WS_GROUP, true},
+            {"CTEXT", kStaticClass, DWORD(SS_CENTER) | WS_GROUP, true},
+            {"RTEXT", kStaticClass, DWORD(SS_RIGHT) | WS_GROUP, true},
+            {"EDITTEXT", kEditClass, DWORD(ES_LEFT) | WS_BORDER | WS_TABSTOP, false},
+            {"LISTBOX", kListBoxClass, DWORD(LBS_NOTIFY) | WS_BORDER | WS_TABSTOP, false},
+            {"COMBOBOX", kComboBoxClass, DWORD(CBS_DROPDOWNLIST) | WS_TABSTOP, false},
         };
         DialogItemTemplate it;
         long v = 0;
@@ -633,7 +637,14 @@ HACCEL LoadAccelerators(HINSTANCE module, const char* name) {
     const std::string key = KeyOf(name);
     for (const ModuleResources* r : Chain(module, module == nullptr)) {
         auto it = r->accels.find(key);
-        if (it != r->accels.end()) return CreateAcceleratorTable(it->second.data(), int(it->second.size()));
+        if (it == r->accels.end()) continue;
+        std::unique_ptr<AccelObj>& loaded = r->loadedAccels[key];
+        if (!loaded && !it->second.empty()) {
+            loaded = std::make_unique<AccelObj>();
+            loaded->entries = it->second;
+            loaded->ofModule = true;
+        }
+        return loaded.get();
     }
     return nullptr;
 }
@@ -695,8 +706,9 @@ HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) {
 }
 
 BOOL DestroyAcceleratorTable(HACCEL table) {
+    if (!table || table->ofModule) return FALSE;
     delete table;
-    return table != nullptr;
+    return TRUE;
 }
 
 int CopyAcceleratorTable(HACCEL table, ACCEL* out, int count) {

@@ -28,14 +28,16 @@ void RegisterOne(const char* name, UINT style, WNDPROC proc, HBRUSH bg) {
 LRESULT MDIClientProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);  // mdi.cpp
 
 void RegisterClassLibraryClasses() {
+    // Called again for every window and after a reset of the classes: the brushes are made once.
     static HBRUSH face = CreateSolidBrush(RGB(212, 208, 200));
     static HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    static HBRUSH workspace = CreateSolidBrush(RGB(128, 128, 128));
     RegisterOne(kWndClass, CS_DBLCLKS, ClassLibraryWndProc, nullptr);
     RegisterOne(kFrameClass, CS_DBLCLKS, ClassLibraryWndProc, face);
     RegisterOne(kMDIFrameClass, CS_DBLCLKS, ClassLibraryWndProc, face);
     RegisterOne(kViewClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ClassLibraryWndProc, white);
     RegisterOne(kControlBarClass, CS_DBLCLKS, ClassLibraryWndProc, face);
-    RegisterOne(kMDIClientClass, 0, MDIClientProc, CreateSolidBrush(RGB(128, 128, 128)));
+    RegisterOne(kMDIClientClass, 0, MDIClientProc, workspace);
 }
 
 LRESULT ClassLibraryWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

@@ -208,7 +208,16 @@ TEST_F(AppTest, AcceleratorSendsItsCommand) {
     EXPECT_EQ(a[0].cmd, ID_FILE_NEW);
     EXPECT_EQ(a[0].fVirt, FVIRTKEY | FCONTROL);
     EXPECT_FALSE(TranslateAccelerator(frame->m_hWnd, t, &m));
-    DestroyAcceleratorTable(t);
+    // A loaded table is the module's, shared with the frame: destroying it is refused.
+    EXPECT_EQ(LoadAccelerators(nullptr, MAKEINTRESOURCE(100)), t);
+    EXPECT_FALSE(DestroyAcceleratorTable(t));
+    EXPECT_EQ(CopyAcceleratorTable(t, nullptr, 0), 2);
+    m.wParam = VK_F5;
+    EXPECT_TRUE(app->PreTranslateMessage(&m));
+    EXPECT_EQ(frame->toolRuns, 2);
+    HACCEL made = CreateAcceleratorTable(a, 2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(DestroyAcceleratorTable(made));
 }
 
 TEST_F(AppTest, MdiChildrenActivationAndActiveDocument) {
@@ -302,6 +311,7 @@ TEST_F(AppTest, ResourcesAlongTheModuleChain) {
     DestroyMenu(m);
     SetResourceHandle(old);
     EXPECT_EQ(LoadString(mod, 100, nullptr, 0), 0);
+    EXPECT_TRUE(FreeLibrary(mod));
 
     std::string error;
     EXPECT_FALSE(CheckResourceText("MENU 1\n POPUP \"x\"\n  ITEM \"a\"\n", &error));
@@ -413,3 +423,22 @@ TEST_F(AppTest, PictureOfMainFrameWithMenuAndStatusBar) {
 }
 
 }  // namespace
+
+// A display limit shorter than the ellipsis must shorten the entry, not throw.
+TEST(RecentFiles, TinyDisplayLimitsShortenEntries) {
+    for (int limit : {2, 3, 12}) {
+        RecentFileList list(100, "Recent File List", "File%d", 4, limit);
+        list.Add("/some/folder/with/a/rather/long/name.sch");
+        HMENU menu = CreatePopupMenu();
+        AppendMenu(menu, MF_STRING, 100, "Recent File");
+        CmdUI ui;
+        ui.m_nID = 100;
+        ui.m_pMenu = menu;
+        list.UpdateMenu(&ui);
+        char text[128] = {};
+        GetMenuString(menu, 100, text, sizeof text, MF_BYCOMMAND);
+        const std::string tail = limit > 3 ? std::string("/name.sch").substr(9 - size_t(limit - 3)) : "";
+        EXPECT_EQ(std::string(text), "&1 ..." + tail) << "limit " << limit;
+        DestroyMenu(menu);
+    }
+}

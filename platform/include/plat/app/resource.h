@@ -23,6 +23,7 @@ struct ACCEL {
     WORD cmd = 0;
 };
 PLAT_API HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
+// Frees a table made by CreateAcceleratorTable; a loaded one belongs to its module (FALSE).
 PLAT_API BOOL DestroyAcceleratorTable(HACCEL table);
 PLAT_API int CopyAcceleratorTable(HACCEL table, ACCEL* out, int count);  // null out: the count
 // A key message matching an entry sends WM_COMMAND (id, 1) to w and answers nonzero.
@@ -58,6 +59,7 @@ PLAT_API int LoadString(HINSTANCE module, UINT id, char* buf, int size);
 PLAT_API std::string LoadStringText(UINT id, HINSTANCE module = nullptr);  // empty when missing
 PLAT_API bool LoadStringExists(UINT id, std::string* out, HINSTANCE module = nullptr);
 PLAT_API HMENU LoadMenu(HINSTANCE module, const char* name);
+// The module's own table, the same one on every load.
 PLAT_API HACCEL LoadAccelerators(HINSTANCE module, const char* name);
 PLAT_API HBITMAP LoadBitmap(HINSTANCE module, const char* name);
 enum : UINT { IMAGE_BITMAP = 0, IMAGE_ICON = 1, IMAGE_CURSOR = 2 };
