@@ -28,8 +28,12 @@ namespace {
 const char text[] = {${text} 0};
 ${arrays}const plat::EmbeddedFile files[] = {
 ${entries}};
-// Registers when the module loads; the address of `text` tells which module it is.
-[[maybe_unused]] const bool registered = plat::RegisterModuleResources(text, text, files, ${n});
+// Registers when the module loads and takes the resources back when it is unloaded; the
+// address of `text` tells which module they belong to.
+struct Registration {
+    Registration() { plat::RegisterModuleResources(text, text, files, ${n}); }
+    ~Registration() { plat::UnregisterModuleResources(text); }
+} registration;
 }  // namespace
 ")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -553,6 +553,15 @@ bool RegisterModuleResources(const void* anchor, const char* text, const Embedde
     return true;
 }
 
+void UnregisterModuleResources(const void* anchor) {
+    auto& sets = Sets();
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (sets[i]->anchor == anchor) {
+            sets.erase(sets.begin() + long(i));
+            return;
+        }
+}
+
 bool CheckResourceText(const char* text, std::string* error) {
     ModuleResources r;
     Parser p(text ? text : "");

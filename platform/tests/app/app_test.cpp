@@ -311,6 +311,10 @@ TEST_F(AppTest, ResourcesAlongTheModuleChain) {
     DestroyMenu(m);
     SetResourceHandle(old);
     EXPECT_EQ(LoadString(mod, 100, nullptr, 0), 0);
+    // What a module registered goes when it is unloaded (generated resources do this from
+    // their destructor).
+    UnregisterModuleResources(GetProcAddress(mod, "PlatTestAdd"));
+    EXPECT_EQ(LoadStringText(901), "");
     EXPECT_TRUE(FreeLibrary(mod));
 
     std::string error;

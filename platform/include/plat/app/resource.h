@@ -82,6 +82,8 @@ struct EmbeddedFile {
 };
 PLAT_API bool RegisterModuleResources(const void* anchor, const char* text, const EmbeddedFile* files,
                                       std::size_t fileCount);
+// Forgets what was registered under `anchor` (a module being unloaded).
+PLAT_API void UnregisterModuleResources(const void* anchor);
 // Parses resource text; on failure the error names the line.
 PLAT_API bool CheckResourceText(const char* text, std::string* error);
 PLAT_API void ResetResourcesForTests();  // forgets the current resource module
