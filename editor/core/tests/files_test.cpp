@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <set>
 
 #include "dbtest_util.h"
 #include "edmem.h"
@@ -173,37 +174,79 @@ TEST_F(Files, OldVersionIsUpgradedFirst) {
     EXPECT_EQ(ed_design.objects->points->next->x, 20);
 }
 
-// The fixtures of the netlist library's tests go through this reader without harm; those
-// written in the library's own dialect (no "xform" line, older port layout) are refused
-// with the reader's messages.
+// The fixtures of the netlist library's tests are in this editor's format: each reads without
+// a message and is what the writers make of it. A read gives the objects of one kind in
+// reverse order, so a schematic's text comes back after the second generation. A symbol is
+// compared with the user-block symbol written from it, which carries no properties.
 TEST_F(Files, NetlistFixtures) {
-    std::string dir = std::string(BRV_SOURCE_DIR) + "/testdata/schematics";
-    path_lists_reset();
-    path_set_symbol_path(dir.c_str());
-    int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) {
-        if (e.path().extension() != ".sch") continue;
-        ++n;
-        clear_design();
-        out.clear();
-        const char* r = load(e.path().string());
-        static const char* const known[] = {DB_DONE,        READ_CANT_READ,     READ_UNABLE_TO_LOAD,
-                                            READ_NO_CONTENT, READ_BAD_ENTRY,    READ_DUPLICATE,
-                                            READ_EARLY_EOF,  READ_NO_ELEMENT,   READ_REQUIRED_MISSING};
-        EXPECT_NE(std::find(std::begin(known), std::end(known), r), std::end(known)) << e.path();
-        if (r != DB_DONE) {
-            EXPECT_FALSE(out.empty()) << e.path();
+    const fs::path dir = fs::path(BRV_SOURCE_DIR) / "testdata" / "schematics";
+    const std::set<std::string> meant_bad = {"bad.sch", "empty.sch"};
+    auto text_of = [](const fs::path& p, bool keep_props) {
+        std::istringstream in(slurp(p));
+        std::string line, all;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (keep_props || line.rfind("p ", 0) != 0) all += line + "\n";
         }
-        if (r == DB_DONE) {
-            // What was read writes and reads back.
-            std::string before = dump();
-            write_text(root / "work" / "nl.sch");
+        return all;
+    };
+    int schematics = 0, symbols = 0;
+    for (auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (!e.is_regular_file()) continue;
+        const std::string name = e.path().lexically_relative(dir).string();
+        clear_design();
+        path_lists_reset();
+        path_set_symbol_path(e.path().parent_path().c_str());
+        out.clear();
+        if (meant_bad.count(name)) {
+            // Bad for the library; this reader ends with one of its own results.
+            const char* r = load(e.path().string());
+            static const char* const known[] = {DB_DONE, READ_BAD_ENTRY, READ_REQUIRED_MISSING};
+            EXPECT_NE(std::find(std::begin(known), std::end(known), r), std::end(known)) << name;
+            continue;
+        }
+        if (ext == ".sch" || ext == ".dsn") {
+            ++schematics;
+            // A design list reads its first page.
+            fs::path page = e.path();
+            if (ext == ".dsn") {
+                ASSERT_EQ(load(e.path().stem().string()), DB_DONE) << name << out;
+                std::istringstream dsn(slurp(e.path()));
+                std::string l;
+                std::getline(dsn, l);
+                std::getline(dsn, l);
+                page = dir / l;
+                EXPECT_EQ(out, "\nSearching for file...done\nReading file.....done\nProcessing database...done")
+                    << name;
+            } else {
+                ASSERT_EQ(load(e.path().string()), DB_DONE) << name << out;
+                EXPECT_EQ(out, "\nReading file.....done\nProcessing database...done") << name;
+            }
+            std::string first = write_text(root / "work" / "g1.sch");
             clear_design();
-            ASSERT_EQ(load((root / "work" / "nl.sch").string()), DB_DONE) << e.path() << out;
-            EXPECT_EQ(dump(), before) << e.path();
+            ASSERT_EQ(load((root / "work" / "g1.sch").string()), DB_DONE) << name << out;
+            EXPECT_EQ(write_text(root / "work" / "g2.sch"), text_of(page, true)) << name << "\nfirst generation:\n"
+                                                                              << first;
+        } else if (ext == ".sym") {
+            ++symbols;
+            const std::string cell = e.path().stem().string();
+            DesignObject* proto = nullptr;
+            ASSERT_EQ(cell_load(cell.c_str(), &proto, SYM_QUIET), DB_DONE) << name << out;
+            EXPECT_EQ(out, "") << name;
+            CellDefinition* c = cell_find(cell.c_str());
+            ASSERT_NE(c, nullptr) << name;
+            nu_free(c->path);
+            c->path = string_dup((root / "work" / "blk").c_str());
+            ed_vars.uniqueid = 0;
+            write_own_symbol(c);
+            EXPECT_EQ(text_of(root / "work" / "blk.sym", false), text_of(e.path(), false)) << name;
+            fs::remove(root / "work" / "blk.sym");
         }
     }
-    EXPECT_GT(n, 0);
+    EXPECT_GT(schematics, 0);
+    EXPECT_GT(symbols, 0);
 }
 
 TEST_F(Files, WriteUnderNameThroughTemporaryFile) {

@@ -59,12 +59,12 @@ TEST_F(pnl_Read, KeptGraphicsDump) {
     // drawing records are kept for back-annotation, with the wires' points
     std::string drawing;
     for (SavedLine* l = static_cast<PnlNet*>(top)->drawing; l; l = l->next) drawing += std::string(l->text) + "|";
-    EXPECT_EQ(drawing, "n 0 0 100 0 1| a note of two lines|_|s 0 0 100 0 1 drawn text|");
+    EXPECT_EQ(drawing, "b 260 -60|260 -100|260 -140|_|s 40 60 100 0 drawn text|n 20 100 200 160 100|a note of two lines|_|");
     PnlWire* w = static_cast<PnlNet*>(top)->firstwire;
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->first, nullptr);
-    EXPECT_EQ(w->first->next->x, 10);
-    EXPECT_STREQ(w->start, "SELF.rfin");
+    EXPECT_EQ(w->first->next->x, 80);
+    EXPECT_STREQ(w->start, "inhier.rfin.p");
     EXPECT_STREQ(w->end, "amp.A1.in");
 }
 
@@ -91,9 +91,10 @@ TEST_F(pnl_Read, DesignRecords) {
     EXPECT_TRUE(xxisinact("R10", ".\\top.sch"));
     EXPECT_TRUE(xxisinact("r10", ".\\TOP.SCH"));
     EXPECT_FALSE(xxisinact("R9", ".\\top.sch"));
-    // the connector is listed only on request
+    // the connectors (hierarchy ports and the probe) are listed only on request
     EXPECT_EQ(names(xxsymtbl(amp, &a, nullptr, 0), &a), (std::vector<std::string>{"R1", "R2"}));
-    EXPECT_EQ(names(xxsymtbl(amp, &a, nullptr, 0x60), &a), (std::vector<std::string>{"R1", "R2", "TP1"}));
+    EXPECT_EQ(names(xxsymtbl(amp, &a, nullptr, 0x60), &a),
+              (std::vector<std::string>{"in", "out", "R1", "R2", "TP1"}));
     EXPECT_EQ(xxsymtbl(xxfindnet("top", 0), nullptr, [](PnlHandle) { return 0; }, 0), 0);
     // every net of the design from any net
     EXPECT_EQ(xxnettbl(amp, nullptr, nullptr, 0), 2);
@@ -128,6 +129,9 @@ TEST_F(pnl_Read, PortsAndOrder) {
     EXPECT_EQ(xxportio(xxfsp(sym(top, "R9"), "b", 0)), 2);
     EXPECT_EQ(xxportio(xxfsp(sym(top, "R9"), "a", 0)), 1);
     EXPECT_EQ(xxportio(xxfsp(sym(top, "A1"), "TP1", 0)), 0);
+    // a hierarchy port is a connector instance; its direction comes from the connector's symbol
+    EXPECT_EQ(xxportio(xxfndp(top, "rfin")), 1);
+    EXPECT_EQ(xxportio(xxfndp(top, "rfout")), 2);
     // a node lists the terminals of primitive instances only
     PnlHandle link = xxportnode(xxfsp(sym(top, "A1"), "out", 0), 0);
     EXPECT_STREQ(xxnodename(link, 0), "link");
@@ -400,6 +404,23 @@ TEST_F(pnl_Read, SelfContainingHierarchyEnds) {
     ASSERT_NE(read("loop_a"), nullptr) << Log();
     EXPECT_NE(Log().find("error: recursive schematic calls itself: loop_a"), std::string::npos) << Log();
     EXPECT_EQ(xxdump(0), 1);
+}
+
+// The editor writes hierarchy ports as connector instances; the schematic's own port records
+// and the SELF wire ends of older files are still read, after a blank line and a comment.
+TEST_F(pnl_Read, SchematicPortRecordsAndSelfEnds) {
+    InFixtures();
+    xxprefix = stralloc("pnltest");
+    std::ofstream("old.sch") << "\n[schematic2]\n# older\nport 0 0 100 0 p 2 0 0 0\nver 40\n[detail]\n"
+                                "w 0 0 100 0 n SELF.p 0 0 1 0 res.R1.b\n[cell use]\nuse res 0 0 100 0 R1\n"
+                                "xform 0 0 0\n";
+    top = xxreadfile(nullptr, "old", nullptr, 0);
+    ASSERT_NE(top, nullptr) << Log();
+    PnlHandle p = xxfndp(top, "p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(xxportio(p), 2);
+    EXPECT_NE(xxflags(p) & PF_HIERP, 0u);
+    EXPECT_EQ(xxportnode(xxfsp(sym(top, "R1"), "b", 0), 0), xxportnode(p, 0));
 }
 
 TEST_F(pnl_Read, ReaderErrors) {
