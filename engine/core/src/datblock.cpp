@@ -18,6 +18,7 @@
 #include "npcnv.h"
 #include "plat/paths.h"
 #include "sysmsg.h"
+#include "twoport.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool finish_set(DataSet* s, int ports, double rref, const char* label) {
         std::swap(v[2], v[4]);
         std::swap(v[3], v[5]);
       }
-      if (s->flags & DF_MAGANGLE && s->keyword != DK_POUT)
+      if (s->flags & DF_MAGANGLE)
         for (int k = 0; k + 1 < per; k += 2) {
           const double m = v[k], a = v[k + 1] * eq_deg2rad;
           v[k] = static_cast<float>(m * std::cos(a));
@@ -482,25 +483,308 @@ void dat_get_table(const DataBlock* b, int* count, const float** x, const float*
   *values = s->values;
 }
 
-void dat_interpolate_set(const DataSet* s, double x, double* out) {
-  const int per = s->per_point, n = s->points;
+namespace {
+
+// Values of n points (per values each) at x: linear between neighbours found by bisection, the
+// end points' values outside the table.
+void interpolate_points(const float* xs, const float* values, int per, int n, double x, double* out) {
   if (n <= 0) return;
   auto copy = [&](int i) {
-    for (int k = 0; k < per; ++k) out[k] = s->values[static_cast<size_t>(i) * per + k];
+    for (int k = 0; k < per; ++k) out[k] = values[static_cast<size_t>(i) * per + k];
   };
-  if (n == 1 || x <= s->x[0]) return copy(0);
-  if (x >= s->x[n - 1]) return copy(n - 1);
+  if (n == 1 || x <= xs[0]) return copy(0);
+  if (x >= xs[n - 1]) return copy(n - 1);
   int lo = 0, hi = n - 1;
   while (hi - lo > 1) {
     int mid = (lo + hi) / 2;
-    if (s->x[mid] > x) hi = mid;
+    if (xs[mid] > x) hi = mid;
     else lo = mid;
   }
-  const double t = (x - s->x[lo]) / (static_cast<double>(s->x[hi]) - s->x[lo]);
+  const double t = (x - xs[lo]) / (static_cast<double>(xs[hi]) - xs[lo]);
   for (int k = 0; k < per; ++k) {
-    const double a = s->values[static_cast<size_t>(lo) * per + k], b = s->values[static_cast<size_t>(hi) * per + k];
+    const double a = values[static_cast<size_t>(lo) * per + k], b = values[static_cast<size_t>(hi) * per + k];
     out[k] = a + (b - a) * t;
   }
+}
+
+// The variables a data set depends on, by independent kind: FREQ, TEMP, P1, P2 and RS's slot,
+// which serves as the bias key.
+double current(int var) { return eq_value(EQ_IDX_FREQ + var); }
+
+// Puts the operating point of one lookup in place and restores FREQ, TEMP and the bias key.
+class OperatingPoint {
+ public:
+  OperatingPoint(double temp, double bias) {
+    for (int i = 0; i < 3; ++i) saved_[i] = current(kVars[i]);
+    double f = saved_[0];
+    if (f <= 0) f = f >= -1 ? 1.0 : std::fabs(f);
+    eq_set_value(EQ_IDX_FREQ + EQ_FREQ, f);
+    if (temp != 0) eq_set_value(EQ_IDX_FREQ + EQ_TEMP, temp);
+    if (bias != 0) eq_set_value(EQ_IDX_FREQ + EQ_RS, bias);
+  }
+  ~OperatingPoint() {
+    for (int i = 0; i < 3; ++i) eq_set_value(EQ_IDX_FREQ + kVars[i], saved_[i]);
+  }
+  OperatingPoint(const OperatingPoint&) = delete;
+  OperatingPoint& operator=(const OperatingPoint&) = delete;
+
+ private:
+  static constexpr int kVars[3] = {EQ_FREQ, EQ_TEMP, EQ_RS};
+  double saved_[3];
+};
+
+using Group = std::vector<const DataSet*>;
+
+// A data set chosen for the operating point: one of the block's, or a blend of two with its
+// shape (points, independent values) and its own values.
+struct Chosen {
+  const DataSet* shape = nullptr;
+  std::vector<float> blended;
+  const float* values() const { return blended.empty() ? shape->values : blended.data(); }
+  int half() const { return shape->kind == IV_P1P2 ? shape->points / 2 : shape->points; }
+};
+
+bool concordant(const Group& g) {
+  for (const DataSet* s : g)
+    if (s->mask != g[0]->mask || s->kind != g[0]->kind || s->keyword != g[0]->keyword || s->flags != g[0]->flags)
+      return false;
+  return true;
+}
+
+bool same_independent(const DataSet* a, const DataSet* b) {
+  for (int i = 0; i < a->points; ++i) {
+    if (!eng_fequalf(a->x[i], b->x[i])) return false;
+    if (a->x2 && b->x2 && !eng_fequalf(a->x2[i], b->x2[i])) return false;
+  }
+  return true;
+}
+
+void choose(const Group& g, Chosen& c) {
+  for (const DataSet* s : g) {
+    bool match = true;
+    for (int v = 0; v < 5 && match; ++v)
+      if (s->fixed[v] != 0 && !eng_fequalf(s->fixed[v], static_cast<float>(current(v)))) match = false;
+    if (match) {
+      c.shape = s;
+      return;
+    }
+  }
+  c.shape = g[0];
+  if (g.size() == 1) return;
+  int v = 0;
+  while (v < 5 && g[0]->fixed[v] == 0) ++v;
+  if (v == 5) return;
+  const double x = current(v);
+  int below = -1, above = -1;
+  for (size_t k = 0; k < g.size(); ++k) {
+    const float f = g[k]->fixed[v];
+    if (f <= x && (below < 0 || f > g[below]->fixed[v])) below = static_cast<int>(k);
+    if (f >= x && (above < 0 || f < g[above]->fixed[v])) above = static_cast<int>(k);
+  }
+  // Beyond every fixed value the first data set serves as the second point.
+  if (below < 0) below = 0;
+  if (above < 0) above = 0;
+  const DataSet* b = g[below];
+  const DataSet* a = g[above];
+  c.shape = b;
+  if (a == b || a->points != b->points || a->kind != b->kind || !same_independent(a, b) ||
+      eng_fequalf(a->fixed[v], b->fixed[v]))
+    return;
+  const double xb = b->fixed[v], xa = a->fixed[v];
+  const size_t n = static_cast<size_t>(b->points) * b->per_point;
+  c.blended.resize(n);
+  const double t = (x - xb) / (xa - xb);
+  for (size_t i = 0; i < n; ++i) {
+    const double lo = b->values[i], hi = a->values[i];
+    c.blended[i] = static_cast<float>(lo + (hi - lo) * t);
+  }
+}
+
+// The chosen data set's values at the operating point (per_point values).
+std::vector<double> at_point(const Chosen& c) {
+  const DataSet* s = c.shape;
+  const int per = s->per_point;
+  std::vector<double> out(per);
+  if (s->kind != IV_P1P2) {
+    interpolate_points(s->x, c.values(), per, s->points, current(s->kind), out.data());
+    return out;
+  }
+  const int h = c.half();
+  interpolate_points(s->x, c.values(), per, h, current(EQ_P1), out.data());
+  if (per == 8) {
+    // S12 and S22 follow P2 over the copy ordered by P2.
+    std::vector<double> second(per);
+    interpolate_points(s->x2 + h, c.values() + static_cast<size_t>(h) * per, per, s->points - h, current(EQ_P2),
+                       second.data());
+    for (int k : {2, 3, 6, 7}) out[k] = second[k];
+  }
+  return out;
+}
+
+// What power-swept data give: IP3 from the 1 dB compression point, the saturated output power
+// where two neighbouring points deliver the same power, and the last point's output power.
+struct PowerFound {
+  double ip3 = 0, psat = 0, last = 0;
+};
+
+// S21 at value offset s21 of each point, input powers the independent values (the first half for
+// P1P2).
+PowerFound power_data(const Chosen& c, int s21) {
+  const DataSet* s = c.shape;
+  const int n = c.half(), per = s->per_point;
+  const float* v = c.values();
+  auto gain = [&](int i) {
+    const double re = v[static_cast<size_t>(i) * per + s21], im = v[static_cast<size_t>(i) * per + s21 + 1];
+    return re * re + im * im;
+  };
+  double ip3 = 0;
+  if (n >= 3) {
+    const double g0 = gain(0), limit = g0 / std::pow(10.0, 0.1);
+    for (int i = 1; i < n; ++i) {
+      if (gain(i) > limit) continue;
+      const double p0 = s->x[i - 1], p1 = s->x[i];
+      if (p0 > 0 && p1 > 0 && g0 > 0) {
+        const double q0 = std::log10(g0 / gain(i - 1)), q1 = std::log10(g0 / gain(i));
+        const double lp = std::log10(p0) + (0.1 - q0) * (std::log10(p1) - std::log10(p0)) / (q1 - q0);
+        const double vv = std::pow(10.0, -0.05);
+        ip3 = std::pow(10.0, lp) * limit / ((1 - vv) * vv * vv);
+      }
+      break;
+    }
+  }
+  double psat = 0;
+  for (int i = n - 1; i > 0 && psat == 0; --i) {
+    const double a = gain(i) * s->x[i], b = gain(i - 1) * s->x[i - 1];
+    if (eng_fequal(a, b)) psat = a;
+  }
+  return {ip3, psat, n > 0 ? gain(n - 1) * s->x[n - 1] : 0};
+}
+
+// The block's label for messages (its file name when it has no label).
+std::string block_label(const DataBlock* b) {
+  std::string label;
+  if (char* name = sys_list_name(NAMES_DATA, b)) {
+    label = name;
+    std::free(name);
+  } else if (b->file) {
+    label = b->file;
+  }
+  return label;
+}
+
+void check_group(Group& g, const std::string& label) {
+  if (g.empty() || concordant(g)) return;
+  SysReportMessage(125, 0, SYSMSG_KIND_SEVERITY, label.c_str(), nullptr, nullptr);
+  g.clear();
+}
+
+}  // namespace
+
+void dat_interpolate_set(const DataSet* s, double x, double* out) {
+  interpolate_points(s->x, s->values, s->per_point, s->points, x, out);
+}
+
+int dat_get_element_data(int id, const DataBlock* b, Cd* s, Cd* noise, double* ip3, double* psat, double temp,
+                         double bias, int ports) {
+  if (!b || b->nsets == 0) return 0;
+  OperatingPoint op(temp, bias);
+  const std::string label = block_label(b);
+  Group gs, gn, gi, gp;
+  for (int i = 0; i < b->nsets; ++i) {
+    const DataSet* d = b->sets[i];
+    if (d->points <= 0 || !d->x || !d->values) continue;
+    if (d->keyword >= DK_SPARAMETERS && d->keyword <= DK_ZPARAMETERS) gs.push_back(d);
+    else if (d->keyword == DK_NOISE) gn.push_back(d);
+    else if (d->keyword == DK_IP3) gi.push_back(d);
+    else if (d->keyword == DK_POUT) gp.push_back(d);
+  }
+  if (id == 183) {
+    // MIXER3P takes noise data only.
+    const std::pair<Group*, const char*> refused[] = {{&gs, "SPARAMETERS or YPARAMETERS"}, {&gi, "IP3"}, {&gp, "POUT"}};
+    for (const auto& [g, what] : refused)
+      if (!g->empty()) {
+        SysReportMessage(221, 0, SYSMSG_KIND_SEVERITY, what, label.c_str(), "MIXER3P");
+        g->clear();
+      }
+  }
+  for (Group* g : {&gs, &gn, &gi, &gp}) check_group(*g, label);
+
+  if (!gn.empty() && noise) {
+    Chosen c;
+    choose(gn, c);
+    if (c.shape->per_point == 4) {
+      const std::vector<double> v = at_point(c);
+      NCORM(v.data(), noise);
+    }
+  }
+  int result = 0;
+  const int s21 = ports >= 2 ? ports : -1;  // row 1, column 0
+  Chosen cs, cp;
+  const Chosen* limiting = nullptr;  // power-swept data whose largest input power caps S21
+  if (!gs.empty()) {
+    choose(gs, cs);
+    const int data_ports = static_cast<int>(std::lround(std::sqrt(cs.shape->per_point / 2.0)));
+    const std::vector<double> v = at_point(cs);
+    if (s && data_ports > 0) {
+      const int n = std::min(ports, data_ports);
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+          const size_t k = 2 * (static_cast<size_t>(i) * data_ports + j);
+          s[i * ports + j] = Cd{v[k], v[k + 1]};
+        }
+    }
+    result = 1;
+    if (cs.shape->per_point == 8 && (cs.shape->kind == IV_P1 || cs.shape->kind == IV_P1P2)) limiting = &cs;
+  }
+  if (!gp.empty()) {
+    choose(gp, cp);
+    const std::vector<double> v = at_point(cp);
+    if (s && s21 >= 0) s[s21] = Cd{v[0], v[1]};
+    result = 1;
+    if (cp.shape->kind == IV_P1 || cp.shape->kind == IV_P1P2) limiting = &cp;
+  }
+  if (limiting && s && s21 >= 0) {
+    // Beyond the table the output power stays at its value for the largest input power.
+    const double pmax = limiting->shape->x[limiting->half() - 1], p1 = current(EQ_P1);
+    if (p1 > 1.0001 * pmax && p1 > 0) s[s21] = s[s21] * std::sqrt(pmax / p1);
+  }
+
+  double found_ip3 = 0;
+  PowerFound swept;
+  bool have_swept = false;
+  auto from = [&](const Chosen& c, int offset) {
+    swept = power_data(c, offset);
+    have_swept = true;
+    if (swept.ip3 != 0) found_ip3 = swept.ip3;
+  };
+  if (!gs.empty() && cs.shape->per_point == 8 && (cs.shape->kind == IV_P1 || cs.shape->kind == IV_P1P2)) from(cs, 4);
+  if (!gp.empty() && cp.shape->kind == IV_P1) from(cp, 0);
+  if (found_ip3 == 0 && !gi.empty()) {
+    Chosen c;
+    choose(gi, c);
+    found_ip3 = at_point(c)[0];
+    result = 0;
+  }
+  if (ip3 && found_ip3 != 0) *ip3 = found_ip3;
+  if (have_swept) {
+    const double p = swept.psat != 0 ? swept.psat : (found_ip3 != 0 ? swept.last : 0);
+    if (psat && p != 0) *psat = p;
+  }
+  return result;
+}
+
+double dat_interpolate(const DataBlock* b, double temp, double bias) {
+  if (!b) return 0;
+  OperatingPoint op(temp, bias);
+  Group g;
+  for (int i = 0; i < b->nsets; ++i)
+    if (b->sets[i]->keyword == DK_NF && b->sets[i]->points > 0 && b->sets[i]->x && b->sets[i]->values)
+      g.push_back(b->sets[i]);
+  check_group(g, g.empty() ? std::string() : block_label(b));
+  if (g.empty()) return 0;
+  Chosen c;
+  choose(g, c);
+  return at_point(c)[0];
 }
 
 bool dat_renormalise(float* values, int per_point, int points, double r) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct Cd;
+
 enum : int {
   DK_SPARAMETERS = 1,
   DK_YPARAMETERS = 2,
@@ -60,6 +62,15 @@ void dat_free(DataBlock* b);
 void dat_free_record(void* b);
 // Values of one data set at x (linear, by bisection; no extrapolation); out holds per_point.
 void dat_interpolate_set(const DataSet* s, double x, double* out);
+// Element data at the operating point (FREQ, TEMP, P1, P2 and the bias key; temp and bias, when
+// nonzero, stand in for TEMP and the bias key meanwhile). s is the caller's ports x ports port
+// matrix (row-major: S11, S12, S21, S22 for two ports), noise its 2x2 noise correlation matrix;
+// null outputs are skipped and outputs without data keep what the caller put there. 1 when S or
+// POUT data were applied and no IP3 table was needed.
+int dat_get_element_data(int id, const DataBlock* b, Cd* s, Cd* noise, double* ip3, double* psat, double temp,
+                         double bias, int ports = 2);
+// The NF data at the operating point; 0 when the block has none.
+double dat_interpolate(const DataBlock* b, double temp, double bias);
 // S-parameters given for reference r at every port renormalised to 50 ohms, point by point;
 // false ("Wrong datasize!" reported) for sizes other than 1 to 4 ports.
 bool dat_renormalise(float* values, int per_point, int points, double r);

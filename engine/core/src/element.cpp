@@ -1150,6 +1150,50 @@ void elt_free(ElementRecord* e) {
   std::free(e);
 }
 
+namespace {
+template <class T>
+bool dup(T*& field, size_t count) {
+  if (!field || count == 0) {
+    field = nullptr;
+    return true;
+  }
+  T* copy = static_cast<T*>(eng_malloc(static_cast<ptrdiff_t>(count * sizeof(T))));
+  if (copy) std::memcpy(copy, field, count * sizeof(T));
+  field = copy;
+  return copy != nullptr;
+}
+}  // namespace
+
+ElementRecord* elt_copy(const ElementRecord* e) {
+  if (!e) return nullptr;
+  auto* c = static_cast<ElementRecord*>(eng_malloc(sizeof(ElementRecord)));
+  if (!c) return nullptr;
+  *c = *e;
+  // Analysis and run-time storage is the copy's own, made when it is first needed.
+  c->block = c->in_wires = c->out_wires = c->extra = nullptr;
+  c->response = c->noise = nullptr;
+  c->owns_link = 0;
+  const CatalogEntry* entry = e->cat_index >= 0 ? elt_catalog_entry(e->cat_index) : nullptr;
+  bool ok = true;
+  if (e->nodes <= 2) c->node_array = nullptr;
+  else ok &= dup(c->node_array, static_cast<size_t>(e->nodes));
+  ok &= dup(c->visit, static_cast<size_t>(e->nodes > 2 ? e->nodes : 2));
+  ok &= dup(c->values, static_cast<size_t>(e->nparams > 0 ? e->nparams : 0));
+  ok &= dup(c->names, e->names ? std::strlen(e->names) + 1 : 0);
+  ok &= dup(c->probe, e->probe ? std::strlen(e->probe) + 1 : 0);
+  ok &= dup(c->model_path, e->model_path ? std::strlen(e->model_path) + 1 : 0);
+  ok &= dup(c->ports, static_cast<size_t>(e->nodes > 0 ? e->nodes : 0));
+  ok &= dup(c->input_kinds, static_cast<size_t>(e->inputs + 1));
+  ok &= dup(c->output_kinds, static_cast<size_t>(e->outputs + 1));
+  if (!entry) c->given = nullptr;
+  else ok &= dup(c->given, static_cast<size_t>(entry->nparams + 1));
+  if (!ok) {
+    elt_free(c);
+    return nullptr;
+  }
+  return c;
+}
+
 // --- Evaluation ---------------------------------------------------------------------------
 
 void vh_set_model_routine(int32_t id, VhModelRoutine routine) {

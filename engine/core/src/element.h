@@ -95,6 +95,10 @@ int elt_param_index(const ElementRecord* e, const char* name);  // -1 when absen
 void elt_param_name(const ElementRecord* e, int i, char* buffer);
 uint32_t elt_get_flags(const ElementRecord* e);
 void elt_free(ElementRecord* e);
+// A deep copy of an element with its own node, value, name and port arrays (the port records
+// still point at the original's node records) and no analysis or run-time storage; a nested
+// system stays linked, not owned.
+ElementRecord* elt_copy(const ElementRecord* e);
 void elt_release_block(ElementRecord* e);
 void eng_str_to_words(int count, const char* text, int32_t* words);
 

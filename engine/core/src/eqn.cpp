@@ -709,6 +709,17 @@ void eq_drop_variable_refs(int var) {
   drop_refs([var](const VariableReference& r) { return r.var == var || (!r.target && r.param == var); });
 }
 
+void eq_drop_element_refs(const void* owner, void* const* targets, int count) {
+  drop_refs([&](const VariableReference& r) {
+    for (int i = 0; i < count; ++i)
+      if (r.target == targets[i]) return true;
+    return false;
+  });
+  for (auto& l : g_lists)
+    if (l.owner == owner) l.refs.clear();
+  drop_refs([](const VariableReference&) { return false; });
+}
+
 void eq_drop_dependent_refs(int var) {
   drop_refs([var](const VariableReference& r) { return !r.target && r.param == var; });
 }

@@ -1,12 +1,16 @@
 #include "system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
+#include "datblock.h"
 #include "element.h"
 #include "engnames.h"
+#include "eqn.h"
 #include "netread.h"
 #include "sysmsg.h"
 
@@ -216,7 +220,7 @@ struct Orderer {
         }
       }
       if (!next_el && !ended && t < 0 && finished.empty() && !branched && via) {
-        int r = sys_open_end(via, node);
+        int r = sys_open_end(via, node, work.data(), static_cast<int>(work.size()));
         if (r <= 0) {
           broken(via, node, r == 0 ? 26 : 119);
           return false;
@@ -257,10 +261,191 @@ struct Orderer {
 
 }  // namespace
 
-SystemRecord* (*sys_clone_hook)(const SystemRecord* s) = nullptr;
+namespace {
 
-int sys_open_end(ElementRecord* e, int node) {
+int highest_node(const SystemRecord* s) {
+  int h = 0;
+  for (int l = 0; l < 2; ++l) {
+    ElementRecord* const* list = l == 0 ? s->rf : s->func;
+    const int n = l == 0 ? s->nrf : s->nfunc;
+    for (int i = 0; i < n; ++i)
+      for (int k = 0; k < list[i]->nodes; ++k) h = std::max(h, elt_nodes(list[i])[k]);
+  }
+  return h;
+}
+
+// A two-node stage of a power-dependent element, joining nodes a and b.
+ElementRecord* new_stage(const ElementRecord* e, int32_t id, int a, int b) {
+  auto* st = static_cast<ElementRecord*>(eng_calloc(1, sizeof(ElementRecord)));
+  if (!st) return nullptr;
+  st->nodes = 2;
+  st->node_inline[0] = a;
+  st->node_inline[1] = b;
+  st->connected = 2;
+  st->id = id;
+  st->cat_index = -1;
+  st->model_kind = MK_BUILTIN;
+  st->line = e->line;
+  st->nparams = e->nparams;
+  const bool nested = e->cat_index == ELT_NEST_INDEX;
+  st->link = nested ? nullptr : e->link;
+  st->family = (st->link ? dat_dependency_mask(static_cast<const DataBlock*>(st->link)) : 0u);
+  st->family = (st->family | 0x80000002u) & ~0xCu;
+  st->visit = static_cast<int32_t*>(eng_calloc(2, sizeof(int32_t)));
+  st->ports = static_cast<PortRecord*>(eng_calloc(2, sizeof(PortRecord)));
+  if (e->nparams > 0) st->values = static_cast<double*>(eng_malloc(e->nparams * static_cast<ptrdiff_t>(sizeof(double))));
+  if (!st->visit || !st->ports || (e->nparams > 0 && !st->values)) {
+    elt_free(st);
+    return nullptr;
+  }
+  if (st->values) std::memcpy(st->values, e->values, e->nparams * sizeof(double));
+  st->visit[0] = a;
+  st->visit[1] = b;
+  return st;
+}
+
+// Cuts a power-dependent element of the functional list into RF stages around it: an input stage
+// before its input (and before the third node of MIXER3P) and an output stage after its output.
+bool split_stages(SystemRecord* s, ElementRecord* e) {
+  int next = highest_node(s);
+  int32_t* nd = elt_nodes(e);
+  struct Cut {
+    int32_t id;
+    int node;  // index of the element's node the stage takes over
+  };
+  std::vector<Cut> cuts{{1003, 0}};
+  if (e->id == 183 && e->nodes > 2) cuts.push_back({1005, 2});
+  if (e->nodes > 1) cuts.push_back({1004, 1});
+  for (const Cut& c : cuts) {
+    const int fresh = ++next, old = nd[c.node];
+    ElementRecord* st = c.id == 1004 ? new_stage(e, c.id, fresh, old) : new_stage(e, c.id, old, fresh);
+    if (!st) return false;
+    if (c.id == 1004) st->flags |= 2;
+    if (!append(s->rf, s->nrf, st) || !append_label(s->rf_labels, s->nrf - 1, "TWO     ")) {
+      if (s->nrf > 0 && s->rf[s->nrf - 1] == st) --s->nrf;
+      elt_free(st);
+      return false;
+    }
+    nd[c.node] = fresh;
+    if (e->visit) e->visit[c.node] = fresh;
+  }
+  e->model_kind |= MK_FUNCTIONAL;
+  s->flags = (s->flags & ~(SF_FUNCTIONAL | SF_RF)) | SF_MIXED;
+  s->family = 50;
+  return true;
+}
+
+int index_of(ElementRecord* const* list, int n, const ElementRecord* e) {
+  for (int i = 0; i < n; ++i)
+    if (list[i] == e) return i;
+  return -1;
+}
+
+}  // namespace
+
+SystemRecord* sys_clone_system(const SystemRecord* s) {
+  if (!s) return nullptr;
+  auto* c = static_cast<SystemRecord*>(eng_calloc(1, sizeof(SystemRecord)));
+  if (!c) return nullptr;
+  *c = *s;
+  c->nrf = c->nfunc = c->nsubs = c->nnodes = 0;
+  c->rf = c->func = nullptr;
+  c->rf_labels = c->func_labels = nullptr;
+  c->subs = nullptr;
+  c->ports = nullptr;
+  c->node_records = nullptr;
+  c->analysis = c->probes = nullptr;
+  c->flags |= SF_PRIVATE;
+  bool ok = true;
+  auto copy_bytes = [&](auto*& dst, const auto* src, size_t bytes) {
+    if (!src || bytes == 0) return;
+    dst = static_cast<std::remove_reference_t<decltype(dst)>>(eng_malloc(static_cast<ptrdiff_t>(bytes)));
+    if (dst) std::memcpy(dst, src, bytes);
+    else ok = false;
+  };
+  copy_bytes(c->ports, s->ports, static_cast<size_t>(s->nports) * sizeof(int32_t));
+  copy_bytes(c->rf_labels, s->rf_labels, 8 * static_cast<size_t>(s->nrf) + 1);
+  copy_bytes(c->func_labels, s->func_labels, 8 * static_cast<size_t>(s->nfunc) + 1);
+  for (int l = 0; l < 2 && ok; ++l) {
+    ElementRecord* const* from = l == 0 ? s->rf : s->func;
+    const int n = l == 0 ? s->nrf : s->nfunc;
+    ElementRecord**& to = l == 0 ? c->rf : c->func;
+    int32_t& count = l == 0 ? c->nrf : c->nfunc;
+    to = static_cast<ElementRecord**>(eng_calloc(n + 1, sizeof(ElementRecord*)));
+    if (!to) ok = false;
+    for (int i = 0; i < n && ok; ++i) {
+      ElementRecord* e = elt_copy(from[i]);
+      if (!e) {
+        ok = false;
+        break;
+      }
+      to[count++] = e;
+      eq_copy_sweep_refs(from[i], e);  // swept parameters reach every instance
+      // Each instance owns its nested systems too.
+      if (l == 0 && e->cat_index == ELT_NEST_INDEX && e->link) {
+        SystemRecord* sub = sys_clone_system(static_cast<const SystemRecord*>(e->link));
+        if (!sub) ok = false;
+        e->link = sub;
+        e->owns_link = sub != nullptr;
+      }
+    }
+  }
+  if (ok && s->nnodes > 0) {
+    c->node_records = static_cast<NodeRecord**>(eng_calloc(s->nnodes + 1, sizeof(NodeRecord*)));
+    if (!c->node_records) ok = false;
+    for (int k = 0; k < s->nnodes && ok; ++k) {
+      const NodeRecord* o = s->node_records[k];
+      auto* n = static_cast<NodeRecord*>(eng_calloc(1, sizeof(NodeRecord)));
+      if (!n) {
+        ok = false;
+        break;
+      }
+      c->node_records[c->nnodes++] = n;
+      n->flags = o->flags & ~NF_SHARED;
+      n->number = o->number;
+      n->analysis = static_cast<uint8_t*>(eng_calloc(NODE_ANALYSIS_BYTES, 1));
+      if (o->nconn > 0) n->conn = static_cast<NodeConnection*>(eng_calloc(o->nconn, sizeof(NodeConnection)));
+      if (!n->analysis || (o->nconn > 0 && !n->conn)) {
+        ok = false;
+        break;
+      }
+      n->nconn = o->nconn;
+      for (int j = 0; j < o->nconn; ++j) {
+        const int at = index_of(s->rf, s->nrf, o->conn[j].element);
+        n->conn[j] = {at >= 0 ? c->rf[at] : nullptr, o->conn[j].port};
+      }
+    }
+  }
+  if (ok) {
+    // The copied port records point at the copied node records.
+    for (int i = 0; i < c->nrf; ++i) {
+      ElementRecord* e = c->rf[i];
+      if (!e->ports) continue;
+      for (int p = 0; p < e->nodes; ++p) {
+        NodeRecord* old = e->ports[p].node;
+        e->ports[p].node = nullptr;
+        for (int k = 0; k < s->nnodes && old; ++k)
+          if (s->node_records[k] == old) e->ports[p].node = c->node_records[k];
+      }
+    }
+  }
+  if (!ok) {
+    sys_free(c);
+    return nullptr;
+  }
+  return c;
+}
+
+SystemRecord* (*sys_clone_hook)(const SystemRecord* s) = sys_clone_system;
+
+int sys_open_end(ElementRecord* e, int node, ElementRecord* const* work, int nwork) {
   if (!e) return -1;
+  // Another element still waiting at this node means the chain branches here.
+  for (int i = 0; i < nwork; ++i) {
+    if (work[i] == e) continue;
+    for (int k = 0; k < work[i]->nodes; ++k)
+      if (elt_nodes(work[i])[k] == node) return 0;
+  }
   for (int i = 0; i < e->nodes; ++i)
     if (elt_nodes(e)[i] == node && e->ports) e->ports[i].flags |= PORT_OPEN;
   return (e->flags & EF_OPEN_PORT) ? 1 : -1;
@@ -300,7 +485,10 @@ int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nrea
       o.broken(e, e->visit[other], 27);
       break;
     }
-    if (!o.failed) o.failed = true;
+    // An element that no chain can reach (its nodes all missing) must not drop the system
+    // without a word.
+    if (!o.failed && !o.work.empty()) o.broken(o.work[0], std::max(0, elt_nodes(o.work[0])[0]), 27);
+    o.failed = true;
   }
   auto store_nodes = [&]() {
     s->node_records = static_cast<NodeRecord**>(eng_calloc(static_cast<ptrdiff_t>(o.nodes.size()) + 1, sizeof(NodeRecord*)));
@@ -430,6 +618,11 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
     sys_free(s);
     return;
   }
+  for (int i = 0, n = s->nfunc; i < n; ++i)
+    if ((s->func[i]->family & 0xC) && !split_stages(s, s->func[i])) {
+      sys_free(s);
+      return;
+    }
   std::vector<int32_t> driven, reading;
   if (s->flags & SF_MIXED) {
     // Interface nodes: a functional output node on the RF part drives it; a functional input
@@ -499,6 +692,10 @@ int sys_get_mixer_count(const SystemRecord* s) { return s ? s->nmixers : 0; }
 
 void sys_free(SystemRecord* s) {
   if (!s) return;
+  // No reference may outlive the elements it writes to.
+  std::vector<void*> targets(s->rf, s->rf + s->nrf);
+  targets.insert(targets.end(), s->func, s->func + s->nfunc);
+  eq_drop_element_refs(s, targets.data(), static_cast<int>(targets.size()));
   for (int i = 0; i < s->nrf; ++i) elt_free(s->rf[i]);
   for (int i = 0; i < s->nfunc; ++i) elt_free(s->func[i]);
   for (int i = 0; i < s->nsubs; ++i) sys_free(s->subs[i]);

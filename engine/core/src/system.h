@@ -66,7 +66,9 @@ struct SystemRecord {
 void sys_read_block(char* first_line, int kind, char name[9], int top_level);
 int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nreading, const int32_t* driven,
                         const int32_t* reading);
-int sys_open_end(ElementRecord* e, int node);
+// 0 when another element of the work list is joined at the node (a branch); else marks the
+// element's port there open: 1 when the element allows open ports, -1 when it does not.
+int sys_open_end(ElementRecord* e, int node, ElementRecord* const* work, int nwork);
 void sys_update_family_word(SystemRecord* s, uint32_t bits, uint32_t recompute);
 uint32_t sys_get_family_mask(const SystemRecord* s);
 int sys_get_port_count(const SystemRecord* s);
@@ -77,5 +79,8 @@ void sys_free(SystemRecord* s);
 void sys_free_record(void* s);  // for the name lists
 void sys_prepare_instances(SystemRecord* s);
 void sys_share_port_records(SystemRecord* s);
-// The RF side's deep copy of a nested system (a private instance); null: none installed.
+// A deep copy of a system for a private instance: its own elements, nested systems, node records
+// (with fresh analysis records) and arrays, flagged 32; null when memory ran out.
+SystemRecord* sys_clone_system(const SystemRecord* s);
+// The copy made for each further instance of a nested system; the RF side may install its own.
 extern SystemRecord* (*sys_clone_hook)(const SystemRecord* s);

@@ -7,52 +7,12 @@
 
 #include "datblock.h"
 #include "element.h"
-#include "engnames.h"
-#include "engtest.h"
-#include "jqeng/jqeng.h"
-#include "system.h"
+#include "netlisttest.h"
 
 namespace {
 
-std::vector<std::string> g_msgs;
-int collect(SysMessageList* list) {
-  for (int i = 0; i < list->count; ++i) g_msgs.emplace_back(list->entries[i]->text);
-  return 0;
-}
-
-class ParseTest : public ::testing::Test {
+class ParseTest : public NetlistTest {
  protected:
-  std::filesystem::path dir;
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("jqeng_parse_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ASSERT_EQ(SysInitializeEngine(dir.c_str(), collect), 1);
-    ASSERT_EQ(fm_open((dir / "net.ckt").c_str()), 0);
-    g_msgs.clear();
-  }
-  void TearDown() override {
-    fm_close();
-    SysCloseEngine();
-    std::filesystem::remove_all(dir);
-  }
-  int parse(const std::string& text) {
-    g_msgs.clear();
-    return SysParsing(text.c_str(), (dir / "net.ckt").c_str(), collect);
-  }
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
-  static bool has(const std::string& body, int line = -1) {
-    for (const std::string& m : g_msgs) {
-      if (m.find(body) == std::string::npos) continue;
-      if (line < 0 || m.rfind("ERROR>>Line No: " + std::to_string(line) + " ==> ", 0) == 0) return true;
-    }
-    return false;
-  }
-  static std::string all() {
-    std::string s;
-    for (const std::string& m : g_msgs) s += m + "\n";
-    return s;
-  }
-  static SystemRecord* sys(const char* name) { return static_cast<SystemRecord*>(eng_names_find(NAMES_SYSTEMS, name)); }
   static ElementRecord* rf(const char* sysname, int i) { return sys(sysname)->rf[i]; }
 };
 
@@ -128,6 +88,16 @@ TEST_F(ParseTest, BlockDiagnosticsCarryTheirLines) {
       {"SYS\nA: TWO 1 2\nB: DELAY 2 5\nC: TWO 2 3\nS: 2POR 1 3\nEND\nSOURCE\nEND\n", "", -1},
       {"SYS\nA: TWO 1 2\nB: CIRC* 2 5 6\nC: TWO 2 3\nS: 2POR 1 3\nEND\nSOURCE\nEND\n", "can't be open", 3},
       {"SYS\nA: MRFC 1 2 FD=1 T1=1 RP1=0.5 T2=1 RP2=0.5\nS: SYS_NAME: S\nEND\n", "two different paths can't have the same delay", 2},
+      {"SYS\nSYS_NAME:\nEND\n", "System definition is missing.", 2},
+      {"SYS\nSYS_NAME: T\nEND\n", "SYS or LAD block without any components.", -1},
+      {"SYS\nA: TWO 1 2\nS: 2POR 1 2\nEND\n", "The system S needs at least one RF SOURCE.", -1},
+      {"SYS\nA: TWO 1 2\nAMP: 2POR 1 2\nEND\nLAD\nX: AMP 1 2\nL: 2POR 1 2\nEND\nSOURCE\nEND\n",
+       "LADDER L contains a nested SYSTEM, which is not allowed.", -1},
+      {"SYS\nA: TWO 1 2\nS: 2POR 1 2\nX\nSOURCE\nEND\n", "Circuit S is missing the END following its definition.", -1},
+      {"SYS\nA: TWO 1 2\nB: CIRC* 2 5 6\nC: TWO 2 3\nS: 2POR 1 3\nEND\nSOURCE\nEND\n",
+       "The chain for system S is broken at node 5.", 3},
+      {"SYS\nA: TWO 1 2\nB: TWO 7 8\nS: 2POR 1 2\nEND\nSOURCE\nEND\n", "The chain for system S is broken at node 7.", 3},
+      {"SYS\nA: TWO 1 2\nB: TWO 0 0\nS: 2POR 1 2\nEND\nSOURCE\nEND\n", "The chain for system S is broken at node 0.", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.net);
@@ -198,7 +168,7 @@ TEST_F(ParseTest, ParameterForms) {
 
 TEST_F(ParseTest, EvaluatingAnUnbuiltModelSaysSo) {
   ASSERT_EQ(parse("SYS\nA: TWO 1 2\nS: 2POR 1 2\nEND\nSOURCE\nEND\n"), 0) << all();
-  SysAnalysisCallbacks cb{nullptr, nullptr, collect};
+  SysAnalysisCallbacks cb{nullptr, nullptr, collect_messages};
   EXPECT_EQ(SysAnalysis(&cb), 0);
   EXPECT_TRUE(has("No calc routine for this element!", 2)) << all();
 }
