@@ -42,6 +42,9 @@ struct WindowObj {
     bool hasUpdate = false, eraseUpdate = false;
     PaintSurface* surface = nullptr;  // lazily made by gdi.cpp
     void* backend = nullptr;          // the backend's widget
+    // Set by the backend: where the client area lies from `rect`'s corner when the toolkit
+    // puts decorations of its own there (a menu bar, an MDI child's title bar).
+    POINT clientOffset;
     // Kept by the window core only:
     int callDepth = 0;                // calls of its procedure still on the stack
     bool dead = false;                // destroyed; the memory stays until callDepth is 0

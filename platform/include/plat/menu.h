@@ -90,4 +90,14 @@ PLAT_API HMENU GetSystemMenu(HWND w, BOOL revert);
 // Tells the backend to show the window's menu bar again after its items changed.
 PLAT_API BOOL DrawMenuBar(HWND w);
 
+// Shortcut menus (Windows' numbers).
+enum : UINT { TPM_LEFTBUTTON = 0x0000, TPM_RIGHTBUTTON = 0x0002, TPM_LEFTALIGN = 0x0000, TPM_CENTERALIGN = 0x0004,
+              TPM_RIGHTALIGN = 0x0008, TPM_TOPALIGN = 0x0000, TPM_VCENTERALIGN = 0x0010, TPM_BOTTOMALIGN = 0x0020,
+              TPM_HORIZONTAL = 0x0000, TPM_VERTICAL = 0x0040, TPM_NONOTIFY = 0x0080, TPM_RETURNCMD = 0x0100 };
+// Shows the popup `m` at (x, y) on the screen, after WM_INITMENUPOPUP to `owner`, and waits
+// for a choice. With TPM_RETURNCMD the answer is the chosen id (0: none); otherwise the
+// choice is posted to `owner` as WM_COMMAND and the answer is nonzero. TPM_NONOTIFY sends
+// nothing. Without the GUI nothing shows and the answer is 0.
+PLAT_API BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+
 }  // namespace plat

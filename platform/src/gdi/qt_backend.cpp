@@ -1,35 +1,35 @@
 // The Qt Widgets backend: every window a widget (children inside their parent's widget),
 // kept in step with the window core; the retained image shown on paint; Qt input turned
-// into the messages window procedures expect.
+// into messages queued for the loop, which a loop run by Qt (a modal box, a popup menu)
+// keeps dispatching.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cstdlib>
+#include <deque>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
+#include "plat/clock.h"
 #include "plat/msgbox.h"
 
 namespace plat {
 
+bool g_qtSyncing = false;
+
 namespace {
 
-int g_eventDepth = 0;   // Qt event handlers running that sent messages
-bool g_syncing = false; // the backend itself is applying the core's state to Qt
-
-// Scope of one Qt handler that calls into window procedures.
-struct EventScope {
-    EventScope() { ++g_eventDepth; }
-    ~EventScope() { --g_eventDepth; }
-};
+int g_eventDepth = 0;  // Qt event handlers running that called window procedures
 
 WPARAM MouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
     WPARAM k = 0;
@@ -60,7 +60,95 @@ UINT ButtonDownMessage(Qt::MouseButton b) {
     }
 }
 
+// The characters of a queued key press, queued in their turn when the loop translates it.
+struct PendingChars {
+    MSG key;
+    std::vector<MSG> chars;
+};
+std::deque<PendingChars>& Pending() {
+    static std::deque<PendingChars> q;
+    return q;
+}
+
+bool SameMsg(const MSG& a, const MSG& b) {
+    return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
+           a.time == b.time;
+}
+
+void TranslateKey(const MSG& m) {
+    auto& q = Pending();
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (!SameMsg(it->key, m)) continue;
+        // Next in the queue, before input that came later, in their order.
+        for (auto c = it->chars.rbegin(); c != it->chars.rend(); ++c) PostInputMessage(*c, true);
+        q.erase(q.begin(), it + 1);  // older presses were taken without translation
+        return;
+    }
+}
+
+void PostInput(HWND w, UINT msg, WPARAM wp, LPARAM lp, QPoint global) {
+    if (!w || !IsLiveWindow(w)) return;
+    PostInputMessage(MSG{w, msg, wp, lp, GetTickCount(), POINT{global.x(), global.y()}});
+}
+
+// Loop levels of Qt at each wait of the layer's own loop that is running, innermost last. A
+// deeper Qt loop (QDialog::exec, QMenu::exec) runs without the layer's loop: it needs the
+// layer's queue pumped for it.
+std::vector<int>& PlatLevels() {
+    static std::vector<int> v;
+    return v;
+}
+int QtLoopLevel() { return QThread::currentThread()->loopLevel(); }
+bool QtLoopNeedsPump() {
+    const int base = PlatLevels().empty() ? 0 : PlatLevels().back();
+    return QtLoopLevel() > base;
+}
+
+// Dispatches the layer's posted messages, paints and timers while a Qt loop runs alone.
+class Pumper : public QObject {
+public:
+    Pumper() {
+        tick_.setInterval(10);
+        QObject::connect(&tick_, &QTimer::timeout, this, [this] {
+            if (!QtLoopNeedsPump()) tick_.stop();
+            else pump();
+        });
+    }
+    void pump() {
+        if (!QtLoopNeedsPump()) return;
+        // While it pumps it is the layer's loop at this level; a deeper Qt loop opened by a
+        // message it dispatches gets pumped in its turn.
+        PlatLevels().push_back(QtLoopLevel());
+        {
+            EventScope scope;
+            PumpMessages();
+        }
+        PlatLevels().pop_back();
+        // Timers fall due while the Qt loop waits: look again soon.
+        if (QtLoopNeedsPump() && !tick_.isActive()) tick_.start();
+    }
+    void blocking() {
+        if (!tick_.isActive() && QtLoopNeedsPump())
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        pump();
+        return true;
+    }
+
+private:
+    QTimer tick_;
+};
+
+Pumper* g_pumper = nullptr;
+
 }  // namespace
+
+EventScope::EventScope() { ++g_eventDepth; }
+EventScope::~EventScope() { --g_eventDepth; }
 
 int VirtualKeyOf(int key, Qt::KeyboardModifiers mods) {
     const bool keypad = (mods & Qt::KeypadModifier) != 0;
@@ -123,131 +211,174 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers mods) {
     }
 }
 
-// The widget of one window.
-class WinWidget : public QWidget {
-public:
-    WinWidget(HWND w, QWidget* parent) : QWidget(parent), hwnd(w) {
-        setMouseTracking(true);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    HWND hwnd;
+WinWidget::WinWidget(HWND w, QWidget* parent) : QWidget(parent), hwnd(w) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
-protected:
-    LRESULT send(UINT msg, WPARAM wp, LPARAM lp) {
-        if (!hwnd || !IsLiveWindow(hwnd)) return 0;
-        EventScope scope;
-        return SendMessage(hwnd, msg, wp, lp);
+void WinWidget::paintEvent(QPaintEvent* e) {
+    if (control) return;  // the Qt control shows the window
+    // A pending update is painted by the loop's WM_PAINT, which shows the new image.
+    if (live() && hwnd->hasUpdate) ScheduleWmPaint(hwnd);
+    QPainter p(this);
+    const QImage* img = live() ? GetWindowImage(hwnd) : nullptr;
+    if (img && !img->isNull()) {
+        p.drawImage(e->rect().topLeft(), *img, e->rect());
+        const QRegion rest = QRegion(e->rect()) - QRegion(img->rect());
+        for (const QRect& r : rest) p.fillRect(r, Qt::white);
+    } else {
+        p.fillRect(e->rect(), Qt::white);
     }
+}
 
-    void paintEvent(QPaintEvent* e) override {
-        // A pending update is painted by the loop's WM_PAINT, which shows the new image.
-        if (hwnd && IsLiveWindow(hwnd) && hwnd->hasUpdate) ScheduleWmPaint(hwnd);
-        QPainter p(this);
-        const QImage* img = hwnd && IsLiveWindow(hwnd) ? GetWindowImage(hwnd) : nullptr;
-        if (img && !img->isNull()) {
-            p.drawImage(e->rect().topLeft(), *img, e->rect());
-            const QRegion rest = QRegion(e->rect()) - QRegion(img->rect());
-            for (const QRect& r : rest) p.fillRect(r, Qt::white);
-        } else {
-            p.fillRect(e->rect(), Qt::white);
-        }
-    }
+void WinWidget::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint pt = e->position().toPoint();
+    PostInput(hwnd, WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(pt.x(), pt.y()),
+              e->globalPosition().toPoint());
+}
+void WinWidget::mousePressEvent(QMouseEvent* e) { button(e, 0); }
+void WinWidget::mouseReleaseEvent(QMouseEvent* e) { button(e, 1); }
+void WinWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    // Only classes that ask for double clicks get them; others see a second press.
+    const bool dbl = live() && hwnd->cls && (hwnd->cls->wc.style & CS_DBLCLKS);
+    button(e, dbl ? 2 : 0);
+}
+void WinWidget::button(QMouseEvent* e, int kind) {
+    const UINT down = ButtonDownMessage(e->button());
+    if (!down) return;
+    if (int vk = ButtonVk(e->button())) SetKeyDown(vk, kind != 1);
+    if (kind != 1) ActivateMdiChildOf(this);
+    const QPoint pt = e->position().toPoint();
+    PostInput(hwnd, down + UINT(kind), MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(pt.x(), pt.y()),
+              e->globalPosition().toPoint());
+}
 
-    void mouseMoveEvent(QMouseEvent* e) override {
-        const QPoint pt = e->position().toPoint();
-        send(WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(pt.x(), pt.y()));
-    }
-    void mousePressEvent(QMouseEvent* e) override { button(e, 0); }
-    void mouseReleaseEvent(QMouseEvent* e) override { button(e, 1); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        // Only classes that ask for double clicks get them; others see a second press.
-        const bool dbl = hwnd && IsLiveWindow(hwnd) && hwnd->cls && (hwnd->cls->wc.style & CS_DBLCLKS);
-        button(e, dbl ? 2 : 0);
-    }
-    void button(QMouseEvent* e, int kind) {
-        const UINT down = ButtonDownMessage(e->button());
-        if (!down) return;
-        if (int vk = ButtonVk(e->button())) SetKeyDown(vk, kind != 1);
-        const QPoint pt = e->position().toPoint();
-        send(down + UINT(kind), MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(pt.x(), pt.y()));
-    }
+void WinWidget::wheelEvent(QWheelEvent* e) {
+    const int delta = e->angleDelta().y();
+    if (!delta) return;
+    const QPoint g = e->globalPosition().toPoint();
+    const WPARAM keys = MouseKeys(e->buttons(), e->modifiers());
+    PostInput(hwnd, WM_MOUSEWHEEL, WPARAM(MAKELONG(unsigned(keys), unsigned(delta))), MAKELPARAM(g.x(), g.y()), g);
+}
 
-    void wheelEvent(QWheelEvent* e) override {
-        const int delta = e->angleDelta().y();
-        if (!delta) return;
-        const QPoint g = e->globalPosition().toPoint();
-        const WPARAM keys = MouseKeys(e->buttons(), e->modifiers());
-        send(WM_MOUSEWHEEL, WPARAM(MAKELONG(unsigned(keys), unsigned(delta))), MAKELPARAM(g.x(), g.y()));
+void WinWidget::keyPressEvent(QKeyEvent* e) { key(e, true); }
+void WinWidget::keyReleaseEvent(QKeyEvent* e) { key(e, false); }
+void WinWidget::key(QKeyEvent* e, bool down) {
+    if (!live()) return;
+    const int vk = VirtualKeyOf(e->key(), e->modifiers());
+    const bool alt = (e->modifiers() & Qt::AltModifier) || e->key() == Qt::Key_Alt;
+    const std::uint32_t scan = e->nativeScanCode() > 8 ? (e->nativeScanCode() - 8) & 0xFF : 0;
+    LPARAM lp = LPARAM(1 | (scan << 16) | (alt ? (1u << 29) : 0u));
+    if (!down) lp |= LPARAM((1u << 30) | (1u << 31));
+    else if (e->isAutoRepeat()) lp |= LPARAM(1u << 30);
+    const QPoint pt = QCursor::pos();
+    MSG keyMsg{hwnd, 0, 0, lp, GetTickCount(), POINT{pt.x(), pt.y()}};
+    if (vk) {
+        SetKeyDown(vk, down);
+        const bool sys = alt || vk == VK_F10;
+        keyMsg.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+        keyMsg.wParam = WPARAM(vk);
+        PostInputMessage(keyMsg);
     }
-
-    void keyPressEvent(QKeyEvent* e) override { key(e, true); }
-    void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
-    void key(QKeyEvent* e, bool down) {
-        const int vk = VirtualKeyOf(e->key(), e->modifiers());
-        const bool alt = (e->modifiers() & Qt::AltModifier) || e->key() == Qt::Key_Alt;
-        const std::uint32_t scan = e->nativeScanCode() > 8 ? (e->nativeScanCode() - 8) & 0xFF : 0;
-        LPARAM lp = LPARAM(1 | (scan << 16) | (alt ? (1u << 29) : 0u));
-        if (!down) lp |= LPARAM((1u << 30) | (1u << 31));
-        else if (e->isAutoRepeat()) lp |= LPARAM(1u << 30);
-        if (vk) {
-            SetKeyDown(vk, down);
-            const bool sys = alt || vk == VK_F10;
-            const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-            send(msg, WPARAM(vk), lp);
-        }
-        if (!down || !hwnd) return;
-        QString text = e->text();
-        if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
-            text = QString(QChar(e->key() - Qt::Key_A + 1));  // control characters, as typed
-        for (char32_t c : text.toUcs4()) {
-            if (c == 0x7F || (c < 0x20 && c != '\r' && c != '\t' && c != 0x1B && c != '\b' &&
-                              !(e->modifiers() & Qt::ControlModifier)))
-                continue;
-            if (c == '\n') c = '\r';
-            send(alt ? WM_SYSCHAR : WM_CHAR, WPARAM(c), lp);
-            if (!hwnd) return;
-        }
+    if (!down) return;
+    // The characters come when the loop translates the key press, so that an accelerator
+    // that takes the key leaves none.
+    PendingChars pc;
+    pc.key = keyMsg;
+    QString text = e->text();
+    if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+        text = QString(QChar(e->key() - Qt::Key_A + 1));  // control characters, as typed
+    for (char32_t c : text.toUcs4()) {
+        if (c == 0x7F || (c < 0x20 && c != '\r' && c != '\t' && c != 0x1B && c != '\b' &&
+                          !(e->modifiers() & Qt::ControlModifier)))
+            continue;
+        if (c == '\n') c = '\r';
+        pc.chars.push_back(MSG{hwnd, alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), WPARAM(c), lp, keyMsg.time, keyMsg.pt});
     }
-
-    void resizeEvent(QResizeEvent*) override { geometryFromQt(); }
-    void moveEvent(QMoveEvent*) override { geometryFromQt(); }
-    void geometryFromQt() {
-        if (g_syncing || !hwnd || !IsLiveWindow(hwnd)) return;
-        const RECT r = WindowRectOf(this, hwnd);
-        const RECT& o = hwnd->rect;
-        if (r.left == o.left && r.top == o.top && r.right == o.right && r.bottom == o.bottom) return;
-        EventScope scope;
-        NotifyGeometry(hwnd, r);
+    if (pc.chars.empty()) return;
+    if (!vk) {
+        // No key code to translate: the characters alone.
+        for (const MSG& m : pc.chars) PostInputMessage(m);
+        return;
     }
+    Pending().push_back(std::move(pc));
+    if (Pending().size() > 64) Pending().pop_front();  // key presses nobody translated
+}
 
-    void closeEvent(QCloseEvent* e) override {
-        // The window stays unless its procedure destroys it.
-        e->ignore();
-        send(WM_CLOSE, 0, 0);
-    }
+void WinWidget::resizeEvent(QResizeEvent*) {
+    if (area) area->setGeometry(rect());
+    if (control) control->setGeometry(rect());
+    geometryFromQt();
+}
+void WinWidget::moveEvent(QMoveEvent*) { geometryFromQt(); }
+void WinWidget::geometryFromQt() {
+    if (g_qtSyncing || !live()) return;
+    const RECT r = WindowRectOf(this);
+    const RECT& o = hwnd->rect;
+    if (r.left == o.left && r.top == o.top && r.right == o.right && r.bottom == o.bottom) return;
+    EventScope scope;
+    NotifyGeometry(hwnd, r);
+}
 
-    void focusInEvent(QFocusEvent*) override {
-        if (g_syncing || !hwnd || !IsLiveWindow(hwnd) || GetFocus() == hwnd) return;
-        EventScope scope;
-        SetFocus(hwnd);
-    }
+void WinWidget::closeEvent(QCloseEvent* e) {
+    // The window stays unless its procedure destroys it.
+    e->ignore();
+    closeFromQt();
+}
+void WinWidget::closeFromQt() {
+    if (!live()) return;
+    EventScope scope;
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
+}
 
-    void changeEvent(QEvent* e) override {
-        QWidget::changeEvent(e);
-        if (e->type() != QEvent::ActivationChange || g_syncing || !hwnd || !IsLiveWindow(hwnd)) return;
-        if (isWindow() && isActiveWindow() && GetActiveWindow() != hwnd) {
-            EventScope scope;
-            SetActiveWindow(hwnd);
-        }
-    }
-};
+void WinWidget::focusInEvent(QFocusEvent*) {
+    if (g_qtSyncing || !live() || GetFocus() == hwnd) return;
+    EventScope scope;
+    SetFocus(hwnd);
+}
 
-RECT WindowRectOf(QWidget* wg, HWND) {
+void WinWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && hostKind == Host::None && isWindow()) activatedFromQt();
+}
+void WinWidget::activatedFromQt() {
+    if (g_qtSyncing || !live() || !outer()->isActiveWindow() || GetActiveWindow() == hwnd) return;
+    EventScope scope;
+    SetActiveWindow(hwnd);
+}
+
+WinWidget* WinWidgetOf(HWND w) { return w && IsLiveWindow(w) ? static_cast<WinWidget*>(w->backend) : nullptr; }
+
+RECT WindowRectOf(WinWidget* wg) {
     // Windows have no frame of their own: the widget is the whole window, its geometry in
     // the parent's client coordinates for a child and on the screen for a top-level one.
-    const QRect g = wg->geometry();
+    // A host (the menu bar's, an MDI sub-window) has the window's place and adds its own
+    // decorations to its size, as the toolkit's frame does.
+    if (wg->hostKind == WinWidget::Host::Mdi) return MdiChildRect(wg);
+    QRect g = wg->geometry();
+    if (wg->hostKind == WinWidget::Host::Frame) {
+        g = QRect(wg->host->geometry().topLeft(), wg->size());
+        wg->hwnd->clientOffset = POINT{wg->x(), wg->y()};
+    }
     return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void ApplyGeometry(WinWidget* wg) {
+    const RECT& r = wg->hwnd->rect;
+    const int cx = std::max<LONG>(0, r.right - r.left), cy = std::max<LONG>(0, r.bottom - r.top);
+    SyncScope sync;
+    switch (wg->hostKind) {
+    case WinWidget::Host::Mdi: ApplyMdiChildGeometry(wg); break;
+    case WinWidget::Host::Frame: {
+        const int mbh = MenuBarHeight(wg);
+        wg->host->setGeometry(r.left, r.top, cx, cy + mbh);
+        wg->setGeometry(0, mbh, cx, cy);
+        wg->hwnd->clientOffset = POINT{0, mbh};
+        break;
+    }
+    default: wg->setGeometry(r.left, r.top, cx, cy); break;
+    }
 }
 
 namespace {
@@ -255,18 +386,26 @@ namespace {
 // The offscreen platform stacks no windows (and says so for every try).
 bool CanRaise() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
-QWidget* WidgetOf(HWND w) { return w && IsLiveWindow(w) ? static_cast<QWidget*>(w->backend) : nullptr; }
+QWidget* WidgetOf(HWND w) { return WinWidgetOf(w); }
 
 class QtBackend final : public WindowBackend {
 public:
     void created(HWND w) override {
         if (!IsLiveWindow(w) || w->backend) return;
-        QWidget* parent = nullptr;
+        WinWidget* parent = nullptr;
         if ((w->style & WS_CHILD) && w->parent) {
-            parent = WidgetOf(w->parent);
-            if (!parent) { created(w->parent); parent = WidgetOf(w->parent); }
+            parent = WinWidgetOf(w->parent);
+            if (!parent) { created(w->parent); parent = WinWidgetOf(w->parent); }
         }
-        auto* wg = new WinWidget(w, parent);
+        WinWidget* wg = nullptr;
+        if (parent && parent->area) {
+            wg = new WinWidget(w, nullptr);
+            w->backend = wg;
+            AdoptMdiChild(parent, wg);
+        } else {
+            wg = new WinWidget(w, parent);
+            w->backend = wg;
+        }
         if (!parent) {
             Qt::WindowFlags f = Qt::Window;
             if ((w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
@@ -274,8 +413,10 @@ public:
             if (w->exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
             wg->setWindowFlags(f);
         }
-        w->backend = wg;
+        if (IsMdiClientWindow(w)) MakeMdiArea(wg);
+        if (IsStandardControl(w)) SyncControl(wg);
         textChanged(w);
+        if (!parent && w->menu) ShowMenuBar(w);
         geometryChanged(w);
         enabledChanged(w);
         visibilityChanged(w);
@@ -286,56 +427,69 @@ public:
         if (!wg) return;
         w->backend = nullptr;
         wg->hwnd = nullptr;
-        // Qt children of this widget belong to child windows the core destroys too.
-        for (QObject* c : wg->children())
-            if (auto* cw = dynamic_cast<WinWidget*>(c)) {
-                if (cw->hwnd && IsLiveWindow(cw->hwnd)) cw->hwnd->backend = nullptr;
-                cw->hwnd = nullptr;
-            }
-        g_syncing = true;
-        wg->hide();
-        g_syncing = false;
-        if (g_eventDepth > 0) wg->deleteLater();  // a handler of this widget may be running
-        else delete wg;
+        // Qt descendants of this widget belong to windows the core destroys too.
+        // (WinWidget has no meta-object of its own: findChildren<WinWidget*> would match any widget.)
+        for (QWidget* c : wg->findChildren<QWidget*>()) {
+            auto* cw = dynamic_cast<WinWidget*>(c);
+            if (!cw) continue;
+            if (cw->hwnd && IsLiveWindow(cw->hwnd)) cw->hwnd->backend = nullptr;
+            cw->hwnd = nullptr;
+        }
+        QWidget* top = wg->outer();
+        SyncScope sync;
+        if (wg->hostKind == WinWidget::Host::Mdi)
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(top); sub && sub->mdiArea()) sub->mdiArea()->removeSubWindow(sub);
+        top->hide();
+        if (g_eventDepth > 0) top->deleteLater();  // a handler of this widget may be running
+        else delete top;
     }
 
     void visibilityChanged(HWND w) override {
-        QWidget* wg = WidgetOf(w);
+        WinWidget* wg = WinWidgetOf(w);
         if (!wg) return;
-        g_syncing = true;
-        if (!w->visible) wg->hide();
-        else if (wg->isWindow() && w->minimized) wg->showMinimized();
-        else if (wg->isWindow() && w->maximized) wg->showMaximized();
-        else if (wg->isWindow() && (wg->isMinimized() || wg->isMaximized())) wg->showNormal();
-        else wg->show();
-        g_syncing = false;
+        if (wg->hostKind == WinWidget::Host::Mdi) {
+            ApplyMdiChildVisibility(wg);
+            return;
+        }
+        QWidget* top = wg->outer();
+        {
+            SyncScope sync;
+            if (wg->hostKind == WinWidget::Host::Frame) wg->setVisible(true);
+            const bool isTop = wg->isTop();
+            if (!w->visible) top->hide();
+            else if (isTop && w->minimized) top->showMinimized();
+            else if (isTop && w->maximized) top->showMaximized();
+            else if (isTop && (top->isMinimized() || top->isMaximized())) top->showNormal();
+            else top->show();
+        }
         // Maximising gives the window the screen's size: the core learns it.
-        if (w->visible && wg->isWindow() && w->maximized) Sync(wg, w);
+        if (w->visible && wg->isTop() && w->maximized) Sync(wg);
     }
 
     void geometryChanged(HWND w) override {
-        QWidget* wg = WidgetOf(w);
-        if (!wg) return;
-        const RECT& r = w->rect;
-        g_syncing = true;
-        wg->setGeometry(r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
-        g_syncing = false;
+        if (WinWidget* wg = WinWidgetOf(w)) ApplyGeometry(wg);
     }
 
     void parentChanged(HWND w) override {
-        QWidget* wg = WidgetOf(w);
-        if (!wg) return;
+        WinWidget* wg = WinWidgetOf(w);
+        if (!wg || wg->hostKind != WinWidget::Host::None) return;  // hosted windows stay where they are
         QWidget* parent = (w->style & WS_CHILD) ? WidgetOf(w->parent) : nullptr;
         if (wg->parentWidget() == parent) return;
-        g_syncing = true;
-        wg->setParent(parent, parent ? Qt::Widget : Qt::Window);
-        g_syncing = false;
+        {
+            SyncScope sync;
+            wg->setParent(parent, parent ? Qt::Widget : Qt::Window);
+        }
         geometryChanged(w);
         visibilityChanged(w);
     }
 
     void textChanged(HWND w) override {
-        if (QWidget* wg = WidgetOf(w)) wg->setWindowTitle(QString::fromUtf8(w->title.c_str()));
+        WinWidget* wg = WinWidgetOf(w);
+        if (!wg) return;
+        const QString t = QString::fromUtf8(w->title.c_str());
+        wg->setWindowTitle(t);
+        if (wg->host) wg->host->setWindowTitle(t);
+        if (wg->control) SyncControl(wg);
     }
 
     void enabledChanged(HWND w) override {
@@ -343,20 +497,18 @@ public:
     }
 
     void focusRequested(HWND w) override {
-        QWidget* wg = WidgetOf(w);
-        g_syncing = true;
-        if (wg) wg->setFocus(Qt::OtherFocusReason);
+        WinWidget* wg = WinWidgetOf(w);
+        SyncScope sync;
+        if (wg) (wg->control ? wg->control : wg)->setFocus(Qt::OtherFocusReason);
         else if (QWidget* f = QApplication::focusWidget(); f && dynamic_cast<WinWidget*>(f)) f->clearFocus();
-        g_syncing = false;
     }
 
     void activateRequested(HWND w) override {
-        QWidget* wg = WidgetOf(w);
+        WinWidget* wg = WinWidgetOf(w);
         if (!wg) return;
-        g_syncing = true;
+        SyncScope sync;
         if (CanRaise()) wg->window()->raise();
         wg->window()->activateWindow();
-        g_syncing = false;
     }
 
     void captureChanged(HWND) override {
@@ -372,6 +524,8 @@ public:
 
     void processEvents(int timeoutMs) override {
         if (!QCoreApplication::instance()) return;
+        // The layer's loop runs here: Qt's handlers need not pump the queue for it.
+        PlatLevels().push_back(QtLoopLevel());
         if (timeoutMs == 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         } else {
@@ -381,27 +535,37 @@ public:
             if (timeoutMs > 0) t.start(timeoutMs);
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
+        PlatLevels().pop_back();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void wake() override {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QCoreApplication::postEvent(app, new QEvent(QEvent::User), Qt::HighEventPriority);
+        if (g_pumper) QCoreApplication::postEvent(g_pumper, new QEvent(QEvent::User), Qt::HighEventPriority);
     }
 
     void zOrderChanged(HWND w) override {
-        QWidget* wg = WidgetOf(w);
-        if (!wg) return;
-        if (!wg->isWindow()) {
+        WinWidget* wg = WinWidgetOf(w);
+        if (!wg || wg->hostKind == WinWidget::Host::Mdi) return;  // the MDI area stacks its own
+        if (!wg->isTop()) {
             // Children are kept top first: raising from the bottom up gives that order.
             const std::vector<HWND>& sib = w->parent->children;
             for (auto it = sib.rbegin(); it != sib.rend(); ++it)
-                if (QWidget* c = WidgetOf(*it)) c->raise();
+                if (WinWidget* c = WinWidgetOf(*it); c && c->hostKind == WinWidget::Host::None) c->raise();
         } else if (CanRaise() && !GetWindow(w, GW_HWNDPREV)) {
-            wg->raise();
+            wg->outer()->raise();
         } else if (CanRaise() && !GetWindow(w, GW_HWNDNEXT)) {
-            wg->lower();
+            wg->outer()->lower();
         }
+    }
+
+    void menuChanged(HWND w) override {
+        if (IsLiveWindow(w) && !(w->style & WS_CHILD)) ShowMenuBar(w);
+    }
+
+    void mdiChanged(HWND client) override { ShowMdiState(client); }
+
+    void controlChanged(HWND w) override {
+        if (WinWidget* wg = WinWidgetOf(w)) SyncControl(wg);
     }
 
     SIZE screenSize() override {
@@ -415,10 +579,10 @@ public:
     }
 
 private:
-    static void Sync(QWidget* wg, HWND w) {
-        const RECT r = WindowRectOf(wg, w);
-        const RECT& o = w->rect;
-        if (r.left != o.left || r.top != o.top || r.right != o.right || r.bottom != o.bottom) NotifyGeometry(w, r);
+    static void Sync(WinWidget* wg) {
+        const RECT r = WindowRectOf(wg);
+        const RECT& o = wg->hwnd->rect;
+        if (r.left != o.left || r.top != o.top || r.right != o.right || r.bottom != o.bottom) NotifyGeometry(wg->hwnd, r);
     }
 };
 
@@ -458,7 +622,11 @@ bool InitGui(int& argc, char** argv) {
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     g_backend = new QtBackend;
+    g_pumper = new Pumper;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, g_pumper,
+                     [] { g_pumper->blocking(); });
     SetBackend(g_backend);
+    g_translateKey = &TranslateKey;
     g_showMessageBox = &ShowQtMessageBox;
     g_messageBeep = [](UINT) { QApplication::beep(); };
     // Windows made before the GUI started get their widgets now, parents first.

@@ -1,19 +1,99 @@
 #pragma once
 // Pieces of the Qt backend shared between its files. Not exported.
+#include <QWidget>
 #include <Qt>
 #include "window_internal.h"
 
-class QWidget;
+class QMdiArea;
+class QMenuBar;
 
 namespace plat {
 
 // The virtual-key code of a Qt key (0 when there is none).
 int VirtualKeyOf(int key, Qt::KeyboardModifiers mods);
-// The core's rectangle of a window from its widget's geometry.
-RECT WindowRectOf(QWidget* wg, HWND w);
 // Makes the QApplication when there is none yet (fonts need it even headless).
 void EnsureQtApp();
 // A real message box; answers IDOK, IDCANCEL, IDYES, ...
 int ShowQtMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// The backend applies the core's state to Qt: the signals that follow are not the user's.
+extern bool g_qtSyncing;
+struct SyncScope {
+    bool was;
+    SyncScope() : was(g_qtSyncing) { g_qtSyncing = true; }
+    ~SyncScope() { g_qtSyncing = was; }
+};
+// A Qt handler that calls into window procedures (widgets destroyed meanwhile are deleted later).
+struct EventScope {
+    EventScope();
+    ~EventScope();
+};
+
+// The widget of one window. A top-level window with a menu sits in a frame host under its
+// menu bar; an MDI child sits in a QMdiSubWindow; an MDI client holds a QMdiArea; a standard
+// control holds the Qt control that shows it.
+class WinWidget : public QWidget {
+public:
+    enum class Host { None, Frame, Mdi };
+    WinWidget(HWND w, QWidget* parent);
+    HWND hwnd;
+    Host hostKind = Host::None;
+    QWidget* host = nullptr;
+    QMdiArea* area = nullptr;
+    QWidget* control = nullptr;
+    int controlKind = 0;  // which Qt control `control` is (qt_controls.cpp)
+
+    QWidget* outer() { return host ? host : this; }
+    // The widget stands for a top-level window (itself a Qt window or in its frame host).
+    bool isTop() const { return hostKind == Host::Frame || (hostKind == Host::None && isWindow()); }
+    bool live() const { return hwnd && IsLiveWindow(hwnd); }
+    void geometryFromQt();
+    void closeFromQt();
+    void activatedFromQt();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void button(QMouseEvent* e, int kind);
+    void key(QKeyEvent* e, bool down);
+};
+
+WinWidget* WinWidgetOf(HWND w);
+// The core's rectangle of a window from its widget's geometry.
+RECT WindowRectOf(WinWidget* wg);
+// Puts the widget (and its host) where the core's rectangle says.
+void ApplyGeometry(WinWidget* wg);
+
+// Menus (qt_menus.cpp): the menu bar of a top-level window from its HMENU.
+void ShowMenuBar(HWND w);
+int MenuBarHeight(WinWidget* wg);
+
+// MDI (qt_mdi.cpp).
+bool IsMdiClientWindow(HWND w);
+void MakeMdiArea(WinWidget* client);
+void AdoptMdiChild(WinWidget* client, WinWidget* child);
+void ShowMdiState(HWND client);
+RECT MdiChildRect(WinWidget* child);
+void ApplyMdiChildGeometry(WinWidget* child);
+void ApplyMdiChildVisibility(WinWidget* child);
+// A click inside an MDI child that is not the active one activates it first.
+void ActivateMdiChildOf(WinWidget* wg);
+
+// Standard controls (qt_controls.cpp).
+bool IsStandardControl(HWND w);
+void SyncControl(WinWidget* wg);  // makes or updates the Qt control from the control's messages
 
 }  // namespace plat

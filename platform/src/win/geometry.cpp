@@ -17,8 +17,8 @@ POINT ScreenOrigin(HWND w) {
     POINT p{0, 0};
     if (!w || w == S().desktop) return p;
     for (HWND x = w; x; x = x->parent) {
-        p.x += x->rect.left;
-        p.y += x->rect.top;
+        p.x += x->rect.left + x->clientOffset.x;
+        p.y += x->rect.top + x->clientOffset.y;
     }
     return p;
 }

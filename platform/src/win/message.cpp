@@ -294,6 +294,13 @@ BOOL PostMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return 1;
 }
 
+void PostInputMessage(const MSG& m, bool front) {
+    if (m.hwnd && !IsLiveWindow(m.hwnd)) return;
+    if (front) S().posted.push_front(m);
+    else S().posted.push_back(m);
+    Wake();
+}
+
 void PostQuitMessage(int exitCode) {
     State& s = S();
     s.quitPosted = true;
@@ -352,10 +359,14 @@ LRESULT DispatchMessage(const MSG& m) {
     return SendMessage(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
+void (*g_translateKey)(const MSG& m) = nullptr;
+
 BOOL TranslateMessage(const MSG& m) {
-    // The backend sends WM_CHAR and WM_SYSCHAR itself with each key press.
     switch (m.message) {
-    case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: return 1;
+    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+        if (g_translateKey) g_translateKey(m);
+        return 1;
+    case WM_KEYUP: case WM_SYSKEYUP: return 1;
     default: return 0;
     }
 }

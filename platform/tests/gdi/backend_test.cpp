@@ -73,7 +73,9 @@ protected:
         if (IsWindow(w)) DestroyWindow(w);
         g_destroyOnClose = false;
     }
+    // Input is queued: the loop delivers it.
     std::vector<MSG> take(UINT first, UINT last) {
+        PumpMessages();
         std::vector<MSG> out;
         for (const MSG& m : g_msgs)
             if (m.message >= first && m.message <= last) out.push_back(m);
@@ -176,6 +178,7 @@ TEST_F(GdiBackend, KeyEventsBecomeMessages) {
         }
         QKeyEvent up(QEvent::KeyRelease, c.key, c.mods, QString());
         QCoreApplication::sendEvent(widget, &up);
+        PumpMessages();
         g_msgs.clear();
     }
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);

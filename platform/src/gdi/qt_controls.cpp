@@ -1,0 +1,300 @@
+// The standard controls shown as Qt widgets: the control's own window keeps the state, the
+// widget shows it (read back through the control's messages) and the user's input goes to
+// the control through ControlUserText, ControlUserClick and ControlUserSelect.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <climits>
+#include "gdi/qt_backend.h"
+#include "plat/app/controls.h"
+
+namespace plat {
+
+namespace {
+
+enum Kind { KNone, KPush, KCheck, KRadio, KGroup, KLine, KText, KLabel, KList, KComboEdit, KComboList };
+
+bool ClassIs(HWND w, const char* name) {
+    return w->cls && QString::fromStdString(w->cls->name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+Kind WantKind(HWND w) {
+    const DWORD st = w->style;
+    if (ClassIs(w, kButtonClass)) {
+        switch (st & BS_TYPEMASK) {
+        case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return KCheck;
+        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return KRadio;
+        case BS_GROUPBOX: return KGroup;
+        default: return KPush;
+        }
+    }
+    if (ClassIs(w, kEditClass)) return (st & ES_MULTILINE) ? KText : KLine;
+    if (ClassIs(w, kStaticClass)) return KLabel;
+    if (ClassIs(w, kListBoxClass)) return KList;
+    if (ClassIs(w, kComboBoxClass)) return (st & 3) == CBS_DROPDOWNLIST ? KComboList : KComboEdit;
+    return KNone;
+}
+
+QString Title(HWND w) { return QString::fromUtf8(w->title.c_str()); }
+
+// "&x" marks a mnemonic and "&&" is an ampersand: a label shows the text without them.
+QString WithoutMnemonics(const QString& s) {
+    QString out;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&') && i + 1 < s.size()) ++i;
+        else if (s[i] == QLatin1Char('&')) continue;
+        out += s[i];
+    }
+    return out;
+}
+
+// Multi-line edits keep lines as CR LF; Qt's text has LF.
+std::string ToControlText(QString s) {
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return s.toStdString();
+}
+QString FromControlText(const QString& s) {
+    QString t = s;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return t;
+}
+
+void UserText(HWND h, const std::string& text) {
+    if (g_qtSyncing || !IsLiveWindow(h)) return;
+    EventScope scope;
+    ControlUserText(h, text.c_str());
+}
+void UserClick(HWND h) {
+    if (g_qtSyncing || !IsLiveWindow(h)) return;
+    EventScope scope;
+    ControlUserClick(h);
+}
+void UserSelect(HWND h, int index, bool dbl) {
+    if (g_qtSyncing || !IsLiveWindow(h) || index < 0) return;
+    EventScope scope;
+    ControlUserSelect(h, index, dbl);
+}
+
+QStringList Items(HWND h, UINT count, UINT len, UINT text) {
+    QStringList out;
+    const LRESULT n = SendMessage(h, count, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        const LRESULT l = SendMessage(h, len, WPARAM(i), 0);
+        std::string s(size_t(std::max<LRESULT>(0, l)) + 1, '\0');
+        if (l >= 0) SendMessage(h, text, WPARAM(i), LPARAM(s.data()));
+        out << QString::fromUtf8(s.c_str());
+    }
+    return out;
+}
+
+// The keyboard focus of a control's widget is the control's focus in the core.
+class FocusFilter : public QObject {
+public:
+    explicit FocusFilter(HWND h, QObject* parent) : QObject(parent), h_(h) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn && !g_qtSyncing && IsLiveWindow(h_) && GetFocus() != h_) {
+            EventScope scope;
+            SetFocus(h_);
+        }
+        return false;
+    }
+
+private:
+    HWND h_;
+};
+
+QWidget* Make(WinWidget* wg, Kind k) {
+    const HWND h = wg->hwnd;
+    QWidget* c = nullptr;
+    switch (k) {
+    case KPush: case KCheck: case KRadio: {
+        QAbstractButton* b = k == KPush ? static_cast<QAbstractButton*>(new QPushButton(wg))
+                             : k == KCheck ? static_cast<QAbstractButton*>(new QCheckBox(wg))
+                                           : static_cast<QAbstractButton*>(new QRadioButton(wg));
+        // Groups of radio buttons are the control's business.
+        b->setAutoExclusive(false);
+        QObject::connect(b, &QAbstractButton::clicked, b, [h] { UserClick(h); });
+        c = b;
+        break;
+    }
+    case KGroup:
+        c = new QGroupBox(wg);
+        // A group box frames its siblings: it takes no clicks and paints no background.
+        c->setAttribute(Qt::WA_TransparentForMouseEvents);
+        wg->setAttribute(Qt::WA_TransparentForMouseEvents);
+        break;
+    case KLine: {
+        auto* e = new QLineEdit(wg);
+        QObject::connect(e, &QLineEdit::textEdited, e, [h](const QString& t) { UserText(h, t.toStdString()); });
+        c = e;
+        break;
+    }
+    case KText: {
+        auto* e = new QPlainTextEdit(wg);
+        QObject::connect(e, &QPlainTextEdit::textChanged, e, [h, e] { UserText(h, ToControlText(e->toPlainText())); });
+        c = e;
+        break;
+    }
+    case KLabel:
+        c = new QLabel(wg);
+        static_cast<QLabel*>(c)->setTextFormat(Qt::PlainText);
+        // Clicks reach the control's window (SS_NOTIFY).
+        c->setAttribute(Qt::WA_TransparentForMouseEvents);
+        break;
+    case KList: {
+        auto* l = new QListWidget(wg);
+        QObject::connect(l, &QListWidget::currentRowChanged, l, [h](int row) { UserSelect(h, row, false); });
+        QObject::connect(l, &QListWidget::itemDoubleClicked, l,
+                         [h, l](QListWidgetItem* it) { UserSelect(h, l->row(it), true); });
+        c = l;
+        break;
+    }
+    case KComboEdit: case KComboList: {
+        auto* cb = new QComboBox(wg);
+        cb->setEditable(k == KComboEdit);
+        QObject::connect(cb, qOverload<int>(&QComboBox::activated), cb, [h](int i) { UserSelect(h, i, false); });
+        if (QLineEdit* e = cb->lineEdit())
+            QObject::connect(e, &QLineEdit::textEdited, e, [h](const QString& t) { UserText(h, t.toStdString()); });
+        c = cb;
+        break;
+    }
+    default: return nullptr;
+    }
+    c->installEventFilter(new FocusFilter(h, c));
+    c->setGeometry(wg->rect());
+    c->show();
+    return c;
+}
+
+Qt::Alignment HAlign(DWORD st, DWORD center, DWORD right) {
+    if ((st & 3) == center) return Qt::AlignHCenter;
+    if ((st & 3) == right) return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+void Show(WinWidget* wg, Kind k) {
+    const HWND h = wg->hwnd;
+    const DWORD st = h->style;
+    QWidget* c = wg->control;
+    const QSignalBlocker block(c);
+    switch (k) {
+    case KPush: case KCheck: case KRadio: {
+        auto* b = static_cast<QAbstractButton*>(c);
+        b->setText(Title(h));
+        const LRESULT check = SendMessage(h, BM_GETCHECK, 0, 0);
+        if (k == KCheck) {
+            auto* cb = static_cast<QCheckBox*>(c);
+            const DWORD t = st & BS_TYPEMASK;
+            cb->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
+            cb->setCheckState(check == BST_CHECKED ? Qt::Checked
+                              : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+        } else if (k == KRadio) {
+            b->setChecked(check == BST_CHECKED);
+        } else {
+            static_cast<QPushButton*>(c)->setDefault((st & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        }
+        break;
+    }
+    case KGroup: static_cast<QGroupBox*>(c)->setTitle(Title(h)); break;
+    case KLine: {
+        auto* e = static_cast<QLineEdit*>(c);
+        if (e->text() != Title(h)) e->setText(Title(h));
+        e->setReadOnly(st & ES_READONLY);
+        e->setEchoMode((st & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
+        e->setAlignment(HAlign(st, ES_CENTER, ES_RIGHT) | Qt::AlignVCenter);
+        const LRESULT limit = SendMessage(h, EM_GETLIMITTEXT, 0, 0);
+        e->setMaxLength(limit > 0 && limit < INT_MAX ? int(limit) : INT_MAX);
+        break;
+    }
+    case KText: {
+        auto* e = static_cast<QPlainTextEdit*>(c);
+        const QString t = FromControlText(Title(h));
+        if (e->toPlainText() != t) e->setPlainText(t);
+        e->setReadOnly(st & ES_READONLY);
+        break;
+    }
+    case KLabel: {
+        auto* l = static_cast<QLabel*>(c);
+        const DWORD type = st & 0x1F;
+        l->setText(WithoutMnemonics(Title(h)));
+        l->setAlignment(HAlign(st, SS_CENTER, SS_RIGHT) | Qt::AlignTop);
+        l->setWordWrap(type <= SS_RIGHT);
+        if (type == SS_ETCHEDHORZ) l->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        else if (st & SS_SUNKEN) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        else if (st & WS_BORDER) l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        else l->setFrameStyle(QFrame::NoFrame);
+        if (type == SS_BLACKRECT) {
+            l->setAutoFillBackground(true);
+            QPalette p = l->palette();
+            p.setColor(QPalette::Window, Qt::black);
+            l->setPalette(p);
+        }
+        break;
+    }
+    case KList: {
+        auto* l = static_cast<QListWidget*>(c);
+        const QStringList items = Items(h, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+        QStringList now;
+        for (int i = 0; i < l->count(); ++i) now << l->item(i)->text();
+        if (now != items) {
+            l->clear();
+            l->addItems(items);
+        }
+        const int sel = int(SendMessage(h, LB_GETCURSEL, 0, 0));
+        if (l->currentRow() != sel) l->setCurrentRow(sel);
+        break;
+    }
+    case KComboEdit: case KComboList: {
+        auto* cb = static_cast<QComboBox*>(c);
+        const QStringList items = Items(h, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+        QStringList now;
+        for (int i = 0; i < cb->count(); ++i) now << cb->itemText(i);
+        if (now != items) {
+            cb->clear();
+            cb->addItems(items);
+        }
+        const int sel = int(SendMessage(h, CB_GETCURSEL, 0, 0));
+        if (cb->currentIndex() != sel) cb->setCurrentIndex(sel);
+        if (QLineEdit* e = cb->lineEdit(); e && e->text() != Title(h)) {
+            const QSignalBlocker blockEdit(e);
+            e->setText(Title(h));
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace
+
+bool IsStandardControl(HWND w) { return w && w->cls && WantKind(w) != KNone; }
+
+void SyncControl(WinWidget* wg) {
+    if (!wg->live()) return;
+    const Kind k = WantKind(wg->hwnd);
+    if (k == KNone) return;
+    SyncScope sync;
+    if (!wg->control || wg->controlKind != k) {
+        // A new style (BM_SETSTYLE) may want another widget.
+        delete wg->control;
+        wg->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        wg->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        wg->control = Make(wg, k);
+        wg->controlKind = k;
+        if (k == KGroup) wg->lower();
+    }
+    if (wg->control) Show(wg, k);
+}
+
+}  // namespace plat

@@ -1,0 +1,195 @@
+// Menus shown by the Qt backend: the menu bar of a top-level window in a frame host above
+// the window's widget, popups filled from the menu data each time they open (after
+// WM_INITMENUPOPUP, so that update-UI has set the states), and shortcut menus.
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <memory>
+#include "gdi/qt_backend.h"
+#include "plat/menu.h"
+
+namespace plat {
+
+namespace {
+
+struct MenuCtx {
+    HWND owner = nullptr;
+    bool notify = true;  // WM_INITMENUPOPUP and WM_COMMAND
+    bool track = false;  // a shortcut menu: the choice is kept, not posted
+    UINT chosen = 0;
+};
+using Ctx = std::shared_ptr<MenuCtx>;
+
+QString ItemText(HMENU m, int pos) {
+    const int n = GetMenuString(m, UINT(pos), nullptr, 0, MF_BYPOSITION);
+    std::string t(size_t(n) + 1, '\0');
+    GetMenuString(m, UINT(pos), t.data(), n + 1, MF_BYPOSITION);
+    t.resize(size_t(n));
+    return QString::fromUtf8(t.c_str());
+}
+
+void Chosen(const Ctx& ctx, UINT id) {
+    if (ctx->track) {
+        ctx->chosen = id;
+        return;
+    }
+    if (ctx->notify && IsLiveWindow(ctx->owner)) PostMessage(ctx->owner, WM_COMMAND, WPARAM(MAKELONG(id, 0)), 0);
+}
+
+void OpenPopup(QMenu* qm, HMENU m, int index, const Ctx& ctx);
+
+// QMenuBar and QMenu share these members without a common base.
+template <class W>
+void Fill(W* qw, HMENU m, const Ctx& ctx) {
+    const int n = GetMenuItemCount(m);
+    for (int i = 0; i < n; ++i) {
+        const UINT st = GetMenuState(m, UINT(i), MF_BYPOSITION);
+        if (st == UINT(-1)) continue;
+        if (st & MF_SEPARATOR) {
+            qw->addSeparator();
+            continue;
+        }
+        const QString text = ItemText(m, i);
+        const bool enabled = !(st & (MF_GRAYED | MF_DISABLED));
+        if (HMENU sub = GetSubMenu(m, i)) {
+            auto* qm = new QMenu(text, qw);
+            qw->addMenu(qm);
+            qm->menuAction()->setEnabled(enabled);
+            QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, sub, i, ctx] { OpenPopup(qm, sub, i, ctx); });
+            continue;
+        }
+        QAction* a = qw->addAction(text);
+        const UINT id = GetMenuItemID(m, i);
+        a->setData(QVariant(uint(id)));
+        a->setEnabled(enabled);
+        if (st & MF_CHECKED) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        QObject::connect(a, &QAction::triggered, a, [ctx, id] { Chosen(ctx, id); });
+    }
+}
+
+template <class W>
+void Clear(W* qw) {
+    for (QMenu* c : qw->template findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        c->hide();
+        c->deleteLater();
+    }
+    qw->clear();
+}
+
+void OpenPopup(QMenu* qm, HMENU m, int index, const Ctx& ctx) {
+    if (ctx->notify && IsMenu(m) && IsLiveWindow(ctx->owner)) {
+        EventScope scope;
+        SendMessage(ctx->owner, WM_INITMENUPOPUP, WPARAM(m), MAKELPARAM(index, 0));
+    }
+    Clear(qm);
+    if (IsMenu(m)) Fill(qm, m, ctx);
+}
+
+// The top-level window of a window with a menu: the menu bar, and the window's widget below.
+class FrameHost : public QWidget {
+public:
+    explicit FrameHost(WinWidget* client) : QWidget(nullptr, client->windowFlags()), client_(client) {
+        bar = new QMenuBar(this);
+        bar->setNativeMenuBar(false);
+    }
+    QMenuBar* bar;
+    int barHeight() const { return bar->isHidden() ? 0 : bar->height(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int h = barHeight();
+        bar->setGeometry(0, 0, width(), h);
+        client_->setGeometry(0, h, width(), std::max(0, height() - h));
+    }
+    void moveEvent(QMoveEvent*) override { client_->geometryFromQt(); }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        client_->closeFromQt();
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::ActivationChange) client_->activatedFromQt();
+    }
+
+private:
+    WinWidget* client_;
+};
+
+FrameHost* MakeHost(WinWidget* wg) {
+    SyncScope sync;
+    auto* host = new FrameHost(wg);
+    host->setWindowTitle(wg->windowTitle());
+    host->setEnabled(wg->isEnabled());
+    wg->setParent(host, Qt::Widget);
+    wg->hostKind = WinWidget::Host::Frame;
+    wg->host = host;
+    wg->show();
+    return host;
+}
+
+}  // namespace
+
+int MenuBarHeight(WinWidget* wg) {
+    if (wg->hostKind != WinWidget::Host::Frame) return 0;
+    return static_cast<FrameHost*>(wg->host)->barHeight();
+}
+
+void ShowMenuBar(HWND w) {
+    WinWidget* wg = WinWidgetOf(w);
+    if (!wg || wg->hostKind == WinWidget::Host::Mdi) return;
+    HMENU m = IsMenu(w->menu) ? w->menu : nullptr;
+    if (!m && wg->hostKind == WinWidget::Host::None) return;
+    const bool made = wg->hostKind == WinWidget::Host::None;
+    auto* host = made ? MakeHost(wg) : static_cast<FrameHost*>(wg->host);
+    QMenuBar* bar = host->bar;
+    {
+        SyncScope sync;
+        Clear(bar);
+        if (m) {
+            auto ctx = std::make_shared<MenuCtx>();
+            ctx->owner = w;
+            Fill(bar, m, ctx);
+            bar->setFixedHeight(bar->sizeHint().height());
+        }
+        bar->setHidden(!m);
+        // The window keeps its place and size; the bar goes above it.
+        ApplyGeometry(wg);
+        if (made && w->visible) {
+            if (w->maximized) host->showMaximized();
+            else if (w->minimized) host->showMinimized();
+            else host->show();
+            if (GetActiveWindow() == w) host->activateWindow();
+        }
+    }
+}
+
+BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+    if (!IsMenu(m) || !GuiAvailable()) return 0;
+    auto ctx = std::make_shared<MenuCtx>();
+    ctx->owner = owner;
+    ctx->notify = !(flags & TPM_NONOTIFY);
+    ctx->track = true;
+    WinWidget* ow = WinWidgetOf(owner);
+    QMenu menu(ow ? ow->window() : nullptr);
+    OpenPopup(&menu, m, 0, ctx);
+    const QSize sz = menu.sizeHint();
+    QPoint at(x, y);
+    if (flags & TPM_RIGHTALIGN) at.rx() -= sz.width();
+    else if (flags & TPM_CENTERALIGN) at.rx() -= sz.width() / 2;
+    if (flags & TPM_BOTTOMALIGN) at.ry() -= sz.height();
+    else if (flags & TPM_VCENTERALIGN) at.ry() -= sz.height() / 2;
+    {
+        EventScope scope;
+        menu.exec(at);
+    }
+    const UINT id = ctx->chosen;
+    if (flags & TPM_RETURNCMD) return BOOL(id);
+    if (id && ctx->notify && IsLiveWindow(owner)) PostMessage(owner, WM_COMMAND, WPARAM(MAKELONG(id, 0)), 0);
+    return 1;
+}
+
+}  // namespace plat

@@ -1,0 +1,218 @@
+// The standard controls as Qt widgets: the widget shows the control's state, read back
+// through the control's messages, and the user's input reaches the parent as the control's
+// notification.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include "plat/app/controls.h"
+#include "qt_test_util.h"
+
+using namespace plat;
+using namespace qt_test;
+
+namespace {
+
+class QtControl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        StartGui();
+        RegisterStandardControls();
+    }
+    void SetUp() override {
+        dlg = CreateWindowEx(0, kRecClass, "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300, nullptr,
+                             nullptr, nullptr, nullptr);
+        ASSERT_TRUE(dlg);
+    }
+    void TearDown() override {
+        DestroyWindow(dlg);
+        PumpMessages();
+    }
+    HWND make(const char* cls, const char* text, DWORD style, int id, int y = 10, int h = 24) {
+        HWND c = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, 10, y, 200, h, dlg,
+                                reinterpret_cast<HMENU>(std::uintptr_t(id)), nullptr, nullptr);
+        EXPECT_TRUE(c);
+        return c;
+    }
+    template <class T>
+    static T* Qt(HWND c) {
+        return qobject_cast<T*>(Widget(c)->control);
+    }
+    // The notification codes the parent got from control `id`.
+    std::vector<WORD> Notes(int id) {
+        std::vector<WORD> out;
+        for (const Seen& s : Take(WM_COMMAND))
+            if (LOWORD(s.wp) == id) out.push_back(HIWORD(s.wp));
+        return out;
+    }
+    static void Click(QWidget* wg) {
+        const QPointF at(8, wg->height() / 2.0);  // on the indicator
+        QMouseEvent press(QEvent::MouseButtonPress, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(wg, &press);
+        QMouseEvent rel(QEvent::MouseButtonRelease, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(wg, &rel);
+    }
+    static void Type(QWidget* wg, const char* text) {
+        for (const char* p = text; *p; ++p) {
+            const QString t(QChar::fromLatin1(*p));
+            QKeyEvent ev(QEvent::KeyPress, Qt::Key_A + (QChar::fromLatin1(*p).toUpper().unicode() - 'A'),
+                         Qt::NoModifier, t);
+            QCoreApplication::sendEvent(wg, &ev);
+        }
+    }
+    HWND dlg = nullptr;
+};
+
+TEST_F(QtControl, ButtonsAreTheWidgetsTheirStyleAsksFor) {
+    struct { DWORD style; const char* qtClass; } cases[] = {
+        {BS_PUSHBUTTON, "QPushButton"}, {BS_DEFPUSHBUTTON, "QPushButton"}, {BS_AUTOCHECKBOX, "QCheckBox"},
+        {BS_3STATE, "QCheckBox"}, {BS_AUTORADIOBUTTON, "QRadioButton"}, {BS_GROUPBOX, "QGroupBox"},
+    };
+    for (const auto& c : cases) {
+        HWND b = make(kButtonClass, "&Apply", c.style, 100);
+        ASSERT_TRUE(Widget(b)->control) << c.style;
+        EXPECT_STREQ(Widget(b)->control->metaObject()->className(), c.qtClass) << c.style;
+        DestroyWindow(b);
+    }
+}
+
+TEST_F(QtControl, CheckBoxClickedByTheUserNotifiesAndShowsTheControlsState) {
+    HWND box = make(kButtonClass, "&Snap to grid", BS_AUTOCHECKBOX, 201);
+    QCheckBox* qbox = Qt<QCheckBox>(box);
+    ASSERT_TRUE(qbox);
+    EXPECT_EQ(qbox->text(), QStringLiteral("&Snap to grid"));
+    Log().clear();
+    Click(qbox);
+    EXPECT_EQ(Notes(201), std::vector<WORD>{BN_CLICKED});
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+    EXPECT_TRUE(qbox->isChecked());
+    // The program's state wins over Qt's own toggling: a plain check box stays as set.
+    HWND plain = make(kButtonClass, "Plain", BS_CHECKBOX, 202, 40);
+    Click(Qt<QCheckBox>(plain));
+    EXPECT_EQ(SendMessage(plain, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
+    EXPECT_FALSE(Qt<QCheckBox>(plain)->isChecked());
+    SendMessage(box, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_FALSE(qbox->isChecked());
+    // Automatic radio buttons of a group: the control clears the others.
+    HWND r1 = make(kButtonClass, "One", BS_AUTORADIOBUTTON | WS_GROUP, 210, 70);
+    HWND r2 = make(kButtonClass, "Two", BS_AUTORADIOBUTTON, 211, 100);
+    Click(Qt<QRadioButton>(r1));
+    Click(Qt<QRadioButton>(r2));
+    EXPECT_FALSE(Qt<QRadioButton>(r1)->isChecked());
+    EXPECT_TRUE(Qt<QRadioButton>(r2)->isChecked());
+}
+
+TEST_F(QtControl, EditTypedIntoByTheUserNotifiesAndKeepsItsLimit) {
+    HWND edit = make(kEditClass, "", ES_AUTOHSCROLL | WS_BORDER, 301);
+    QLineEdit* line = Qt<QLineEdit>(edit);
+    ASSERT_TRUE(line);
+    Log().clear();
+    Type(line, "hi");
+    EXPECT_EQ(Notes(301), (std::vector<WORD>{EN_CHANGE, EN_CHANGE}));
+    EXPECT_EQ(GetWindowTextString(edit), "hi");
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 1);
+    // The limit is the widget's too.
+    SendMessage(edit, EM_LIMITTEXT, 3, 0);
+    EXPECT_EQ(line->maxLength(), 3);
+    Type(line, "xyz");
+    EXPECT_EQ(GetWindowTextString(edit), "hix");
+    // The program's text and state show.
+    SetWindowText(edit, "abc");
+    EXPECT_EQ(line->text(), QStringLiteral("abc"));
+    SendMessage(edit, EM_SETREADONLY, 1, 0);
+    EXPECT_TRUE(line->isReadOnly());
+
+    // Keys the edit does not take (Enter, F5) go through the loop as the edit's, where a
+    // dialog or an accelerator table finds them.
+    PumpMessages();
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_F5)}) {
+        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QCoreApplication::sendEvent(line, &ev);
+        MSG m;
+        ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) << key;
+        EXPECT_EQ(m.hwnd, edit);
+        EXPECT_EQ(m.wParam, WPARAM(key == Qt::Key_Return ? VK_RETURN : VK_F5));
+    }
+    PumpMessages();
+
+    HWND multi = make(kEditClass, "", ES_MULTILINE, 302, 40, 80);
+    auto* text = Qt<QPlainTextEdit>(multi);
+    ASSERT_TRUE(text);
+    SetWindowText(multi, "one\r\ntwo");
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("one\ntwo"));
+    Log().clear();
+    text->moveCursor(QTextCursor::End);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(text, &enter);
+    Type(text, "x");
+    EXPECT_EQ(GetWindowTextString(multi), "one\r\ntwo\r\nx");
+    EXPECT_FALSE(Notes(302).empty());
+}
+
+TEST_F(QtControl, ListAndComboShowTheirItemsAndReportTheUsersChoice) {
+    HWND list = make(kListBoxClass, "", LBS_NOTIFY | WS_BORDER, 401, 10, 80);
+    for (const char* s : {"Resistor", "Capacitor", "Inductor"}) SendMessage(list, LB_ADDSTRING, 0, LPARAM(s));
+    auto* qlist = Qt<QListWidget>(list);
+    ASSERT_TRUE(qlist);
+    ASSERT_EQ(qlist->count(), 3);
+    EXPECT_EQ(qlist->item(1)->text(), QStringLiteral("Capacitor"));
+    SendMessage(list, LB_SETCURSEL, 2, 0);
+    EXPECT_EQ(qlist->currentRow(), 2);
+    Log().clear();
+    qlist->setCurrentRow(0);  // as the user's click does
+    EXPECT_EQ(Notes(401), std::vector<WORD>{LBN_SELCHANGE});
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+    SendMessage(list, LB_DELETESTRING, 0, 0);
+    EXPECT_EQ(qlist->count(), 2);
+
+    struct { DWORD style; bool editable; } combos[] = {{CBS_DROPDOWNLIST, false}, {CBS_DROPDOWN, true}};
+    int id = 410;
+    for (const auto& c : combos) {
+        HWND combo = make(kComboBoxClass, "", c.style, id, 100);
+        SendMessage(combo, CB_ADDSTRING, 0, LPARAM("Linear"));
+        SendMessage(combo, CB_ADDSTRING, 0, LPARAM("Log"));
+        SendMessage(combo, CB_SETCURSEL, 1, 0);
+        auto* qc = Qt<QComboBox>(combo);
+        ASSERT_TRUE(qc);
+        EXPECT_EQ(qc->isEditable(), c.editable);
+        EXPECT_EQ(qc->count(), 2);
+        EXPECT_EQ(qc->currentIndex(), 1);
+        Log().clear();
+        Q_EMIT qc->activated(0);  // the user picked the first item
+        EXPECT_EQ(Notes(id), std::vector<WORD>{CBN_SELCHANGE});
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(GetWindowTextString(combo), "Linear");
+        DestroyWindow(combo);
+        ++id;
+    }
+}
+
+TEST_F(QtControl, StaticShowsItsTextWithoutMnemonicsAndItsFrame) {
+    HWND label = make(kStaticClass, "&Name && value:", SS_RIGHT | SS_SUNKEN, 501);
+    auto* ql = Qt<QLabel>(label);
+    ASSERT_TRUE(ql);
+    EXPECT_EQ(ql->text(), QStringLiteral("Name & value:"));
+    EXPECT_TRUE(ql->alignment() & Qt::AlignRight);
+    EXPECT_EQ(ql->frameShadow(), QFrame::Sunken);
+    SetWindowText(label, "Changed");
+    EXPECT_EQ(ql->text(), QStringLiteral("Changed"));
+    // With SS_NOTIFY a click reaches the parent.
+    HWND clickable = make(kStaticClass, "Link", SS_NOTIFY, 502, 40);
+    Log().clear();
+    const QPointF at(5, 5);
+    QWidget* wg = Widget(clickable);
+    QMouseEvent press(QEvent::MouseButtonPress, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(wg, &press);
+    PumpMessages();
+    EXPECT_EQ(Notes(502), std::vector<WORD>{0});  // STN_CLICKED
+}
+
+}  // namespace
