@@ -1,0 +1,229 @@
+#include "homedir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "plat/messages.h"
+#include "plat/msgbox.h"
+#include "plat/paths.h"
+#include "plat/registry.h"
+#include "shellutil.h"
+
+namespace shell {
+
+namespace {
+
+constexpr const char* kDirKey = "Software\\Tolvex\\Brevinor\\8.5\\Directories";
+
+HomeDirAsker& Asker() {
+    static HomeDirAsker a;
+    return a;
+}
+
+std::string WithSep(std::string d) {
+    if (d.empty() || d.back() != '/') d += '/';
+    return d;
+}
+
+std::string UserName() {
+    if (const char* u = std::getenv("USER"); u && *u) return u;
+    if (const char* l = getlogin()) return l;
+    return {};
+}
+
+bool IsDirectory(const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+void WriteInstallKeys(const std::string& profile, const InstallPaths& ip, bool repair) {
+    const std::string& r = ip.root;
+    const char* sec = repair ? "BREVINOR" : "Brevinor";
+    WriteProfileText(profile, sec, "~p3", r + "support");
+    WriteProfileText(profile, sec, "ElementDocumentationPath", r + "help/element");
+    if (IsDirectory(r + "help/manuals")) WriteProfileText(profile, sec, "OnlineDocumentationPath", r + "help/manuals");
+    if (IsDirectory(r + "examples")) WriteProfileText(profile, sec, "LastOpen", r + "examples");
+    WriteProfileText(profile, "YQENV", "KTDIR", r + "support");
+    WriteProfileText(profile, "YQENV", "KTENV", r + "support");
+    WriteProfileText(profile, "YQENV", "KTERRMSGDIR", r + "support/messages");
+    if (IsDirectory(r + "partbank")) {
+        WriteProfileText(profile, "YQENV", "KTPARTBANK", r + "partbank");
+        WriteProfileText(profile, "DeviceLibrary", "Path", r + "partbank");
+    }
+}
+
+}  // namespace
+
+InstallPaths GetInstallPaths() {
+    InstallPaths ip;
+    ip.root = WithSep(plat::InstallDataFolder());
+    ip.homeset = ip.root + "support/kvd/homeset/";
+    return ip;
+}
+
+std::string ReadHomeDir() {
+    plat::HKEY key = nullptr;
+    std::string out;
+    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, kDirKey, 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS)
+        return out;
+    char buf[260] = {0};
+    plat::DWORD size = sizeof buf - 1, type = 0;
+    plat::LSTATUS st = plat::RegQueryValueEx(key, "Home Dir", nullptr, &type, reinterpret_cast<plat::BYTE*>(buf), &size);
+    if (st == plat::ERROR_SUCCESS) out = buf;
+    plat::RegCloseKey(key);
+    return out;
+}
+
+void ForgetHomeDir() {
+    plat::HKEY key = nullptr;
+    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, kDirKey, 0, plat::KEY_WRITE, &key) != plat::ERROR_SUCCESS) return;
+    plat::RegDeleteValue(key, "Home Dir");
+    plat::RegCloseKey(key);
+}
+
+void SetHomeDirAsker(HomeDirAsker asker) { Asker() = std::move(asker); }
+bool HasHomeDirAsker() { return bool(Asker()); }
+
+int SetupHomeDirectory(const std::string& programBase, std::string* profileOut) {
+    std::string home = ReadHomeDir();
+    if (home.empty()) {
+        std::string chosen;
+        bool ok = Asker() && Asker()(chosen);
+        if (!ok) return 0;
+        chosen = Trim(chosen);
+        while (chosen.size() > 1 && (chosen.back() == '/' || chosen.back() == '\\')) chosen.pop_back();
+        if (chosen.empty()) return 0;
+        home = chosen;
+        plat::HKEY key = nullptr;
+        if (plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, kDirKey, 0, nullptr, 0, plat::KEY_WRITE, nullptr, &key,
+                                 nullptr) == plat::ERROR_SUCCESS) {
+            plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(home.c_str()),
+                                plat::DWORD(home.size() + 1));
+            plat::RegCloseKey(key);
+        }
+    }
+    home = plat::NormalizePath(home);
+    if (!Exists(home)) {
+        if (::mkdir(home.c_str(), 0777) != 0) {
+            ShellBox("Failed to create home directory:\n" + home, 0);
+            ForgetHomeDir();
+            return 0;
+        }
+    } else if (!IsDirectory(home)) {
+        ShellBox(home + " is not a directory name.", 0);
+        ForgetHomeDir();
+        return 0;
+    }
+
+    const std::string profileName = programBase + ".ini";
+    const std::string profile = plat::PathJoin(home, profileName);
+    const InstallPaths ip = GetInstallPaths();
+
+    for (const char* f : {"cad.rc", "durodid.rc", "durodid.col", "zozuv.rc", "zozuv.col"})
+        CopyFileTo(ip.homeset + f, plat::PathJoin(home, f), true);
+
+    if (IsDirectory(profile)) {
+        ShellBox(profile + " is a directory name.\nInitialization failed.", 0);
+        ForgetHomeDir();
+        return 0;
+    }
+    if (!Exists(profile)) {
+        if (!CopyFileTo(ip.homeset + profileName, profile, true)) {
+            ShellBox("Failed to copy setup file to\n" + profile, 0);
+            ForgetHomeDir();
+            return 0;
+        }
+        for (const char* k : {"~", "WorkPath", "HomePath", "SCHWORKDIR"}) WriteProfileText(profile, "Brevinor", k, home);
+        WriteInstallKeys(profile, ip, false);
+    }
+
+    const std::string tools = plat::PathJoin(home, "brvt85.ini");
+    if (!Exists(tools)) {
+        if (CopyFileTo(ip.homeset + "brvt85.ini", tools, true))
+            WriteProfileText(tools, "VNASettings", "DataFile", ip.root + "support/kvd/text");
+        else
+            ShellBox("WARNING: Failed to copy setup file to\n" + tools, 0);
+    }
+
+    // An installation that moved leaves paths that point nowhere: write them again.
+    const std::string err = ProfileText(profile, "YQENV", "KTERRMSGDIR", "") + "/erparser.err";
+    if (!plat::FileExists(err)) {
+        WriteInstallKeys(profile, ip, true);
+        WriteProfileText(tools, "VNASettings", "DataFile", ip.root + "support/kvd/text");
+    }
+    if (profileOut) *profileOut = profile;
+    return 1;
+}
+
+bool StampLastAccessed(const std::string& profile) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &tm);
+    WriteProfileText(profile, "Brevinor", "LastAccessed", stamp);
+    if (ProfileText(profile, "Brevinor", "LastAccessed", "") != stamp) {
+        ShellBox(std::string("Setting could not be saved.\n\n") + "The profile may be READ ONLY!\n\n" +
+                     "Setting for this session will not be saved.\n\n",
+                 plat::MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+int WriteSessionProject(const std::string& profile, std::string& path, bool force) {
+    std::string work = ProfileText(profile, "Brevinor", "WorkPath", "");
+    path.clear();
+    if (!work.empty() && IsDirectory(plat::NormalizePath(work))) {
+        work = WithSep(plat::NormalizePath(work));
+        path = work + "%session.ssp";
+    }
+    if (path.empty()) {
+        char tmp[512] = {0};
+        plat::GetTempPath(sizeof tmp, tmp);
+        work = WithSep(tmp);
+        path = work + "%session.ssp";
+    }
+    WriteProfileText(profile, "Brevinor", "WorkPath", work);
+    if (ProfileText(profile, "Brevinor", "~", "").empty()) {
+        std::string tilde = work;
+        // The root keeps its separator.
+        if (tilde.size() > 1) tilde.pop_back();
+        WriteProfileText(profile, "Brevinor", "~", tilde);
+    }
+    if (!force && Exists(path)) return 1;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        StatusText("Opening the default project '" + path + "' failed.");
+        return 0;
+    }
+    out << "[Project]\n"
+        << "ProjectID=%session\n"
+        << "TopLevelSchematic=\n"
+        << "Simulator=0\n"
+        << "Location=" << work << "\n"
+        << "Owner=" << UserName() << "\n"
+        << "RelativePath=\n"
+        << "ProjectVersion=40\n"
+        << " \n"
+        << "[Session]\n"
+        << " \n"
+        << "[Extra]\n"
+        << " \n";
+    return out ? 1 : 0;
+}
+
+bool IsSessionProjectPath(const std::string& path) {
+    return EqualNoCase(plat::PathFileName(plat::NormalizePath(path)), "%session.ssp");
+}
+
+}  // namespace shell

@@ -1,0 +1,702 @@
+#include "mainfrm.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "brevinor.h"
+#include "dialogs.h"
+#include "plat/plat.h"
+#include "shellids.h"
+#include "shellutil.h"
+
+using namespace plat;
+
+namespace shell {
+
+namespace {
+
+struct HelpEntry { const char* name; unsigned context; };
+const HelpEntry kHelpContexts[] = {{"file", 8192}, {"project", 8193}, {"parts", 8194},
+                                   {"tools", 8195}, {"window", 8196}, {"help", 8197}};
+
+HWND LiveProp(const char* name) {
+    HWND main = GetMainHwnd();
+    if (!main) return nullptr;
+    HWND w = static_cast<HWND>(GetProp(main, name));
+    return w && IsWindow(w) ? w : nullptr;
+}
+
+std::string MenuText(HMENU m, UINT pos) {
+    char buf[256] = {0};
+    GetMenuString(m, pos, buf, sizeof buf, MF_BYPOSITION);
+    return buf;
+}
+
+// The popup of the bar that holds the command, or null.
+HMENU PopupHolding(HMENU bar, UINT id) {
+    const int n = GetMenuItemCount(bar);
+    for (int i = 0; i < n; ++i) {
+        HMENU sub = GetSubMenu(bar, i);
+        if (!sub) continue;
+        if (GetMenuState(sub, id, MF_BYCOMMAND) != UINT(-1)) return sub;
+    }
+    return nullptr;
+}
+
+bool IsClassLibraryMDIChild(HWND w) { return w && dynamic_cast<MDIChildWnd*>(Wnd::FromHandle(w)) != nullptr; }
+
+}  // namespace
+
+CMainFrame::CMainFrame() { m_bAutoMenuEnable = FALSE; }
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::ReadWindowPos(Placement* p) {
+    WinApp* app = GetApp();
+    if (!app) return false;
+    const std::string text = app->GetProfileString("Settings", "WindowPos", "");
+    Placement q;
+    const int n = std::sscanf(text.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &q.flags, &q.showCmd, &q.minX, &q.minY,
+                              &q.maxX, &q.maxY, &q.normal.left, &q.normal.top, &q.normal.right, &q.normal.bottom);
+    if (n != 10) return false;
+    *p = q;
+    return true;
+}
+
+void CMainFrame::WriteWindowPos(const Placement& p) {
+    WinApp* app = GetApp();
+    if (!app) return;
+    char text[200];
+    std::snprintf(text, sizeof text, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", p.flags, p.showCmd, p.minX, p.minY, p.maxX, p.maxY,
+                  p.normal.left, p.normal.top, p.normal.right, p.normal.bottom);
+    app->WriteProfileString("Settings", "WindowPos", text);
+}
+
+void CMainFrame::RestoreWindowPos(int showCmd) {
+    Placement p;
+    WinApp* app = GetApp();
+    if (ReadWindowPos(&p)) {
+        const int cmd = (app && app->m_nCmdShow == SW_SHOWNORMAL) ? int(p.showCmd) : showCmd;
+        ActivateFrame(cmd);
+    } else {
+        ActivateFrame(SW_SHOWMAXIMIZED);
+    }
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!MDIFrameWnd::PreCreateWindow(cs)) return FALSE;
+    Placement p;
+    if (ReadWindowPos(&p)) {
+        cs.x = p.normal.left;
+        cs.y = p.normal.top;
+        cs.cx = p.normal.right - p.normal.left;
+        cs.cy = p.normal.bottom - p.normal.top;
+    }
+    cs.lpszClass = "BrevinorMainFrame";
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(CREATESTRUCT* cs) {
+    if (MDIFrameWnd::OnCreate(cs) == -1) return -1;
+    EnableDocking(CBRS_ALIGN_ANY);
+    m_pStatus = new CStatusPane;
+    m_pStatus->m_bAutoDelete = TRUE;
+    if (!m_pStatus->CreatePane(this)) return -1;
+    m_pOutput = new COutputFrame;
+    m_pOutput->m_bAutoDelete = TRUE;
+    if (!m_pOutput->Create(this)) return -1;
+    m_pErrorLog = new CErrorLog;
+    m_pErrorLog->m_bAutoDelete = TRUE;
+    if (!m_pErrorLog->Create(this)) return -1;
+    RecalcLayout();
+    SetProp(m_hWnd, "ModelessHandle", &m_pModeless);
+    return 0;
+}
+
+HWND CMainFrame::ProjectWnd() const { return LiveProp("Project"); }
+HWND CMainFrame::ProjectCmdUIWnd() const { return LiveProp("ProjectCmdUI"); }
+
+MDIChildWnd* CMainFrame::ActiveChild() const { return MDIGetActive(); }
+
+HWND CMainFrame::HiddenNetlistWindow() const {
+    if (!m_hWndMDIClient) return nullptr;
+    for (HWND c = GetWindow(m_hWndMDIClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (!plat::IsWindowVisible(c)) return c;
+    return nullptr;
+}
+
+HMENU CMainFrame::GetWindowMenuPopup(HMENU) { return nullptr; }
+
+HMENU CMainFrame::WindowPopup() const {
+    HMENU bar = GetMenu();
+    return bar ? PopupHolding(bar, ID_ARRANGE) : nullptr;
+}
+
+const MessageMap* CMainFrame::GetMessageMap() const {
+    static const MessageMap map{MDIFrameWnd::GetMessageMap(), {
+        MapCommand(ID_WINDOWS_DIALOG, &CMainFrame::OnWindowsDialog),
+        MapCommandRange(28416, 28671, &CMainFrame::OnWindowEntry),
+        MapUpdate(ID_ARRANGE, &CMainFrame::OnUpdateArrange),
+        MapCommand(ID_CLOSE_PROJECT, &CMainFrame::OnCloseProject),
+        MapCommand(ID_CLOSE_PROJECT2, &CMainFrame::OnCloseProject),
+        MapUpdate(ID_CLOSE_PROJECT2, &CMainFrame::OnUpdateCloseProject2),
+        MapCommand(ID_DESKTOP_TITLE, &CMainFrame::OnDesktopTitle),
+        MapCommand(ID_SHOW_PROJECT, &CMainFrame::OnShowProject),
+        MapUpdate(ID_SHOW_PROJECT, &CMainFrame::OnUpdateShowProject),
+        MapUpdate(26450, &CMainFrame::OnUpdateProjectItems),
+        MapUpdateRange(26452, 26453, &CMainFrame::OnUpdateProjectItems),
+        MapUpdateRange(26456, 26458, &CMainFrame::OnUpdateProjectItems),
+        MapUpdate(26470, &CMainFrame::OnUpdateProjectItems),
+        MapUpdate(26472, &CMainFrame::OnUpdateProjectItems),
+        MapUpdate(ID_RENAME_SCHEMATIC, &CMainFrame::OnUpdateRename),
+        MapCommand(ID_DEVICE_LIBRARY, &CMainFrame::OnDeviceLibrary),
+        MapUpdate(ID_DEVICE_LIBRARY, &CMainFrame::OnUpdateAlwaysOn),
+        MapUpdate(26534, &CMainFrame::OnUpdateAlwaysOn),
+        MapCommand(ID_HIDDEN_PROJECT, &CMainFrame::OnHiddenProject),
+        MapCommand(ID_TRIM_MENUS, &CMainFrame::OnTrimMenus),
+        MapCommand(ID_LOCK_DESKTOP, &CMainFrame::OnLock),
+        MapCommand(ID_UNLOCK_DESKTOP, &CMainFrame::OnUnlock),
+        MapCommand(ID_FREEZE_LAYOUT, &CMainFrame::OnFreeze),
+        MapCommand(ID_UNFREEZE_LAYOUT, &CMainFrame::OnUnfreeze),
+        MapCommand(ID_PROGRAM_MESSAGES, &CMainFrame::OnToggleMessages),
+        MapUpdate(ID_PROGRAM_MESSAGES, &CMainFrame::OnUpdateMessages),
+        MapCommand(ID_ERROR_LOG, &CMainFrame::OnToggleErrorLog),
+        MapUpdate(ID_ERROR_LOG, &CMainFrame::OnUpdateErrorLog),
+        MapUpdateRange(26769, 26774, &CMainFrame::OnUpdateActiveView),
+        MapUpdateRange(25603, 25604, &CMainFrame::OnUpdateActiveView),
+        MapUpdateRange(25606, 25607, &CMainFrame::OnUpdateActiveView),
+        MapUpdateRange(25608, 25609, &CMainFrame::OnUpdateAlwaysOff),
+        MapCommand(ID_HELP_, &CMainFrame::OnHelp),
+        MapCommand(ID_NEXT_WINDOW, &CMainFrame::OnNextWindow),
+        MapCommand(ID_EXIT, &CMainFrame::OnExitCommand),
+        MapCommand(ID_PAINT_PASS_ON, &CMainFrame::OnPaintPassOn),
+        MapCommand(ID_PAINT_PASS_OFF, &CMainFrame::OnPaintPassOff),
+    }};
+    return &map;
+}
+
+// Routing.
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
+    if (m_bLocked && code == CN_UPDATE_COMMAND_UI && id != ID_EXIT) {
+        if (id == ID_UNLOCK_DESKTOP) return FALSE;
+        if (auto* ui = static_cast<CmdUI*>(extra)) ui->Enable(FALSE);
+        return TRUE;
+    }
+    HWND project = ProjectWnd();
+    HWND activeMdi = MDIGetActiveHwnd();
+    if (activeMdi && !IsClassLibraryMDIChild(activeMdi) && project)
+        if (Wnd* p = Wnd::FromHandle(project)) p->OnCmdMsg(ID_PROJECT_ROUTE, CN_COMMAND, nullptr, nullptr);
+    if (MDIChildWnd* c = ActiveChild()) {
+        if (c->OnCmdMsg(id, code, extra, info)) return TRUE;
+    } else if (HWND hidden = HiddenNetlistWindow()) {
+        if (Wnd* h = Wnd::FromHandle(hidden); h && h->OnCmdMsg(id, code, extra, info)) return TRUE;
+    }
+    if (FrameWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
+    if (project)
+        if (Wnd* p = Wnd::FromHandle(project); p && p->OnCmdMsg(id, code, extra, info)) return TRUE;
+    return FALSE;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* m) {
+    // A plug-in's modeless dialog gets its keys first; a slot whose window is gone is empty.
+    if (m_pModeless && *m_pModeless) {
+        HWND dlg = *m_pModeless;
+        if (IsWindow(dlg) && plat::IsWindowVisible(dlg) && !IsIconic(dlg) && IsDialogMessage(dlg, m)) return TRUE;
+    }
+    if (m_bPaintPassThrough && m->message == WM_PAINT) return FALSE;
+    return MDIFrameWnd::PreTranslateMessage(m);
+}
+
+// Layout: tool bar, status bar, dock bars, then the rest, so that the status bar takes the
+// bottom edge first.
+
+void CMainFrame::RecalcLayout(BOOL) {
+    if (m_bFrozen || m_bInRecalc || !m_hWnd || IsIconic(m_hWnd)) return;
+    m_bInRecalc = true;
+    RepositionShellBars();
+    m_bInRecalc = false;
+}
+
+void CMainFrame::RepositionShellBars() {
+    LayoutRecord lr;
+    plat::GetClientRect(m_hWnd, &lr.rect);
+    const UINT order[] = {59392, 59393, 59419, 59422, 59420, 59421, 59423};
+    std::vector<HWND> sent;
+    auto sizeParent = [&](HWND c) {
+        if (!Wnd::FromHandle(c)) return;
+        plat::SendMessage(c, WM_SIZEPARENT, 0, LPARAM(&lr));
+        sent.push_back(c);
+    };
+    for (UINT id : order)
+        if (HWND c = GetDlgItem(int(id)); c && c != m_hWndMDIClient) sizeParent(c);
+    int others = 0;
+    for (HWND c = GetWindow(m_hWnd, GW_CHILD); c && others < 24; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c == m_hWndMDIClient) continue;
+        if (std::find(sent.begin(), sent.end(), c) != sent.end()) continue;
+        sizeParent(c);
+        ++others;
+    }
+    if (FrameWnd* f = GetActiveFrame(); f && f->m_hWnd) plat::SendMessage(f->m_hWnd, WM_SHELL_BEFORE_CLIENT, 0, 0);
+    if (m_hWndMDIClient)
+        plat::MoveWindow(m_hWndMDIClient, lr.rect.left, lr.rect.top, lr.rect.width(), lr.rect.height(), TRUE);
+}
+
+// Window menu.
+
+void CMainFrame::RebuildWindowMenu(CmdUI* ui) {
+    HMENU popup = WindowPopup();
+    if (!popup) return;
+    if (GetMainHwnd() && GetProp(m_hWnd, "ProjectCmdUI")) CheckMenuItem(popup, ID_NETLIST, MF_BYCOMMAND | MF_CHECKED);
+    else DeleteMenu(popup, ID_NETLIST, MF_BYCOMMAND);
+    if (GetMenuState(popup, ID_WINDOW_FIRST, MF_BYCOMMAND) != UINT(-1))
+        for (UINT id = ID_WINDOW_FIRST; id < ID_WINDOW_FIRST + 9; ++id)
+            if (!DeleteMenu(popup, id, MF_BYCOMMAND)) break;
+    DeleteMenu(popup, ID_WINDOWS_DIALOG, MF_BYCOMMAND);
+    int n = GetMenuItemCount(popup);
+    for (int pos = n - 1; n > 6 && pos >= 6; --pos) {
+        if (MenuText(popup, UINT(pos)).substr(0, 16).rfind("&Show", 0) == 0) break;
+        DeleteMenu(popup, UINT(pos), MF_BYPOSITION);
+    }
+    m_windowEntries.clear();
+    if (HWND hidden = HiddenNetlistWindow()) {
+        m_windowEntries.push_back({ID_NETLIST, hidden});
+        CheckMenuItem(popup, ID_NETLIST, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+    bool added = false;
+    if (HWND active = MDIGetActiveHwnd()) {
+        UINT next = ID_WINDOW_FIRST;
+        bool first = true;
+        for (HWND c = GetWindow(m_hWndMDIClient, GW_CHILD); c && next <= ID_WINDOW_LAST; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (!plat::IsWindowVisible(c)) continue;
+            if (first) {
+                AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+                first = false;
+            }
+            m_windowEntries.push_back({next, c});
+            const std::string title = GetWindowTextString(c).substr(0, 256);
+            if (!title.empty() && std::isprint(static_cast<unsigned char>(title[0])) && title[0] != ' ') {
+                AppendMenu(popup, MF_STRING | (c == active ? UINT(MF_CHECKED) : 0u), next, title.c_str());
+                ++next;
+                added = true;
+            }
+        }
+    }
+    if (added) {
+        AppendMenu(popup, MF_STRING, ID_WINDOWS_DIALOG, "&Windows ...");
+    } else {
+        for (UINT pos = 0; pos < 4; ++pos) EnableMenuItem(popup, pos, MF_BYPOSITION | MF_GRAYED);
+        for (UINT id : {57650u, 57651u, 57652u, 57649u}) EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+        if (ui) ui->Enable(FALSE);
+    }
+}
+
+void CMainFrame::OnUpdateArrange(CmdUI* ui) {
+    RebuildWindowMenu(ui);
+    if (MDIGetActiveHwnd()) ui->Enable(TRUE);
+}
+
+void CMainFrame::OnWindowEntry(UINT id) {
+    for (const WindowEntry& e : std::vector<WindowEntry>(m_windowEntries)) {
+        if (e.id != id) continue;
+        Wnd* w = Wnd::FromHandle(e.wnd);
+        if (!w) continue;
+        if (IsIconic(e.wnd)) plat::ShowWindow(e.wnd, SW_RESTORE);
+        char cls[64] = {0};
+        GetClassName(e.wnd, cls, sizeof cls);
+        std::string name = cls;
+        if (auto* child = dynamic_cast<MDIChildWnd*>(w)) {
+            if (name == "CYQIFrame" || name == "CJQIFrame")
+                if (WinApp* app = GetApp()) app->WriteProfileInt("Project", "ShowYQ", 1);
+            child->MDIActivate();
+            child->ActivateFrame(SW_SHOW);
+            if (!plat::IsWindowVisible(e.wnd)) child->ActivateFrame(SW_SHOW);
+        } else {
+            BringWindowToTop(e.wnd);
+            plat::ShowWindow(e.wnd, SW_SHOW);
+        }
+        return;
+    }
+    if (id != ID_NETLIST) return;
+    HWND main = m_hWnd;
+    Wnd* netlist = static_cast<Wnd*>(GetProp(main, "Pellucane"));
+    if (!netlist) netlist = static_cast<Wnd*>(GetProp(main, "Marrowel"));
+    if (!netlist || !netlist->m_hWnd) return;
+    View* active = GetActiveFrame() ? GetActiveFrame()->GetActiveView() : nullptr;
+    if ((active && IsChild(netlist->m_hWnd, active->m_hWnd)) || !ProjectCmdUIWnd()) netlist->SendMessage(WM_CLOSE);
+    else netlist->ShowWindow(SW_HIDE);
+    if (WinApp* app = GetApp()) app->WriteProfileInt("Project", "ShowYQ", 0);
+}
+
+void CMainFrame::OnWindowsDialog() { RunWindowsDialog(m_hWndMDIClient); }
+
+// Updates.
+
+void CMainFrame::OnUpdateCloseProject2(CmdUI* ui) { ui->Enable(MDIGetActiveHwnd() != nullptr); }
+void CMainFrame::OnUpdateShowProject(CmdUI* ui) {
+    HWND w = ProjectCmdUIWnd();
+    ui->Enable(w != nullptr);
+    ui->SetCheck(w && plat::IsWindowVisible(w) ? 1 : 0);
+}
+void CMainFrame::OnUpdateProjectItems(CmdUI* ui) { ui->Enable(ProjectCmdUIWnd() != nullptr); }
+void CMainFrame::OnUpdateRename(CmdUI* ui) {
+    MDIChildWnd* c = ActiveChild();
+    if (!c) return;
+    Document* d = c->GetActiveDocument();
+    const std::string p = d ? d->GetPathName() : std::string();
+    ui->Enable(p.size() >= 3 && EqualNoCase(p.substr(p.size() - 3), "sch"));
+}
+void CMainFrame::OnUpdateAlwaysOn(CmdUI* ui) { ui->Enable(TRUE); }
+void CMainFrame::OnUpdateAlwaysOff(CmdUI* ui) { ui->Enable(FALSE); }
+void CMainFrame::OnUpdateActiveView(CmdUI* ui) {
+    FrameWnd* f = GetActiveFrame();
+    ui->Enable(f && f != this && f->GetActiveView() != nullptr);
+    ui->SetCheck(0);
+}
+void CMainFrame::OnUpdateMessages(CmdUI* ui) { ui->SetCheck(m_pOutput && m_pOutput->PaneVisible() ? 1 : 0); }
+void CMainFrame::OnUpdateErrorLog(CmdUI* ui) { ui->SetCheck(m_pErrorLog && m_pErrorLog->PaneVisible() ? 1 : 0); }
+
+// Commands.
+
+void CMainFrame::OnDesktopTitle() {
+    m_strTitle = SplitText(LoadStringText(IDR_MAINFRAME), '\n')[0];
+    SetWindowText(m_strTitle.c_str());
+}
+
+void CMainFrame::OnShowProject() {
+    if (HWND w = ProjectCmdUIWnd()) plat::SendMessage(w, WM_COMMAND, ID_PROJECT_SHOW, 0);
+}
+
+void CMainFrame::OnDeviceLibrary() {
+    if (HWND w = ProjectWnd()) plat::SendMessage(w, WM_COMMAND, ID_DEVICE_LIBRARY, 0);
+}
+
+void CMainFrame::OnHiddenProject() {
+    m_bHiddenProject = true;
+    TrimProjectMenus();
+}
+
+void CMainFrame::OnTrimMenus() {
+    if (m_bHiddenProject) TrimProjectMenus();
+}
+
+void CMainFrame::OnFreeze() {
+    RecalcLayout();
+    m_bFrozen = true;
+}
+
+void CMainFrame::OnUnfreeze() {
+    m_bFrozen = false;
+    RecalcLayout();
+    DrawMenuBar(m_hWnd);
+    SetMessageText("Ready");
+}
+
+void CMainFrame::OnToggleMessages() {
+    if (m_pOutput) m_pOutput->Show(!m_pOutput->PaneVisible());
+}
+
+void CMainFrame::OnToggleErrorLog() {
+    if (m_pErrorLog) m_pErrorLog->Show(!m_pErrorLog->PaneVisible());
+}
+
+void CMainFrame::TrimProjectMenus() {
+    HMENU bar = GetMenu();
+    if (!bar) return;
+    for (int pos = 0; pos < GetMenuItemCount(bar);) {
+        HMENU sub = GetSubMenu(bar, pos);
+        if (sub && GetMenuState(sub, ID_OPEN_PROJECT, MF_BYCOMMAND) != UINT(-1)) {
+            DeleteMenu(bar, UINT(pos), MF_BYPOSITION);
+            continue;
+        }
+        if (sub && GetMenuState(sub, 26514, MF_BYCOMMAND) != UINT(-1)) {
+            for (int p = 0; p < GetMenuItemCount(bar); ++p)
+                if (HMENU s = GetSubMenu(bar, p)) {
+                    DeleteMenu(s, ID_SHOW_PROJECT, MF_BYCOMMAND);
+                    DeleteMenu(s, 57609, MF_BYCOMMAND);
+                }
+            int at = -1;
+            for (int i = 0; i < GetMenuItemCount(sub); ++i)
+                if (GetMenuItemID(sub, i) == 26514) at = i;
+            while (at >= 0 && GetMenuItemCount(sub) > at + 1) DeleteMenu(sub, UINT(at + 1), MF_BYPOSITION);
+            break;
+        }
+        ++pos;
+    }
+    DrawMenuBar(m_hWnd);
+}
+
+void CMainFrame::EnableSystemMenus(bool enable) {
+    auto apply = [enable](HWND w) {
+        HMENU sys = GetSystemMenu(w, FALSE);
+        if (!sys) return;
+        const int n = GetMenuItemCount(sys);
+        for (int i = 0; i < n; ++i) EnableMenuItem(sys, UINT(i), MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
+    };
+    apply(m_hWnd);
+    if (m_hWndMDIClient)
+        for (HWND c = GetWindow(m_hWndMDIClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) apply(c);
+}
+
+void CMainFrame::LockDesktop() {
+    m_bLocked = true;
+    EnableSystemMenus(false);
+    DrawMenuBar(m_hWnd);
+}
+
+void CMainFrame::UnlockDesktop() {
+    m_bLocked = false;
+    EnableSystemMenus(true);
+    DrawMenuBar(m_hWnd);
+}
+
+void CMainFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) {
+    if (sysMenu && !m_bLocked) {
+        EnableMenuItem(popup, UINT(SC_CLOSE), MF_BYCOMMAND | MF_ENABLED);
+    } else {
+        const int n = GetMenuItemCount(popup);
+        for (int i = 0; i < n; ++i) {
+            const UINT id = GetMenuItemID(popup, i);
+            UINT state = m_bLocked ? MF_GRAYED : MF_ENABLED;
+            if (!m_bLocked && id == 26485) continue;
+            if (id == 25634) state = MF_GRAYED;
+            if (id == 25763) state = CBrevinor::BrowserRegistered() ? MF_ENABLED : MF_GRAYED;
+            EnableMenuItem(popup, UINT(i), MF_BYPOSITION | state);
+        }
+    }
+    if (!sysMenu)
+        if (MDIChildWnd* c = ActiveChild())
+            if (View* v = c->GetActiveView()) v->SendMessage(WM_INITMENUPOPUP, WPARAM(popup), MAKELONG(index, sysMenu));
+    const BOOL saved = m_bAutoMenuEnable;
+    if (m_bLocked) m_bAutoMenuEnable = TRUE;
+    MDIFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
+    m_bAutoMenuEnable = saved;
+}
+
+void CMainFrame::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
+    m_nHighlighted = (flags & MF_HILITE) ? item : 0;
+    if ((flags & MF_POPUP) && menu && flags != 0xFFFF) {
+        std::string text = MenuText(menu, item);
+        if (size_t amp = text.find('&'); amp != std::string::npos) text.erase(amp, 1);
+        m_nHelpContext = 0;
+        for (const HelpEntry& e : kHelpContexts)
+            if (EqualNoCase(text, e.name)) m_nHelpContext = e.context;
+    }
+    if (!m_bLocked && menu)
+        if (MDIChildWnd* c = ActiveChild())
+            if (View* v = c->GetActiveView()) v->SendMessage(WM_MENUSELECT, MAKELONG(item, flags), LPARAM(menu));
+    MDIFrameWnd::OnMenuSelect(item, flags, menu);
+}
+
+void CMainFrame::OnHelp() {
+    WinApp* app = GetApp();
+    const std::string file = app ? app->m_pszHelpFilePath : std::string();
+    if (!FileExists(file)) {
+        std::string text = LoadStringText(IDS_HELP_NOT_FOUND);
+        if (size_t p = text.find("%1"); p != std::string::npos) text.replace(p, 2, file);
+        AppMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        return;
+    }
+    // No help viewer reads this format here: the request is only acknowledged.
+    SetMessageText(("Help: " + file).c_str());
+}
+
+// Closing.
+
+void CMainFrame::SavePlacement() {
+    Placement p;
+    ReadWindowPos(&p);
+    p.flags = 0;
+    if (IsZoomed(m_hWnd)) p.showCmd = SW_SHOWMAXIMIZED;
+    else if (IsIconic(m_hWnd)) p.showCmd = SW_SHOWMINIMIZED;
+    else {
+        p.showCmd = SW_SHOWNORMAL;
+        GetWindowRect(&p.normal);
+    }
+    if (p.normal.width() <= 0 || p.normal.height() <= 0) GetWindowRect(&p.normal);
+    if (p.minX < 0) p.minX = 0;
+    if (p.minY < 0) p.minY = 0;
+    if (p.normal.left < 0) { p.normal.right -= p.normal.left; p.normal.left = 0; }
+    if (p.normal.top < 0) { p.normal.bottom -= p.normal.top; p.normal.top = 0; }
+    WriteWindowPos(p);
+}
+
+int CMainFrame::CloseProject() {
+    HWND project = ProjectWnd();
+    WinApp* app = GetApp();
+    if (!project || !Wnd::FromHandle(project)) {
+        if (app) app->CloseAllDocuments(FALSE);
+        return 1;
+    }
+    auto* view = dynamic_cast<View*>(Wnd::FromHandle(project));
+    Document* doc = view ? view->GetDocument() : nullptr;
+    if (doc) {
+        DocTemplate* t = doc->GetDocTemplate();
+        doc->OnCloseDocument();
+        if (t && t->GetFirstDocPosition()) {
+            m_nClosing = 0;
+            return 0;
+        }
+    }
+    if (m_nClosing != 0) return 1;
+    OnDesktopTitle();
+    Invalidate();
+    if (auto* b = dynamic_cast<CBrevinor*>(app)) b->OpenSession(1);
+    return 1;
+}
+
+void CMainFrame::OnExitCommand() {
+    m_nClosing = -1;
+    m_bClosingByCommand = 1;
+    for (const char* prop : {"Pellucane", "Marrowel"})
+        if (auto* w = static_cast<Wnd*>(GetProp(m_hWnd, prop)); w && w->m_hWnd)
+            w->SendMessage(WM_COMMAND, ID_EXIT, 0);
+    if (!CloseProject()) return;
+    OnClose();
+}
+
+void CMainFrame::OnClose() {
+    if (m_nClosing == 0) m_nClosing = 1;
+    SavePlacement();
+    if (!CloseProject()) return;
+    WinApp* app = GetApp();
+    if (app && app->m_pMainWnd == this && app->GetOpenDocumentCount() > 0) {
+        ShowWindow(SW_HIDE);
+        app->CloseAllDocuments(FALSE);
+    }
+    if (m_pOutput && m_pOutput->m_hWnd) m_pOutput->DestroyWindow();
+    m_pOutput = nullptr;
+    DestroyWindow();
+}
+
+// Messages of the libraries.
+
+LRESULT CMainFrame::OnSetMessageString(WPARAM wp, LPARAM lp) {
+    if (!m_pStatus) return 0;
+    const char* text = reinterpret_cast<const char*>(lp);
+    if (!text) return MDIFrameWnd::OnSetMessageString(wp, lp);
+    const UINT prev = m_nIDLastMessage;
+    m_pStatus->SetPaneText(0, text, TRUE);
+    const std::string t = text;
+    if (!EqualNoCase(t, "ready") && !(t.size() > 0 && t[0] == 'X') && !(t.size() > 2 && t[2] == ':'))
+        ShellMessage(WM_SHELL_ADDLINE, 0, lp, nullptr);
+    m_nIDLastMessage = UINT(wp);
+    m_nIDTracking = UINT(wp);
+    return LRESULT(prev);
+}
+
+LRESULT CMainFrame::ShellMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
+    if (handled) *handled = true;
+    const char* text = reinterpret_cast<const char*>(lp);
+    switch (msg) {
+    case WM_SHELL_COMMANDHELP:
+        return 1;
+    case WM_SHELL_ADDLINE:
+        if (!m_pOutput || !m_pOutput->m_hWnd) return 0;
+        m_pOutput->Invalidate();
+        m_pOutput->AddLine(text);
+        if (!m_pOutput->PaneVisible() && m_pStatus) m_pStatus->SetPaneText(0, text ? text : "", TRUE);
+        return 0;
+    case WM_SHELL_COMMANDTEXT:
+        if (text && std::strcmp(text, ":") == 0) {
+            if (m_pOutput && m_pOutput->m_hWnd) m_pOutput->SendMessage(WM_SHELL_COMMANDTEXT, 0, lp);
+        } else if (MDIChildWnd* c = ActiveChild()) {
+            if (View* v = c->GetActiveView()) v->SendMessage(WM_SHELL_VIEWCOMMAND, 0, lp);
+        }
+        return 0;
+    case WM_SHELL_CHOOSEDIR: {
+        int* state = wp == 2 ? nullptr : reinterpret_cast<int*>(wp);
+        std::string dir;
+        int box = state ? *state : 2;
+        if (!RunChooseDirectory(dir, &box)) return 0;
+        if (state) *state = box;
+        if (!dir.empty() && lp) {
+            std::strncpy(reinterpret_cast<char*>(lp), dir.c_str(), 259);
+            reinterpret_cast<char*>(lp)[259] = 0;
+        }
+        return 1;
+    }
+    case WM_SHELL_DECLARE_PANES:
+        if (m_pStatus) m_pStatus->DeclarePanes(int(wp), reinterpret_cast<const int*>(lp));
+        return 0;
+    case WM_SHELL_LOG_FILE:
+        if (!m_pErrorLog) return 0;
+        m_pErrorLog->AppendFile(text);
+        return 1;
+    case WM_SHELL_LOG_TEXT:
+        if (!m_pErrorLog) return 0;
+        if (text) m_pErrorLog->AppendLines(text);
+        return 1;
+    case WM_SHELL_LOG_CLEAR:
+        if (!m_pErrorLog) return -1;
+        m_pErrorLog->Clear();
+        return 1;
+    case WM_SHELL_LOG_HIDE:
+        if (!m_pErrorLog) return -1;
+        m_pErrorLog->Show(false);
+        return 1;
+    case WM_SHELL_LOG_BEEP:
+        if (m_pErrorLog) m_pErrorLog->SetBeep(wp != 0);
+        return 0;
+    case WM_SHELL_CLOSING_FLAG:
+        if (lp) *reinterpret_cast<int*>(lp) = m_bClosingByCommand;
+        return 1;
+    case WM_SHELL_OPEN_FILE:
+        if (HWND p = ProjectWnd())
+            if (auto* v = dynamic_cast<View*>(Wnd::FromHandle(p)))
+                if (Document* d = v->GetDocument())
+                    if (DocTemplate* t = d->GetDocTemplate(); t && text) t->OpenDocumentFile(text, TRUE);
+        return 0;
+    case WM_SHELL_TWO_INTS:
+        if (lp) {
+            reinterpret_cast<int*>(lp)[0] = m_reserved[0];
+            reinterpret_cast<int*>(lp)[1] = m_reserved[1];
+        }
+        return 1;
+    case WM_SHELL_ONE_INT:
+        if (lp) *reinterpret_cast<int*>(lp) = m_reserved[2];
+        return 1;
+    case WM_SHELL_PRESENT:
+        return 1;
+    case WM_SHELL_CONTEXT_HELP:
+        OnHelp();
+        return 0;
+    case WM_SHELL_BROWSER:
+        return CBrevinor::BrowserRegistered() ? 1 : 0;
+    default:
+        if (msg >= WM_SHELL_SET_PANE && msg <= WM_SHELL_SET_PANE + 6)
+            return m_pStatus ? m_pStatus->SetPane(int(msg - WM_SHELL_SET_PANE), int(wp), text) : 0;
+        if (handled) *handled = false;
+        return 0;
+    }
+}
+
+LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    bool handled = false;
+    if (msg != WM_SETMESSAGESTRING) {
+        LRESULT r = ShellMessage(msg, wp, lp, &handled);
+        if (handled) return r;
+    }
+    if (msg == WM_CHAR) {
+        const int ch = int(wp);
+        if (ch == 27 || ch == 'R' || ch == 'r') {
+            if (MDIChildWnd* c = ActiveChild())
+                if (View* v = c->GetActiveView()) return v->SendMessage(WM_CHAR, wp, lp);
+            return 0;
+        }
+        if (ch == ':') {
+            static const char colon[] = ":";
+            if (m_pOutput && m_pOutput->m_hWnd) m_pOutput->SendMessage(WM_SHELL_COMMANDTEXT, 0, LPARAM(colon));
+            return 0;
+        }
+    }
+    if (msg == WM_CLOSE) {
+        OnClose();
+        return 0;
+    }
+    return MDIFrameWnd::WindowProc(msg, wp, lp);
+}
+
+}  // namespace shell

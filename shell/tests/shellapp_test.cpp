@@ -1,0 +1,765 @@
+// The shell started as the program starts it, under the offscreen platform: home directory,
+// Template List, plug-in binding through the proxies, the main frame with its messages and
+// properties, the splash, the command line and the single-instance rules.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+
+#include "brevinor.h"
+#include "homedir.h"
+#include "dialogs.h"
+#include "instance.h"
+#include "mainfrm.h"
+#include "plat/app.h"
+#include "plat/plat.h"
+#include "shellids.h"
+#include "shellutil.h"
+#include "testenv.h"
+
+using namespace plat;
+using namespace shell;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kProjectEntry = "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP";
+const char* const kTestEntry = "Test,Test,Test,Test Files (*.sch),.sch,Test,Test,TestPlug.DLL,,EOP";
+
+class ShellApp : public ::testing::Test {
+protected:
+    shelltest::TestEnv env{false};
+    std::unique_ptr<ModalRecorder> boxes = std::make_unique<ModalRecorder>();
+    std::unique_ptr<CBrevinor> app;
+    std::string home = env.path("home/brv");
+    std::string profile;
+
+    void SetUp() override {
+        InitGuiDefault();
+        SetLibraryFolder(BRV_SHELL_TEST_LIB_DIR);
+        SetHomeDirAsker([this](std::string& d) { d = home; return true; });
+        ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
+        Set("Brevinor", "SkipSplash", "1");
+        Set("Quick Start", "Initialize", "0");
+        Set("Template List", "Template1", kProjectEntry);
+        Set("Template List", "Template2", kTestEntry);
+    }
+    void TearDown() override {
+        if (app) {
+            if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->DestroyWindow();
+            app->ExitInstance();
+            app.reset();
+        }
+        SetHomeDirAsker(nullptr);
+        SetLibraryFolder("");
+    }
+    void Set(const char* section, const char* key, const std::string& value) {
+        WriteProfileText(profile, section, key, value);
+    }
+    bool Start(std::vector<std::string> args = {}) {
+        app = std::make_unique<CBrevinor>();
+        app->m_pszExeName = "brevinor";
+        std::vector<char*> argv{const_cast<char*>("brevinor")};
+        for (std::string& a : args) argv.push_back(a.data());
+        app->SetCommandLine(int(argv.size()), argv.data());
+        if (!app->InitApplication()) return false;
+        const bool ok = app->InitInstance() != 0;
+        if (!ok)
+            for (const ModalRequest& r : boxes->requests) std::fprintf(stderr, "start-up box: %s\n", r.text.c_str());
+        return ok;
+    }
+    CMainFrame* Frame() const { return app ? app->MainFrame() : nullptr; }
+    HWND Main() const { return Frame() ? Frame()->m_hWnd : nullptr; }
+    LRESULT Send(UINT msg, WPARAM wp = 0, const void* lp = nullptr) {
+        return plat::SendMessage(Main(), msg, wp, LPARAM(lp));
+    }
+    CProxyDocTemplate* TestProxy() const {
+        for (DocTemplate* t : app->m_pDocManager->GetTemplates())
+            if (t->GetDocString(DocTemplate::filterExt) == ".sch") return static_cast<CProxyDocTemplate*>(t);
+        return nullptr;
+    }
+    std::string File(const std::string& name, const std::string& text = "x") {
+        env.writeFile("work/" + name, text);
+        return env.path("work/" + name);
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> t;
+        for (const ModalRequest& r : boxes->requests)
+            if (r.kind == ModalRequest::MessageBox) t.push_back(r.text);
+        return t;
+    }
+    std::uintptr_t Attaches() const { return reinterpret_cast<std::uintptr_t>(GetProp(Main(), "TestPlugAttaches")); }
+    void Idle() {
+        PumpMessages();
+        for (long i = 0; i < 3; ++i) app->OnIdle(i);
+    }
+};
+
+}  // namespace
+
+TEST_F(ShellApp, StartsWithItsFrameAndSavesItsPicture) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Main(), nullptr);
+    char cls[64] = {0};
+    GetClassName(Main(), cls, sizeof cls);
+    EXPECT_STREQ(cls, "BrevinorMainFrame");
+    EXPECT_EQ(app->m_nFlags & CBrevinor::kInstalled, unsigned(CBrevinor::kInstalled));
+    ASSERT_NE(Frame()->StatusPane(), nullptr);
+    ASSERT_NE(Frame()->OutputPane(), nullptr);
+    ASSERT_NE(Frame()->ErrorLog(), nullptr);
+    HMENU bar = GetMenu(Main());
+    ASSERT_NE(bar, nullptr);
+    char text[64] = {0};
+    GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&File");
+    // No saved placement: maximized.
+    EXPECT_TRUE(IsZoomed(Main()));
+    // The fresh session project was opened through the project template.
+    // Its path went to the recent projects, which delete a session file.
+    EXPECT_EQ(app->GetOpenDocumentCount(), 1);
+    EXPECT_FALSE(fs::exists(home + "/%session.ssp"));
+    EXPECT_EQ(ProfileText(profile, "Brevinor", "LastOpenProject"), "");
+    EXPECT_TRUE(BoxTexts().empty());
+
+    Send(WM_SETMESSAGESTRING, 0, "Ready");
+    PumpMessages();
+    bar = GetMenu(Main());
+    ASSERT_GE(GetMenuItemCount(bar), 6);
+    GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&File");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith("Brevinor")) {
+            const std::string out = std::string(BRV_BINARY_DIR) + "/shell_main_window.png";
+            EXPECT_TRUE(w->grab().save(QString::fromStdString(out)));
+            EXPECT_TRUE(fs::exists(out));
+        }
+}
+
+TEST_F(ShellApp, FirstStartAsksForTheHomeDirectory) {
+    // Nothing set up yet: the Home Directory Setup dialog proposes a folder, OK takes it.
+    ForgetHomeDir();
+    SetHomeDirAsker(nullptr);
+    fs::remove_all(home);
+    boxes->answers = {IDOK};
+    EXPECT_FALSE(Start());  // ends at the installation check: the default profile has no test entries
+    EXPECT_EQ(ReadHomeDir(), env.path("home/brevinor"));
+    EXPECT_TRUE(fs::exists(env.path("home/brevinor/brevinor.ini")));
+    EXPECT_TRUE(fs::exists(env.path("home/brevinor/durodid.col")));
+    bool asked = false;
+    for (const ModalRequest& r : boxes->requests) asked = asked || r.templateName == "27136";
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(ShellApp, TemplateListBecomesProxiesAndSimulatorProperties) {
+    Set("Template List", "Template3", "Marrowel,Net,Netlist,System Netlist (*.sph),.sph,n,n,TestPlug.DLL,,EOP");
+    Set("Template List", "Simulator", "Marrowel");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app->m_pDocManager->GetTemplates().size(), 3u);
+    CShellDocManager* mgr = app->DocManager();
+    ASSERT_NE(mgr->m_pProject, nullptr);
+    EXPECT_EQ(mgr->m_pProject->GetDocString(DocTemplate::filterExt), ".ssp");
+    EXPECT_EQ(GetProp(Main(), "SimulatorTemplate0"), mgr->m_pSim1);
+    EXPECT_NE(mgr->m_pSim1, nullptr);
+    EXPECT_EQ(TestProxy()->Library(), nullptr);  // nothing bound before its first use
+}
+
+TEST_F(ShellApp, BindsOnFirstUseAndBringsAnOpenDocumentForward) {
+    ASSERT_TRUE(Start());
+    CProxyDocTemplate* proxy = TestProxy();
+    ASSERT_NE(proxy, nullptr);
+    const std::uintptr_t before = Attaches();  // the project template's own binding
+    const std::string path = File("amp.sch");
+    Document* d = proxy->OpenDocumentFile(path.c_str(), TRUE);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(proxy->Library(), nullptr);
+    EXPECT_EQ(Attaches(), before + 1);
+    EXPECT_EQ(proxy->OpenDocumentFile(path.c_str(), TRUE), d);
+    EXPECT_EQ(app->m_pDocManager->OpenDocumentFile(path.c_str()), d);
+    EXPECT_EQ(Attaches(), before + 1);
+    // The Status text of the binding went to the Program Messages pane.
+    bool loading = false;
+    for (const std::string& l : Frame()->OutputPane()->Lines()) loading = loading || l == "Loading Test ...";
+    EXPECT_TRUE(loading);
+}
+
+TEST_F(ShellApp, BindingFailuresAreReportedAndLeaveTheProxyUnbound) {
+    ASSERT_TRUE(Start());
+    struct Case { const char* entry; const char* message; } cases[] = {
+        {"T,T,T,T (*.tst),.tst,T,T,,,EOP", "Unable to load DLL;  Please check [Template Setting] in .ini file"},
+        {"T,T,T,T (*.tst),.tst,T,T,TestPlug.DLL ,brvt85.ini nowhere.dat,EOP",
+         "Required file: 'nowhere.dat' not found.\n\n'TestPlug.DLL' will not be loaded"},
+        {"T,T,T,T (*.tst),.tst,T,T,Missing.DLL,,EOP", "The module Missing.DLL cannot be found."},
+        {"T,T,T,T (*.tst),.tst,T,T,TestPlugNoExport.DLL,,EOP", nullptr},
+        {"T,T,T,T (*.tst),.tst,T,T,TestPlugNull.DLL,,EOP", nullptr},
+    };
+    SetCurrentDirectory(home.c_str());
+    const std::string path = File("amp.sch");
+    for (const Case& c : cases) {
+        std::string text = c.entry;
+        for (char& ch : text)
+            if (ch == ',') ch = '\n';
+        CProxyDocTemplate proxy;
+        proxy.Create(text);
+        boxes->requests.clear();
+        EXPECT_EQ(proxy.OpenDocumentFile(path.c_str(), TRUE), nullptr) << c.entry;
+        EXPECT_EQ(proxy.Library(), nullptr);
+        if (c.message) {
+            ASSERT_EQ(BoxTexts().size(), 1u) << c.entry;
+            EXPECT_EQ(BoxTexts()[0], c.message);
+            EXPECT_EQ(boxes->requests[0].caption, "Brevinor");
+        } else {
+            EXPECT_TRUE(BoxTexts().empty()) << c.entry;
+        }
+    }
+    // A trailing blank after the library name is dropped.
+    CProxyDocTemplate proxy;
+    proxy.Create("T\nT\nT\nT (*.tst)\n.tst\nT\nT\nTestPlug.DLL \n\nEOP");
+    Document* d = proxy.OpenDocumentFile(path.c_str(), TRUE);
+    ASSERT_NE(d, nullptr);
+    boxes->requests.clear();
+    EXPECT_EQ(proxy.OpenDocumentFile(env.path("work/none.sch").c_str(), TRUE), nullptr);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], "File '" + env.path("work/none.sch") + "' was not found.");
+    d->OnCloseDocument();  // before its library goes with the proxy
+}
+
+TEST_F(ShellApp, ProxyMatchesByItsExtensionAndDatForCkt) {
+    CProxyDocTemplate ckt;
+    ckt.Create("P\nP\nP\nC (*.ckt)\n.ckt\nP\nP\nX.DLL\n\nEOP");
+    Document* match = nullptr;
+    EXPECT_EQ(ckt.MatchDocType("/w/a.ckt", match), DocTemplate::yesAttemptNative);
+    EXPECT_EQ(ckt.MatchDocType("/w/a.dat", match), DocTemplate::yesAttemptNative);
+    EXPECT_EQ(ckt.MatchDocType("/w/a.txt", match), DocTemplate::yesAttemptForeign);
+}
+
+class AutoUnload : public ShellApp, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AutoUnload, IdlePluginIsFreedAndBoundAgain) {
+    Set("Settings", "AutoUnloadDll", "1");
+    Set("Template List", "Template2", std::string("Test,Test,Test,Test Files (*.sch),.sch,Test,Test,") + GetParam() + ",,EOP");
+    ASSERT_TRUE(Start());
+    CProxyDocTemplate* proxy = TestProxy();
+    ASSERT_TRUE(proxy->AutoUnload());
+    Document* d = proxy->OpenDocumentFile(File("amp.sch").c_str(), TRUE);
+    ASSERT_NE(d, nullptr);
+    const std::uintptr_t attaches = Attaches();
+    EXPECT_NE(GetProp(Main(), "SchMenuHandle"), nullptr);
+    HWND** slot = Frame()->ModelessSlot();
+    ASSERT_NE(*slot, nullptr);
+    Idle();
+    EXPECT_NE(proxy->Library(), nullptr);  // a document is open
+    d->OnCloseDocument();
+    Idle();
+    EXPECT_EQ(proxy->Library(), nullptr);
+    // Nothing on the main window points into the freed library any more.
+    EXPECT_EQ(*slot, nullptr);
+    EXPECT_EQ(GetProp(Main(), "SchMenuHandle"), nullptr);
+    MSG m{};
+    m.hwnd = Main();
+    m.message = WM_KEYDOWN;
+    m.wParam = VK_TAB;
+    Frame()->PreTranslateMessage(&m);
+    ASSERT_NE(proxy->OpenDocumentFile(File("b.sch").c_str(), TRUE), nullptr);
+    EXPECT_EQ(Attaches(), attaches + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, AutoUnload, ::testing::Values("TestPlug.DLL", "TestPlugCareless.DLL"));
+
+TEST_F(ShellApp, ModelessSlotWithAGoneWindowCountsAsEmpty) {
+    ASSERT_TRUE(Start());
+    HWND gone = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    HWND* var = &gone;
+    *Frame()->ModelessSlot() = var;
+    EXPECT_EQ(GetProp(Main(), "ModelessHandle"), Frame()->ModelessSlot());
+    DestroyWindow(gone);
+    MSG m{};
+    m.hwnd = Main();
+    m.message = WM_KEYDOWN;
+    m.wParam = VK_TAB;
+    EXPECT_FALSE(Frame()->PreTranslateMessage(&m));
+    *Frame()->ModelessSlot() = nullptr;
+}
+
+TEST_F(ShellApp, OpeningByExtension) {
+    Set("Template List", "Simulator", "Marrowel");
+    ASSERT_TRUE(Start());
+    struct Case { std::string path; std::string message; } cases[] = {
+        {File("amp.ckt"), "Simulator used is not installed or not correct."},
+        {File("notes.xyz"), "File '" + env.path("work/notes.xyz") + "' does not have a valid extension.\n"},
+        {env.path("work/missing.sch"), "File '" + env.path("work/missing.sch") + "' was not found."},
+    };
+    for (const Case& c : cases) {
+        boxes->requests.clear();
+        EXPECT_EQ(app->OpenDocumentFile(c.path.c_str()), nullptr) << c.path;
+        ASSERT_EQ(BoxTexts().size(), 1u) << c.path;
+        EXPECT_EQ(BoxTexts()[0], c.message);
+    }
+    boxes->requests.clear();
+    EXPECT_EQ(app->OpenDocumentFile(File("my amp.sch").c_str()), nullptr);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("is not valid filename."), std::string::npos);
+}
+
+TEST_F(ShellApp, UnknownExtensionGoesToTheTextTemplate) {
+    Set("Template List", "Template3", "Text,Text,Text,Text Files (*.tst),.tst,t,t,TestPlug.DLL,,EOP");
+    Set("Template List", "TextFiles", "Text,");
+    ASSERT_TRUE(Start());
+    ASSERT_NE(app->DocManager()->m_pTextFiles, nullptr);
+    EXPECT_NE(app->OpenDocumentFile(File("readme.xyz").c_str()), nullptr);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(ShellApp, CommandLines) {
+    struct Case { std::vector<std::string> args; const char* line; bool fileOpens; } cases[] = {
+        {{"-b"}, "Failed to load Batch processor ...", false},
+        {{"-c", "run.cmd"}, "Running Batch processor with -c run.cmd", false},
+        {{"-b", "@FILE"}, nullptr, true},
+        {{"@DASHED"}, nullptr, true},
+    };
+    const std::string file = File("amp.sch");
+    const std::string dashed = File("my-circuits/top-board.sch");
+    for (Case& c : cases) {
+        for (std::string& a : c.args) {
+            if (a == "@FILE") a = file;
+            if (a == "@DASHED") a = dashed;
+        }
+        ASSERT_TRUE(Start(c.args));
+        bool found = false, batch = false;
+        for (const std::string& l : Frame()->OutputPane()->Lines()) {
+            if (c.line && l == c.line) found = true;
+            if (l.find("Batch processor") != std::string::npos) batch = true;
+        }
+        if (c.line) {
+            EXPECT_TRUE(found) << c.line;
+        }
+        if (c.fileOpens) {
+            EXPECT_FALSE(batch);
+            EXPECT_GE(app->GetOpenDocumentCount(), 2);  // the session and the file
+        }
+        TearDown();
+        boxes.reset();
+        boxes = std::make_unique<ModalRecorder>();
+        SetHomeDirAsker([this](std::string& d) { d = home; return true; });
+        SetLibraryFolder(BRV_SHELL_TEST_LIB_DIR);
+    }
+}
+
+TEST_F(ShellApp, SecondStartBringsTheFirstForward) {
+    ASSERT_TRUE(Start());
+    ShowWindow(Main(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Main()));
+    EXPECT_TRUE(SignalRunningInstance());
+    for (int i = 0; i < 50 && IsIconic(Main()); ++i) {
+        QApplication::processEvents();
+        PumpMessages();
+        usleep(10000);
+    }
+    EXPECT_FALSE(IsIconic(Main()));
+    // The marker belongs to no one once the frame exists.
+    EXPECT_EQ(ProfileInt(profile, "Brevinor", "ProcessID", -1), 0);
+    EXPECT_FALSE(app->CheckSingleInstance());
+}
+
+TEST_F(ShellApp, StaleMarkerIsTakenOverAndALiveOneRefuses) {
+    plat::ProcessInfo p;
+    ASSERT_TRUE(plat::StartProcess({"/bin/true"}, &p));
+    int code = 0;
+    plat::WaitForProcess(p, 5000, &code);
+    Set("Brevinor", "ProcessID", std::to_string(p.pid));
+    plat::CloseProcess(&p);
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(BoxTexts().empty());
+    TearDown();
+
+    // A live process of this very program holds the marker.
+    setenv("BRV_SHELL_TEST_SLEEP", "1", 1);
+    plat::ProcessInfo twin;
+    ASSERT_TRUE(plat::StartProcess({plat::ProgramPath(), "--gtest_filter=ShellHelper.SleepWhenAsked"}, &twin));
+    unsetenv("BRV_SHELL_TEST_SLEEP");
+    Set("Brevinor", "ProcessID", std::to_string(twin.pid));
+    boxes.reset();
+    boxes = std::make_unique<ModalRecorder>();
+    SetHomeDirAsker([this](std::string& d) { d = home; return true; });
+    SetLibraryFolder(BRV_SHELL_TEST_LIB_DIR);
+    EXPECT_FALSE(Start());
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), "The process to start the Brevinor application already exists on your computer! Wait!");
+    plat::TerminateProcess(twin, 0);
+    plat::WaitForProcess(twin, 5000, &code);
+    plat::CloseProcess(&twin);
+}
+
+TEST(ShellHelper, SleepWhenAsked) {
+    if (!std::getenv("BRV_SHELL_TEST_SLEEP")) GTEST_SKIP();
+    sleep(20);
+}
+
+TEST_F(ShellApp, SplashGoesAfterIdleTimeOrAKey) {
+    Set("Brevinor", "SkipSplash", "0");
+    SetLibraryFolder(std::string(BRV_BINARY_DIR) + "/lib");
+    {
+        ManualClock clock;
+        ASSERT_TRUE(Start());
+        EXPECT_TRUE(app->SplashShown());
+        app->OnIdle(0);
+        clock.advance(5000);
+        EXPECT_TRUE(app->OnIdle(1));
+        EXPECT_TRUE(app->SplashShown());
+        clock.advance(1);
+        app->OnIdle(2);
+        EXPECT_FALSE(app->SplashShown());
+    }
+    app->ShowSplash();
+    ASSERT_TRUE(app->SplashShown());
+    MSG m{};
+    m.hwnd = Main();
+    m.message = WM_KEYDOWN;
+    app->PreTranslateMessage(&m);
+    EXPECT_FALSE(app->SplashShown());
+}
+
+TEST_F(ShellApp, QuickStartComesWhenTheSplashGoes) {
+    Set("Brevinor", "SkipSplash", "0");
+    Set("Quick Start", "Initialize", "1");
+    SetLibraryFolder(std::string(BRV_BINARY_DIR) + "/lib");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app->SplashShown());
+    app->DismissSplash();
+    bool quick = false;
+    for (const ModalRequest& r : boxes->requests) quick = quick || r.templateName == "25792";
+    EXPECT_TRUE(quick);
+}
+
+TEST_F(ShellApp, StatusAndProgramMessages) {
+    ASSERT_TRUE(Start());
+    COutputFrame* pm = Frame()->OutputPane();
+    CStatusPane* sb = Frame()->StatusPane();
+    const size_t before = pm->Lines().size();
+    Send(WM_SETMESSAGESTRING, 0, "Ready");
+    EXPECT_EQ(sb->GetPaneText(0), "Ready");
+    EXPECT_EQ(pm->Lines().size(), before);
+    Send(WM_SETMESSAGESTRING, 0, "Loading Project ...");
+    ASSERT_EQ(pm->Lines().size(), before + 1);
+    EXPECT_EQ(pm->Lines().back(), "Loading Project ...");
+    Send(WM_SETMESSAGESTRING, 0, "X marks");
+    Send(WM_SETMESSAGESTRING, 0, "ab:cd");
+    EXPECT_EQ(pm->Lines().size(), before + 1);
+
+    pm->Show(false);
+    Send(WM_SHELL_ADDLINE, 0, "hidden line");
+    EXPECT_EQ(pm->Lines().back(), "hidden line");
+    EXPECT_EQ(sb->GetPaneText(0), "hidden line");
+
+    Send(WM_SHELL_COMMANDTEXT, 0, ":zoom");  // no editor: nothing
+    EXPECT_FALSE(pm->CommandLineOpen());
+    Send(WM_SHELL_COMMANDTEXT, 0, ":");
+    EXPECT_TRUE(pm->CommandLineOpen());
+    EXPECT_TRUE(pm->PaneVisible());
+}
+
+TEST_F(ShellApp, StatusBarPanes) {
+    CStatusPane::ResetForTests();
+    ASSERT_TRUE(Start());
+    CStatusPane* sb = Frame()->StatusPane();
+    EXPECT_EQ(Send(WM_SHELL_SET_PANE + 3, 0, "early"), 0);
+    const int widths[] = {0, 80, 120};
+    UINT id, style;
+    int w0 = 0;
+    sb->GetPaneInfo(0, id, style, w0);
+    Send(WM_SHELL_DECLARE_PANES, 3, widths);
+    ASSERT_EQ(sb->GetCount(), 3);
+    int w = 0;
+    sb->GetPaneInfo(1, id, style, w);
+    EXPECT_EQ(w, 80);
+    sb->GetPaneInfo(2, id, style, w);
+    EXPECT_EQ(w, 120);
+    EXPECT_EQ(Send(WM_SHELL_SET_PANE + 5, 0, "five"), 0);
+    EXPECT_NE(Send(WM_SHELL_SET_PANE + 2, 0, "(1, 2)"), 0);
+    EXPECT_EQ(sb->GetPaneText(2), "(1, 2)");
+    EXPECT_NE(Send(WM_SHELL_SET_PANE + 0, 0, "message"), 0);
+    EXPECT_EQ(sb->GetCount(), 1);
+    EXPECT_EQ(Send(WM_SHELL_SET_PANE + 2, 0, "late"), 0);
+}
+
+TEST_F(ShellApp, ErrorLogAndSmallMessages) {
+    ASSERT_TRUE(Start());
+    CErrorLog* log = Frame()->ErrorLog();
+    EXPECT_EQ(Send(WM_SHELL_LOG_TEXT, 0, "first\nsecond"), 1);
+    ASSERT_EQ(log->Lines().size(), 2u);
+    const std::string f = File("errors.txt", "a\r\nb\n");
+    EXPECT_EQ(Send(WM_SHELL_LOG_FILE, 0, f.c_str()), 1);
+    ASSERT_EQ(log->Lines().size(), 4u);
+    EXPECT_EQ(log->Lines()[2], "a");
+    EXPECT_EQ(Send(WM_SHELL_LOG_CLEAR), 1);
+    EXPECT_TRUE(log->Lines().empty());
+    EXPECT_EQ(Send(WM_SHELL_LOG_HIDE), 1);
+    EXPECT_FALSE(log->PaneVisible());
+    int flag = -1;
+    EXPECT_EQ(Send(WM_SHELL_CLOSING_FLAG, 0, &flag), 1);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(Send(WM_SHELL_PRESENT), 1);
+    int two[2] = {7, 7};
+    EXPECT_EQ(Send(WM_SHELL_TWO_INTS, 0, two), 1);
+    EXPECT_EQ(two[0], 0);
+    char buf[260] = "unchanged";
+    EXPECT_EQ(Send(WM_SHELL_CHOOSEDIR, 2, buf), 0);  // the hook cancels
+    EXPECT_STREQ(buf, "unchanged");
+}
+
+TEST_F(ShellApp, RecentProjectListDeletesOnlyTheSessionFile) {
+    ASSERT_TRUE(Start());
+    const std::string session = File("%SESSION.SSP");
+    const std::string lookalike = File("old%session.ssp");
+    app->AddToRecentProjectList(lookalike.c_str());
+    EXPECT_TRUE(fs::exists(lookalike));
+    EXPECT_EQ(ProfileText(profile, "Brevinor", "LastOpenProject"), lookalike);
+    app->AddToRecentProjectList(session.c_str());
+    EXPECT_FALSE(fs::exists(session));
+    EXPECT_EQ(ProfileText(profile, "Brevinor", "LastOpenProject"), "");
+}
+
+TEST_F(ShellApp, PromptWritesTheOpenFolderToTheApplicationProfile) {
+    ASSERT_TRUE(Start());
+    const std::string chosen = File("amp.sch");
+    SetModalHook([&](const ModalRequest& r) {
+        if (r.kind != ModalRequest::FileDialog) return -1;
+        AnswerFileDialog(chosen.c_str());
+        return int(IDOK);
+    });
+    std::string name;
+    EXPECT_TRUE(app->DocManager()->DoPromptFileName(name, IDS_OPENFILE, 0, TRUE, TestProxy()));
+    EXPECT_EQ(name, chosen);
+    EXPECT_EQ(ProfileText(profile, "BREVINOR", "FileOpenPath"), env.path("work") + "/");
+    EXPECT_TRUE(ProfileText(WindowsDirectory() + "/win.ini", "BREVINOR", "FileOpenPath").empty());
+}
+
+TEST_F(ShellApp, WindowMenuListsTenWindows) {
+    ASSERT_TRUE(Start());
+    CProxyDocTemplate* proxy = TestProxy();
+    for (int i = 0; i < 11; ++i) ASSERT_NE(proxy->OpenDocumentFile(File("w" + std::to_string(i) + ".sch").c_str(), TRUE), nullptr);
+    CmdUI ui;
+    Frame()->RebuildWindowMenu(&ui);
+    HMENU popup = Frame()->WindowPopup();
+    ASSERT_NE(popup, nullptr);
+    for (UINT id = ID_WINDOW_FIRST; id <= ID_WINDOW_LAST; ++id)
+        EXPECT_NE(GetMenuState(popup, id, MF_BYCOMMAND), UINT(-1)) << id;
+    EXPECT_EQ(GetMenuState(popup, ID_WINDOW_LAST + 1, MF_BYCOMMAND), UINT(-1));
+    EXPECT_NE(GetMenuState(popup, ID_WINDOWS_DIALOG, MF_BYCOMMAND), UINT(-1));
+    EXPECT_EQ(GetMenuState(popup, ID_NETLIST, MF_BYCOMMAND), UINT(-1));  // no project command window
+}
+
+TEST_F(ShellApp, LockedDesktopDisablesEverythingButUnlock) {
+    ASSERT_TRUE(Start());
+    Send(WM_COMMAND, ID_LOCK_DESKTOP);
+    EXPECT_TRUE(Frame()->DesktopLocked());
+    CmdUI ui;
+    ui.m_nID = ID_FILE_OPEN_;
+    EXPECT_TRUE(Frame()->OnCmdMsg(ID_FILE_OPEN_, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+    ui.m_nID = ID_UNLOCK_DESKTOP;
+    EXPECT_FALSE(Frame()->OnCmdMsg(ID_UNLOCK_DESKTOP, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+    Send(WM_COMMAND, ID_UNLOCK_DESKTOP);
+    EXPECT_FALSE(Frame()->DesktopLocked());
+}
+
+TEST_F(ShellApp, PlacementIsSavedAndRestored) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(IsZoomed(Main()));
+    Send(WM_CLOSE);
+    CMainFrame::Placement p;
+    ASSERT_TRUE(CMainFrame::ReadWindowPos(&p));
+    EXPECT_EQ(p.showCmd, 3u);
+    Set("Settings", "WindowPos", "0,1,0,0");  // fewer than ten numbers count as none
+    EXPECT_FALSE(CMainFrame::ReadWindowPos(&p));
+}
+
+TEST_F(ShellApp, FileNewOffersOnlyTemplatesWithANewName) {
+    // The project entry has a file-new name, the second none: the chooser closes itself.
+    Set("Template List", "Template2", "Test,Test,,Test Files (*.sch),.sch,Test,Test,TestPlug.DLL,,EOP");
+    ASSERT_TRUE(Start());
+    const int before = app->GetOpenDocumentCount();
+    boxes->requests.clear();
+    Send(WM_COMMAND, ID_FILE_NEW_);
+    EXPECT_EQ(app->GetOpenDocumentCount(), before + 1);
+    ASSERT_EQ(boxes->requests.size(), 0u);  // ended before anyone was asked
+}
+
+TEST_F(ShellApp, EarlierTemplateWinsATie) {
+    Set("Template List", "Template3", "Other,O,O,O Files (*.sch),.sch,O,O,TestPlugNull.DLL,,EOP");
+    ASSERT_TRUE(Start());
+    EXPECT_NE(app->m_pDocManager->OpenDocumentFile(File("tie.sch").c_str()), nullptr);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(ShellApp, DatFilesGoToTheTextTemplateWhileAProjectWindowExists) {
+    Set("Template List", "Template3", "Text,Text,Text,Text Files (*.txt),.txt,t,t,TestPlug.DLL,,EOP");
+    Set("Template List", "TextFiles", "Text,");
+    Set("Template List", "Template4", "Circuit,C,C,Circuit Files (*.ckt),.ckt,c,c,TestPlugNull.DLL,,EOP");
+    ASSERT_TRUE(Start());
+    const std::string dat = File("port.dat");
+    // Without a project window the ".ckt" template claims it, and it binds nothing.
+    EXPECT_EQ(app->OpenDocumentFile(dat.c_str()), nullptr);
+    HWND cmdui = CreateWindowEx(0, "Static", "", WS_CHILD, 0, 0, 1, 1, Main(), nullptr, nullptr, nullptr);
+    SetProp(Main(), "ProjectCmdUI", cmdui);
+    EXPECT_NE(app->OpenDocumentFile(dat.c_str()), nullptr);
+    RemoveProp(Main(), "ProjectCmdUI");
+}
+
+TEST_F(ShellApp, RecentFilesMenuDropsMissingFilesAndNumbersAgain) {
+    ASSERT_TRUE(Start());
+    const std::string a = File("a.sch"), b = File("b.sch"), c = File("c.sch");
+    app->m_nFlags |= CBrevinor::kFileOpen;
+    for (const std::string& p : {c, b, a}) app->AddToRecentFileList(p.c_str());
+    app->m_nFlags &= ~unsigned(CBrevinor::kFileOpen);
+    fs::remove(b);
+    HMENU file = GetSubMenu(GetMenu(Main()), 0);
+    int pos = -1;
+    for (int i = 0; i < GetMenuItemCount(file); ++i)
+        if (GetMenuItemID(file, i) == ID_RECENT_FILE_FIRST) pos = i;
+    ASSERT_GE(pos, 0);
+    CmdUI ui;
+    ui.m_nID = ID_RECENT_FILE_FIRST;
+    ui.m_nIndex = UINT(pos);
+    ui.m_pMenu = file;
+    ui.DoUpdate(app.get(), FALSE);
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 2);
+    char text[300] = {0};
+    GetMenuString(file, ID_RECENT_FILE_FIRST + 1, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(text).substr(0, 5), "  &2 ");
+    EXPECT_NE(std::string(text).find("c.sch"), std::string::npos);
+    EXPECT_EQ(GetMenuState(file, ID_RECENT_FILE_FIRST + 2, MF_BYCOMMAND), UINT(-1));
+}
+
+TEST_F(ShellApp, RecentFileRules) {
+    ASSERT_TRUE(Start());
+    const std::string sch = File("amp.sch"), ckt = File("amp.ckt");
+    app->AddToRecentFileList(sch.c_str());  // opened, not saved: not listed yet
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 0);
+    EXPECT_EQ(ProfileText(profile, "Brevinor", "LastOpenFile"), sch);
+    app->AddToRecentFileList(ckt.c_str());  // a netlist is listed at once
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 1);
+    app->AddToRecentFileList((sch + ".~PT").c_str());
+    EXPECT_EQ(ProfileText(profile, "Brevinor", "LastOpenFile"), ckt);
+}
+
+TEST_F(ShellApp, CommandRoutingReachesTheProxies) {
+    Set("Settings", "AutoUnloadDll", "0");
+    ASSERT_TRUE(Start());
+    CProxyDocTemplate* proxy = TestProxy();
+    EXPECT_FALSE(proxy->AutoUnload());
+    proxy->OnCmdMsg(ID_EXIT, CN_COMMAND, nullptr, nullptr);  // 25612 turns unloading on
+    EXPECT_TRUE(proxy->AutoUnload());
+}
+
+TEST_F(ShellApp, HelpWithoutAHelpFileSaysSo) {
+    ASSERT_TRUE(Start());
+    Send(WM_SHELL_CONTEXT_HELP);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], "Help File Not Found: " + app->m_pszHelpFilePath);
+}
+
+TEST_F(ShellApp, QuickStartPreselectsTheSavedChoice) {
+    Set("Quick Start", "Open", "-3");
+    ASSERT_TRUE(Start());
+    bool checked = false, lastProjectEnabled = true, lastDocEnabled = true;
+    SetModalHook([&](const ModalRequest& r) {
+        if (r.templateName != "25792") return -1;
+        HWND dlg = CurrentModalDialog();
+        checked = IsDlgButtonChecked(dlg, 25800) != 0;
+        lastProjectEnabled = plat::IsWindowEnabled(GetDlgItem(dlg, 25800)) != 0;
+        lastDocEnabled = plat::IsWindowEnabled(GetDlgItem(dlg, 25795)) != 0;
+        return int(IDCANCEL);
+    });
+    RunQuickStart();
+    SetModalHook(nullptr);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(lastProjectEnabled);  // no recent projects
+    EXPECT_FALSE(lastDocEnabled);
+}
+
+TEST_F(ShellApp, ChooseDirectoryAcceptsOnlyAnExistingDirectory) {
+    ASSERT_TRUE(Start());
+    const std::string dir = env.path("work");
+    fs::create_directories(dir);
+    int box = 0;
+    std::string typed = dir;
+    SetModalHook([&](const ModalRequest& r) {
+        if (r.templateName != "26889") return -1;
+        HWND dlg = CurrentModalDialog();
+        SetDlgItemText(dlg, 26887, typed.c_str());
+        CheckDlgButton(dlg, 26888, 1);
+        return int(IDOK);
+    });
+    char buf[260] = "unchanged";
+    EXPECT_EQ(Send(WM_SHELL_CHOOSEDIR, WPARAM(&box), buf), 1);
+    EXPECT_EQ(std::string(buf), dir);
+    EXPECT_EQ(box, 1);
+    typed = File("plain.txt");
+    std::strcpy(buf, "unchanged");
+    EXPECT_EQ(Send(WM_SHELL_CHOOSEDIR, 2, buf), 0);  // a file is refused; the box stays until cancelled
+    EXPECT_STREQ(buf, "unchanged");
+    SetModalHook(nullptr);
+}
+
+TEST(HomeDirectoryDialog, TrailingSeparatorsAreDropped) {
+    shelltest::TestEnv env(false);
+    std::string out;
+    fs::create_directories(env.path("h"));
+    ASSERT_TRUE(AcceptHomeDirectory("  " + env.path("h") + "/  ", &out));
+    EXPECT_EQ(out, env.path("h"));
+    ASSERT_TRUE(AcceptHomeDirectory(env.path("new") + "\\", &out));
+    EXPECT_TRUE(fs::is_directory(env.path("new")));
+    EXPECT_FALSE(AcceptHomeDirectory(env.path("a/b/c"), &out));  // one level only
+}
+
+TEST_F(ShellApp, WindowsDialogOmitsBlankTitles) {
+    ASSERT_TRUE(Start());
+    CProxyDocTemplate* proxy = TestProxy();
+    Document* a = proxy->OpenDocumentFile(File("a.sch").c_str(), TRUE);
+    Document* b = proxy->OpenDocumentFile(File("b.sch").c_str(), TRUE);
+    ASSERT_TRUE(a && b);
+    b->GetFirstView()->GetParentFrame()->SetWindowText(" hidden");
+    int listed = -1;
+    SetModalHook([&](const ModalRequest& r) {
+        if (r.templateName != "25728") return -1;
+        listed = int(plat::SendMessage(GetDlgItem(CurrentModalDialog(), 25730), LB_GETCOUNT, 0, 0));
+        return int(IDCANCEL);
+    });
+    Send(WM_COMMAND, ID_WINDOWS_DIALOG);
+    SetModalHook(nullptr);
+    EXPECT_EQ(listed, 2);  // the session and "a.sch"
+}
+
+TEST_F(ShellApp, LastProjectWithoutRecentProjectsStartsAFreshSession) {
+    ASSERT_TRUE(Start());
+    app->CloseAllDocuments(FALSE);
+    EXPECT_EQ(app->OpenSession(-3), 1);
+    EXPECT_EQ(app->GetOpenDocumentCount(), 1);
+    bool attempted = false;
+    for (const std::string& l : Frame()->OutputPane()->Lines())
+        attempted = attempted || l == "Attempting to create a new session project...";
+    EXPECT_TRUE(attempted);
+}
+
+TEST_F(ShellApp, ExitByCommandTellsTheSimulatorFrontEnds) {
+    ASSERT_TRUE(Start());
+    struct FrontEnd : Wnd {
+        int exits = 0;
+        LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+            if (msg == WM_COMMAND && LOWORD(wp) == ID_EXIT) ++exits;
+            return Wnd::WindowProc(msg, wp, lp);
+        }
+    } netlist;
+    ASSERT_TRUE(netlist.CreateEx(0, kWndClass, "netlist", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    SetProp(Main(), "Marrowel", &netlist);
+    HWND main = Main();
+    plat::SendMessage(main, WM_COMMAND, ID_EXIT, 0);
+    EXPECT_EQ(netlist.exits, 1);
+    EXPECT_FALSE(IsWindow(main));  // the frame closed itself
+    CMainFrame::Placement p;
+    EXPECT_TRUE(CMainFrame::ReadWindowPos(&p));
+    netlist.DestroyWindow();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A private world for a test: its own home, config folder, registry files and library folder.
+#include <string>
+
+namespace shelltest {
+
+class TestEnv {
+public:
+    // `withMachineReg`: the installed registry defaults (else an empty machine part).
+    explicit TestEnv(bool withMachineReg = true);
+    ~TestEnv();
+    const std::string& root() const { return root_; }
+    std::string path(const std::string& rel) const { return root_ + "/" + rel; }
+    void writeFile(const std::string& rel, const std::string& text) const;
+    std::string readFile(const std::string& rel) const;
+
+private:
+    std::string root_;
+};
+
+}  // namespace shelltest
