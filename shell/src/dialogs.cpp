@@ -1,11 +1,17 @@
 #include "dialogs.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
 
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "brevinor.h"
+#include "docopen.h"
 #include "plat/app.h"
 #include "plat/plat.h"
 #include "shellids.h"
@@ -25,8 +31,58 @@ enum : int {
     IDD_CHOOSEDIR = 26889, IDC_CD_PATH = 26887, IDC_CD_DEFAULT = 26888,
     IDD_HOMEDIR = 27136, IDC_HD_EDIT = 27137, IDC_HD_BROWSE = 26823,
     IDD_ABOUT = 26656, IDC_AB_LIST = 26674, IDC_AB_VERSION = 26672, IDC_AB_DATE = 26670,
-    IDC_AB_TEXT1 = 26673, IDC_AB_TEXT2 = 26685,
+    IDC_AB_TEXT1 = 26673, IDC_AB_TEXT2 = 26685, IDC_AB_PICTURE = 26657, IDC_AB_SYSINFO = 26675, IDB_ABOUT = 26658,
+    IDD_SYSINFO = 26676, IDC_SI_TOTALPHYS = 26678, IDC_SI_DISK = 26679, IDC_SI_FREEPHYS = 26680, IDC_SI_OS = 26681,
+    IDC_SI_BUILD = 26682, IDC_SI_TOTALSWAP = 26683, IDC_SI_SWAPUSE = 26684,
+    IDS_KB = 26669, IDS_UNAVAILABLE = 26666, IDS_OS_VERSION = 26690, IDS_OS_BUILD = 26691,
+    IDHELP_ = 9,
 };
+constexpr unsigned kAboutHelpContext = 12293;
+const char* const kPictureButtonClass = "BrvPictureButton";
+const char* const kPictureProp = "PictureBitmap";
+
+// Draws its bitmap over the whole client area; no background is erased under it.
+LRESULT PictureButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        if (auto bmp = static_cast<HBITMAP>(GetProp(w, kPictureProp))) {
+            BITMAP bm;
+            GetObject(bmp, sizeof bm, &bm);
+            RECT r;
+            plat::GetClientRect(w, &r);
+            HDC mem = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(mem, bmp);
+            if (r.width() == bm.bmWidth && r.height() == bm.bmHeight) BitBlt(dc, 0, 0, r.width(), r.height(), mem, 0, 0, SRCCOPY);
+            else StretchBlt(dc, 0, 0, r.width(), r.height(), mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+        EndPaint(w, &ps);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (HWND parent = plat::GetParent(w))
+            plat::SendMessage(parent, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(w)), BN_CLICKED), LPARAM(w));
+        return 0;
+    case WM_DESTROY:
+        if (auto bmp = static_cast<HBITMAP>(RemoveProp(w, kPictureProp))) DeleteObject(bmp);
+        return 0;
+    default: return DefWindowProc(w, msg, wp, lp);
+    }
+}
+
+std::string Kb(unsigned long kb) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, LoadStringText(IDS_KB).c_str(), kb);
+    return buf;
+}
+
+void ContextHelp(unsigned context) {
+    if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_CONTEXT_HELP, context, 0);
+}
 
 bool IsDir(const std::string& p) {
     struct stat st{};
@@ -194,7 +250,45 @@ public:
         }
         EndDialog(IDOK);
     }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override {
+        if (code == CN_COMMAND && !info && id == UINT(IDC_HD_BROWSE)) {
+            std::string dir = GetDlgItemTextString(m_hWnd, IDC_HD_EDIT);
+            char cwd[4096] = {0};
+            GetCurrentDirectory(sizeof cwd, cwd);
+            if (BrowseForDirectory(dir)) SetDlgItemText(m_hWnd, IDC_HD_EDIT, dir.c_str());
+            SetCurrentDirectory(cwd);
+            return TRUE;
+        }
+        return Dialog::OnCmdMsg(id, code, extra, info);
+    }
     std::string m_text, m_result;
+};
+
+class CSystemInfoDlg : public Dialog {
+public:
+    CSystemInfoDlg() : Dialog(UINT(IDD_SYSINFO), nullptr) {}
+    BOOL OnInitDialog() override {
+        Dialog::OnInitDialog();
+        struct utsname u{};
+        ::uname(&u);
+        std::ifstream in("/proc/meminfo");
+        std::stringstream mem;
+        mem << in.rdbuf();
+        const SystemInfoTexts t = MakeSystemInfo(u.sysname, u.release, mem.str(), ".");
+        const struct { int id; const std::string& text; } fields[] = {
+            {IDC_SI_OS, t.system}, {IDC_SI_BUILD, t.build}, {IDC_SI_TOTALPHYS, t.totalPhys},
+            {IDC_SI_FREEPHYS, t.freePhys}, {IDC_SI_TOTALSWAP, t.totalSwap}, {IDC_SI_SWAPUSE, t.swapUsage},
+            {IDC_SI_DISK, t.freeDisk}};
+        for (const auto& f : fields) SetDlgItemText(m_hWnd, f.id, f.text.c_str());
+        return TRUE;
+    }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override {
+        if (code == CN_COMMAND && !info && id == UINT(IDHELP_)) {
+            ContextHelp(kAboutHelpContext);
+            return TRUE;
+        }
+        return Dialog::OnCmdMsg(id, code, extra, info);
+    }
 };
 
 }  // namespace
@@ -273,12 +367,99 @@ std::string InstalledComponents(const std::string& ini) {
     return out;
 }
 
+void RegisterPictureButton() {
+    WNDCLASS wc;
+    wc.lpfnWndProc = &PictureButtonProc;
+    wc.lpszClassName = kPictureButtonClass;
+    RegisterClass(wc);  // already there from an earlier About box: nothing to do
+}
+
+void SetPictureBitmap(HWND button, UINT bitmapId) {
+    if (!button) return;
+    if (auto old = static_cast<HBITMAP>(RemoveProp(button, kPictureProp))) DeleteObject(old);
+    int cx = 2 * GetSystemMetrics(11) + 8, cy = 2 * GetSystemMetrics(12) + 8;  // SM_CXICON, SM_CYICON
+    if (HBITMAP bmp = LoadBitmap(nullptr, MAKEINTRESOURCE(bitmapId))) {
+        BITMAP bm;
+        GetObject(bmp, sizeof bm, &bm);
+        cx = bm.bmWidth;
+        cy = bm.bmHeight;
+        SetProp(button, kPictureProp, bmp);
+    }
+    SetWindowPos(button, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);
+    plat::InvalidateRect(button, nullptr, FALSE);
+}
+
+SystemInfoTexts MakeSystemInfo(const std::string& sysname, const std::string& release, const std::string& meminfo,
+                               const std::string& diskFolder) {
+    SystemInfoTexts t;
+    // "6.1.0-18-amd64": version 6.1, build 0, and the rest in place of the service pack.
+    unsigned long major = 0, minor = 0, build = 0;
+    int used = 0;
+    std::sscanf(release.c_str(), "%lu.%lu.%lu%n", &major, &minor, &build, &used);
+    if (used == 0) std::sscanf(release.c_str(), "%lu.%lu%n", &major, &minor, &used);
+    std::string rest = release.substr(size_t(used));
+    while (!rest.empty() && (rest[0] == '-' || rest[0] == '.' || rest[0] == '+')) rest.erase(0, 1);
+    char buf[512];
+    std::snprintf(buf, sizeof buf, LoadStringText(IDS_OS_VERSION).c_str(), sysname.c_str(), major, minor);
+    t.system = buf;
+    std::snprintf(buf, sizeof buf, LoadStringText(IDS_OS_BUILD).c_str(), build);
+    t.build = buf + rest;
+
+    auto field = [&](const char* key, unsigned long* out) {
+        std::istringstream in(meminfo);
+        std::string line;
+        const std::string k = std::string(key) + ":";
+        while (std::getline(in, line))
+            if (line.compare(0, k.size(), k) == 0) {
+                *out = std::strtoul(line.c_str() + k.size(), nullptr, 10);
+                return true;
+            }
+        return false;
+    };
+    unsigned long total = 0, avail = 0, swapTotal = 0, swapFree = 0;
+    field("MemTotal", &total);
+    if (!field("MemAvailable", &avail)) field("MemFree", &avail);
+    field("SwapTotal", &swapTotal);
+    field("SwapFree", &swapFree);
+    t.totalPhys = Kb(total);
+    t.freePhys = Kb(avail);
+    t.totalSwap = Kb(swapTotal);
+    // A hundredth of the swap space as the unit; none (or too little to divide) is unknown.
+    const unsigned long hundredth = swapTotal / 100;
+    const unsigned long freePart = hundredth ? swapFree / hundredth : 101;
+    if (hundredth && freePart <= 100) {
+        std::snprintf(buf, sizeof buf, "%u%%", unsigned(100 - freePart));
+        t.swapUsage = buf;
+    } else {
+        t.swapUsage = "Unknown";
+    }
+    struct statvfs fs{};
+    if (::statvfs(diskFolder.c_str(), &fs) == 0)
+        t.freeDisk = Kb(static_cast<unsigned long>((static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize) / 1024));
+    else
+        t.freeDisk = LoadStringText(IDS_UNAVAILABLE);
+    return t;
+}
+
+void RunSystemInfo() {
+    CSystemInfoDlg dlg;
+    dlg.DoModal();
+}
+
 void RunAbout() {
     class CAboutDlg : public Dialog {
     public:
         CAboutDlg() : Dialog(UINT(IDD_ABOUT), GetMainWnd()) {}
+        BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override {
+            if (code == CN_COMMAND && !info && id == UINT(IDC_AB_SYSINFO)) {
+                RunSystemInfo();
+                return TRUE;
+            }
+            return Dialog::OnCmdMsg(id, code, extra, info);
+        }
         BOOL OnInitDialog() override {
             Dialog::OnInitDialog();
+            SetPictureBitmap(GetDlgItem(IDC_AB_PICTURE), IDB_ABOUT);
             SetDlgItemText(m_hWnd, IDC_AB_VERSION, LoadStringText(26661).c_str());
             SetDlgItemText(m_hWnd, IDC_AB_DATE, (std::string(__DATE__) + " " + __TIME__).c_str());
             SetDlgItemText(m_hWnd, IDC_AB_TEXT1, LoadStringText(26663).c_str());
@@ -290,6 +471,7 @@ void RunAbout() {
             return TRUE;
         }
     } dlg;
+    RegisterPictureButton();
     dlg.DoModal();
 }
 

@@ -21,4 +21,18 @@ bool AcceptHomeDirectory(const std::string& text, std::string* out);
 // The installed-components lines of the About box.
 std::string InstalledComponents(const std::string& setupIni);
 
+// The texts of the System Information dialog, from the kernel's name and release, the text of
+// /proc/meminfo and the folder whose disk is measured.
+struct SystemInfoTexts {
+    std::string system, build, totalPhys, freePhys, totalSwap, swapUsage, freeDisk;
+};
+SystemInfoTexts MakeSystemInfo(const std::string& sysname, const std::string& release, const std::string& meminfo,
+                               const std::string& diskFolder);
+// The System Information dialog of this machine.
+void RunSystemInfo();
+// Makes the window class of the owner-drawn picture button (the About box's picture).
+void RegisterPictureButton();
+// Shows a bitmap resource in a picture button, sized to it.
+void SetPictureBitmap(plat::HWND button, plat::UINT bitmapId);
+
 }  // namespace shell

@@ -163,6 +163,8 @@ const MessageMap* CMainFrame::GetMessageMap() const {
         MapCommand(ID_PROGRAM_MESSAGES, &CMainFrame::OnToggleMessages),
         MapUpdate(ID_PROGRAM_MESSAGES, &CMainFrame::OnUpdateMessages),
         MapCommand(ID_ERROR_LOG, &CMainFrame::OnToggleErrorLog),
+        MapCommand(ID_PM_FONT, &CMainFrame::OnMessagesFont),
+        MapCommand(ID_PM_COLOR, &CMainFrame::OnMessagesColor),
         MapUpdate(ID_ERROR_LOG, &CMainFrame::OnUpdateErrorLog),
         MapUpdateRange(26769, 26774, &CMainFrame::OnUpdateActiveView),
         MapUpdateRange(25603, 25604, &CMainFrame::OnUpdateActiveView),
@@ -488,6 +490,32 @@ void CMainFrame::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
         if (MDIChildWnd* c = ActiveChild())
             if (View* v = c->GetActiveView()) v->SendMessage(WM_MENUSELECT, MAKELONG(item, flags), LPARAM(menu));
     MDIFrameWnd::OnMenuSelect(item, flags, menu);
+}
+
+void CMainFrame::OnMessagesFont() {
+    if (!m_pOutput) return;
+    LOGFONT lf = m_pOutput->TextLogFont();
+    CHOOSEFONT cf;
+    cf.hwndOwner = m_hWnd;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | (m_pOutput->HasTextFont() ? DWORD(CF_INITTOLOGFONTSTRUCT) : DWORD(0));
+    cf.rgbColors = m_pOutput->TextColor();
+    if (!ChooseFont(&cf)) return;
+    m_pOutput->SetTextFont(lf, cf.rgbColors);
+    m_pOutput->AddLine("Font is changed");
+}
+
+void CMainFrame::OnMessagesColor() {
+    if (!m_pOutput) return;
+    static COLORREF custom[16] = {};
+    CHOOSECOLOR cc;
+    cc.hwndOwner = m_hWnd;
+    cc.rgbResult = m_pOutput->BackColor();
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT;
+    if (!ChooseColor(&cc)) return;
+    m_pOutput->SetBackColor(cc.rgbResult);
+    m_pOutput->AddLine("Color is changed");
 }
 
 void CMainFrame::OnHelp() {

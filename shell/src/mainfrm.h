@@ -80,6 +80,8 @@ private:
     void OnUnfreeze();
     void OnToggleMessages();
     void OnToggleErrorLog();
+    void OnMessagesFont();
+    void OnMessagesColor();
     void OnPaintPassOn() { m_bPaintPassThrough = true; }
     void OnPaintPassOff() { m_bPaintPassThrough = false; }
     void OnNextWindow() { MDINext(); }

@@ -53,6 +53,41 @@ void CTextPane::Show(bool show) {
     else ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+CTextPane::~CTextPane() {
+    if (m_hFont) DeleteObject(m_hFont);
+    if (m_hBackBrush) DeleteObject(m_hBackBrush);
+}
+
+void CTextPane::SetTextFont(const LOGFONT& lf, COLORREF textColor) {
+    HFONT font = CreateFontIndirect(lf);
+    if (!font) return;
+    if (m_hText) plat::SendMessage(m_hText, WM_SETFONT, WPARAM(font), TRUE);
+    if (m_hFont) DeleteObject(m_hFont);
+    m_hFont = font;
+    m_logFont = lf;
+    m_textColor = textColor;
+    if (m_hText) plat::InvalidateRect(m_hText, nullptr, TRUE);
+}
+
+void CTextPane::SetBackColor(COLORREF color) {
+    m_backColor = color;
+    if (m_hBackBrush) DeleteObject(m_hBackBrush);
+    m_hBackBrush = nullptr;
+    if (m_hText) plat::InvalidateRect(m_hText, nullptr, TRUE);
+}
+
+LRESULT CTextPane::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // The text view asks its parent for its colours (a read-only edit asks as a static).
+    if ((msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC) && m_hText && reinterpret_cast<HWND>(lp) == m_hText) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        SetTextColor(dc, m_textColor);
+        SetBkColor(dc, m_backColor);
+        if (!m_hBackBrush) m_hBackBrush = CreateSolidBrush(m_backColor);
+        return LRESULT(m_hBackBrush);
+    }
+    return ControlBar::WindowProc(msg, wp, lp);
+}
+
 bool CTextPane::PaneVisible() const { return m_hWnd && plat::IsWindowVisible(m_hWnd); }
 
 bool COutputFrame::Create(FrameWnd* parent) { return CreatePane(parent, ID_PROGRAM_MESSAGES, "Program Messages", 110); }

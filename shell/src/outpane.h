@@ -16,11 +16,25 @@ public:
     void Show(bool show);
     bool PaneVisible() const;
     const std::vector<std::string>& Lines() const { return m_lines; }
+    ~CTextPane() override;
+    // The text's font and colour, and the background behind it.
+    void SetTextFont(const plat::LOGFONT& lf, plat::COLORREF textColor);
+    void SetBackColor(plat::COLORREF color);
+    bool HasTextFont() const { return m_hFont != nullptr; }
+    const plat::LOGFONT& TextLogFont() const { return m_logFont; }
+    plat::COLORREF TextColor() const { return m_textColor; }
+    plat::COLORREF BackColor() const { return m_backColor; }
+    plat::LRESULT WindowProc(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp) override;
 
 protected:
     void Refresh();
     std::vector<std::string> m_lines;
     plat::HWND m_hText = nullptr;
+    plat::HFONT m_hFont = nullptr;
+    plat::LOGFONT m_logFont;
+    plat::COLORREF m_textColor = plat::RGB(0, 0, 0);
+    plat::COLORREF m_backColor = plat::RGB(255, 255, 255);
+    plat::HBRUSH m_hBackBrush = nullptr;
 };
 
 // Program Messages.

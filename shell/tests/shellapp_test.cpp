@@ -7,12 +7,15 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "brevinor.h"
 #include "homedir.h"
 #include "dialogs.h"
+#include "docopen.h"
 #include "instance.h"
 #include "mainfrm.h"
 #include "plat/app.h"
@@ -762,4 +765,357 @@ TEST_F(ShellApp, ExitByCommandTellsTheSimulatorFrontEnds) {
     CMainFrame::Placement p;
     EXPECT_TRUE(CMainFrame::ReadWindowPos(&p));
     netlist.DestroyWindow();
+}
+
+// The documentation opener: a stand-in desktop opener on PATH records what it was handed.
+class DocOpener : public ShellApp {
+protected:
+    std::string bin = env.path("bin"), docs = env.path("docs"), opened = env.path("bin/opened.txt");
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    int folderDialogs = 0;
+    std::string typedFolder;
+
+    void SetUp() override {
+        ShellApp::SetUp();
+        Set("Brevinor", "OnlineDocumentationPath", "");
+        fs::create_directories(docs);
+        env.writeFile("docs/main_toc.pdf", "%PDF-1.4\n");
+        Opener("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+        setenv("PATH", bin.c_str(), 1);
+        ASSERT_TRUE(Start());
+        SetModalHook([this](const ModalRequest& r) {
+            if (r.kind == ModalRequest::MessageBox) {
+                boxes->requests.push_back(r);
+                return int(IDOK);
+            }
+            if (r.templateName != "1536") return int(IDCANCEL);
+            ++folderDialogs;
+            if (typedFolder.empty()) return int(IDCANCEL);
+            SetDlgItemText(CurrentModalDialog(), 1152, typedFolder.c_str());
+            return int(IDOK);
+        });
+    }
+    void TearDown() override {
+        SetModalHook(nullptr);
+        setenv("PATH", oldPath.c_str(), 1);
+        ShellApp::TearDown();
+    }
+    void Opener(const std::string& script) {
+        env.writeFile("bin/xdg-open", script);
+        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    }
+    // What the opener received, once it has run (it runs on its own).
+    std::vector<std::string> Opened(size_t expected) {
+        for (int i = 0; i < 500; ++i) {
+            std::vector<std::string> lines;
+            for (const std::string& l : SplitText(env.readFile("bin/opened.txt"), '\n'))
+                if (!l.empty()) lines.push_back(l);
+            if (lines.size() >= expected) return lines;
+            usleep(10000);
+        }
+        return {};
+    }
+    std::string DocFolderValue() { return ProfileText(profile, "BREVINOR", "OnLineDocumentationPath", ""); }
+};
+
+TEST_F(DocOpener, MissingFolderIsAskedOnceAndRemembered) {
+    typedFolder = docs;
+    OpenOnlineDocumentation(nullptr);
+    EXPECT_EQ(folderDialogs, 1);
+    EXPECT_EQ(DocFolderValue(), docs);
+    OpenOnlineDocumentation(nullptr);
+    EXPECT_EQ(folderDialogs, 1);  // remembered
+    const std::vector<std::string> got = Opened(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], docs + "/main_toc.pdf");
+    EXPECT_EQ(got[1], docs + "/main_toc.pdf");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(DocOpener, ProfileDocumentAndAGivenNameWithBlanksReachTheOpenerWhole) {
+    Set("Brevinor", "OnlineDocumentationPath", docs);
+    Set("Brevinor", "PDFDocument", "guide.pdf");
+    env.writeFile("docs/guide.pdf", "%PDF-1.4\n");
+    env.writeFile("docs/a \"b\" c.pdf", "%PDF-1.4\n");
+    OpenOnlineDocumentation(nullptr);
+    ASSERT_EQ(Opened(1).size(), 1u);  // the openers run on their own: one at a time keeps the order
+    OpenPdfDocument(docs, "a \"b\" c.pdf");
+    const std::vector<std::string> got = Opened(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], docs + "/guide.pdf");
+    EXPECT_EQ(got[1], docs + "/a \"b\" c.pdf");  // an argument, never a shell line
+    EXPECT_EQ(folderDialogs, 0);
+}
+
+TEST_F(DocOpener, CancelledFolderChoiceDoesNothingMore) {
+    OpenOnlineDocumentation(nullptr);
+    EXPECT_EQ(folderDialogs, 1);
+    EXPECT_EQ(DocFolderValue(), "");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(DocOpener, Messages) {
+    struct Case {
+        const char* what;
+        std::string opener;  // empty: none on PATH
+        std::function<void()> run;
+        std::string box;
+    };
+    const std::string ok = "#!/bin/sh\nexit 0\n";
+    const Case cases[] = {
+        {"chosen folder without the document", ok,
+         [&] { typedFolder = env.path("work"); fs::create_directories(typedFolder); OpenOnlineDocumentation("none.pdf"); },
+         "Online Documentation file does not exist."},
+        {"missing PDF file", ok, [&] { OpenPdfDocument(docs, "none.pdf"); },
+         "PDF file " + docs + "/none.pdf does not exist."},
+        {"no opener", "", [&] { OpenPdfDocument(docs, "main_toc.pdf"); },
+         "Either Acrobat is not installed or the Registry Key is corrupted."},
+        {"opener that cannot start", "#!/nonexistent/interpreter\n", [&] { OpenPdfDocument(docs, "main_toc.pdf"); },
+         "Failed to start Acrobat Reader."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(bin + "/xdg-open");
+        if (!c.opener.empty()) Opener(c.opener);
+        boxes->requests.clear();
+        c.run();
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0], c.box);
+    }
+}
+
+TEST_F(DocOpener, ChooseFolderTakesTheTypedNameUnlessItClimbs) {
+    const std::string cwd = fs::current_path().string();
+    const struct { std::string typed, want; } cases[] = {
+        {docs, docs},
+        {"sub", cwd + "/sub"},  // relative to the folder the dialog is in
+        {docs + "/..", cwd},
+        {"", cwd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetModalHook([&](const ModalRequest& r) {
+            if (r.templateName != "1536") return int(IDCANCEL);
+            HWND dlg = CurrentModalDialog();
+            EXPECT_EQ(GetWindowTextString(dlg), "Choose a folder");
+            EXPECT_EQ(GetWindowLongPtr(GetDlgItem(dlg, 1040), GWL_STYLE) & WS_VISIBLE, 0);  // "&Read Only" hidden
+            SetDlgItemText(dlg, 1152, c.typed.c_str());
+            return int(IDOK);
+        });
+        std::string got;
+        ASSERT_TRUE(ChooseFolder("Choose a folder", got));
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST_F(ShellApp, HomeDirectoryBrowseWalksIntoAFolder) {
+    ASSERT_TRUE(Start());
+    const std::string base = env.path("homes");
+    fs::create_directories(base + "/alpha");
+    fs::create_directories(base + "/beta");
+    const std::string cwd = fs::current_path().string();
+    std::string afterBrowse, shownDir;
+    int round = 0;
+    SetModalHook([&](const ModalRequest& r) {
+        HWND dlg = CurrentModalDialog();
+        if (r.templateName == "27136") {
+            if (round++ == 0) {
+                SetDlgItemText(dlg, 27137, base.c_str());
+                return 26823;  // "&Browse"
+            }
+            afterBrowse = GetDlgItemTextString(dlg, 27137);
+            return int(IDCANCEL);
+        }
+        if (r.templateName != "1536") return int(IDCANCEL);
+        HWND list = GetDlgItem(dlg, 1121);
+        if (GetDlgItemTextString(dlg, 1088) == base) {
+            // With an empty name OK goes into the folder chosen in the list.
+            const LRESULT beta = plat::SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("beta"));
+            EXPECT_GE(beta, 0);
+            plat::SendMessage(list, LB_SETCURSEL, WPARAM(beta), 0);
+            return int(IDOK);
+        }
+        shownDir = GetDlgItemTextString(dlg, 1088);
+        SetDlgItemText(dlg, 1152, "x");
+        return int(IDOK);
+    });
+    std::string dir;
+    EXPECT_FALSE(RunHomeDirectoryDialog(dir));
+    SetModalHook(nullptr);
+    EXPECT_EQ(shownDir, base + "/beta");
+    EXPECT_EQ(afterBrowse, base + "/beta");
+    EXPECT_EQ(fs::current_path().string(), cwd);
+}
+
+TEST(SelectSearchPath, DoubleClickWalksUpAndDown) {
+    shelltest::TestEnv env(false);
+    InitGuiDefault();
+    fs::create_directories(env.path("a/b"));
+    ModalRecorder guard;
+    std::vector<std::string> shown;
+    SetModalHook([&](const ModalRequest& r) {
+        if (r.templateName != "1536") return int(IDCANCEL);
+        HWND dlg = CurrentModalDialog();
+        HWND list = GetDlgItem(dlg, 1121);
+        shown.push_back(GetDlgItemTextString(dlg, 1088));
+        const char* next = shown.size() == 1 ? "b" : shown.size() == 2 ? "a" : nullptr;
+        if (!next) {
+            SetDlgItemText(dlg, 1152, "x");
+            return int(IDOK);
+        }
+        plat::SendMessage(list, LB_SETCURSEL,
+                          WPARAM(plat::SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(next))), 0);
+        plat::SendMessage(dlg, WM_COMMAND, MAKEWPARAM(1121, LBN_DBLCLK), LPARAM(list));
+        return 0;  // no button: the dialog stays for the next round
+    });
+    std::string dir = env.path("a");
+    ASSERT_TRUE(BrowseForDirectory(dir));
+    SetModalHook(nullptr);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], env.path("a"));
+    EXPECT_EQ(shown[1], env.path("a/b"));
+    EXPECT_EQ(shown[2], env.path("a"));  // the ancestor's entry leads back up
+    EXPECT_EQ(dir, env.path("a"));
+}
+
+TEST(SystemInformation, TextsFromTheKernelAndMemory) {
+    const std::string withSwap = "MemTotal:       16318420 kB\nMemFree:         1000000 kB\n"
+                                 "MemAvailable:    8000000 kB\nSwapTotal:       2048000 kB\nSwapFree:        1536000 kB\n";
+    const std::string oldKernel = "MemTotal: 4096 kB\nMemFree: 1024 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n";
+    const struct {
+        std::string release, meminfo, disk;
+        SystemInfoTexts want;
+    } cases[] = {
+        {"6.1.0-18-amd64", withSwap, "/nonexistent-folder",
+         {"Linux  Version 6.1", "(Build 0) 18-amd64", "16318420 KB", "8000000 KB", "2048000 KB", "25%", "Unavailable"}},
+        {"5.15", oldKernel, "/nonexistent-folder",
+         {"Linux  Version 5.15", "(Build 0) ", "4096 KB", "1024 KB", "0 KB", "Unknown", "Unavailable"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.release);
+        const SystemInfoTexts t = MakeSystemInfo("Linux", c.release, c.meminfo, c.disk);
+        EXPECT_EQ(t.system, c.want.system);
+        EXPECT_EQ(t.build, c.want.build);
+        EXPECT_EQ(t.totalPhys, c.want.totalPhys);
+        EXPECT_EQ(t.freePhys, c.want.freePhys);
+        EXPECT_EQ(t.totalSwap, c.want.totalSwap);
+        EXPECT_EQ(t.swapUsage, c.want.swapUsage);
+        EXPECT_EQ(t.freeDisk, c.want.freeDisk);
+    }
+    const SystemInfoTexts here = MakeSystemInfo("Linux", "6.1", withSwap, "/");
+    EXPECT_NE(here.freeDisk, "Unavailable");
+    EXPECT_EQ(here.freeDisk.substr(here.freeDisk.size() - 3), " KB");
+}
+
+TEST_F(ShellApp, AboutShowsItsPictureAndOpensSystemInformation) {
+    ASSERT_TRUE(Start());
+    int aboutRound = 0;
+    std::string memory, os;
+    LONG picW = 0, picH = 0;
+    COLORREF drawn = 1, stretched = 1, bitmap = 0;
+    SetModalHook([&](const ModalRequest& r) {
+        HWND dlg = CurrentModalDialog();
+        if (r.templateName == "26676") {
+            memory = GetDlgItemTextString(dlg, 26678);
+            os = GetDlgItemTextString(dlg, 26681);
+            return int(IDOK);
+        }
+        if (r.templateName != "26656") return int(IDCANCEL);
+        if (aboutRound++ > 0) return int(IDOK);
+        HWND pic = GetDlgItem(dlg, 26657);
+        RECT rc;
+        plat::GetClientRect(pic, &rc);
+        picW = rc.width();
+        picH = rc.height();
+        HBITMAP bmp = LoadBitmap(nullptr, MAKEINTRESOURCE(26658));
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        bitmap = GetPixel(mem, picW - 1, picH - 1);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(bmp);
+        plat::ShowWindow(dlg, SW_SHOW);
+        plat::UpdateWindow(pic);
+        HDC dc = GetDC(pic);
+        drawn = GetPixel(dc, picW - 1, picH - 1);
+        ReleaseDC(pic, dc);
+        SetWindowPos(pic, nullptr, 0, 0, 2 * picW, 2 * picH, SWP_NOMOVE | SWP_NOZORDER);
+        plat::UpdateWindow(pic);
+        dc = GetDC(pic);
+        stretched = GetPixel(dc, 2 * picW - 1, 2 * picH - 1);
+        ReleaseDC(pic, dc);
+        return 26675;  // "&System Info..."
+    });
+    RunAbout();
+    SetModalHook(nullptr);
+    EXPECT_EQ(aboutRound, 2);
+    EXPECT_EQ(picW, 32);  // sized to the bitmap
+    EXPECT_EQ(picH, 32);
+    EXPECT_EQ(drawn, bitmap);
+    EXPECT_EQ(stretched, bitmap);
+    EXPECT_EQ(memory.substr(memory.size() < 3 ? 0 : memory.size() - 3), " KB");
+    EXPECT_EQ(os.find("Linux  Version "), 0u);
+}
+
+TEST(InstalledComponents, SetupLinesThenIndentedComponentsAndLibraries) {
+    shelltest::TestEnv env(false);
+    env.writeFile("ktisetup.ini",
+                  "[Setup]\nbrvyq=Pellucane 8.5\nbrvmw=\n[Components]\nLine1=Schematic Editor\n"
+                  "Line2=s-parameter library\nLine3=Graphs\nLine4=\nLine5=Never listed\n"
+                  "[S-Parameter Library]\nLine1=Vendor A\nLine2=A name much longer than thirty-nine characters\n");
+    EXPECT_EQ(InstalledComponents(env.path("ktisetup.ini")),
+              "Pellucane 8.5\n"
+              "    Schematic Editor\n"
+              "    s-parameter library\n"
+              "        Vendor A\n"
+              "        A name much longer than thirty-nine cha\n"
+              "    Graphs\n");
+}
+
+TEST_F(ShellApp, MessagesFontAndColourCommands) {
+    ASSERT_TRUE(Start());
+    COutputFrame* pane = Frame()->OutputPane();
+    int answer = IDCANCEL;
+    std::vector<std::string> asked;
+    SetModalHook([&](const ModalRequest& r) {
+        if (r.kind != ModalRequest::OtherDialog) return int(IDCANCEL);
+        asked.push_back(r.templateName);
+        if (r.templateName == "ChooseColor") AnswerChooseColor(RGB(1, 2, 3));
+        if (r.templateName == "ChooseFont") {
+            LOGFONT lf;
+            std::strcpy(lf.lfFaceName, "Liberation Mono");
+            AnswerChooseFont(lf, 120);
+        }
+        return answer;
+    });
+    const COLORREF back = pane->BackColor();
+    const size_t lines = pane->Lines().size();
+    Send(WM_COMMAND, ID_PM_FONT);
+    Send(WM_COMMAND, ID_PM_COLOR);
+    EXPECT_EQ(pane->Lines().size(), lines);  // cancelled: nothing changes
+    EXPECT_FALSE(pane->HasTextFont());
+    EXPECT_EQ(pane->BackColor(), back);
+
+    answer = IDOK;
+    Send(WM_COMMAND, ID_PM_FONT);
+    ASSERT_FALSE(pane->Lines().empty());
+    EXPECT_EQ(pane->Lines().back(), "Font is changed");
+    EXPECT_STREQ(pane->TextLogFont().lfFaceName, "Liberation Mono");
+    Send(WM_COMMAND, ID_PM_COLOR);
+    EXPECT_EQ(pane->Lines().back(), "Color is changed");
+    EXPECT_EQ(pane->BackColor(), RGB(1, 2, 3));
+    SetModalHook(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"ChooseFont", "ChooseColor", "ChooseFont", "ChooseColor"}));
+
+    // The read-only text view gets the pane's colours when it asks for them.
+    HWND text = GetDlgItem(pane->m_hWnd, 1);
+    ASSERT_TRUE(text);
+    HDC dc = CreateCompatibleDC(nullptr);
+    auto brush = reinterpret_cast<HGDIOBJ>(plat::SendMessage(pane->m_hWnd, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(text)));
+    EXPECT_EQ(GetBkColor(dc), RGB(1, 2, 3));
+    EXPECT_EQ(GetTextColor(dc), pane->TextColor());
+    LOGBRUSH lb;
+    ASSERT_TRUE(brush && GetObject(brush, sizeof lb, &lb));
+    EXPECT_EQ(lb.lbColor, RGB(1, 2, 3));
+    DeleteDC(dc);
 }

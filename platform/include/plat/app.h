@@ -1,6 +1,7 @@
 #pragma once
 // The class library of the platform layer.
 #include "plat/app/cmdtarget.h"
+#include "plat/app/commdlg.h"
 #include "plat/app/controls.h"
 #include "plat/app/dialog.h"
 #include "plat/app/document.h"

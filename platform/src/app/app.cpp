@@ -236,7 +236,8 @@ void WinApp::SetCommandLine(int argc, char** argv) {
 void WinApp::ParseCommandLine(CommandLineInfo& info) {
     for (size_t i = 0; i < m_argv.size(); ++i) {
         const std::string& a = m_argv[i];
-        const bool flag = a.size() > 1 && (a[0] == '-' || a[0] == '/');
+        // Only "-" starts a switch: a word starting with "/" is an absolute path.
+        const bool flag = a.size() > 1 && a[0] == '-';
         info.ParseParam(flag ? a.c_str() + 1 : a.c_str(), flag, i + 1 == m_argv.size());
     }
 }

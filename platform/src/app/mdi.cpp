@@ -295,7 +295,9 @@ void MDIFrameWnd::OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) {
         // The Window menu lists the visible children: "&1 title", the active one checked.
         for (UINT k = 0; k < 9; ++k) DeleteMenu(popup, FIRST_MDICHILD_ID + k, MF_BYCOMMAND);
         const int n = GetMenuItemCount(popup);
-        if (n > 0 && (GetMenuState(popup, UINT(n - 1), MF_BYPOSITION) & MF_SEPARATOR)) DeleteMenu(popup, UINT(n - 1), MF_BYPOSITION);
+        // A submenu's state holds its item count in the high byte, which can look like MF_SEPARATOR.
+        if (n > 0 && !GetSubMenu(popup, n - 1) && (GetMenuState(popup, UINT(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
+            DeleteMenu(popup, UINT(n - 1), MF_BYPOSITION);
         std::vector<HWND> kids = Children(m_hWndMDIClient, true);
         HWND active = MDIGetActiveHwnd();
         for (size_t k = 0; k < kids.size() && k < 9; ++k) {

@@ -317,6 +317,7 @@ struct Parser {
                 if (!string(&n.text)) return false;
                 n.popup = true;
                 flags(&n.flags);
+                if (isWord("BEGIN")) advance();
                 if (!menuItems(&n.items)) return false;
             } else if (isWord("ITEM")) {
                 advance();

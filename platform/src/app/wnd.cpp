@@ -44,8 +44,16 @@ LRESULT ClassLibraryWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     auto& objs = Objects();
     auto it = objs.find(w);
     Wnd* obj = it == objs.end() ? nullptr : it->second;
+    if (obj && obj->m_hWnd != w) {
+        // An entry its object no longer stands for: the window outlived it.
+        objs.erase(it);
+        obj = nullptr;
+    }
     if (!obj) {
-        if (!g_creating) return ::plat::DefWindowProc(w, msg, wp, lp);
+        // The object being made takes only its own window, whose first message is
+        // WM_NCCREATE. Any other window without an object (its object deleted before the
+        // window, or the window dying while focus moves) gets the default handling.
+        if (!g_creating || msg != WM_NCCREATE) return ::plat::DefWindowProc(w, msg, wp, lp);
         obj = g_creating;
         g_creating = nullptr;
         obj->m_hWnd = w;

@@ -44,15 +44,19 @@ template <class W>
 void Fill(W* qw, HMENU m, const Ctx& ctx) {
     const int n = GetMenuItemCount(m);
     for (int i = 0; i < n; ++i) {
-        const UINT st = GetMenuState(m, UINT(i), MF_BYPOSITION);
+        UINT st = GetMenuState(m, UINT(i), MF_BYPOSITION);
         if (st == UINT(-1)) continue;
+        HMENU sub = GetSubMenu(m, i);
+        // A submenu's state has its item count in the high byte: eight items or more would
+        // read as MF_SEPARATOR.
+        if (sub) st &= 0xFF;
         if (st & MF_SEPARATOR) {
             qw->addSeparator();
             continue;
         }
         const QString text = ItemText(m, i);
         const bool enabled = !(st & (MF_GRAYED | MF_DISABLED));
-        if (HMENU sub = GetSubMenu(m, i)) {
+        if (sub) {
             auto* qm = new QMenu(text, qw);
             qw->addMenu(qm);
             qm->menuAction()->setEnabled(enabled);

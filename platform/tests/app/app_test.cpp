@@ -255,6 +255,26 @@ TEST_F(AppTest, MdiChildrenActivationAndActiveDocument) {
     EXPECT_EQ(app->GetOpenDocumentCount(), 0);
 }
 
+// The list of children replaces a trailing separator, never a trailing submenu (whose state
+// holds its item count in the high byte).
+TEST_F(AppTest, WindowMenuKeepsATrailingSubmenu) {
+    ASSERT_NE(app->OpenDocumentFile(File("a.txt").c_str()), nullptr);
+    HMENU win = frame->GetWindowMenuPopup(frame->GetMenu());
+    ASSERT_NE(win, nullptr);
+    SendMessage(frame->m_hWnd, WM_INITMENUPOPUP, WPARAM(win), 1);
+    const int listed = GetMenuItemCount(win);
+    DeleteMenu(win, FIRST_MDICHILD_ID, MF_BYCOMMAND);
+    DeleteMenu(win, UINT(listed - 2), MF_BYPOSITION);  // the separator before the list
+    HMENU more = CreatePopupMenu();
+    for (UINT k = 0; k < 8; ++k) AppendMenu(more, MF_STRING, 42000 + k, "item");
+    AppendMenu(win, MF_POPUP, UINT_PTR(more), "&More");
+    const int n = GetMenuItemCount(win);
+    SendMessage(frame->m_hWnd, WM_INITMENUPOPUP, WPARAM(win), 1);
+    ASSERT_EQ(GetMenuItemCount(win), n + 2);
+    EXPECT_EQ(GetSubMenu(win, n - 1), more);
+    EXPECT_NE(GetMenuState(win, FIRST_MDICHILD_ID, MF_BYCOMMAND), UINT(-1));
+}
+
 TEST_F(AppTest, StatusBarPanesAndMessageString) {
     StatusBar& sb = frame->status;
     ASSERT_EQ(sb.GetCount(), 3);
@@ -320,6 +340,66 @@ TEST_F(AppTest, ResourcesAlongTheModuleChain) {
     std::string error;
     EXPECT_FALSE(CheckResourceText("MENU 1\n POPUP \"x\"\n  ITEM \"a\"\n", &error));
     EXPECT_NE(error.find("line"), std::string::npos);
+}
+
+// A popup's items may stand between BEGIN and END as the menu's own do.
+TEST_F(AppTest, MenuPopupsTakeAnOptionalBegin) {
+    SetLibraryFolder(BRV_TEST_MODULE_DIR);
+    HMODULE mod = LoadLibrary("PlatTestMod");
+    ASSERT_NE(mod, nullptr);
+    static const char text[] =
+        "MENU \"Bare\"\n POPUP \"&File\"\n  ITEM \"&Open\" 57601\n  POPUP \"&Recent\" GRAYED\n   ITEM \"One\" 57616\n  END\n END\nEND\n"
+        "MENU \"Begun\"\nBEGIN\n POPUP \"&File\"\n BEGIN\n  ITEM \"&Open\" 57601\n  POPUP \"&Recent\" GRAYED\n  BEGIN\n"
+        "   ITEM \"One\" 57616\n  END\n END\nEND\n";
+    ASSERT_TRUE(RegisterModuleResources(GetProcAddress(mod, "PlatTestAdd"), text, nullptr, 0));
+    for (const char* name : {"bare", "begun"}) {
+        HMENU m = LoadMenu(mod, name);
+        ASSERT_NE(m, nullptr) << name;
+        ASSERT_EQ(GetMenuItemCount(m), 1) << name;
+        HMENU file = GetSubMenu(m, 0);
+        ASSERT_NE(file, nullptr) << name;
+        ASSERT_EQ(GetMenuItemCount(file), 2) << name;
+        EXPECT_EQ(GetMenuItemID(file, 0), 57601u) << name;
+        HMENU recent = GetSubMenu(file, 1);
+        ASSERT_NE(recent, nullptr) << name;
+        EXPECT_EQ(GetMenuItemID(recent, 0), 57616u) << name;
+        char label[32] = {};
+        GetMenuString(file, 1, label, sizeof label, MF_BYPOSITION);
+        EXPECT_STREQ(label, "&Recent") << name;
+        EXPECT_TRUE(GetMenuState(file, 1, MF_BYPOSITION) & MF_GRAYED) << name;
+        DestroyMenu(m);
+    }
+    UnregisterModuleResources(GetProcAddress(mod, "PlatTestAdd"));
+    EXPECT_TRUE(FreeLibrary(mod));
+    // A BEGIN still needs its END.
+    EXPECT_FALSE(CheckResourceText("MENU 1\nBEGIN\n POPUP \"x\"\n BEGIN\n  ITEM \"a\" 1\nEND\n", nullptr));
+}
+
+// Only "-" starts a switch: absolute paths begin with "/".
+TEST_F(AppTest, CommandLineSwitchesStartWithADashOnly) {
+    struct Recorder : CommandLineInfo {
+        std::vector<std::string> seen;
+        void ParseParam(const char* p, BOOL flag, BOOL last) override {
+            seen.push_back(std::string(flag ? "switch " : "file ") + p + (last ? " (last)" : ""));
+            CommandLineInfo::ParseParam(p, flag, last);
+        }
+    };
+    struct Case { std::vector<const char*> args; std::vector<std::string> seen; const char* file; } cases[] = {
+        {{"/tmp/x.sch"}, {"file /tmp/x.sch (last)"}, "/tmp/x.sch"},
+        {{"-c", "script"}, {"switch c", "file script (last)"}, "script"},
+        {{"-b", "/tmp/x.sch"}, {"switch b", "file /tmp/x.sch (last)"}, "/tmp/x.sch"},
+        {{"/p", "-"}, {"file /p", "file - (last)"}, "/p"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("prog")};
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        app->SetCommandLine(int(argv.size()), argv.data());
+        Recorder info;
+        app->ParseCommandLine(info);
+        EXPECT_EQ(info.seen, c.seen);
+        EXPECT_EQ(info.m_strFileName, c.file);
+        EXPECT_EQ(info.m_nShellCommand, CommandLineInfo::FileOpen);
+    }
 }
 
 class SettingsDialog : public Dialog {

@@ -122,6 +122,30 @@ TEST_F(QtMenu, BarFromHmenuWithStatesFromInitMenuPopupAndCommandsPosted) {
     DestroyMenu(bar2);
 }
 
+// A submenu's state carries its item count in the high byte; from eight items on that byte
+// has the separator's bit, and the popup must still show as its title.
+TEST_F(QtMenu, PopupsOfEightItemsOrMoreKeepTheirTitles) {
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    HMENU recent = CreatePopupMenu();
+    for (UINT k = 0; k < 8; ++k) AppendMenu(recent, MF_STRING, 300 + k, ("&" + std::to_string(k + 1)).c_str());
+    AppendMenu(file, MF_POPUP, UINT_PTR(recent), "&Recent");
+    for (UINT k = 0; k < 9; ++k) AppendMenu(file, MF_STRING, 400 + k, ("Item " + std::to_string(k)).c_str());
+    AppendMenu(bar, MF_POPUP, UINT_PTR(file), "&File");
+    AppendMenu(bar, MF_STRING, kAbout, "&About");
+    ASSERT_TRUE(SetMenu(w, bar));
+    auto* qbar = Widget(w)->window()->findChild<QMenuBar*>();
+    ASSERT_TRUE(qbar);
+    EXPECT_EQ(Texts(qbar->actions()), (QStringList{"&File", "&About"}));
+    QMenu* fileMenu = qbar->actions().value(0)->menu();
+    ASSERT_TRUE(fileMenu);
+    fileMenu->popup(QPoint(0, 0));
+    ASSERT_FALSE(fileMenu->actions().isEmpty());
+    EXPECT_EQ(fileMenu->actions()[0]->text(), "&Recent");
+    EXPECT_TRUE(fileMenu->actions()[0]->menu());
+    fileMenu->hide();
+}
+
 TEST_F(QtMenu, TrackPopupMenuAnswersOrPostsTheChoice) {
     HMENU pop = CreatePopupMenu();
     AppendMenu(pop, MF_STRING, kCut, "Cu&t");

@@ -8,8 +8,9 @@
 
 namespace plat {
 
-// The standard parsing of a command line: a file name opens it; "/p" (or "-p") prints it,
-// "/pt" prints it to a printer, "/dde" waits for a DDE request; other switches are ignored.
+// The standard parsing of a command line: a file name opens it; "-p" prints it, "-pt"
+// prints it to a printer, "-dde" waits for a DDE request; other switches are ignored. Only
+// "-" starts a switch: a word starting with "/" is a file name.
 class PLAT_API CommandLineInfo {
 public:
     enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, FileNothing = -1 };

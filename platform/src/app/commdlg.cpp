@@ -1,0 +1,130 @@
+// The colour and font dialogs: the modal hook first, then Qt's dialogs.
+#include "plat/app/commdlg.h"
+
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "gdi/gdi_internal.h"
+#include "plat/msgbox.h"
+#include "window_internal.h"
+
+namespace plat {
+
+namespace {
+
+bool g_colorAnswered = false;
+COLORREF g_colorAnswer = 0;
+bool g_fontAnswered = false;
+LOGFONT g_fontAnswer;
+int g_fontAnswerTenths = 0;
+
+// Points to the negative (character) height at the screen's 96 pixels per inch.
+LONG HeightOfTenths(int tenths) { return -LONG(std::lround(tenths / 10.0 * 96.0 / 72.0)); }
+int TenthsOfHeight(LONG height) { return int(std::lround(std::fabs(double(height)) * 72.0 / 96.0 * 10.0)); }
+
+QWidget* OwnerWidget(HWND owner) {
+    if (!owner || !IsLiveWindow(owner) || !owner->backend) return nullptr;
+    return static_cast<QWidget*>(owner->backend)->window();
+}
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// The hook's answer: -1 when it passed, else IDOK or another button.
+int AskHook(HWND owner, const char* name) {
+    ModalRequest req;
+    req.kind = ModalRequest::OtherDialog;
+    req.owner = owner;
+    req.templateName = name;
+    return CallModalHook(req);
+}
+
+}  // namespace
+
+void AnswerChooseColor(COLORREF c) {
+    g_colorAnswer = c;
+    g_colorAnswered = true;
+}
+
+void AnswerChooseFont(const LOGFONT& lf, int pointSizeTenths) {
+    g_fontAnswer = lf;
+    g_fontAnswerTenths = pointSizeTenths;
+    g_fontAnswered = true;
+}
+
+BOOL ChooseColor(CHOOSECOLOR* cc) {
+    if (!cc) return FALSE;
+    g_colorAnswered = false;
+    const int a = AskHook(cc->hwndOwner, "ChooseColor");
+    if (a != -1) {
+        const bool answered = g_colorAnswered;
+        g_colorAnswered = false;
+        if (a != IDOK) return FALSE;
+        if (answered) cc->rgbResult = g_colorAnswer;
+        return TRUE;
+    }
+    if (!GuiAvailable()) return FALSE;
+    // Qt keeps its custom colours per process: load and read back the caller's sixteen.
+    if (cc->lpCustColors)
+        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+            QColorDialog::setCustomColor(i, ToQColor(cc->lpCustColors[i]));
+    QColorDialog dlg((cc->Flags & CC_RGBINIT) ? ToQColor(cc->rgbResult) : QColor(Qt::black), OwnerWidget(cc->hwndOwner));
+    if (dlg.exec() != QDialog::Accepted) return FALSE;
+    cc->rgbResult = FromQColor(dlg.selectedColor());
+    if (cc->lpCustColors)
+        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+            cc->lpCustColors[i] = FromQColor(QColorDialog::customColor(i));
+    return TRUE;
+}
+
+BOOL ChooseFont(CHOOSEFONT* cf) {
+    if (!cf || !cf->lpLogFont) return FALSE;
+    LOGFONT& lf = *cf->lpLogFont;
+    g_fontAnswered = false;
+    const int a = AskHook(cf->hwndOwner, "ChooseFont");
+    if (a != -1) {
+        const bool answered = g_fontAnswered;
+        g_fontAnswered = false;
+        if (a != IDOK) return FALSE;
+        if (answered) {
+            lf = g_fontAnswer;
+            if (lf.lfHeight == 0) lf.lfHeight = HeightOfTenths(g_fontAnswerTenths);
+            cf->iPointSize = g_fontAnswerTenths;
+        } else if (lf.lfHeight != 0) {
+            cf->iPointSize = TenthsOfHeight(lf.lfHeight);  // the font the dialog started with
+        }
+        return TRUE;
+    }
+    if (!GuiAvailable()) return FALSE;
+    QFont initial;
+    if (cf->Flags & CF_INITTOLOGFONTSTRUCT) {
+        initial = QFont(FaceFor(lf));
+        if (lf.lfHeight != 0) initial.setPointSizeF(TenthsOfHeight(lf.lfHeight) / 10.0);
+        initial.setWeight(QFont::Weight(std::clamp<int>(lf.lfWeight ? lf.lfWeight : FW_NORMAL, 100, 900)));
+        initial.setItalic(lf.lfItalic != 0);
+        initial.setUnderline(lf.lfUnderline != 0);
+        initial.setStrikeOut(lf.lfStrikeOut != 0);
+    }
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, OwnerWidget(cf->hwndOwner));
+    if (!ok) return FALSE;
+    const double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / 96.0;
+    const int tenths = int(std::lround(points * 10.0));
+    LOGFONT out = lf;
+    out.lfHeight = HeightOfTenths(tenths);
+    out.lfWidth = 0;
+    out.lfWeight = LONG(f.weight());
+    out.lfItalic = f.italic() ? 1 : 0;
+    out.lfUnderline = f.underline() ? 1 : 0;
+    out.lfStrikeOut = f.strikeOut() ? 1 : 0;
+    std::memset(out.lfFaceName, 0, sizeof out.lfFaceName);
+    std::strncpy(out.lfFaceName, f.family().toLatin1().constData(), sizeof out.lfFaceName - 1);
+    lf = out;
+    cf->iPointSize = tenths;
+    return TRUE;
+}
+
+}  // namespace plat
