@@ -520,6 +520,9 @@ public:
 
     void imageChanged(HWND w, const RECT& r) override {
         if (QWidget* wg = WidgetOf(w)) wg->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        // A control repainted itself: its parent may have changed its colours.
+        if (IsStandardControl(w))
+            if (WinWidget* c = WinWidgetOf(w)) SyncControlColours(c);
     }
 
     void processEvents(int timeoutMs) override {

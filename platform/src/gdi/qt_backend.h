@@ -95,5 +95,6 @@ void ActivateMdiChildOf(WinWidget* wg);
 // Standard controls (qt_controls.cpp).
 bool IsStandardControl(HWND w);
 void SyncControl(WinWidget* wg);  // makes or updates the Qt control from the control's messages
+void SyncControlColours(WinWidget* wg);  // the colours its parent answers for a text control
 
 }  // namespace plat

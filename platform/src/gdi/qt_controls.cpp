@@ -15,6 +15,7 @@
 #include <climits>
 #include "gdi/qt_backend.h"
 #include "plat/app/controls.h"
+#include "plat/gdi.h"
 
 namespace plat {
 
@@ -183,6 +184,38 @@ Qt::Alignment HAlign(DWORD st, DWORD center, DWORD right) {
     return Qt::AlignLeft;
 }
 
+// Text controls take their colours from their parent, as on Windows: the parent answers
+// WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC for read-only edits and statics) by setting a context's
+// text colour and returning a background brush. A parent that does neither leaves the
+// widget's own palette.
+void ApplyParentColours(HWND h, QWidget* c, UINT msg) {
+    HWND parent = GetParent(h);
+    if (!parent) return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return;
+    const COLORREF text0 = GetTextColor(dc);
+    const LRESULT brush = SendMessage(parent, msg, WPARAM(dc), LPARAM(h));
+    const COLORREF text = GetTextColor(dc);
+    DeleteDC(dc);
+    LOGBRUSH lb;
+    const bool hasBrush = brush && GetObject(reinterpret_cast<HGDIOBJ>(brush), sizeof lb, &lb) == int(sizeof lb) &&
+                          lb.lbStyle == BS_SOLID;
+    if (!hasBrush && text == text0) return;
+    const auto qc = [](COLORREF x) { return QColor(GetRValue(x), GetGValue(x), GetBValue(x)); };
+    QPalette p = c->palette();
+    if (text != text0) {
+        p.setColor(QPalette::Text, qc(text));
+        p.setColor(QPalette::WindowText, qc(text));
+    }
+    if (hasBrush) {
+        p.setColor(QPalette::Base, qc(lb.lbColor));
+        p.setColor(QPalette::Window, qc(lb.lbColor));
+        if (!c->autoFillBackground()) c->setAutoFillBackground(true);
+    }
+    // Setting an equal palette still repaints, which would come back here through the paint.
+    if (p != c->palette()) c->setPalette(p);
+}
+
 void Show(WinWidget* wg, Kind k) {
     const HWND h = wg->hwnd;
     const DWORD st = h->style;
@@ -295,6 +328,13 @@ void SyncControl(WinWidget* wg) {
         if (k == KGroup) wg->lower();
     }
     if (wg->control) Show(wg, k);
+    SyncControlColours(wg);
+}
+
+void SyncControlColours(WinWidget* wg) {
+    if (!wg->live() || !wg->control) return;
+    if (wg->controlKind != KLine && wg->controlKind != KText) return;
+    ApplyParentColours(wg->hwnd, wg->control, (wg->hwnd->style & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
 }
 
 }  // namespace plat

@@ -216,3 +216,47 @@ TEST_F(QtControl, StaticShowsItsTextWithoutMnemonicsAndItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+COLORREF g_paneText = RGB(200, 0, 0), g_paneBack = RGB(0, 0, 120);
+LRESULT ColouringParent(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CTLCOLOREDIT || m == WM_CTLCOLORSTATIC) {
+        static HBRUSH brush = nullptr;
+        if (brush) DeleteObject(brush);
+        brush = CreateSolidBrush(g_paneBack);
+        SetTextColor(reinterpret_cast<HDC>(wp), g_paneText);
+        return LRESULT(brush);
+    }
+    return DefWindowProc(w, m, wp, lp);
+}
+}  // namespace
+
+// A parent that answers the colour messages colours its edits, and a repaint after it
+// changed its mind shows the new colours.
+TEST_F(QtControl, EditsTakeTheColoursTheirParentAnswers) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = ColouringParent;
+    wc.lpszClassName = "QtTestColouringParent";
+    RegisterClass(wc);
+    HWND parent = CreateWindowEx(0, wc.lpszClassName, "Pane", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, dlg, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(parent);
+    for (DWORD style : {DWORD(0), DWORD(ES_MULTILINE | ES_READONLY)}) {
+        HWND e = CreateWindowEx(0, "Edit", "text", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 100, parent, nullptr,
+                                nullptr, nullptr);
+        ASSERT_TRUE(e);
+        PumpMessages();
+        QWidget* q = Widget(e)->control;
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->palette().color(QPalette::Text), QColor(200, 0, 0));
+        EXPECT_EQ(q->palette().color(QPalette::Base), QColor(0, 0, 120));
+        g_paneBack = RGB(250, 250, 200);
+        InvalidateRect(e, nullptr, 1);
+        PumpMessages();
+        EXPECT_EQ(q->palette().color(QPalette::Base), QColor(250, 250, 200));
+        g_paneBack = RGB(0, 0, 120);
+        DestroyWindow(e);
+    }
+    DestroyWindow(parent);
+    PumpMessages();
+}
