@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -26,6 +27,12 @@
 namespace plat {
 
 bool g_qtSyncing = false;
+// The window the layer last asked the toolkit to activate, and when. Activations the toolkit
+// reports for other windows shortly after are its older requests catching up: taking them
+// would ask again for the other window, and two windows would hand activation back and forth.
+QPointer<QWidget> g_requestedActive;
+DWORD g_requestedAt = 0;
+constexpr DWORD kActivationSettleMs = 250;
 
 namespace {
 
@@ -332,8 +339,16 @@ void WinWidget::closeFromQt() {
     SendMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
+namespace {
+// True while the toolkit still reports an activation or focus older than the layer's last
+// activation request.
+bool StaleActivation(const QWidget* w) {
+    return g_requestedActive && g_requestedActive != w->window() && GetTickCount() - g_requestedAt < kActivationSettleMs;
+}
+}  // namespace
+
 void WinWidget::focusInEvent(QFocusEvent*) {
-    if (g_qtSyncing || !live() || GetFocus() == hwnd) return;
+    if (g_qtSyncing || !live() || GetFocus() == hwnd || StaleActivation(this)) return;
     EventScope scope;
     SetFocus(hwnd);
 }
@@ -344,6 +359,8 @@ void WinWidget::changeEvent(QEvent* e) {
 }
 void WinWidget::activatedFromQt() {
     if (g_qtSyncing || !live() || !outer()->isActiveWindow() || GetActiveWindow() == hwnd) return;
+    if (StaleActivation(outer())) return;
+    g_requestedActive = nullptr;
     EventScope scope;
     SetActiveWindow(hwnd);
 }
@@ -508,6 +525,8 @@ public:
         if (!wg) return;
         SyncScope sync;
         if (CanRaise()) wg->window()->raise();
+        g_requestedActive = wg->window();
+        g_requestedAt = GetTickCount();
         wg->window()->activateWindow();
     }
 
