@@ -58,21 +58,8 @@ Document* CShellDocManager::OpenDocumentFile(const char* given) {
         GetCurrentDirectory(sizeof cwd, cwd);
         path = PathJoin(cwd, path);
     }
-    DocTemplate* best = nullptr;
-    DocTemplate::Confidence bestConf = DocTemplate::noAttempt;
     Document* open = nullptr;
-    for (DocTemplate* t : m_templateList) {
-        Document* match = nullptr;
-        const DocTemplate::Confidence c = t->MatchDocType(path.c_str(), match);
-        if (c > bestConf) {
-            bestConf = c;
-            best = t;
-        }
-        if (c == DocTemplate::yesAlreadyOpen) {
-            open = match;
-            break;
-        }
-    }
+    DocTemplate* best = MatchTemplate(path, &open);
     if (open) {
         View* v = open->GetFirstView();
         if (!v) return open;

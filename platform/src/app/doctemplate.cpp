@@ -278,6 +278,25 @@ DocTemplate* DocManager::GetNextDocTemplate(POSITION& pos) const {
     return m_templateList[i];
 }
 
+DocTemplate* DocManager::MatchTemplate(const std::string& path, Document** open) const {
+    DocTemplate* best = nullptr;
+    DocTemplate::Confidence bestConf = DocTemplate::noAttempt;
+    *open = nullptr;
+    for (DocTemplate* t : m_templateList) {
+        Document* match = nullptr;
+        const DocTemplate::Confidence c = t->MatchDocType(path.c_str(), match);
+        if (c > bestConf) {
+            bestConf = c;
+            best = t;
+        }
+        if (c == DocTemplate::yesAlreadyOpen) {
+            *open = match;
+            break;
+        }
+    }
+    return best;
+}
+
 Document* DocManager::OpenDocumentFile(const char* given) {
     if (!given) return nullptr;
     std::string path = given;
@@ -288,21 +307,8 @@ Document* DocManager::OpenDocumentFile(const char* given) {
         GetCurrentDirectory(sizeof cwd, cwd);
         path = PathJoin(cwd, path);
     }
-    DocTemplate* best = nullptr;
-    DocTemplate::Confidence bestConf = DocTemplate::noAttempt;
     Document* open = nullptr;
-    for (DocTemplate* t : m_templateList) {
-        Document* match = nullptr;
-        const DocTemplate::Confidence c = t->MatchDocType(path.c_str(), match);
-        if (c > bestConf) {
-            bestConf = c;
-            best = t;
-        }
-        if (c == DocTemplate::yesAlreadyOpen) {
-            open = match;
-            break;
-        }
-    }
+    DocTemplate* best = MatchTemplate(path, &open);
     if (open) {
         if (View* v = open->GetFirstView())
             if (FrameWnd* f = v->GetParentFrame()) f->ActivateFrame();

@@ -130,6 +130,10 @@ public:
     virtual BOOL OnDDECommand(const char* command);
 
 protected:
+    // The template that matches a path best (earlier templates win ties), or null; *open is
+    // the document that already holds the path, when one does.
+    DocTemplate* MatchTemplate(const std::string& path, Document** open) const;
+
     std::vector<DocTemplate*> m_templateList;
 };
 
