@@ -151,8 +151,76 @@ locale_t c_locale() {
   return loc;
 }
 
+// Exact powers of ten: a product or quotient of an exact integer below 2^53 and one of these is
+// rounded once, so it is the correctly rounded value that strtod gives.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
+
+// The value of a number part as strtod reads it, when it is short enough to be computed exactly
+// (the usual case); false when strtod has to read it.
+bool short_decimal(const char* s, int n, double* out) {
+  int i = 0;
+  const bool negative = i < n && s[i] == '-';
+  if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+  uint64_t m = 0;
+  int digits = 0, significant = 0, scale = 0;
+  for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+    if (m == 0 && s[i] == '0') continue;
+    if (++significant > 19) return false;
+    m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+  }
+  if (i < n && s[i] == '.') {
+    for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+      --scale;
+      if (m == 0 && s[i] == '0') continue;
+      if (++significant > 19) return false;
+      m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+    }
+  }
+  if (digits == 0) {
+    *out = 0;  // no conversion
+    return true;
+  }
+  // An exponent counts only with at least one digit.
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    int k = i + 1;
+    const bool down = k < n && s[k] == '-';
+    if (k < n && (s[k] == '-' || s[k] == '+')) ++k;
+    if (k < n && s[k] >= '0' && s[k] <= '9') {
+      int e = 0;
+      for (; k < n && s[k] >= '0' && s[k] <= '9'; ++k)
+        if (e < 10000) e = e * 10 + (s[k] - '0');
+      scale += down ? -e : e;
+    }
+  }
+  double v;
+  if (m == 0) {
+    v = 0;
+  } else if (m > kExactMantissa) {
+    return false;
+  } else if (scale >= 0 && scale <= 22) {
+    v = static_cast<double>(m) * kExactPowers[scale];
+  } else if (scale < 0 && scale >= -22) {
+    v = static_cast<double>(m) / kExactPowers[-scale];
+  } else if (scale > 22 && scale <= 22 + 15) {
+    // Part of the power moves into the integer while it stays exact (1e30 = 1e8 x 1e22).
+    for (int k = 22; k < scale; ++k) {
+      if (m > kExactMantissa / 10) return false;
+      m *= 10;
+    }
+    v = static_cast<double>(m) * kExactPowers[22];
+  } else {
+    return false;
+  }
+  *out = negative ? -v : v;
+  return true;
+}
+
 // The decimal value of a number part (digits, point, signs, exponent letters), as strtod reads it.
 double number_value(const char* s, int n) {
+  double quick;
+  if (short_decimal(s, n, &quick)) return quick;
   char small[64];
   char* buf = n < static_cast<int>(sizeof small) ? small : static_cast<char*>(std::malloc(n + 1));
   if (!buf) return 0;

@@ -1,6 +1,6 @@
 #include "netread.h"
 
-#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -236,13 +236,30 @@ char* nl_next_position() { return g_next; }
 int nl_line() { return eng_parse_line; }
 int nl_error_count() { return eng_parse_errors; }
 
+namespace {
+// The separator set of a field as a bit map: the field loops test one bit per character instead
+// of searching the set.
+struct ByteSet {
+  uint64_t bits[4] = {0, 0, 0, 0};
+  explicit ByteSet(const char* chars) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(chars); *c; ++c)
+      bits[*c >> 6] |= uint64_t{1} << (*c & 63);
+  }
+  bool has(char c) const {
+    const auto u = static_cast<unsigned char>(c);
+    return (bits[u >> 6] >> (u & 63)) & 1;
+  }
+};
+}  // namespace
+
 int nl_get_field(char* dest, const char* src, const char* separators, int width) {
   if (width < 0) width = 0;
+  const ByteSet sep(separators);
   int skipped = 0;
-  while (src[skipped] && std::strchr(separators, src[skipped])) ++skipped;
+  while (src[skipped] && sep.has(src[skipped])) ++skipped;
   int run = 0;
   const char* s = src + skipped;
-  while (s[run] && !std::strchr(separators, s[run])) ++run;
+  while (s[run] && !sep.has(s[run])) ++run;
   int i = 0;
   for (; i < width && i < run; ++i) {
     char c = s[i];
@@ -264,10 +281,17 @@ int nl_key_index(const char* keys, const char* field, int width) {
 int nl_get_int(const char* src, long* out) {
   int blanks = 0;
   while (src[blanks] == ' ' || src[blanks] == '\t') ++blanks;
+  const char* d = src + blanks;
   int digits = 0;
-  while (src[blanks + digits] >= '0' && src[blanks + digits] <= '9') ++digits;
+  // As strtol reads the digits: a value beyond the range of long stands at its largest value.
+  unsigned long v = 0;
+  bool over = false;
+  for (; d[digits] >= '0' && d[digits] <= '9'; ++digits) {
+    const unsigned long digit = static_cast<unsigned long>(d[digits] - '0');
+    if (v > (static_cast<unsigned long>(LONG_MAX) - digit) / 10) over = true;
+    else v = v * 10 + digit;
+  }
   if (digits == 0) return 0;
-  errno = 0;
-  *out = std::strtol(src + blanks, nullptr, 10);
+  *out = over ? LONG_MAX : static_cast<long>(v);
   return blanks + digits;
 }

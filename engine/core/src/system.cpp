@@ -17,13 +17,6 @@
 
 namespace {
 
-// A padded 8-character field against a key.
-bool is_key(const char* field, const char* key) {
-  char k[9];
-  std::snprintf(k, sizeof k, "%-8s", key);
-  return std::strncmp(field, k, 8) == 0;
-}
-
 void copy_name(char* dst, const char* field8) {
   int n = 0;
   while (n < 8 && field8[n] && field8[n] != ' ') ++n;
@@ -571,7 +564,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
     if (*rest == ':') {
       const char* after = rest + 1;
       while (*after == ' ' || *after == '\t') ++after;
-      if (is_key(field, "SYS_NAME")) {
+      if (std::memcmp(field, "SYS_NAME", 8) == 0) {  // the padded field
         char nm[9];
         if (nl_get_field(nm, after, " \t:", 8) == 0) SysReportParseMessage(111, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         else copy_name(sysname, nm);

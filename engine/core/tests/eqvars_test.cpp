@@ -1,6 +1,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "englists.h"
 #include "engtest.h"
@@ -85,6 +89,33 @@ TEST_F(ScanTest, NoNumber) {
   EXPECT_EQ(eq_scan_with_unit("10KOH", &unit, &d), 5);
   EXPECT_EQ(unit, UNIT_OH);
   EXPECT_EQ(d, 1e4);
+}
+
+// The number part's value is strtod's, bit for bit: short decimals are computed without it.
+TEST_F(ScanTest, ValuesAreThoseOfStrtod) {
+  std::vector<std::string> texts = {
+      "0", "-0", "+0", "-0.0", "0.1", "0.3", ".5", "5.", "-.", "+", "1e", "1e+", "1.5e-3", "2.0e+38", "1e22", "1e23",
+      "1e30", "9007199254740993", "9007199254740992", "12345678901234567890", "0.000000000000000000000001",
+      "1e-22", "1e-23", "4.35", "123.456e-7", "1.7976931348623157e308", "1e309", "4.9e-324", "1e-400",
+      "00000000000000000000000001", "1.0000000000000000000000", "3-2", "1.2.3", "1e+-5", "1E5", "++1", "+-1",
+      "1e99999999999", "2.2250738585072014e-308", "0.1e1", "98765.4321e-2", "7e15", "7e16", "1e-5"};
+  std::mt19937 random(15);
+  const char alphabet[] = "0123456789.e+-";
+  for (int i = 0; i < 20000; ++i) {
+    std::string t(1, "0123456789.+-"[random() % 13]);
+    const int n = static_cast<int>(random() % 24);
+    for (int k = 0; k < n; ++k) t += i % 2 ? alphabet[random() % 10] : alphabet[random() % 14];
+    if (i % 3 == 0) t += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
+    texts.push_back(t);
+  }
+  locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+  for (const std::string& t : texts) {
+    double v = -99;
+    if (eq_scan_ereal(t.c_str(), 0, &v) == 0) continue;
+    const double want = strtod_l(t.c_str(), nullptr, c);
+    EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << t << ": " << v << " against " << want;
+  }
+  freelocale(c);
 }
 
 class VariableTest : public EngineTest {};

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -200,6 +201,13 @@ TEST(TokenTest, Fields) {
   v = -7;
   EXPECT_EQ(nl_get_int(" -3", &v), 0);
   EXPECT_EQ(v, -7);
+  // Digits beyond the range of long read as its largest value, as strtol gives it.
+  EXPECT_EQ(nl_get_int(" 9223372036854775807 ", &v), 20);
+  EXPECT_EQ(v, LONG_MAX);
+  EXPECT_EQ(nl_get_int("99999999999999999999999", &v), 23);
+  EXPECT_EQ(v, LONG_MAX);
+  EXPECT_EQ(nl_get_int("\t0007", &v), 5);
+  EXPECT_EQ(v, 7);
 }
 
 }  // namespace
