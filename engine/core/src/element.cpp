@@ -142,6 +142,10 @@ ElementRecord* read_nested(SystemRecord* system, const char* kw, const char* res
 
 int elt_param_index(const ElementRecord* e, const char* name) {
   if (!e || !e->names || e->width <= 0) return -1;
+  if (e->catalog_names) {
+    const int k = elt_catalog_param_index(e->cat_index, name);
+    if (k != -2) return k;
+  }
   char key[64];
   int w = e->width < 63 ? e->width : 63;
   int i = 0;
@@ -383,6 +387,7 @@ ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, con
     return nullptr;
   }
   std::strcpy(e->names, c->names);
+  e->catalog_names = 1;
   for (int i = 0; i < c->nparams; ++i) e->values[i] = c->defaults[i];
   if (c->input_kinds) {
     e->input_kinds = static_cast<int32_t*>(eng_calloc(c->inputs + 1, sizeof(int32_t)));

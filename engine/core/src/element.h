@@ -79,6 +79,7 @@ struct ElementRecord {
   int32_t outgoing;           // outputs joined to a consumer
   int32_t probe_number;       // a probe's place in the run's probe-name list
   char probe_base[9];         // the probe's own name, kept when the name is qualified
+  int32_t catalog_names;      // names and width are those of catalogue entry cat_index (looked up there)
 };
 
 inline int32_t* elt_nodes(ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }

@@ -6,6 +6,7 @@
 
 #include "eltdesc.h"
 #include "eqvars.h"
+#include "flatmap.h"
 #include "netread.h"
 #include "sysmsg.h"
 
@@ -16,6 +17,16 @@ CatalogEntry** g_user = nullptr;
 int g_count = 0;          // built-ins plus user entries
 int g_user_capacity = 0;  // room of the user part
 char* g_names = nullptr;  // 8 characters per entry
+FlatMap g_find;           // packed 8-character name -> first entry with it
+
+uint64_t packed_key(const char* key8) {
+  uint64_t v = 0;
+  std::memcpy(&v, key8, 8);
+  return v;
+}
+
+// The first entry of each name wins, as a scan of the name list finds it.
+void index_name(int i) { g_find.insert(packed_key(g_names + 8 * i), static_cast<uint64_t>(i)); }
 
 const char kLibraryKeys[] =
     "RES     IND     CAP     PRL     SRL     PRC     SRC     PLC     SLC     PRX     SRX     TRL     "
@@ -50,8 +61,63 @@ const char* next_line(const char* p) {
   return lf;
 }
 
+// A parameter name of up to kNameWords * 8 characters as words: the width's characters, blank
+// padded, then zero bytes.
+constexpr int kNameWords = 3;
+struct NameKey {
+  uint64_t w[kNameWords];
+  bool operator==(const NameKey& o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
+  uint32_t hash() const {
+    const uint64_t h = (w[0] ^ (w[1] * 0x9E3779B97F4A7C15ULL) ^ (w[2] * 0xC2B2AE3D27D4EB4FULL)) * 0xff51afd7ed558ccdULL;
+    return static_cast<uint32_t>(h >> 32);
+  }
+};
+
+// The key of a text cut or padded to width characters (the text ends at its terminator).
+NameKey name_key(const char* text, int width) {
+  char b[8 * kNameWords] = {};
+  int i = 0;
+  for (; i < width && text[i]; ++i) b[i] = text[i];
+  for (; i < width; ++i) b[i] = ' ';
+  NameKey k;
+  std::memcpy(k.w, b, sizeof b);
+  return k;
+}
+
+struct NameSlot {
+  NameKey key;
+  int32_t index;  // -1 empty
+};
+
+// Indexes the whole fields of the names text, the first of equal fields winning, as a scan finds
+// them; an entry left without an index is scanned.
+void index_names(CatalogEntry* e) {
+  const int w = e->width;
+  if (!e->names || w <= 0 || w > 8 * kNameWords) return;
+  const size_t fields = std::strlen(e->names) / static_cast<size_t>(w);
+  uint32_t size = 4;
+  while (size < 2 * fields) size *= 2;
+  auto* slots = static_cast<NameSlot*>(std::malloc(size * sizeof(NameSlot)));
+  if (!slots) return;
+  for (uint32_t i = 0; i < size; ++i) slots[i].index = -1;
+  const uint32_t mask = size - 1;
+  for (size_t k = 0; k < fields; ++k) {
+    const NameKey key = name_key(e->names + k * w, w);
+    for (uint32_t i = key.hash() & mask;; i = (i + 1) & mask) {
+      if (slots[i].index < 0) {
+        slots[i] = {key, static_cast<int32_t>(k)};
+        break;
+      }
+      if (slots[i].key == key) break;
+    }
+  }
+  e->name_slots = slots;
+  e->name_mask = mask;
+}
+
 void free_entry(CatalogEntry* e) {
   if (!e) return;
+  std::free(e->name_slots);
   std::free(e->codes);
   std::free(e->defaults);
   std::free(e->units);
@@ -145,6 +211,7 @@ CatalogEntry* parse_record(const char* rec, bool* end_early) {
     e->names[k] = p[k];
     ++k;
   }
+  index_names(e);
   e->names_pos = static_cast<int32_t>(sizeof(CatalogEntry) + static_cast<size_t>(count) * (sizeof(double) + sizeof(int32_t)));
   p = next_line(p);
   int32_t ncodes = 0;
@@ -213,6 +280,7 @@ int elt_catalog_build() {
     int k = 0;
     for (; k < 8 && s[k] && s[k] != ' ' && s[k] != '\t'; ++k) g_names[8 * i + k] = s[k];
     for (; k < 8; ++k) g_names[8 * i + k] = ' ';
+    index_name(i);
     g_count = i + 1;
   }
   elt_catalog_reserve_user();
@@ -224,7 +292,11 @@ void elt_catalog_free_user() {
   std::free(g_user);
   g_user = nullptr;
   g_user_capacity = 0;
-  if (g_count > ELT_BUILTIN_COUNT) g_count = ELT_BUILTIN_COUNT;
+  if (g_count > ELT_BUILTIN_COUNT) {
+    g_count = ELT_BUILTIN_COUNT;
+    g_find.clear();
+    for (int i = 0; i < g_count; ++i) index_name(i);
+  }
   if (g_names) {
     g_names[8 * g_count] = 0;
     char* shrunk = static_cast<char*>(std::realloc(g_names, 8 * static_cast<size_t>(g_count) + 1));
@@ -252,6 +324,7 @@ void elt_catalog_free() {
   std::free(g_names);
   g_names = nullptr;
   g_count = 0;
+  g_find.clear();
 }
 
 int elt_catalog_add_user(const char* folder, const EltUserModel* m) {
@@ -320,10 +393,12 @@ int elt_catalog_add_user(const char* folder, const EltUserModel* m) {
       e->codes[i] = 2;
     }
   }
+  index_names(e);
   g_user[g_count - ELT_BUILTIN_COUNT] = e;
   char key[9];
   elt_make_key(m->name, key);
   std::memcpy(g_names + 8 * g_count, key, 8);
+  index_name(g_count);
   ++g_count;
   g_names[8 * g_count] = 0;
   return 1;
@@ -337,12 +412,22 @@ const char* elt_catalog_name(int index) {
   return g_names + 8 * index;
 }
 
+int elt_catalog_param_index(int index, const char* name) {
+  const CatalogEntry* e = entry_at(index);
+  if (!e || !e->name_slots) return -2;
+  const NameKey key = name_key(name, e->width);
+  const auto* slots = static_cast<const NameSlot*>(e->name_slots);
+  for (uint32_t i = key.hash() & e->name_mask;; i = (i + 1) & e->name_mask) {
+    if (slots[i].index < 0) return -1;
+    if (slots[i].key == key) return slots[i].index;
+  }
+}
+
 int elt_catalog_find(const char key8[8]) {
   if (!g_names) return -1;
   // Whole 8-character slots only: a key must not match across two names.
-  for (int i = 0; i < g_count; ++i)
-    if (std::memcmp(g_names + 8 * i, key8, 8) == 0) return i;
-  return -1;
+  const uint64_t* at = g_find.find(packed_key(key8));
+  return at ? static_cast<int>(*at) : -1;
 }
 
 int elt_catalog_is_known(const char* name, int builtin) {

@@ -70,6 +70,9 @@ struct CatalogEntry {
   double* defaults;
   int32_t* units;
   char* names;  // width x nparams characters and a terminator
+  // Hash table of the names' fields; null when the names are not indexed.
+  void* name_slots;
+  uint32_t name_mask;
 };
 
 // A user model as the MATLAB registry describes it.
@@ -101,6 +104,11 @@ const char* elt_catalog_name(int index);  // 8 characters, not terminated; null 
 // Index of an 8-character, upper-case, blank-padded key; -1 when absent.
 int elt_catalog_find(const char key8[8]);
 int elt_catalog_is_known(const char* name, int builtin);
+
+// The parameter of an entry whose name field is the name cut or blank-padded to the entry's width:
+// its index (the first field that matches), -1 when none matches, -2 when the entry's names are
+// not indexed.
+int elt_catalog_param_index(int index, const char* name);
 
 // The 8-character padded upper-case key of a name.
 void elt_make_key(const char* name, char key8[9]);
