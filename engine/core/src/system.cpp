@@ -36,10 +36,28 @@ struct Orderer {
   std::vector<ElementRecord*> pending;
   std::vector<int> terminals;
   std::vector<bool> reached;
+  std::vector<ElementRecord*> scan, finished;  // per node of a chain
   int first_port = 0;  // RF-only: the first port is the input terminal
   int ndriven = 0;
   int nports_rf = 0;
   bool failed = false;
+
+  // Ready for another system; the lists keep their room, so that ordering allocates nothing.
+  void reset(SystemRecord* system, const char* system_name) {
+    s = system;
+    name = system_name;
+    for (auto* v : {&work, &ordered, &pending, &scan, &finished}) v->clear();
+    ordered_labels.clear();
+    nodes.clear();
+    terminals.clear();
+    reached.clear();
+    first_port = ndriven = nports_rf = 0;
+    failed = false;
+  }
+  // What a very large system needed is not kept for the next.
+  void trim() {
+    if (work.capacity() + nodes.capacity() + scan.capacity() > 4096) *this = Orderer{};
+  }
 
   int label_of(ElementRecord* e) const {
     for (int i = 0; i < s->nrf; ++i)
@@ -166,8 +184,8 @@ struct Orderer {
       int next_node = 0, next_port = -1;
       bool ended = t >= 0 && via != nullptr;
       bool branched = false;
-      std::vector<ElementRecord*> finished;
-      std::vector<ElementRecord*> scan(work);
+      finished.clear();
+      scan.assign(work.begin(), work.end());
       for (ElementRecord* e : scan) {
         if (e == via || !joined_at(e, node)) continue;
         for (int i = 0; i < e->nodes; ++i)
@@ -480,9 +498,22 @@ int sys_open_end(ElementRecord* e, int node, ElementRecord* const* work, int nwo
 
 int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nreading, const int32_t* driven,
                         const int32_t* reading) {
-  Orderer o;
-  o.s = s;
-  o.name = name;
+  // One orderer serves every system of a parse; a nested call (none today) would get its own.
+  static Orderer shared;
+  static bool busy = false;
+  Orderer own;
+  Orderer& o = busy ? own : shared;
+  struct Hold {
+    bool& b;
+    bool was;
+    Orderer& o;
+    ~Hold() {
+      o.trim();
+      b = was;
+    }
+  } hold{busy, busy, o};
+  busy = true;
+  o.reset(s, name);
   if (s->flags & SF_RF) {
     if (s->nports == 0) {
       SysReportParseMessage(34, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
