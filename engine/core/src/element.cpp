@@ -39,9 +39,26 @@ void copy_trimmed(char* out, const char* in, int width) {
   out[n] = 0;
 }
 
-ElementRecord* new_record(int nodes) {
-  auto* e = static_cast<ElementRecord*>(eng_calloc(1, sizeof(ElementRecord)));
+// Values an element keeps: the compression data of the power-dependent two-ports take 30.
+int value_room(int32_t id) {
+  switch (id) {
+    case ELT_TWO:
+    case ELT_MIXER:
+    case ELT_FMULT:
+    case ELT_AMP:
+    case ELT_MIXER3P:
+      return 30;
+    default:
+      return 0;
+  }
+}
+
+// A zero record with room for `extra` bytes of arrays behind it.
+ElementRecord* new_record(int nodes, size_t extra = 0) {
+  const size_t bytes = sizeof(ElementRecord) + extra;
+  auto* e = static_cast<ElementRecord*>(eng_calloc(1, static_cast<ptrdiff_t>(bytes)));
   if (!e) return nullptr;
+  if (extra) e->block_bytes = static_cast<int32_t>(bytes);
   e->nodes = nodes;
   e->line = eng_parse_line;
   if (nodes > 2) {
@@ -361,8 +378,22 @@ ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, con
   if (index == ELT_NEST_INDEX) return read_nested(system, shown, rest);
 
   const CatalogEntry* c = elt_catalog_entry(index);
-  ElementRecord* e = new_record(c->nodes);
+  const bool functional = c->model_kind & MK_FUNCTIONAL;
+  // One block for the record, its values (with the room the compression data will take), its
+  // ports, given marks and names: a statement costs two allocations, not six.
+  const int room = c->nparams + 1 > value_room(c->id) ? c->nparams + 1 : value_room(c->id);
+  const int nports = !functional && c->nodes > 0 ? c->nodes : 0;
+  const size_t names_bytes = std::strlen(c->names) + 1;
+  const size_t values_at = sizeof(ElementRecord), ports_at = values_at + room * sizeof(double),
+               given_at = ports_at + nports * sizeof(PortRecord), names_at = given_at + c->nparams + 1;
+  ElementRecord* e = new_record(c->nodes, names_at + names_bytes - sizeof(ElementRecord));
   if (!e) return nullptr;
+  char* block = reinterpret_cast<char*>(e);
+  e->values = reinterpret_cast<double*>(block + values_at);
+  e->values_room = room;
+  if (nports) e->ports = reinterpret_cast<PortRecord*>(block + ports_at);
+  e->given = reinterpret_cast<uint8_t*>(block + given_at);
+  e->names = block + names_at;
   e->model_path = nullptr;
   if (c->model_path) {
     e->model_path = static_cast<char*>(eng_malloc(static_cast<ptrdiff_t>(std::strlen(c->model_path) + 1)));
@@ -379,14 +410,7 @@ ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, con
   e->family = c->family;
   e->nparams = c->nparams;
   e->width = c->width;
-  e->values = static_cast<double*>(eng_calloc(c->nparams + 1, sizeof(double)));
-  e->given = static_cast<uint8_t*>(eng_calloc(c->nparams + 1, 1));
-  e->names = static_cast<char*>(eng_malloc(static_cast<ptrdiff_t>(std::strlen(c->names) + 1)));
-  if (!e->values || !e->given || !e->names) {
-    elt_free(e);
-    return nullptr;
-  }
-  std::strcpy(e->names, c->names);
+  std::memcpy(e->names, c->names, names_bytes);
   e->catalog_names = 1;
   for (int i = 0; i < c->nparams; ++i) e->values[i] = c->defaults[i];
   if (c->input_kinds) {
@@ -398,11 +422,6 @@ ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, con
     }
     std::memcpy(e->input_kinds, c->input_kinds, c->inputs * sizeof(int32_t));
     std::memcpy(e->output_kinds, c->output_kinds, c->outputs * sizeof(int32_t));
-  }
-  const bool functional = e->model_kind & MK_FUNCTIONAL;
-  if (!functional && !alloc_ports(e)) {
-    elt_free(e);
-    return nullptr;
   }
   const char* p = rest;
   if (!read_nodes(e, shown, p, functional)) {
@@ -520,6 +539,30 @@ void elt_release_block(ElementRecord* e) {
   }
 }
 
+void elt_free_array(ElementRecord* e, void* array) {
+  const char* b = reinterpret_cast<const char*>(e);
+  const char* a = static_cast<const char*>(array);
+  if (!(e->block_bytes > 0 && a >= b && a < b + e->block_bytes)) std::free(array);
+}
+
+bool elt_grow_values(ElementRecord* e, int count) {
+  if (count <= e->nparams) return true;
+  const bool own_block = e->values_room > 0 && e->values == reinterpret_cast<double*>(e + 1);
+  if (!(own_block && count <= e->values_room)) {
+    double* v = nullptr;
+    if (own_block) {
+      v = static_cast<double*>(eng_malloc(count * static_cast<ptrdiff_t>(sizeof(double))));
+      if (v && e->nparams > 0) std::memcpy(v, e->values, e->nparams * sizeof(double));
+    } else {
+      v = static_cast<double*>(eng_realloc(e->values, count * static_cast<ptrdiff_t>(sizeof(double))));
+    }
+    if (!v) return false;
+    e->values = v;
+  }
+  for (int i = e->nparams; i < count; ++i) e->values[i] = 0.0;
+  return true;
+}
+
 void elt_free(ElementRecord* e) {
   if (!e) return;
   // Only a private copy belongs to the element; a listed system may already be gone.
@@ -528,16 +571,16 @@ void elt_free(ElementRecord* e) {
   blk_free_wires(e);
   std::free(e->node_array);
   std::free(e->visit);
-  std::free(e->values);
-  std::free(e->names);
+  elt_free_array(e, e->values);
+  elt_free_array(e, e->names);
   std::free(e->probe);
   std::free(e->response);
   std::free(e->noise);
-  std::free(e->ports);
+  elt_free_array(e, e->ports);
   std::free(e->input_kinds);
   std::free(e->output_kinds);
   std::free(e->model_path);
-  std::free(e->given);
+  elt_free_array(e, e->given);
   std::free(e);
 }
 
@@ -566,6 +609,7 @@ ElementRecord* elt_copy(const ElementRecord* e) {
   c->producers = nullptr;
   c->response = c->noise = nullptr;
   c->owns_link = 0;
+  c->block_bytes = c->values_room = 0;  // every array of the copy is a block of its own
   const CatalogEntry* entry = e->cat_index >= 0 ? elt_catalog_entry(e->cat_index) : nullptr;
   bool ok = true;
   if (e->nodes <= 2) c->node_array = nullptr;

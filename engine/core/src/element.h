@@ -80,6 +80,10 @@ struct ElementRecord {
   int32_t probe_number;       // a probe's place in the run's probe-name list
   char probe_base[9];         // the probe's own name, kept when the name is qualified
   int32_t catalog_names;      // names and width are those of catalogue entry cat_index (looked up there)
+  // The record's own block: a statement's values, ports, given marks and names follow the record
+  // in it (arrays elsewhere are heap blocks of their own). values_room: the values it holds there.
+  int32_t block_bytes;
+  int32_t values_room;
 };
 
 inline int32_t* elt_nodes(ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }
@@ -97,6 +101,10 @@ int elt_param_index(const ElementRecord* e, const char* name);  // -1 when absen
 void elt_param_name(const ElementRecord* e, int i, char* buffer);
 uint32_t elt_get_flags(const ElementRecord* e);
 void elt_free(ElementRecord* e);
+// Frees one of the element's arrays unless it lies in the record's own block.
+void elt_free_array(ElementRecord* e, void* array);
+// Grows the values to count slots, those from nparams on 0; false when memory ran out.
+bool elt_grow_values(ElementRecord* e, int count);
 // A deep copy of an element with its own node, value, name and port arrays (the port records
 // still point at the original's node records) and no analysis or run-time storage; a nested
 // system stays linked, not owned.

@@ -136,15 +136,9 @@ bool EltChecker::msg(bool bad, int number, const char* s2, const char* s3) {
 }
 
 bool EltChecker::grow_values(int count) {
-  if (count <= e->nparams) return true;
-  auto* v = static_cast<double*>(eng_realloc(e->values, count * static_cast<ptrdiff_t>(sizeof(double))));
-  if (!v) {
-    failed = true;
-    return false;
-  }
-  for (int i = e->nparams; i < count; ++i) v[i] = 0.0;
-  e->values = v;
-  return true;
+  if (elt_grow_values(e, count)) return true;
+  failed = true;
+  return false;
 }
 
 ElementRecord* elt_run_checks(ElementRecord* e, const char* keyword) {

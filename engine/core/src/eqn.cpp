@@ -804,9 +804,11 @@ void eq_drop_variable_refs(int var) {
 namespace {
 // Filters the targets out of every list that holds them, except the list of `keep`.
 void drop_targets(const void* keep, bool skip_keep, void* const* targets, int count) {
-  // A system frees a handful of elements at a time: sorted arrays serve better than sets.
-  std::vector<const void*> gone;
-  std::vector<const void*> owners;
+  // A system frees a handful of elements at a time: sorted arrays serve better than sets. They
+  // keep their room from one system to the next (this does not reenter).
+  static std::vector<const void*> gone, owners;
+  gone.clear();
+  owners.clear();
   for (int i = 0; i < count; ++i) {
     bool held = false;
     for_each_owner(targets[i], [&](const void* o) {

@@ -24,6 +24,20 @@ void copy_name(char* dst, const char* field8) {
   dst[n] = 0;
 }
 
+// A zero node record; its analysis record follows it in its block.
+NodeRecord* new_node(int number) {
+  auto* n = static_cast<NodeRecord*>(eng_calloc(1, sizeof(NodeRecord) + NODE_ANALYSIS_BYTES));
+  if (!n) return nullptr;
+  n->number = number;
+  n->analysis = reinterpret_cast<uint8_t*>(n + 1);
+  return n;
+}
+
+// A node's own analysis record, unless it lies in the node's block.
+void free_analysis(NodeRecord* n) {
+  if (n->analysis != reinterpret_cast<uint8_t*>(n + 1)) std::free(n->analysis);
+}
+
 // --- Chain ordering ---------------------------------------------------------------------
 
 struct Orderer {
@@ -37,6 +51,7 @@ struct Orderer {
   std::vector<int> terminals;
   std::vector<bool> reached;
   std::vector<ElementRecord*> scan, finished;  // per node of a chain
+  std::vector<char> labels;
   int first_port = 0;  // RF-only: the first port is the input terminal
   int ndriven = 0;
   int nports_rf = 0;
@@ -48,6 +63,7 @@ struct Orderer {
     name = system_name;
     for (auto* v : {&work, &ordered, &pending, &scan, &finished}) v->clear();
     ordered_labels.clear();
+    labels.clear();
     nodes.clear();
     terminals.clear();
     reached.clear();
@@ -78,10 +94,8 @@ struct Orderer {
   NodeRecord* node_record(int number) {
     for (NodeRecord* n : nodes)
       if (n->number == number) return n;
-    auto* n = static_cast<NodeRecord*>(eng_calloc(1, sizeof(NodeRecord)));
+    NodeRecord* n = new_node(number);
     if (!n) return nullptr;
-    n->number = number;
-    n->analysis = static_cast<uint8_t*>(eng_calloc(NODE_ANALYSIS_BYTES, 1));
     nodes.push_back(n);
     return n;
   }
@@ -91,8 +105,15 @@ struct Orderer {
     return -1;
   }
   void connect(NodeRecord* n, ElementRecord* e, int port) {
-    NodeConnection c{e, port};
-    sys_append(n->conn, n->nconn, c);
+    // The connections of the nodes made here grow by doubling, from four.
+    const int32_t k = n->nconn;
+    if (k == 0 || (k >= 4 && (k & (k - 1)) == 0)) {
+      auto* grown = static_cast<NodeConnection*>(
+          eng_realloc(n->conn, (k == 0 ? 4 : 2 * k) * static_cast<ptrdiff_t>(sizeof(NodeConnection))));
+      if (!grown) return;
+      n->conn = grown;
+    }
+    n->conn[n->nconn++] = NodeConnection{e, port};
     if (e->ports) {
       e->ports[port].node = n;
       if (n->flags & NF_TERMINAL) e->ports[port].flags |= (n->flags & NF_INPUT) ? PORT_INPUT_TERMINAL : PORT_TERMINAL;
@@ -327,14 +348,13 @@ bool add_extra_node(SystemRecord* s, ElementRecord* e) {
   auto* nd = static_cast<int32_t*>(eng_calloc(k + 1, sizeof(int32_t)));
   auto* visit = static_cast<int32_t*>(eng_calloc(k + 1 > 2 ? k + 1 : 2, sizeof(int32_t)));
   auto* ports = static_cast<PortRecord*>(eng_calloc(k + 1, sizeof(PortRecord)));
-  auto* node = static_cast<NodeRecord*>(eng_calloc(1, sizeof(NodeRecord)));
-  auto* analysis = static_cast<uint8_t*>(eng_calloc(NODE_ANALYSIS_BYTES, 1));
+  NodeRecord* node = new_node(number);
   auto* conn = static_cast<NodeConnection*>(eng_calloc(1, sizeof(NodeConnection)));
   auto* records = static_cast<NodeRecord**>(eng_realloc(s->node_records, (s->nnodes + 2) * static_cast<ptrdiff_t>(sizeof(NodeRecord*))));
   if (records) s->node_records = records;
-  if (!nd || !visit || !ports || !node || !analysis || !conn || !records) {
+  if (!nd || !visit || !ports || !node || !conn || !records) {
     for (void* p : {static_cast<void*>(nd), static_cast<void*>(visit), static_cast<void*>(ports),
-                    static_cast<void*>(node), static_cast<void*>(analysis), static_cast<void*>(conn)})
+                    static_cast<void*>(node), static_cast<void*>(conn)})
       std::free(p);
     return false;
   }
@@ -343,15 +363,13 @@ bool add_extra_node(SystemRecord* s, ElementRecord* e) {
   if (e->ports) std::memcpy(ports, e->ports, k * sizeof(PortRecord));
   std::free(e->node_array);
   std::free(e->visit);
-  std::free(e->ports);
+  elt_free_array(e, e->ports);
   e->node_array = nd;
   e->visit = visit;
   e->ports = ports;
   e->nodes = k + 1;
   ++e->connected;
   node->flags = NF_OPEN;
-  node->number = number;
-  node->analysis = analysis;
   node->conn = conn;
   node->nconn = 1;
   conn[0] = {e, k};
@@ -366,7 +384,36 @@ int index_of(ElementRecord* const* list, int n, const ElementRecord* e) {
   return -1;
 }
 
+// The elements and labels of one list of a block being read, with the room they have.
+struct ElementList {
+  int room = 0;
+  bool add(ElementRecord**& elements, char*& labels, int32_t& count, ElementRecord* e, const char* label8) {
+    if (count == room) {
+      const int grown_room = room ? 2 * room : 4;
+      auto* grown = static_cast<ElementRecord**>(
+          eng_realloc(elements, grown_room * static_cast<ptrdiff_t>(sizeof(ElementRecord*))));
+      if (!grown) return false;
+      elements = grown;
+      auto* grown_labels = static_cast<char*>(eng_realloc(labels, 8 * grown_room + 1));
+      if (!grown_labels) return false;
+      labels = grown_labels;
+      room = grown_room;
+    }
+    elements[count] = e;
+    std::memcpy(labels + 8 * count, label8, 8);
+    labels[8 * (count + 1)] = 0;
+    ++count;
+    return true;
+  }
+};
+
 }  // namespace
+
+void sys_free_node(NodeRecord* n) {
+  std::free(n->conn);
+  if (!(n->flags & NF_SHARED)) free_analysis(n);
+  std::free(n);
+}
 
 bool sys_append_label(char*& labels, int count, const char* label8) {
   auto* grown = static_cast<char*>(eng_realloc(labels, 8 * (count + 1) + 1));
@@ -440,17 +487,15 @@ SystemRecord* sys_clone_system(const SystemRecord* s) {
     if (!c->node_records) ok = false;
     for (int k = 0; k < s->nnodes && ok; ++k) {
       const NodeRecord* o = s->node_records[k];
-      auto* n = static_cast<NodeRecord*>(eng_calloc(1, sizeof(NodeRecord)));
+      NodeRecord* n = new_node(o->number);
       if (!n) {
         ok = false;
         break;
       }
       c->node_records[c->nnodes++] = n;
       n->flags = o->flags & ~NF_SHARED;
-      n->number = o->number;
-      n->analysis = static_cast<uint8_t*>(eng_calloc(NODE_ANALYSIS_BYTES, 1));
       if (o->nconn > 0) n->conn = static_cast<NodeConnection*>(eng_calloc(o->nconn, sizeof(NodeConnection)));
-      if (!n->analysis || (o->nconn > 0 && !n->conn)) {
+      if (o->nconn > 0 && !n->conn) {
         ok = false;
         break;
       }
@@ -554,23 +599,17 @@ int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nrea
       for (size_t i = 0; i < o.nodes.size(); ++i) s->node_records[i] = o.nodes[i];
       s->nnodes = static_cast<int32_t>(o.nodes.size());
     } else {
-      for (NodeRecord* n : o.nodes) {
-        std::free(n->conn);
-        std::free(n->analysis);
-        std::free(n);
-      }
+      for (NodeRecord* n : o.nodes) sys_free_node(n);
     }
   };
   store_nodes();
   if (o.failed) return 0;
-  char* labels = static_cast<char*>(eng_calloc(8 * s->nrf + 1, 1));
-  if (!labels) return 0;
+  // The labels follow their elements into chain order.
+  o.labels.assign(s->rf_labels, s->rf_labels + 8 * static_cast<size_t>(s->nrf));
   for (size_t i = 0; i < o.ordered.size(); ++i) {
     s->rf[i] = o.ordered[i];
-    std::memcpy(labels + 8 * i, s->rf_labels + 8 * o.ordered_labels[i], 8);
+    std::memcpy(s->rf_labels + 8 * i, o.labels.data() + 8 * o.ordered_labels[i], 8);
   }
-  std::free(s->rf_labels);
-  s->rf_labels = labels;
   return static_cast<int>(o.ordered.size());
 }
 
@@ -585,6 +624,9 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
   s->kind = kind;
   char sysname[9] = "";
   bool defined = false;
+  // While the block is read only this loop appends to the lists: they grow by doubling.
+  ElementList rf, func;
+  int port_room = 0;
   for (; *line; line = nl_next_line()) {
     char field[9];
     int n = nl_get_field(field, line, " \t:", 8);
@@ -615,7 +657,14 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
             break;
           }
           p += k;
-          sys_append(s->ports, s->nports, static_cast<int32_t>(node));
+          if (s->nports == port_room) {
+            auto* grown = static_cast<int32_t*>(
+                eng_realloc(s->ports, (port_room ? 2 * port_room : 4) * static_cast<ptrdiff_t>(sizeof(int32_t))));
+            if (!grown) break;
+            s->ports = grown;
+            port_room = port_room ? 2 * port_room : 4;
+          }
+          s->ports[s->nports++] = static_cast<int32_t>(node);
         }
         copy_name(sysname, field);
         defined = true;
@@ -630,7 +679,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
     if (!e) continue;
     const bool functional = (e->model_kind & MK_FUNCTIONAL) || ((e->family & 0xC) && nl_sweep_section);
     if (functional) {
-      if (!sys_append(s->func, s->nfunc, e) || !sys_append_label(s->func_labels, s->nfunc - 1, label)) {
+      if (!func.add(s->func, s->func_labels, s->nfunc, e, label)) {
         elt_free(e);
         continue;
       }
@@ -638,7 +687,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
       else if (e->flags & EF_SOURCE) s->nsources += 1;
       df_element_read(s, e);
     } else {
-      if (!sys_append(s->rf, s->nrf, e) || !sys_append_label(s->rf_labels, s->nrf - 1, label)) {
+      if (!rf.add(s->rf, s->rf_labels, s->nrf, e, label)) {
         elt_free(e);
         continue;
       }
@@ -771,17 +820,15 @@ void sys_free(SystemRecord* s) {
     return;
   }
   // No reference may outlive the elements it writes to.
-  std::vector<void*> targets(s->rf, s->rf + s->nrf);
+  static std::vector<void*> targets;
+  targets.assign(s->rf, s->rf + s->nrf);
   targets.insert(targets.end(), s->func, s->func + s->nfunc);
   eq_drop_element_refs(s, targets.data(), static_cast<int>(targets.size()));
+  if (targets.capacity() > 4096) std::vector<void*>().swap(targets);
   for (int i = 0; i < s->nrf; ++i) elt_free(s->rf[i]);
   for (int i = 0; i < s->nfunc; ++i) elt_free(s->func[i]);
   for (int i = 0; i < s->nsubs; ++i) sys_free(s->subs[i]);
-  for (int i = 0; i < s->nnodes; ++i) {
-    std::free(s->node_records[i]->conn);
-    if (!(s->node_records[i]->flags & NF_SHARED)) std::free(s->node_records[i]->analysis);
-    std::free(s->node_records[i]);
-  }
+  for (int i = 0; i < s->nnodes; ++i) sys_free_node(s->node_records[i]);
   std::free(s->node_records);
   std::free(s->rf);
   std::free(s->func);
@@ -829,7 +876,7 @@ void sys_share_port_records(SystemRecord* s) {
         NodeRecord* inner = sub->node_records[k];
         if (inner->number != sub->ports[p] || inner->analysis == parent->analysis) continue;
         // The record is shared, owned by the parent's node.
-        if (!(inner->flags & NF_SHARED)) std::free(inner->analysis);
+        if (!(inner->flags & NF_SHARED)) free_analysis(inner);
         inner->analysis = parent->analysis;
         inner->flags |= NF_SHARED;
       }

@@ -94,6 +94,8 @@ uint32_t sys_get_flags(const SystemRecord* s);
 int sys_get_loop_word(const SystemRecord* s);
 int sys_get_mixer_count(const SystemRecord* s);
 void sys_free(SystemRecord* s);
+// Frees a node record with its connections and its own analysis record.
+void sys_free_node(NodeRecord* n);
 void sys_free_record(void* s);  // for the name lists
 void sys_prepare_instances(SystemRecord* s);
 void sys_share_port_records(SystemRecord* s);

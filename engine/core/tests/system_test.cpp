@@ -199,6 +199,33 @@ TEST_F(SystemTest, ReferencesGoWithTheirElements) {
   EXPECT_EQ(targets[1], copy->rf[0]);
 }
 
+// A statement's values, ports and names share its record's block; copies and grown value arrays
+// are blocks of their own, and each goes with its element (the sanitizer preset sees a wrong free).
+TEST_F(SystemTest, ElementArraysGrowAndCopyApartFromTheirRecord) {
+  ASSERT_EQ(parse("SYS\nA: TWO 1 2 MS21=2 NF=3DB\nF: BLPF 2 3 N=40 FC=1GHZ\nS: 2POR 1 3\nEND\nSOURCE\nEND\n"), 0)
+      << all();
+  SystemRecord* s = sys("S");
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < s->nrf; ++i) {
+    ElementRecord* e = s->rf[i];
+    SCOPED_TRACE(e->id);
+    const std::vector<double> before(e->values, e->values + e->nparams);
+    ElementRecord* c = elt_copy(e);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(elt_grow_values(c, e->nparams + 50));
+    ASSERT_TRUE(elt_grow_values(e, e->nparams + 20));
+    for (size_t k = 0; k < before.size(); ++k) {
+      EXPECT_EQ(c->values[k], before[k]);
+      EXPECT_EQ(e->values[k], before[k]);
+    }
+    for (int k = e->nparams; k < e->nparams + 20; ++k) EXPECT_EQ(e->values[k], 0.0);
+    EXPECT_EQ(elt_param_index(c, "NF"), elt_param_index(e, "NF"));
+    elt_free(c);
+  }
+  // The TWO's power data (30 values) and the filter's ladder (beyond its 7 leading values).
+  EXPECT_EQ(s->rf[0]->id == ELT_TWO ? s->rf[0]->nparams : s->rf[1]->nparams, 30);
+}
+
 TEST_F(SystemTest, MixersAreCountedThroughNestedSystems) {
   ASSERT_EQ(parse("SYS\nM: MIXER* 1 2\nD: DELAY 2 3\nMX: 2POR 1 3\nEND\n"
                   "SYS\nX1: MX 1 2\nN: MIXER* 2 3\nT: 2POR 1 3\nEND\nSOURCE\nEND\n"),
