@@ -21,12 +21,40 @@ void fail(ElementRecord* e, int number, const char* s1, const char* s2, const ch
   SysReportParseMessage(number, SYSMSG_KIND_ERROR, s1, s2, s3);
 }
 
+// The parameter a check step names, for the element's catalogue entry. The names of the steps
+// are texts of the descriptors, so that their address with a built-in entry's index stands for
+// the lookup: each is made once.
+int step_index(const EltChecker& c, const char* name) {
+  const ElementRecord* e = c.e;
+  if (!e->catalog_names || e->cat_index < 0 || e->cat_index >= ELT_BUILTIN_COUNT) return c.idx(name);
+  // A cache of two ways per set: an entry another name took is looked up again.
+  struct Known {
+    uint64_t key;  // name address and entry; 0 empty
+    int32_t index;
+  };
+  static Known known[2048];
+  const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name)) ^ (static_cast<uint64_t>(e->cat_index + 1) << 48);
+  Known* set = known + 2 * ((key * 0x9E3779B97F4A7C15ULL) >> 54);
+  if (set[0].key == key) return set[0].index;
+  if (set[1].key == key) return set[1].index;
+  const int i = c.idx(name);
+  set[1] = set[0];
+  set[0] = {key, i};
+  return i;
+}
+
+// The value of a step's parameter; a name the element lacks reads as 0.
+double step_value(const EltChecker& c, const char* name) {
+  const int i = step_index(c, name);
+  return i >= 0 ? c.e->values[i] : 0.0;
+}
+
 double bound(const EltChecker& c, const EltBound& b) {
   switch (b.base) {
     case EB_MAX_BLOCK:
       return b.scale * static_cast<int>(eq_value(EQ_IDX_FREQ + EQ_MAX_BLOCK_SIZE)) + b.offset;
     case EB_PARAM:
-      return b.scale * c.v(b.param) + b.offset;
+      return b.scale * step_value(c, b.param) + b.offset;
     default:
       return b.offset;
   }
@@ -38,8 +66,8 @@ bool in_bounds(const EltChecker& c, const EltCheck& s, double x) {
 }
 
 double value_of(const EltChecker& c, const EltCheck& s) {
-  double x = c.v(s.name);
-  if (s.times) x *= c.v(s.times);
+  double x = step_value(c, s.name);
+  if (s.times) x *= step_value(c, s.times);
   return (s.form & ECF_WHOLE) ? elt_whole(x) : x;
 }
 
@@ -48,11 +76,13 @@ void run(EltChecker& c, std::span<const EltCheck> steps) {
     if (c.failed) return;
     switch (s.op) {
       case EC_RANGE:
-        c.range(s.name, bound(c, s.low), bound(c, s.high));
+      case EC_RANGE_NONZERO: {
+        // A name the element lacks passes.
+        const int i = step_index(c, s.name);
+        if (i < 0 || (s.op == EC_RANGE_NONZERO && c.e->values[i] == 0)) break;
+        c.range_at(i, bound(c, s.low), bound(c, s.high));
         break;
-      case EC_RANGE_NONZERO:
-        if (c.v(s.name) != 0) c.range(s.name, bound(c, s.low), bound(c, s.high));
-        break;
+      }
       case EC_RANGE_FIRST:
         if (c.e->nparams > 0) c.range_at(0, bound(c, s.low), bound(c, s.high));
         break;

@@ -280,9 +280,10 @@ int eq_scan_ereal(const char* text, int expected, double* out) {
   const char* s = text;
   while (*s == ' ' || *s == '\t') ++s;
   const char* num = s;
-  if (!*num || !std::strchr("0123456789.+-", *num)) return 0;
+  auto starts_number = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; };
+  if (!starts_number(*num)) return 0;
   int n = 1;
-  while (num[n] && std::strchr("0123456789eE.+-", num[n])) ++n;
+  while (starts_number(num[n]) || num[n] == 'e' || num[n] == 'E') ++n;
   g_notation = NOTATION_NONE;
   g_raw_unit = expected;
   double v = number_value(num, n);

@@ -24,18 +24,44 @@ void copy_name(char* dst, const char* field8) {
   dst[n] = 0;
 }
 
-// A zero node record; its analysis record follows it in its block.
+// A node record's block: the record, its analysis record and room for its first connections.
+constexpr int kNodeConnRoom = 4;
+struct NodeBlock {
+  NodeRecord node;
+  uint8_t analysis[NODE_ANALYSIS_BYTES];
+  NodeConnection conn[kNodeConnRoom];
+};
+
+NodeBlock* block_of(NodeRecord* n) { return reinterpret_cast<NodeBlock*>(n); }
+
+// A zero node record with its analysis record and its connections in its block.
 NodeRecord* new_node(int number) {
-  auto* n = static_cast<NodeRecord*>(eng_calloc(1, sizeof(NodeRecord) + NODE_ANALYSIS_BYTES));
-  if (!n) return nullptr;
-  n->number = number;
-  n->analysis = reinterpret_cast<uint8_t*>(n + 1);
-  return n;
+  auto* b = static_cast<NodeBlock*>(eng_calloc(1, sizeof(NodeBlock)));
+  if (!b) return nullptr;
+  b->node.number = number;
+  b->node.analysis = b->analysis;
+  b->node.conn = b->conn;
+  return &b->node;
 }
 
 // A node's own analysis record, unless it lies in the node's block.
 void free_analysis(NodeRecord* n) {
-  if (n->analysis != reinterpret_cast<uint8_t*>(n + 1)) std::free(n->analysis);
+  if (n->analysis != block_of(n)->analysis) std::free(n->analysis);
+}
+
+// Appends a connection; the block's room first, then an array that doubles.
+bool add_connection(NodeRecord* n, NodeConnection c) {
+  const int32_t k = n->nconn;
+  NodeConnection* own = block_of(n)->conn;
+  if (k >= kNodeConnRoom && (k & (k - 1)) == 0) {
+    const ptrdiff_t bytes = 2 * k * static_cast<ptrdiff_t>(sizeof(NodeConnection));
+    auto* grown = static_cast<NodeConnection*>(n->conn == own ? eng_malloc(bytes) : eng_realloc(n->conn, bytes));
+    if (!grown) return false;
+    if (n->conn == own) std::memcpy(grown, own, sizeof block_of(n)->conn);
+    n->conn = grown;
+  }
+  n->conn[n->nconn++] = c;
+  return true;
 }
 
 // --- Chain ordering ---------------------------------------------------------------------
@@ -105,15 +131,7 @@ struct Orderer {
     return -1;
   }
   void connect(NodeRecord* n, ElementRecord* e, int port) {
-    // The connections of the nodes made here grow by doubling, from four.
-    const int32_t k = n->nconn;
-    if (k == 0 || (k >= 4 && (k & (k - 1)) == 0)) {
-      auto* grown = static_cast<NodeConnection*>(
-          eng_realloc(n->conn, (k == 0 ? 4 : 2 * k) * static_cast<ptrdiff_t>(sizeof(NodeConnection))));
-      if (!grown) return;
-      n->conn = grown;
-    }
-    n->conn[n->nconn++] = NodeConnection{e, port};
+    if (!add_connection(n, NodeConnection{e, port})) return;
     if (e->ports) {
       e->ports[port].node = n;
       if (n->flags & NF_TERMINAL) e->ports[port].flags |= (n->flags & NF_INPUT) ? PORT_INPUT_TERMINAL : PORT_TERMINAL;
@@ -349,12 +367,10 @@ bool add_extra_node(SystemRecord* s, ElementRecord* e) {
   auto* visit = static_cast<int32_t*>(eng_calloc(k + 1 > 2 ? k + 1 : 2, sizeof(int32_t)));
   auto* ports = static_cast<PortRecord*>(eng_calloc(k + 1, sizeof(PortRecord)));
   NodeRecord* node = new_node(number);
-  auto* conn = static_cast<NodeConnection*>(eng_calloc(1, sizeof(NodeConnection)));
   auto* records = static_cast<NodeRecord**>(eng_realloc(s->node_records, (s->nnodes + 2) * static_cast<ptrdiff_t>(sizeof(NodeRecord*))));
   if (records) s->node_records = records;
-  if (!nd || !visit || !ports || !node || !conn || !records) {
-    for (void* p : {static_cast<void*>(nd), static_cast<void*>(visit), static_cast<void*>(ports),
-                    static_cast<void*>(node), static_cast<void*>(conn)})
+  if (!nd || !visit || !ports || !node || !records) {
+    for (void* p : {static_cast<void*>(nd), static_cast<void*>(visit), static_cast<void*>(ports), static_cast<void*>(node)})
       std::free(p);
     return false;
   }
@@ -370,9 +386,7 @@ bool add_extra_node(SystemRecord* s, ElementRecord* e) {
   e->nodes = k + 1;
   ++e->connected;
   node->flags = NF_OPEN;
-  node->conn = conn;
-  node->nconn = 1;
-  conn[0] = {e, k};
+  add_connection(node, {e, k});  // in the node's own room
   ports[k].node = node;
   s->node_records[s->nnodes++] = node;
   return true;
@@ -410,7 +424,7 @@ struct ElementList {
 }  // namespace
 
 void sys_free_node(NodeRecord* n) {
-  std::free(n->conn);
+  if (n->conn != block_of(n)->conn) std::free(n->conn);
   if (!(n->flags & NF_SHARED)) free_analysis(n);
   std::free(n);
 }
@@ -494,8 +508,13 @@ SystemRecord* sys_clone_system(const SystemRecord* s) {
       }
       c->node_records[c->nnodes++] = n;
       n->flags = o->flags & ~NF_SHARED;
-      if (o->nconn > 0) n->conn = static_cast<NodeConnection*>(eng_calloc(o->nconn, sizeof(NodeConnection)));
-      if (o->nconn > 0 && !n->conn) {
+      if (o->nconn > kNodeConnRoom) {
+        // The room a node's connections have (doubled from that in its block).
+        int room = kNodeConnRoom;
+        while (room < o->nconn) room *= 2;
+        n->conn = static_cast<NodeConnection*>(eng_calloc(room, sizeof(NodeConnection)));
+      }
+      if (!n->conn) {
         ok = false;
         break;
       }
