@@ -9,6 +9,7 @@
 #include "dataflow.h"
 #include "datblock.h"
 #include "eltdesc.h"
+#include "engarena.h"
 #include "enghooks.h"
 #include "engnames.h"
 #include "eqn.h"
@@ -56,15 +57,16 @@ int value_room(int32_t id) {
 // A zero record with room for `extra` bytes of arrays behind it.
 ElementRecord* new_record(int nodes, size_t extra = 0) {
   const size_t bytes = sizeof(ElementRecord) + extra;
-  auto* e = static_cast<ElementRecord*>(eng_calloc(1, static_cast<ptrdiff_t>(bytes)));
+  auto* e = static_cast<ElementRecord*>(eng_arena_alloc(bytes));
   if (!e) return nullptr;
+  e->in_arena = 1;
   if (extra) e->block_bytes = static_cast<int32_t>(bytes);
   e->nodes = nodes;
   e->line = eng_parse_line;
   if (nodes > 2) {
     e->node_array = static_cast<int32_t*>(eng_calloc(nodes, sizeof(int32_t)));
     if (!e->node_array) {
-      std::free(e);
+      eng_arena_free(e);
       return nullptr;
     }
   }
@@ -581,7 +583,8 @@ void elt_free(ElementRecord* e) {
   std::free(e->output_kinds);
   std::free(e->model_path);
   elt_free_array(e, e->given);
-  std::free(e);
+  if (e->in_arena) eng_arena_free(e);
+  else std::free(e);
 }
 
 namespace {
@@ -610,6 +613,7 @@ ElementRecord* elt_copy(const ElementRecord* e) {
   c->response = c->noise = nullptr;
   c->owns_link = 0;
   c->block_bytes = c->values_room = 0;  // every array of the copy is a block of its own
+  c->in_arena = 0;
   const CatalogEntry* entry = e->cat_index >= 0 ? elt_catalog_entry(e->cat_index) : nullptr;
   bool ok = true;
   if (e->nodes <= 2) c->node_array = nullptr;

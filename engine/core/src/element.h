@@ -84,6 +84,7 @@ struct ElementRecord {
   // in it (arrays elsewhere are heap blocks of their own). values_room: the values it holds there.
   int32_t block_bytes;
   int32_t values_room;
+  int32_t in_arena;  // the record's block comes from the parse arena (engarena.h)
 };
 
 inline int32_t* elt_nodes(ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }

@@ -45,6 +45,16 @@ int eng_names_add(int kind, const char* name, void* record) {
   return 1;
 }
 
+void eng_names_reserve(int kind, int n) {
+  if (!valid(kind) || n <= 0) return;
+  try {
+    g_lists[kind].reserve(g_lists[kind].size() + static_cast<size_t>(n));
+    g_index[kind].reserve(g_index[kind].size() + static_cast<size_t>(n));
+  } catch (...) {
+    // Registering grows the list as it goes.
+  }
+}
+
 void* eng_names_find(int kind, const char* name) {
   if (!valid(kind) || !name || !*name) return nullptr;
   char key[9];

@@ -15,6 +15,8 @@ enum : int {
 
 // 1 registered, 0 when the name was already there (the first record stays) or memory ran out.
 int eng_names_add(int kind, const char* name, void* record);
+// Room for n names in a list, so that registering them does not grow it.
+void eng_names_reserve(int kind, int n);
 void* eng_names_find(int kind, const char* name);  // name cut or padded to 8; empty finds nothing
 int eng_names_count(int kind);
 void* eng_names_record(int kind, int i);

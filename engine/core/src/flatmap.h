@@ -64,6 +64,12 @@ class FlatMap {
     mask_ = 0;
   }
   size_t size() const { return used_; }
+  // Room for n keys without growing.
+  void reserve(size_t n) {
+    size_t want = slots_.empty() ? 64 : slots_.size();
+    while (n * 4 > want * 3) want *= 2;
+    if (want > slots_.size()) rehash(want);
+  }
 
  private:
   struct Slot {
@@ -76,10 +82,11 @@ class FlatMap {
     key ^= key >> 33;
     return static_cast<size_t>(key) & mask_;
   }
-  void grow() {
+  void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+  void rehash(size_t size) {
     std::vector<Slot> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, 0});
+    slots_.assign(size, Slot{0, 0});
     mask_ = slots_.size() - 1;
     used_ = 0;
     for (const Slot& s : old)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engnames.h"
 #include "eqvars.h"
 #include "flatmap.h"
 #include "sysmsg.h"
@@ -54,6 +55,8 @@ void read_blocks(std::vector<DeferredBlock>& blocks) {
   const int last = static_cast<int>(blocks.size()) - 1;
   // How many earlier blocks carry each name: a redefinition is reported once for each.
   FlatMap seen;
+  seen.reserve(blocks.size());
+  eng_names_reserve(NAMES_SYSTEMS, last + 1);
   for (int i = 0; i <= last; ++i) {
     DeferredBlock& b = blocks[i];
     char* first = nl_start_text(b.position, b.line);
@@ -238,16 +241,26 @@ int nl_error_count() { return eng_parse_errors; }
 
 namespace {
 // The separator set of a field as a bit map: the field loops test one bit per character instead
-// of searching the set.
+// of searching the set. The usual separators are below 64, so one word serves.
 struct ByteSet {
-  uint64_t bits[4] = {0, 0, 0, 0};
+  uint64_t low = 0;
+  uint64_t high[3] = {0, 0, 0};
+  bool any_high = false;
   explicit ByteSet(const char* chars) {
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(chars); *c; ++c)
-      bits[*c >> 6] |= uint64_t{1} << (*c & 63);
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(chars); *c; ++c) {
+      if (*c < 64) {
+        low |= uint64_t{1} << *c;
+      } else {
+        high[(*c >> 6) - 1] |= uint64_t{1} << (*c & 63);
+        any_high = true;
+      }
+    }
   }
-  bool has(char c) const {
+  // The terminating zero counts as a separator (it is never in the set, and ends every run).
+  bool ends(char c) const {
     const auto u = static_cast<unsigned char>(c);
-    return (bits[u >> 6] >> (u & 63)) & 1;
+    if (u < 64) return u == 0 || ((low >> u) & 1);
+    return any_high && ((high[(u >> 6) - 1] >> (u & 63)) & 1);
   }
 };
 }  // namespace
@@ -256,16 +269,16 @@ int nl_get_field(char* dest, const char* src, const char* separators, int width)
   if (width < 0) width = 0;
   const ByteSet sep(separators);
   int skipped = 0;
-  while (src[skipped] && sep.has(src[skipped])) ++skipped;
-  int run = 0;
+  while (src[skipped] && sep.ends(src[skipped])) ++skipped;
   const char* s = src + skipped;
-  while (s[run] && !sep.has(s[run])) ++run;
-  int i = 0;
-  for (; i < width && i < run; ++i) {
-    char c = s[i];
-    dest[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  int run = 0;
+  for (; !sep.ends(s[run]); ++run) {
+    if (run < width) {
+      const char c = s[run];
+      dest[run] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
   }
-  for (; i < width; ++i) dest[i] = ' ';
+  for (int i = run; i < width; ++i) dest[i] = ' ';
   dest[width] = 0;
   return run ? skipped + run : 0;
 }

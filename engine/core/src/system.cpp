@@ -10,6 +10,7 @@
 #include "datblock.h"
 #include "dfsystem.h"
 #include "element.h"
+#include "engarena.h"
 #include "engnames.h"
 #include "eqn.h"
 #include "netread.h"
@@ -25,19 +26,22 @@ void copy_name(char* dst, const char* field8) {
 }
 
 // A node record's block: the record, its analysis record and room for its first connections.
-constexpr int kNodeConnRoom = 4;
+constexpr int kNodeConnRoom = 2;
 struct NodeBlock {
   NodeRecord node;
   uint8_t analysis[NODE_ANALYSIS_BYTES];
   NodeConnection conn[kNodeConnRoom];
+  int32_t in_arena;
 };
 
 NodeBlock* block_of(NodeRecord* n) { return reinterpret_cast<NodeBlock*>(n); }
 
-// A zero node record with its analysis record and its connections in its block.
-NodeRecord* new_node(int number) {
-  auto* b = static_cast<NodeBlock*>(eng_calloc(1, sizeof(NodeBlock)));
+// A zero node record with its analysis record and its connections in its block. The records of
+// a parse come from its arena; copies made for an analysis from the heap.
+NodeRecord* new_node(int number, bool parse = false) {
+  auto* b = static_cast<NodeBlock*>(parse ? eng_arena_alloc(sizeof(NodeBlock)) : eng_calloc(1, sizeof(NodeBlock)));
   if (!b) return nullptr;
+  b->in_arena = parse;
   b->node.number = number;
   b->node.analysis = b->analysis;
   b->node.conn = b->conn;
@@ -120,7 +124,7 @@ struct Orderer {
   NodeRecord* node_record(int number) {
     for (NodeRecord* n : nodes)
       if (n->number == number) return n;
-    NodeRecord* n = new_node(number);
+    NodeRecord* n = new_node(number, true);
     if (!n) return nullptr;
     nodes.push_back(n);
     return n;
@@ -426,7 +430,8 @@ struct ElementList {
 void sys_free_node(NodeRecord* n) {
   if (n->conn != block_of(n)->conn) std::free(n->conn);
   if (!(n->flags & NF_SHARED)) free_analysis(n);
-  std::free(n);
+  if (block_of(n)->in_arena) eng_arena_free(n);
+  else std::free(n);
 }
 
 bool sys_append_label(char*& labels, int count, const char* label8) {

@@ -1,0 +1,94 @@
+#include "engarena.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "sysmsg.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define BRV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define BRV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define BRV_POISON(p, n) ((void)(p), (void)(n))
+#define BRV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+constexpr size_t kSlabBytes = size_t{1} << 20;
+
+struct alignas(16) Slab {
+  size_t used;      // bytes cut from the slab, this header included
+  size_t capacity;  // bytes of the slab
+  size_t live;      // blocks not yet freed
+};
+
+// Each block follows a header naming its slab; the sanitizer preset poisons headers and the
+// room no block holds, so that a block overrun is seen as it would be on the heap.
+struct alignas(16) BlockHeader {
+  Slab* slab;
+  size_t bytes;
+};
+
+Slab* g_current = nullptr;
+
+Slab* new_slab(size_t need) {
+  const size_t bytes = need + sizeof(Slab) > kSlabBytes ? need + sizeof(Slab) : kSlabBytes;
+  auto* s = static_cast<Slab*>(eng_malloc(static_cast<ptrdiff_t>(bytes)));
+  if (!s) return nullptr;
+  s->used = sizeof(Slab);
+  s->capacity = bytes;
+  s->live = 0;
+  BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), bytes - sizeof(Slab));
+  return s;
+}
+
+}  // namespace
+
+void* eng_arena_alloc(size_t bytes) {
+  const size_t need = sizeof(BlockHeader) + ((bytes + 15) & ~size_t{15});
+  if (!g_current || g_current->capacity - g_current->used < need) {
+    Slab* s = new_slab(need);
+    if (!s) return nullptr;
+    // The slab left behind goes when its last block goes.
+    if (g_current && g_current->live == 0) {
+      BRV_UNPOISON(g_current, g_current->capacity);
+      std::free(g_current);
+    }
+    g_current = s;
+  }
+  char* at = reinterpret_cast<char*>(g_current) + g_current->used;
+  g_current->used += need;
+  ++g_current->live;
+  BRV_UNPOISON(at, need);
+  *reinterpret_cast<BlockHeader*>(at) = {g_current, bytes};
+  BRV_POISON(at, sizeof(BlockHeader));
+  void* block = at + sizeof(BlockHeader);
+  std::memset(block, 0, bytes);
+  return block;
+}
+
+void eng_arena_free(void* block) {
+  if (!block) return;
+  auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
+  BRV_UNPOISON(header, sizeof(BlockHeader));
+  Slab* s = header->slab;
+  const size_t bytes = header->bytes;
+  BRV_POISON(header, sizeof(BlockHeader));
+  --s->live;
+  if (s->live > 0) {
+    // A freed block stays unusable until its slab goes.
+    BRV_POISON(block, bytes);
+    return;
+  }
+  if (s != g_current) {
+    BRV_UNPOISON(s, s->capacity);
+    std::free(s);
+    return;
+  }
+  // The slab in use starts again from its beginning.
+  s->used = sizeof(Slab);
+  BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), s->capacity - sizeof(Slab));
+}
