@@ -40,6 +40,12 @@ void copy_trimmed(char* out, const char* in, int width) {
   out[n] = 0;
 }
 
+// Bytes of a visit list and, beyond two nodes, a node array, rounded to keep doubles aligned.
+size_t node_arrays_bytes(int nodes) {
+  const size_t words = (nodes > 2 ? 2 * static_cast<size_t>(nodes) : 2);
+  return (words * sizeof(int32_t) + 7) & ~size_t{7};
+}
+
 // Values an element keeps: the compression data of the power-dependent two-ports take 30.
 int value_room(int32_t id) {
   switch (id) {
@@ -54,15 +60,22 @@ int value_room(int32_t id) {
   }
 }
 
-// A zero record with room for `extra` bytes of arrays behind it.
-ElementRecord* new_record(int nodes, size_t extra = 0) {
-  const size_t bytes = sizeof(ElementRecord) + extra;
+// A zero record with room for `extra` bytes of arrays behind it. With node_room, its node
+// numbers (when there are more than two) and its visit list are the first of them.
+ElementRecord* new_record(int nodes, size_t extra = 0, bool node_room = false) {
+  const size_t node_bytes = node_room ? node_arrays_bytes(nodes) : 0;
+  const size_t bytes = sizeof(ElementRecord) + node_bytes + extra;
   auto* e = static_cast<ElementRecord*>(eng_arena_alloc(bytes));
   if (!e) return nullptr;
-  e->in_arena = 1;
-  if (extra) e->block_bytes = static_cast<int32_t>(bytes);
+  if (bytes > sizeof(ElementRecord)) e->block_bytes = static_cast<int32_t>(bytes);
   e->nodes = nodes;
   e->line = eng_parse_line;
+  if (node_room) {
+    auto* arrays = reinterpret_cast<int32_t*>(e + 1);
+    e->visit = arrays;
+    if (nodes > 2) e->node_array = arrays + nodes;
+    return e;
+  }
   if (nodes > 2) {
     e->node_array = static_cast<int32_t*>(eng_calloc(nodes, sizeof(int32_t)));
     if (!e->node_array) {
@@ -381,14 +394,15 @@ ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, con
 
   const CatalogEntry* c = elt_catalog_entry(index);
   const bool functional = c->model_kind & MK_FUNCTIONAL;
-  // One block for the record, its values (with the room the compression data will take), its
-  // ports, given marks and names: a statement costs two allocations, not six.
+  // One block for the record, its node and visit lists, its values (with the room the compression
+  // data will take), its ports, given marks and names: a statement costs one allocation, not eight.
   const int room = c->nparams + 1 > value_room(c->id) ? c->nparams + 1 : value_room(c->id);
   const int nports = !functional && c->nodes > 0 ? c->nodes : 0;
   const size_t names_bytes = std::strlen(c->names) + 1;
-  const size_t values_at = sizeof(ElementRecord), ports_at = values_at + room * sizeof(double),
-               given_at = ports_at + nports * sizeof(PortRecord), names_at = given_at + c->nparams + 1;
-  ElementRecord* e = new_record(c->nodes, names_at + names_bytes - sizeof(ElementRecord));
+  const size_t values_at = sizeof(ElementRecord) + node_arrays_bytes(c->nodes),
+               ports_at = values_at + room * sizeof(double), given_at = ports_at + nports * sizeof(PortRecord),
+               names_at = given_at + c->nparams + 1;
+  ElementRecord* e = new_record(c->nodes, names_at + names_bytes - values_at, true);
   if (!e) return nullptr;
   char* block = reinterpret_cast<char*>(e);
   e->values = reinterpret_cast<double*>(block + values_at);
@@ -541,15 +555,21 @@ void elt_release_block(ElementRecord* e) {
   }
 }
 
-void elt_free_array(ElementRecord* e, void* array) {
+namespace {
+bool in_block(const ElementRecord* e, const void* array) {
   const char* b = reinterpret_cast<const char*>(e);
   const char* a = static_cast<const char*>(array);
-  if (!(e->block_bytes > 0 && a >= b && a < b + e->block_bytes)) std::free(array);
+  return e->block_bytes > 0 && a >= b && a < b + e->block_bytes;
+}
+}  // namespace
+
+void elt_free_array(ElementRecord* e, void* array) {
+  if (!in_block(e, array)) std::free(array);
 }
 
 bool elt_grow_values(ElementRecord* e, int count) {
   if (count <= e->nparams) return true;
-  const bool own_block = e->values_room > 0 && e->values == reinterpret_cast<double*>(e + 1);
+  const bool own_block = e->values_room > 0 && in_block(e, e->values);
   if (!(own_block && count <= e->values_room)) {
     double* v = nullptr;
     if (own_block) {
@@ -571,8 +591,8 @@ void elt_free(ElementRecord* e) {
   if (e->cat_index == ELT_NEST_INDEX && e->link && e->owns_link) sys_free(static_cast<SystemRecord*>(e->link));
   elt_release_block(e);
   blk_free_wires(e);
-  std::free(e->node_array);
-  std::free(e->visit);
+  elt_free_array(e, e->node_array);
+  elt_free_array(e, e->visit);
   elt_free_array(e, e->values);
   elt_free_array(e, e->names);
   std::free(e->probe);
@@ -583,8 +603,7 @@ void elt_free(ElementRecord* e) {
   std::free(e->output_kinds);
   std::free(e->model_path);
   elt_free_array(e, e->given);
-  if (e->in_arena) eng_arena_free(e);
-  else std::free(e);
+  eng_arena_or_heap_free(e);
 }
 
 namespace {
@@ -613,7 +632,6 @@ ElementRecord* elt_copy(const ElementRecord* e) {
   c->response = c->noise = nullptr;
   c->owns_link = 0;
   c->block_bytes = c->values_room = 0;  // every array of the copy is a block of its own
-  c->in_arena = 0;
   const CatalogEntry* entry = e->cat_index >= 0 ? elt_catalog_entry(e->cat_index) : nullptr;
   bool ok = true;
   if (e->nodes <= 2) c->node_array = nullptr;

@@ -80,11 +80,11 @@ struct ElementRecord {
   int32_t probe_number;       // a probe's place in the run's probe-name list
   char probe_base[9];         // the probe's own name, kept when the name is qualified
   int32_t catalog_names;      // names and width are those of catalogue entry cat_index (looked up there)
-  // The record's own block: a statement's values, ports, given marks and names follow the record
-  // in it (arrays elsewhere are heap blocks of their own). values_room: the values it holds there.
+  // The record's own block: a statement's visit and node lists, values, ports, given marks and
+  // names follow the record in it (arrays elsewhere are heap blocks of their own). values_room:
+  // the values it holds there.
   int32_t block_bytes;
   int32_t values_room;
-  int32_t in_arena;  // the record's block comes from the parse arena (engarena.h)
 };
 
 inline int32_t* elt_nodes(ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "flatmap.h"
 #include "sysmsg.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,6 +18,7 @@
 
 namespace {
 
+// Slabs are aligned to their size, so that a block's slab is found from its address.
 constexpr size_t kSlabBytes = size_t{1} << 20;
 
 struct alignas(16) Slab {
@@ -33,16 +35,35 @@ struct alignas(16) BlockHeader {
 };
 
 Slab* g_current = nullptr;
+FlatMap g_slabs;  // the address of every slab
+
+uint64_t slab_key(const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlabBytes} - 1); }
 
 Slab* new_slab(size_t need) {
-  const size_t bytes = need + sizeof(Slab) > kSlabBytes ? need + sizeof(Slab) : kSlabBytes;
-  auto* s = static_cast<Slab*>(eng_malloc(static_cast<ptrdiff_t>(bytes)));
-  if (!s) return nullptr;
+  const size_t bytes = (need + sizeof(Slab) + kSlabBytes - 1) & ~(kSlabBytes - 1);
+  auto* s = static_cast<Slab*>(std::aligned_alloc(kSlabBytes, bytes));
+  if (!s) {
+    SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+    return nullptr;
+  }
+  try {
+    g_slabs.insert(slab_key(s), 1);
+  } catch (...) {
+    std::free(s);
+    SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+    return nullptr;
+  }
   s->used = sizeof(Slab);
   s->capacity = bytes;
   s->live = 0;
   BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), bytes - sizeof(Slab));
   return s;
+}
+
+void drop_slab(Slab* s) {
+  g_slabs.erase(slab_key(s));
+  BRV_UNPOISON(s, s->capacity);
+  std::free(s);
 }
 
 }  // namespace
@@ -53,10 +74,7 @@ void* eng_arena_alloc(size_t bytes) {
     Slab* s = new_slab(need);
     if (!s) return nullptr;
     // The slab left behind goes when its last block goes.
-    if (g_current && g_current->live == 0) {
-      BRV_UNPOISON(g_current, g_current->capacity);
-      std::free(g_current);
-    }
+    if (g_current && g_current->live == 0) drop_slab(g_current);
     g_current = s;
   }
   char* at = reinterpret_cast<char*>(g_current) + g_current->used;
@@ -84,11 +102,21 @@ void eng_arena_free(void* block) {
     return;
   }
   if (s != g_current) {
-    BRV_UNPOISON(s, s->capacity);
-    std::free(s);
+    drop_slab(s);
     return;
   }
   // The slab in use starts again from its beginning.
   s->used = sizeof(Slab);
   BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), s->capacity - sizeof(Slab));
+}
+
+bool eng_arena_owns(const void* block) {
+  if (!block) return false;
+  // A block lies in the first slab-size bytes of its slab, and no heap block lies there.
+  return g_slabs.find(slab_key(block)) != nullptr;
+}
+
+void eng_arena_or_heap_free(void* block) {
+  if (eng_arena_owns(block)) eng_arena_free(block);
+  else std::free(block);
 }

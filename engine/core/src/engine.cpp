@@ -140,7 +140,7 @@ int32_t SysParsing(const char* text, const char* path, SysMessageCallback callba
   int result = nl_read_netlist(text, 0);
   if (result == 0) {
     bool store = fm_reset() == 0;
-    SysStringList* tops = eng_top_systems(true);
+    SysStringList* tops = eng_top_systems(true, FM_MAX_SYSTEMS);  // what the results file names
     if (!tops) result = 1;
     else if (store) store = write_model(tops) == 0;
     if (!store) {

@@ -17,12 +17,22 @@ EngineState g_state;
 
 EngineState& eng_state() { return g_state; }
 
-SysStringList* eng_top_systems(bool report) {
+SysStringList* eng_top_systems(bool report, int last) {
   SysStringList* list = eng_new_string_list(0);
   if (!list) return nullptr;
-  for (int i = 0; i < eng_names_count(NAMES_SYSTEMS); ++i) {
+  auto simulated = [](int i) {
     auto* s = static_cast<SystemRecord*>(eng_names_record(NAMES_SYSTEMS, i));
-    if ((s->flags & (SF_FUNCTIONAL | SF_MIXED)) && s->nports > 0) continue;
+    return !((s->flags & (SF_FUNCTIONAL | SF_MIXED)) && s->nports > 0);
+  };
+  // Where the list starts: with a limit, at the last-th simulated system from the end.
+  int first = 0;
+  if (last > 0) {
+    int found = 0;
+    for (first = eng_names_count(NAMES_SYSTEMS); first > 0 && found < last;)
+      if (simulated(--first)) ++found;
+  }
+  for (int i = first; i < eng_names_count(NAMES_SYSTEMS); ++i) {
+    if (!simulated(i)) continue;
     const char* k = eng_names_key(NAMES_SYSTEMS, i);
     int n = 8;
     while (n > 0 && k[n - 1] == ' ') --n;
@@ -38,7 +48,7 @@ SysStringList* eng_top_systems(bool report) {
 
 SystemRecord* eng_find_top() {
   if (g_state.reloaded) return nullptr;
-  SysStringList* list = eng_top_systems(false);
+  SysStringList* list = eng_top_systems(false, 1);
   if (!list) return nullptr;
   std::snprintf(g_state.top, sizeof g_state.top, "%s", list->items[list->count - 1]);
   eng_free_string_list(list);

@@ -24,7 +24,7 @@ namespace {
 constexpr double kMagic = 8.5;
 constexpr int64_t kExtentValues = 5000;
 constexpr int64_t kFieldMax = std::numeric_limits<int32_t>::max();
-constexpr int kMaxNames = 10000;
+constexpr int kMaxNames = FM_MAX_SYSTEMS;
 
 struct VarModel {
   int32_t notation;

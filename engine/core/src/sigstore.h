@@ -41,6 +41,8 @@ struct FmRun {
   int nvars;
   const Sweep* vars;  // null with nvars 0
 };
+// The file names at most FM_MAX_SYSTEMS systems: of a longer list the last are kept.
+enum : int { FM_MAX_SYSTEMS = 10000 };
 int fm_build_model(const SysStringList* systems, int nruns, const FmRun* runs);
 
 int fm_begin_block(const char* system, const char* run, int nprobes, const char* const* names);

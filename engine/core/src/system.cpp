@@ -31,7 +31,6 @@ struct NodeBlock {
   NodeRecord node;
   uint8_t analysis[NODE_ANALYSIS_BYTES];
   NodeConnection conn[kNodeConnRoom];
-  int32_t in_arena;
 };
 
 NodeBlock* block_of(NodeRecord* n) { return reinterpret_cast<NodeBlock*>(n); }
@@ -41,7 +40,6 @@ NodeBlock* block_of(NodeRecord* n) { return reinterpret_cast<NodeBlock*>(n); }
 NodeRecord* new_node(int number, bool parse = false) {
   auto* b = static_cast<NodeBlock*>(parse ? eng_arena_alloc(sizeof(NodeBlock)) : eng_calloc(1, sizeof(NodeBlock)));
   if (!b) return nullptr;
-  b->in_arena = parse;
   b->node.number = number;
   b->node.analysis = b->analysis;
   b->node.conn = b->conn;
@@ -381,8 +379,8 @@ bool add_extra_node(SystemRecord* s, ElementRecord* e) {
   std::memcpy(nd, elt_nodes(e), k * sizeof(int32_t));
   nd[k] = number;
   if (e->ports) std::memcpy(ports, e->ports, k * sizeof(PortRecord));
-  std::free(e->node_array);
-  std::free(e->visit);
+  elt_free_array(e, e->node_array);
+  elt_free_array(e, e->visit);
   elt_free_array(e, e->ports);
   e->node_array = nd;
   e->visit = visit;
@@ -430,8 +428,7 @@ struct ElementList {
 void sys_free_node(NodeRecord* n) {
   if (n->conn != block_of(n)->conn) std::free(n->conn);
   if (!(n->flags & NF_SHARED)) free_analysis(n);
-  if (block_of(n)->in_arena) eng_arena_free(n);
-  else std::free(n);
+  eng_arena_or_heap_free(n);
 }
 
 bool sys_append_label(char*& labels, int count, const char* label8) {
@@ -643,7 +640,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
     return;
   }
   const int e0 = eng_parse_errors;
-  auto* s = static_cast<SystemRecord*>(eng_calloc(1, sizeof(SystemRecord)));
+  auto* s = static_cast<SystemRecord*>(eng_arena_alloc(sizeof(SystemRecord)));
   if (!s) return;
   s->kind = kind;
   char sysname[9] = "";
@@ -840,7 +837,7 @@ void sys_free(SystemRecord* s) {
     std::free(s->rf);
     std::free(s->rf_labels);
     std::free(s->node_records);
-    std::free(s);
+    eng_arena_or_heap_free(s);
     return;
   }
   // No reference may outlive the elements it writes to.
@@ -860,7 +857,7 @@ void sys_free(SystemRecord* s) {
   std::free(s->func_labels);
   std::free(s->subs);
   std::free(s->ports);
-  std::free(s);
+  eng_arena_or_heap_free(s);
 }
 
 void sys_free_record(void* s) { sys_free(static_cast<SystemRecord*>(s)); }
