@@ -80,7 +80,8 @@ void run(EltChecker& c, std::span<const EltCheck> steps) {
         // A name the element lacks passes.
         const int i = step_index(c, s.name);
         if (i < 0 || (s.op == EC_RANGE_NONZERO && c.e->values[i] == 0)) break;
-        c.range_at(i, bound(c, s.low), bound(c, s.high));
+        const double lo = bound(c, s.low), hi = bound(c, s.high), x = c.e->values[i];
+        if (!(x >= lo && x <= hi)) c.range_at(i, lo, hi);  // the message
         break;
       }
       case EC_RANGE_FIRST:

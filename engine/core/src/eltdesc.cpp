@@ -112,7 +112,8 @@ void compression(EltChecker& c) {
     }
     if (psat == 0) psat = ip3 * 4.0 / 27.0;
   }
-  const double k = std::hypot(e->values[5], e->values[6]);
+  // hypot(x, 0) is |x|; the usual S21 without a phase takes no root.
+  const double k = e->values[6] == 0 ? std::fabs(e->values[5]) : std::hypot(e->values[5], e->values[6]);
   e->values[28] = k;
   e->values[29] = -4.0 / 3.0 * k * k * k / ip3;
   e->family |= 4;
@@ -125,8 +126,9 @@ void s_parameters(EltChecker& c, int) {
   ElementRecord* e = c.e;
   for (int k = 1; k <= 7; k += 2) {
     const double mag = e->values[k], ph = e->values[k + 1] * eq_deg2rad;
-    e->values[k] = mag * std::cos(ph);
-    e->values[k + 1] = mag * std::sin(ph);
+    // cos(±0) is 1 and sin(±0) is ±0: a pair without a phase needs neither.
+    e->values[k] = ph == 0 ? mag : mag * std::cos(ph);
+    e->values[k + 1] = mag * (ph == 0 ? ph : std::sin(ph));
   }
   compression(c);
 }

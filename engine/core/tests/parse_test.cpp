@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +51,27 @@ TEST_F(ParseTest, NestedSystemsAndChainOrdering) {
   EXPECT_EQ(top->node_records[0]->number, 1);
   EXPECT_EQ(top->node_records[0]->flags, NF_TERMINAL | NF_INPUT);
   EXPECT_EQ(rf("TOP", 0)->ports[0].flags, PORT_INPUT_TERMINAL);
+}
+
+// Magnitude and phase pairs become real and imaginary parts exactly as cos and sin give them
+// (a phase of zero included), and |S21| sets the compression coefficients.
+TEST_F(ParseTest, SParameterPairsAndCompressionAreExact) {
+  const struct {
+    const char* params;
+    double mag, deg;
+  } cases[] = {{"MS21=2", 2, 0}, {"MS21=0.7 PS21=-0", 0.7, -0.0}, {"MS21=3 PS21=90", 3, 90},
+               {"MS21=0.25 PS21=-30", 0.25, -30}, {"MS21=1.5 PS21=180", 1.5, 180}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    ASSERT_EQ(parse(std::string("SYS\nA: TWO 1 2 IP3=2 ") + c.params + "\nS: 2POR 1 2\nEND\nSOURCE\nEND\n"), 0) << all();
+    const ElementRecord* e = rf("S", 0);
+    const double ph = c.deg * eq_deg2rad, re = c.mag * std::cos(ph), im = c.mag * std::sin(ph);
+    EXPECT_EQ(std::memcmp(&e->values[5], &re, sizeof re), 0) << e->values[5] << " against " << re;
+    EXPECT_EQ(std::memcmp(&e->values[6], &im, sizeof im), 0) << e->values[6] << " against " << im;
+    const double k = std::hypot(re, im);
+    EXPECT_EQ(e->values[28], k);
+    EXPECT_EQ(e->values[29], -4.0 / 3.0 * k * k * k / 2);
+  }
 }
 
 TEST_F(ParseTest, TerminationInTheMiddleIsOrderedFirst) {
