@@ -77,9 +77,73 @@ bool g_functions_built = false;
 
 std::vector<std::string> g_equations;
 
+// The references of one owner: the first in place (most owners hold one), more in an array
+// that doubles. Growing throws std::bad_alloc as a vector's would.
+class References {
+ public:
+  References() = default;
+  References(References&& o) noexcept { take(o); }
+  References& operator=(References&& o) noexcept {
+    if (this != &o) {
+      release();
+      take(o);
+    }
+    return *this;
+  }
+  References(const References&) = delete;
+  References& operator=(const References&) = delete;
+  ~References() { release(); }
+
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  VariableReference& operator[](size_t i) { return data()[i]; }
+  VariableReference* begin() { return data(); }
+  VariableReference* end() { return data() + size_; }
+  const VariableReference* begin() const { return data(); }
+  const VariableReference* end() const { return data() + size_; }
+  void push_back(const VariableReference& r) {
+    const VariableReference copy = r;  // r may lie in the array that is replaced
+    if (size_ == capacity_) {
+      auto* grown = static_cast<VariableReference*>(::operator new(2 * capacity_ * sizeof(VariableReference)));
+      std::memcpy(grown, data(), size_ * sizeof(VariableReference));
+      if (heap_) ::operator delete(heap_);
+      heap_ = grown;
+      capacity_ *= 2;
+    }
+    data()[size_++] = copy;
+  }
+  void resize(size_t n) { size_ = n; }  // only ever shorter
+  void clear() { size_ = 0; }
+  void shrink_to_fit() {
+    if (size_ == 0) release();
+  }
+
+ private:
+  VariableReference* data() { return heap_ ? heap_ : &first_; }
+  const VariableReference* data() const { return heap_ ? heap_ : &first_; }
+  void release() {
+    if (heap_) ::operator delete(heap_);
+    heap_ = nullptr;
+    size_ = 0;
+    capacity_ = 1;
+  }
+  void take(References& o) {
+    first_ = o.first_;
+    heap_ = o.heap_;
+    size_ = o.size_;
+    capacity_ = o.capacity_;
+    o.heap_ = nullptr;
+    o.size_ = 0;
+    o.capacity_ = 1;
+  }
+  VariableReference first_{};
+  VariableReference* heap_ = nullptr;
+  size_t size_ = 0, capacity_ = 1;
+};
+
 struct ReferenceList {
   void* owner;
-  std::vector<VariableReference> refs;
+  References refs;
 };
 // The lists in order of creation; emptied lists are removed lazily, so that freeing one system
 // costs what its own references cost. Two indexes keep reading and freeing linear: the list of
@@ -719,7 +783,8 @@ void eq_add_reference(void* owner, void* target, int param, int var, int equatio
   if (!list) {
     if (owner) g_owner_list.insert(flat_key(owner), g_lists.size());
     else g_free_list = g_lists.size();
-    g_lists.push_back({owner, {}});
+    g_lists.emplace_back();
+    g_lists.back().owner = owner;
     list = &g_lists.back();
   } else if (list->refs.empty()) {
     --g_empty_lists;
