@@ -120,3 +120,16 @@ void eng_arena_or_heap_free(void* block) {
   if (eng_arena_owns(block)) eng_arena_free(block);
   else std::free(block);
 }
+
+void* eng_arena_or_heap_resize(void* block, size_t bytes) {
+  if (!eng_arena_owns(block)) return eng_realloc(block, static_cast<ptrdiff_t>(bytes));
+  auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
+  BRV_UNPOISON(header, sizeof(BlockHeader));
+  const size_t old = header->bytes;
+  BRV_POISON(header, sizeof(BlockHeader));
+  void* moved = eng_malloc(static_cast<ptrdiff_t>(bytes));
+  if (!moved) return nullptr;
+  std::memcpy(moved, block, old < bytes ? old : bytes);
+  eng_arena_free(block);
+  return moved;
+}

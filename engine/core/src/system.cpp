@@ -369,7 +369,7 @@ bool add_extra_node(SystemRecord* s, ElementRecord* e) {
   auto* visit = static_cast<int32_t*>(eng_calloc(k + 1 > 2 ? k + 1 : 2, sizeof(int32_t)));
   auto* ports = static_cast<PortRecord*>(eng_calloc(k + 1, sizeof(PortRecord)));
   NodeRecord* node = new_node(number);
-  auto* records = static_cast<NodeRecord**>(eng_realloc(s->node_records, (s->nnodes + 2) * static_cast<ptrdiff_t>(sizeof(NodeRecord*))));
+  auto* records = static_cast<NodeRecord**>(eng_arena_or_heap_resize(s->node_records, (s->nnodes + 2) * sizeof(NodeRecord*)));
   if (records) s->node_records = records;
   if (!nd || !visit || !ports || !node || !records) {
     for (void* p : {static_cast<void*>(nd), static_cast<void*>(visit), static_cast<void*>(ports), static_cast<void*>(node)})
@@ -405,12 +405,14 @@ struct ElementList {
   int room = 0;
   bool add(ElementRecord**& elements, char*& labels, int32_t& count, ElementRecord* e, const char* label8) {
     if (count == room) {
+      // The first room comes from the parse arena, more from the heap.
       const int grown_room = room ? 2 * room : 4;
-      auto* grown = static_cast<ElementRecord**>(
-          eng_realloc(elements, grown_room * static_cast<ptrdiff_t>(sizeof(ElementRecord*))));
+      auto* grown = static_cast<ElementRecord**>(room ? eng_arena_or_heap_resize(elements, grown_room * sizeof(ElementRecord*))
+                                                      : eng_arena_alloc(grown_room * sizeof(ElementRecord*)));
       if (!grown) return false;
       elements = grown;
-      auto* grown_labels = static_cast<char*>(eng_realloc(labels, 8 * grown_room + 1));
+      auto* grown_labels = static_cast<char*>(room ? eng_arena_or_heap_resize(labels, 8 * static_cast<size_t>(grown_room) + 1)
+                                                  : eng_arena_alloc(8 * static_cast<size_t>(grown_room) + 1));
       if (!grown_labels) return false;
       labels = grown_labels;
       room = grown_room;
@@ -432,7 +434,7 @@ void sys_free_node(NodeRecord* n) {
 }
 
 bool sys_append_label(char*& labels, int count, const char* label8) {
-  auto* grown = static_cast<char*>(eng_realloc(labels, 8 * (count + 1) + 1));
+  auto* grown = static_cast<char*>(eng_arena_or_heap_resize(labels, 8 * static_cast<size_t>(count + 1) + 1));
   if (!grown) return false;
   labels = grown;
   std::memcpy(labels + 8 * count, label8, 8);
@@ -615,7 +617,7 @@ int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nrea
     o.failed = true;
   }
   auto store_nodes = [&]() {
-    s->node_records = static_cast<NodeRecord**>(eng_calloc(static_cast<ptrdiff_t>(o.nodes.size()) + 1, sizeof(NodeRecord*)));
+    s->node_records = static_cast<NodeRecord**>(eng_arena_alloc((o.nodes.size() + 1) * sizeof(NodeRecord*)));
     if (s->node_records) {
       for (size_t i = 0; i < o.nodes.size(); ++i) s->node_records[i] = o.nodes[i];
       s->nnodes = static_cast<int32_t>(o.nodes.size());
@@ -679,8 +681,8 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
           }
           p += k;
           if (s->nports == port_room) {
-            auto* grown = static_cast<int32_t*>(
-                eng_realloc(s->ports, (port_room ? 2 * port_room : 4) * static_cast<ptrdiff_t>(sizeof(int32_t))));
+            const size_t bytes = (port_room ? 2 * port_room : 4) * sizeof(int32_t);
+            auto* grown = static_cast<int32_t*>(port_room ? eng_arena_or_heap_resize(s->ports, bytes) : eng_arena_alloc(bytes));
             if (!grown) break;
             s->ports = grown;
             port_room = port_room ? 2 * port_room : 4;
@@ -834,9 +836,9 @@ void sys_free(SystemRecord* s) {
   if (s->analysis && sys_release_analysis) sys_release_analysis(s);
   if (s->flags & SF_GROUP) {
     // An RF group owns only its arrays; its elements and node records are the mixed system's.
-    std::free(s->rf);
-    std::free(s->rf_labels);
-    std::free(s->node_records);
+    eng_arena_or_heap_free(s->rf);
+    eng_arena_or_heap_free(s->rf_labels);
+    eng_arena_or_heap_free(s->node_records);
     eng_arena_or_heap_free(s);
     return;
   }
@@ -850,13 +852,10 @@ void sys_free(SystemRecord* s) {
   for (int i = 0; i < s->nfunc; ++i) elt_free(s->func[i]);
   for (int i = 0; i < s->nsubs; ++i) sys_free(s->subs[i]);
   for (int i = 0; i < s->nnodes; ++i) sys_free_node(s->node_records[i]);
-  std::free(s->node_records);
-  std::free(s->rf);
-  std::free(s->func);
-  std::free(s->rf_labels);
-  std::free(s->func_labels);
-  std::free(s->subs);
-  std::free(s->ports);
+  for (void* array : {static_cast<void*>(s->node_records), static_cast<void*>(s->rf), static_cast<void*>(s->func),
+                      static_cast<void*>(s->rf_labels), static_cast<void*>(s->func_labels), static_cast<void*>(s->subs),
+                      static_cast<void*>(s->ports)})
+    eng_arena_or_heap_free(array);
   eng_arena_or_heap_free(s);
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engarena.h"
 #include "sysmsg.h"
 
 struct ElementRecord;
@@ -109,10 +110,11 @@ extern void (*sys_mark_rf_system)(SystemRecord* s, int top_level);
 // The copy made for each further instance of a nested system; the RF side may install its own.
 extern SystemRecord* (*sys_clone_hook)(const SystemRecord* s);
 
-// Array growth shared by the system builders: appends one value (false when memory ran out).
+// Array growth shared by the system builders: appends one value (false when memory ran out). The
+// first arrays of a system read from a netlist come from the parse arena.
 template <class T>
 bool sys_append(T*& array, int32_t& count, T value) {
-  auto* grown = static_cast<T*>(eng_realloc(array, (count + 1) * static_cast<ptrdiff_t>(sizeof(T))));
+  auto* grown = static_cast<T*>(eng_arena_or_heap_resize(array, (count + 1) * sizeof(T)));
   if (!grown) return false;
   array = grown;
   array[count++] = value;
