@@ -80,10 +80,11 @@ void* eng_arena_alloc(size_t bytes) {
   char* at = reinterpret_cast<char*>(g_current) + g_current->used;
   g_current->used += need;
   ++g_current->live;
-  BRV_UNPOISON(at, need);
+  BRV_UNPOISON(at, sizeof(BlockHeader));
   *reinterpret_cast<BlockHeader*>(at) = {g_current, bytes};
   BRV_POISON(at, sizeof(BlockHeader));
   void* block = at + sizeof(BlockHeader);
+  BRV_UNPOISON(block, bytes);  // its rounding stays poisoned
   std::memset(block, 0, bytes);
   return block;
 }
