@@ -66,10 +66,30 @@ void drop_slab(Slab* s) {
   std::free(s);
 }
 
+void* cut(Slab* s, size_t need, size_t bytes) {
+  char* at = reinterpret_cast<char*>(s) + s->used;
+  s->used += need;
+  ++s->live;
+  BRV_UNPOISON(at, sizeof(BlockHeader));
+  *reinterpret_cast<BlockHeader*>(at) = {s, bytes};
+  BRV_POISON(at, sizeof(BlockHeader));
+  void* block = at + sizeof(BlockHeader);
+  BRV_UNPOISON(block, bytes);  // its rounding stays poisoned
+  std::memset(block, 0, bytes);
+  return block;
+}
+
 }  // namespace
 
 void* eng_arena_alloc(size_t bytes) {
   const size_t need = sizeof(BlockHeader) + ((bytes + 15) & ~size_t{15});
+  if (need > kSlabBytes - sizeof(Slab)) {
+    // A block larger than a slab gets one of its own, never cut further: only a slab's first
+    // slab-size bytes are known by address.
+    Slab* s = new_slab(need);
+    if (!s) return nullptr;
+    return cut(s, need, bytes);
+  }
   if (!g_current || g_current->capacity - g_current->used < need) {
     Slab* s = new_slab(need);
     if (!s) return nullptr;
@@ -77,16 +97,7 @@ void* eng_arena_alloc(size_t bytes) {
     if (g_current && g_current->live == 0) drop_slab(g_current);
     g_current = s;
   }
-  char* at = reinterpret_cast<char*>(g_current) + g_current->used;
-  g_current->used += need;
-  ++g_current->live;
-  BRV_UNPOISON(at, sizeof(BlockHeader));
-  *reinterpret_cast<BlockHeader*>(at) = {g_current, bytes};
-  BRV_POISON(at, sizeof(BlockHeader));
-  void* block = at + sizeof(BlockHeader);
-  BRV_UNPOISON(block, bytes);  // its rounding stays poisoned
-  std::memset(block, 0, bytes);
-  return block;
+  return cut(g_current, need, bytes);
 }
 
 void eng_arena_free(void* block) {

@@ -23,6 +23,8 @@ TEST(ArenaTest, BlocksAreZeroAlignedAndApart) {
       auto* b = static_cast<unsigned char*>(eng_arena_alloc(bytes));
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+      // Freeing through the owner test must find every block, small ones after a large one too.
+      EXPECT_TRUE(eng_arena_owns(b));
       EXPECT_TRUE(std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; }));
       std::memset(b, 0xA5, bytes);
       live.emplace_back(b, bytes);
@@ -32,7 +34,7 @@ TEST(ArenaTest, BlocksAreZeroAlignedAndApart) {
     // Free most of them in a random order; the rest live on into the next round.
     std::shuffle(live.begin(), live.end(), random);
     const size_t keep = live.size() / 8;
-    for (size_t i = keep; i < live.size(); ++i) eng_arena_free(live[i].first);
+    for (size_t i = keep; i < live.size(); ++i) eng_arena_or_heap_free(live[i].first);
     live.resize(keep);
   }
   for (auto& [b, bytes] : live) eng_arena_free(b);
