@@ -10,10 +10,8 @@
 #include <string>
 
 #include "jqeng/jqeng.h"
-#if BRV_GRAPH_REPORT
 #include "graphreport.h"
 #include "ktitools.h"
-#endif
 
 namespace {
 
@@ -67,7 +65,6 @@ int main() {
     }
     const double analysis = since(t0);
     double build = 0;
-#if BRV_GRAPH_REPORT
     auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
     InitializeGraphicsStructure(report, 1);
     t0 = std::chrono::steady_clock::now();
@@ -80,7 +77,6 @@ int main() {
     FreeTraceVectors(report);
     for (AxisRecord* a : report->axes) FreeMem(a);
     FreeMem(report);
-#endif
     const double steps[3] = {parse, analysis, build};
     for (int k = 0; k < 3; ++k) best[k] = std::min(best[k], steps[k]);
   }

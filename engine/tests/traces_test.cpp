@@ -1,6 +1,5 @@
 // Reports built as the front end builds them: a selection, the selection texts of the swept
 // variables, the response expression, and the traces that land in a graph report.
-#if BRV_GRAPH_REPORT
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -201,4 +200,3 @@ TEST_F(Traces, FreeingTracesLeavesEmptySlots) {
 }
 
 }  // namespace
-#endif

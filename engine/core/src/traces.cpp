@@ -22,7 +22,6 @@
 #include "sysmsglist.h"
 #include "system.h"
 
-#if BRV_GRAPH_REPORT
 #include "graphreport.h"
 #include "ktitools.h"
 
@@ -923,16 +922,3 @@ int32_t FreeSingleTraceVector(TraceVector* trace) {
 
 }  // extern "C"
 
-#else
-// Without the shared record of graph reports only the sequence bookkeeping exists.
-void trc_end_sequence() {}
-int UnitNameToGraphUnit(const char*) { return 0; }
-extern "C" {
-int32_t JQParseExpression(const char*, void*, int32_t, int32_t, int32_t, int32_t, SysMessageCallback callback) {
-  sys_msglist_deliver(callback);
-  return 0;
-}
-int32_t FreeTraceVectors(GraphReport*) { return 1; }
-int32_t FreeSingleTraceVector(TraceVector* t) { return t ? 1 : 0; }
-}
-#endif
