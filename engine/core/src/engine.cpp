@@ -182,6 +182,10 @@ int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback) {
             h.blocks >= 0 && h.blocks <= SYS_MAX_RUNS && h.snapshot_size == SYS_RUN_STATE_SIZE;
   if (ok) ok = fm_read_summary(&sum) == 0;
   if (ok) ok = sys_snapshot_restore(sum.snapshot.data(), sum.snapshot.size()) == 0;
+  // A run's swept variables must name entries of the restored variable table.
+  for (const SweepRecord* r : sum.records)
+    for (int k = 0; ok && r && k < r->nvars; ++k)
+      ok = r->vars[k].var >= 0 && r->vars[k].var + EQ_IDX_FREQ < eq_count();
   if (ok) {
     g.reloaded = true;
     g.reloaded_runs = h.runs;
