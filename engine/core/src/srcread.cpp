@@ -160,7 +160,7 @@ const char* read_variables(Reading& r, const char* p, const char* field) {
     char f[9];
     trimmed(field, f);
     SysReportParseMessage(3, SYSMSG_KIND_ERROR, f, nullptr, nullptr);
-    return rest;
+    return "";  // the rest of the line goes with the bad word (it may not have moved on)
   }
   r.rec->spec = block;
   r.rec->nvars = n;

@@ -49,6 +49,8 @@ TEST_F(SourceTest, FaultsOfASourceBlock) {
       {"SOURCE\nA: FREQ 1GHZ\nXYZ 3\nEND\n", "Invalid keyword: 'XYZ'.", 0},
       {"SOURCE\nA: FREQ 1GHZ 2GHZ TEMP 1 2 P1 1 2\nEND\n", "More than two variables are swept in the RF Source A.", 0},
       {"SWEEP\nFREQ 1GHZ\nEND\n", "Sweep definition is missing required label.", 0},
+      // A label whose statement holds no variable list is reported once, and reading goes on.
+      {"SOURCE\nA:{/T]0`\nEND\n", "Invalid keyword: '{/T]0`'.", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
