@@ -1,0 +1,60 @@
+// The editors' user menu files: the input is a menu file, loaded as ":mload" loads one, with the
+// submenus it names (the input again, under their names) loaded in turn.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "edhooks.h"
+#include "edpath.h"
+#include "fuzz_util.h"
+#include "menufile.h"
+#include "plat/registry.h"
+#include "variables.h"
+
+namespace {
+
+void SetUp() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const std::filesystem::path root = fuzz::Folder();
+    std::filesystem::create_directories(root / "cfg");
+    ::setenv("HOME", root.c_str(), 1);
+    ::setenv("BREVINOR_CONFIG_HOME", (root / "cfg").c_str(), 1);
+    plat::SetRegistryFiles((root / "machine.reg").string(), (root / "cfg" / "user.reg").string());
+    if (chdir(root.c_str()) != 0) return;
+    ed_hooks_reset();
+    builtins_init();
+    ed_hooks().message = [](const char*) {};
+    path_lists_reset();
+    path_set_k_path(root.c_str());
+}
+
+// Only names that stay inside the fuzzing folder are written as files.
+bool PlainName(const std::string& n) {
+    if (n.empty() || n.size() > 32) return false;
+    for (char c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SetUp();
+    fuzz::WriteFile("fuzz.mnu", data, size);
+    UserMenu* top = menu_get("fuzz");
+    if (top && menu_load(top)) {
+        // Submenus name other files; each is this same input under its own name, once.
+        int loaded = 0;
+        for (UserMenu* sub : top->subs) {
+            if (!sub || sub == top || ++loaded > 4 || !PlainName(sub->name)) continue;
+            fuzz::WriteFile(sub->name + ".mnu", data, size);
+            menu_load(sub);
+        }
+    }
+    menu_free_all();
+    menu_free_tables();
+    return 0;
+}
