@@ -59,17 +59,28 @@ double raw_write(const fs::path& from, const fs::path& to) {
     return seconds_since(t0);
 }
 
-std::size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+// The heap's blocks in use and the editor allocator's pages of small blocks.
+std::size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd + nu_small_bytes(); }
+
+// Bytes of the process in memory.
+std::size_t resident() {
+    long pages = 0, in_memory = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &in_memory) != 2) in_memory = 0;
+        std::fclose(f);
+    }
+    return std::size_t(in_memory) * std::size_t(::sysconf(_SC_PAGESIZE));
+}
 
 bool run(const fs::path& dir, int instances, int runs) {
     const fs::path in = dir / "in.sch", out = dir / "out.sch";
     generate_schematic(in.string(), instances, -1);
     const double size = double(fs::file_size(in));
-    double best_read = 1e9, best_write = 1e9, best_raw_read = 1e9, best_raw_write = 1e9, memory = 0;
+    double best_read = 1e9, best_write = 1e9, best_raw_read = 1e9, best_raw_write = 1e9, memory = 0, grown = 0;
     for (int r = 0; r < runs; ++r) {
         db_free_design();
         ed_design = DesignState{};
-        const std::size_t heap0 = heap_in_use();
+        const std::size_t heap0 = heap_in_use(), resident0 = resident();
         auto t0 = std::chrono::steady_clock::now();
         char* full = nullptr;
         const char* res = read_sch((r == 0 ? in : out).c_str(), &full, &ed_design.objects, &ed_design.props,
@@ -84,6 +95,7 @@ bool run(const fs::path& dir, int instances, int runs) {
         if (r == 0) {
             read_release_lists();
             memory = double(heap_in_use() - heap0);
+            grown = double(resident() - resident0);
         }
         int count = 0;
         for (DesignObject* o = ed_design.objects; o; o = o->next) count += o->type == OBJ_INSTANCE;
@@ -105,9 +117,9 @@ bool run(const fs::path& dir, int instances, int runs) {
         best_raw_write = std::min(best_raw_write, raw_write(in, dir / "raw.sch"));
     }
     std::printf("%6d instances, %.1f MB: read %.3f s (raw %.4f s, %.1f times; target 10), write %.3f s (raw %.4f s, "
-                "%.1f times; target 10), design in memory %.1f times the file (target 4)\n",
+                "%.1f times; target 10), design in memory %.1f times the file (target 4; the process grew by %.1f times)\n",
                 instances, size / 1e6, best_read, best_raw_read, best_read / best_raw_read, best_write, best_raw_write,
-                best_write / best_raw_write, memory / size);
+                best_write / best_raw_write, memory / size, grown / size);
     return true;
 }
 }  // namespace

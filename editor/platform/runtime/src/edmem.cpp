@@ -1,11 +1,35 @@
 #include "edmem.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NU_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NU_ASAN 1
+#endif
+#endif
+#ifdef NU_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace nu_detail {
+char* arena = nullptr;
+std::uintptr_t arena_size = 1;  // 1 while there is none: no pointer passes as one of its blocks
+
+void not_small_block(const void* p) {
+    std::fprintf(stderr, "editor allocator: %p is not a small block\n", p);
+    std::abort();
+}
+}  // namespace nu_detail
 
 namespace {
 NuOutOfMemoryHook g_hook = nullptr;
@@ -22,16 +46,23 @@ void* failed() {
 
 // Small blocks (the design's records and most of its texts) come from pages of one size
 // class each, with no header: a block's page tells its size, and a freed block goes on its
-// class's free list for the next request of that size. That keeps a design about half the
-// size it takes in the general heap and makes its many allocations cheap. Larger blocks, and
-// every block in a sanitizer build (whose checks need the general heap), come from the heap.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPaged = true;
+// class's free list for the next request of that size. The pages are cut in turn from one
+// range of the address space reserved at the first request, so that the heap's own
+// bookkeeping takes nothing from them, the page of a block is found by arithmetic and a
+// block can be named by 32 bits (NuRef). Larger blocks come from the heap.
+//
+// Under the address sanitizer the blocks a request does not use are poisoned and freed blocks
+// are never given out again, so that overruns and uses after free are caught here too.
+constexpr std::size_t kPageSize = 16 * 1024, kUnit = 4, kLargestSmall = 256;
+constexpr std::size_t kClasses = kLargestSmall / kUnit;
+constexpr std::size_t kCommitStep = 1024 * 1024;
+// Four-byte units named by 32 bits; less when the system grants less.
+constexpr std::uintptr_t kLargestArena = std::uintptr_t(1) << 34, kSmallestArena = std::uintptr_t(1) << 26;
+#ifdef NU_ASAN
+constexpr bool kReuse = false;
 #else
-constexpr bool kPaged = true;
+constexpr bool kReuse = true;
 #endif
-constexpr std::size_t kPageSize = 16 * 1024, kGrain = 8, kLargestSmall = 256;
-constexpr std::size_t kClasses = kLargestSmall / kGrain;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -42,51 +73,104 @@ struct SizeClass {
     char* end = nullptr;
 };
 SizeClass g_classes[kClasses + 1];
-// Pages by address, sorted, with the size class of each.
-std::vector<std::pair<std::uintptr_t, std::uint32_t>> g_pages;
 
-std::size_t class_of(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+struct Arena {
+    bool tried = false;
+    std::size_t used = kPageSize;  // bytes cut into pages; the first page is never used
+    std::size_t committed = 0;     // bytes readable and writable from the start
+    std::vector<std::uint8_t> page_class;  // by page number
+} g_arena;
 
-// The size class of a block from a page, or 0 for a block of the heap.
-std::uint32_t page_class(const void* block) {
-    const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(kPageSize - 1);
-    auto it = std::lower_bound(g_pages.begin(), g_pages.end(), std::make_pair(page, std::uint32_t(0)));
-    return it != g_pages.end() && it->first == page ? it->second : 0;
+bool reserve() {
+    g_arena.tried = true;
+    for (std::uintptr_t size = kLargestArena; size >= kSmallestArena; size /= 2) {
+        void* p = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) continue;
+        nu_detail::arena = static_cast<char*>(p);
+        nu_detail::arena_size = size;
+        g_arena.page_class.assign(1, 0);
+        return true;
+    }
+    return false;
 }
 
-void* small_block(std::size_t cls) {
+// A fresh page for the class, or null when the range is used up.
+char* new_page(std::size_t cls) {
+    if (!g_arena.tried && !reserve()) return nullptr;
+    if (!nu_detail::arena || g_arena.used + kPageSize > nu_detail::arena_size) return nullptr;
+    if (g_arena.used + kPageSize > g_arena.committed) {
+        const std::size_t grow = std::min<std::size_t>(kCommitStep, nu_detail::arena_size - g_arena.committed);
+        char* at = nu_detail::arena + g_arena.committed;
+        if (::mprotect(at, grow, PROT_READ | PROT_WRITE) != 0) return nullptr;
+#ifdef NU_ASAN
+        ASAN_POISON_MEMORY_REGION(at, grow);
+        __lsan_register_root_region(at, grow);
+#endif
+        g_arena.committed += grow;
+    }
+    char* page = nu_detail::arena + g_arena.used;
+    g_arena.used += kPageSize;
+    g_arena.page_class.push_back(static_cast<std::uint8_t>(cls));
+    return page;
+}
+
+// The size class of a small block, or 0 for a block of the heap.
+std::size_t class_of_block(const void* block) {
+    const auto d = static_cast<std::uintptr_t>(static_cast<const char*>(block) - nu_detail::arena);
+    return nu_detail::arena && d < g_arena.used ? g_arena.page_class[d / kPageSize] : 0;
+}
+
+std::size_t class_of_size(std::size_t size, std::size_t grain) {
+    return (size + grain - 1) / grain * (grain / kUnit);
+}
+
+// A block of the class and whether it is fresh (never given out before, so still zero).
+void* small_block(std::size_t cls, std::size_t size, bool* fresh) {
     SizeClass& c = g_classes[cls];
-    if (FreeBlock* b = c.free) {
-        c.free = b->next;
-        return b;
+    void* b = nullptr;
+    *fresh = false;
+    if (FreeBlock* f = c.free) {
+        c.free = f->next;
+        b = f;
+    } else {
+        const std::size_t bytes = cls * kUnit;
+        if (!c.next || c.next + bytes > c.end) {
+            char* page = new_page(cls);
+            if (!page) return nullptr;
+            c.next = page;
+            c.end = page + kPageSize;
+        }
+        b = c.next;
+        c.next += bytes;
+        *fresh = true;
     }
-    const std::size_t size = cls * kGrain;
-    if (c.next + size > c.end || !c.next) {
-        void* page = std::aligned_alloc(kPageSize, kPageSize);
-        if (!page) return nullptr;
-        const auto key = std::make_pair(reinterpret_cast<std::uintptr_t>(page), std::uint32_t(cls));
-        g_pages.insert(std::lower_bound(g_pages.begin(), g_pages.end(), key), key);
-        c.next = static_cast<char*>(page);
-        c.end = c.next + kPageSize;
-    }
-    void* b = c.next;
-    c.next += size;
+#ifdef NU_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(b, size);
+#else
+    (void)size;
+#endif
     return b;
 }
 
-void* allocate(std::size_t size) {
-    if (kPaged && size <= kLargestSmall) return small_block(class_of(size));
-    return std::malloc(size);
+void* allocate(std::size_t size, std::size_t grain, bool clear) {
+    if (size > kLargestSmall) return clear ? std::calloc(1, size) : std::malloc(size);
+    bool fresh = false;
+    void* b = small_block(class_of_size(size, grain), size, &fresh);
+    if (b && clear && !fresh) std::memset(b, 0, size);
+    return b;
 }
 
 void release(void* block) {
-    if (kPaged) {
-        if (const std::uint32_t cls = page_class(block)) {
+    if (const std::size_t cls = class_of_block(block)) {
+#ifdef NU_ASAN
+        ASAN_POISON_MEMORY_REGION(block, cls * kUnit);
+#endif
+        if (kReuse) {
             auto* b = static_cast<FreeBlock*>(block);
             b->next = g_classes[cls].free;
             g_classes[cls].free = b;
-            return;
         }
+        return;
     }
     std::free(block);
 }
@@ -97,17 +181,21 @@ NuOutOfMemoryHook nu_oom_hook() { return g_hook; }
 
 void* nu_malloc(std::size_t size) {
     if (size == 0) return nullptr;
-    void* p = allocate(size);
+    void* p = allocate(size, 8, false);
     return p ? p : failed();
 }
 
 void* nu_calloc(std::size_t count, std::size_t size) {
     if (count == 0 || size == 0) return nullptr;
     if (count > SIZE_MAX / size) return failed();
-    void* p = allocate(count * size);
-    if (!p) return failed();
-    std::memset(p, 0, count * size);
-    return p;
+    void* p = allocate(count * size, 8, true);
+    return p ? p : failed();
+}
+
+void* nu_record_calloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* p = allocate(size, kUnit, true);
+    return p ? p : failed();
 }
 
 void* nu_realloc(void* block, std::size_t size) {
@@ -116,15 +204,23 @@ void* nu_realloc(void* block, std::size_t size) {
         release(block);
         return nullptr;
     }
-    const std::uint32_t cls = kPaged ? page_class(block) : 0;
+    const std::size_t cls = class_of_block(block);
     if (!cls) {
         void* p = std::realloc(block, size);
         return p ? p : failed();
     }
-    if (class_of(size) == cls) return block;
-    void* p = allocate(size);
+    if (size <= kLargestSmall && class_of_size(size, 8) == cls) {
+#ifdef NU_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(block, size);
+#endif
+        return block;
+    }
+    void* p = allocate(size, 8, false);
     if (!p) return failed();
-    std::memcpy(p, block, std::min<std::size_t>(size, cls * kGrain));
+#ifdef NU_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, cls * kUnit);
+#endif
+    std::memcpy(p, block, std::min<std::size_t>(size, cls * kUnit));
     release(block);
     return p;
 }
@@ -132,6 +228,8 @@ void* nu_realloc(void* block, std::size_t size) {
 void nu_free(void* block) {
     if (block) release(block);
 }
+
+std::size_t nu_small_bytes() { return g_arena.used - kPageSize; }
 
 void memdump_add(void* block) {
     if (!block) return;
