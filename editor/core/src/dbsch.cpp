@@ -23,7 +23,7 @@ namespace {
 
 template <class T>
 T* zalloc() {
-    return static_cast<T*>(nu_calloc(1, sizeof(T)));
+    return static_cast<T*>(nu_record_calloc(sizeof(T)));
 }
 
 long long sq(long long v) { return v * v; }
@@ -159,9 +159,14 @@ PinRecord* db_new_pin(int x, int y, TextRecord* names, int kind, int tag, Proper
     return p;
 }
 
-void pin_append(PinRecord* pin, PinRecord** head) {
-    while (*head) head = &(*head)->next;
-    *head = pin;
+void pin_append(PinRecord* pin, NuRef<PinRecord>* head) {
+    if (!*head) {
+        *head = pin;
+        return;
+    }
+    PinRecord* last = *head;
+    while (last->next) last = last->next;
+    last->next = pin;
 }
 
 SymbolItem* db_new_item(int kind, int number1, int orientation, int number2, PointNode* points, PinRecord* pin,
@@ -222,7 +227,7 @@ void copy_property_list(const PropertyRecord* src, PropertyRecord** dst) {
     }
 }
 
-void copy_pin_list(const PinRecord* src, PinRecord** dst) {
+void copy_pin_list(const PinRecord* src, NuRef<PinRecord>* dst) {
     for (; src; src = src->next) {
         TextRecord* names = nullptr;
         copy_text_list(src->names, &names);
@@ -957,7 +962,7 @@ DesignObject* db_copy_object(const DesignObject* obj, int mirror, int turns, int
     copy_point_list(obj->points, &pts);
     TextRecord* labels = nullptr;
     copy_text_list(obj->labels, &labels);
-    PinRecord* pins = nullptr;
+    NuRef<PinRecord> pins;
     copy_pin_list(obj->pins, &pins);
     DesignObject* c = in_group ? db_add_object(obj->type, obj->rotation, pts, obj->label_size,
                                                obj->label_orientation, labels, obj->cell, pins, dest)
@@ -1065,13 +1070,16 @@ void db_disconnect(DesignObject* target, DesignObject* wire, int end) {
         PinRecord* other = end == 1 ? wire->end_pin : wire->start_pin;
         DesignObject* other_obj = end == 1 ? wire->end_obj : wire->start_obj;
         if (other != rec || other_obj != target) {
-            for (PinRecord** pp = &target->pins; *pp; pp = &(*pp)->next) {
-                if (*pp == rec) {
-                    *pp = rec->next;
-                    rec->next = nullptr;
-                    free_pin_list(rec);
-                    break;
-                }
+            PinRecord* before = nullptr;
+            for (PinRecord* p = target->pins; p; before = p, p = p->next) {
+                if (p != rec) continue;
+                if (before)
+                    before->next = rec->next;
+                else
+                    target->pins = rec->next;
+                rec->next = nullptr;
+                free_pin_list(rec);
+                break;
             }
         }
     }
@@ -1538,7 +1546,7 @@ CellDefinition* cell_from_symbol(const char* name, const char* path, SymbolItem*
     DisplayElement* dlist = nullptr;
     DisplayElement** dtail = &dlist;
     TextRecord* labels = nullptr;
-    PinRecord* pins = nullptr;
+    NuRef<PinRecord> pins;
     // The reader pushes items on the head; the file order is the reverse.
     SymbolItem* rev = nullptr;
     while (items) {

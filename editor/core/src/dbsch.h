@@ -8,6 +8,8 @@
 // disconnected, property added or removed) before or as it makes the change.
 #include <cstdint>
 
+#include "edmem.h"
+
 enum ObjectType : std::int32_t {
     OBJ_WIRE = 1,
     OBJ_INSTANCE = 4,
@@ -22,12 +24,13 @@ struct PointNode {
     PointNode* next;
 };
 
+// Records take no padding: a design holds millions of them.
 struct TextRecord {
     char* text;
     std::int32_t x, y;
     std::int32_t size;  // percent of the default height; 0 or below is not drawn
-    std::int32_t orientation;
-    std::int32_t justification;  // vertical * 3 + horizontal
+    std::int16_t orientation;
+    std::int16_t justification;  // vertical * 3 + horizontal
     TextRecord* next;
 };
 
@@ -54,30 +57,30 @@ struct PinRecord {
     std::int32_t x, y;
     std::int32_t kind;  // 0 undefined, 1 input, 2 output, 3 bidirectional; 0 on junctions
     std::int32_t tag;
-    TextRecord* names;  // the first is the pin's name
+    NuRef<TextRecord> names;  // the first is the pin's name
+    NuRef<DesignObject> wire;  // the wire whose end is attached here
     PropertyRecord* props;
-    DesignObject* wire;  // the wire whose end is attached here
     PinRecord* next;
 };
 
 struct CellDefinition;
 
 struct DesignObject {
-    std::int32_t type;
+    std::int16_t type;
+    std::int16_t rotation;  // instances: 0..7, bit 2 a left-right mirror applied before the turns
+    std::int16_t label_orientation;
     std::int32_t label_size;
-    std::int32_t label_orientation;
-    std::int32_t rotation;  // instances: 0..7, bit 2 a left-right mirror applied before the turns
-    TextRecord* labels;
     std::int32_t state;  // instances: 0 active, 1 deactivated, 2 deactivated with shorted pins
     std::int32_t cx, cy;  // prototype's box centre in the symbol file's coordinates
-    CellDefinition* cell;
+    NuRef<CellDefinition> cell;
+    NuRef<PinRecord> pins;  // instance pins, or junction records on a wire or bus
+    NuRef<DesignObject> start_obj;
+    NuRef<DesignObject> end_obj;
+    NuRef<PinRecord> start_pin;
+    NuRef<PinRecord> end_pin;
+    TextRecord* labels;
     PointNode* points;
     PropertyRecord* props;
-    PinRecord* pins;  // instance pins, or junction records on a wire or bus
-    DesignObject* start_obj;
-    DesignObject* end_obj;
-    PinRecord* start_pin;
-    PinRecord* end_pin;
     DesignObject** sel_owner;  // the selection head it belongs to
     DesignObject* next;
     DesignObject* sel_next;
@@ -173,7 +176,7 @@ PropertyRecord* property_append(int x, int y, int size, int orientation, int jus
                                 char* prefix, char* name, char* qualifier, char* value, int copy,
                                 PropertyRecord** head);
 PinRecord* db_new_pin(int x, int y, TextRecord* names, int kind, int tag, PropertyRecord* props);
-void pin_append(PinRecord* pin, PinRecord** head);
+void pin_append(PinRecord* pin, NuRef<PinRecord>* head);
 SymbolItem* db_new_item(int kind, int number1, int orientation, int number2, PointNode* points, PinRecord* pin,
                         TextRecord* texts);
 SymbolItem* db_push_item(int kind, int number1, int orientation, int number2, PointNode* points, PinRecord* pin,
@@ -183,7 +186,7 @@ void copy_text_list(const TextRecord* src, TextRecord** dst);
 void copy_property_list(const PropertyRecord* src, PropertyRecord** dst);
 PropertyRecord* copy_property(const PropertyRecord* p);
 // Positions, names, kind and tag of every record; nothing attached.
-void copy_pin_list(const PinRecord* src, PinRecord** dst);
+void copy_pin_list(const PinRecord* src, NuRef<PinRecord>* dst);
 void db_set_text(TextRecord* t, int x, int y, int size, int orientation, int justification, const char* text,
                  DesignObject* owner, int record);
 void db_unlink_sub(PropertyRecord* prop, PropertyRecord** head, DesignObject* owner);

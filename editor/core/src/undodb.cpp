@@ -120,16 +120,17 @@ void swap_values(T& a, T& b) {
 // The live object takes the snapshot's state and the snapshot the live one's.
 void exchange_object(DesignObject* live, DesignObject* copy) {
     swap_values(live->points, copy->points);
-    PinRecord** a = &live->pins;
-    PinRecord** b = &copy->pins;
-    while (*a && *b) {
-        swap_values((*a)->x, (*b)->x);
-        swap_values((*a)->y, (*b)->y);
-        swap_values((*a)->names, (*b)->names);
-        a = &(*a)->next;
-        b = &(*b)->next;
+    // Pin by pin; the longer list's remainder goes to the other.
+    if (!live->pins || !copy->pins) swap_values(live->pins, copy->pins);
+    for (PinRecord *a = live->pins, *b = copy->pins; a && b; a = a->next, b = b->next) {
+        swap_values(a->x, b->x);
+        swap_values(a->y, b->y);
+        swap_values(a->names, b->names);
+        if (!a->next || !b->next) {
+            swap_values(a->next, b->next);
+            break;
+        }
     }
-    swap_values(*a, *b);
     swap_values(live->props, copy->props);
     if (live->labels && copy->labels) {
         swap_values(live->labels->text, copy->labels->text);

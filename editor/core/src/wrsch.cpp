@@ -59,7 +59,8 @@ void put_words(std::string& out, const T&... words) {
     auto one = [&](const auto& w) {
         if (!first) out += ' ';
         first = false;
-        if constexpr (std::is_same_v<std::decay_t<decltype(w)>, int>) put(out, w);
+        using W = std::decay_t<decltype(w)>;
+        if constexpr (std::is_integral_v<W> && !std::is_same_v<W, char>) put(out, int(w));
         else out += w;
     };
     (one(words), ...);

@@ -78,7 +78,7 @@ protected:
         return db_add_object(OBJ_WIRE, 0, pts({{x1, y1}, {x2, y2}}), 100, 0, nullptr, nullptr, nullptr, &ed_design.objects);
     }
     static DesignObject* add_instance() {
-        PinRecord* pins = nullptr;
+        NuRef<PinRecord> pins;
         const char* names[] = {"p1", "p2", "p3"};
         for (int i = 0; i < 3; ++i) {
             TextRecord* n = nullptr;

@@ -64,11 +64,12 @@ constexpr bool kReuse = false;
 constexpr bool kReuse = true;
 #endif
 
+// A freed block holds the next one of its list as 32 bits: the smallest blocks have four bytes.
 struct FreeBlock {
-    FreeBlock* next;
+    std::uint32_t next;
 };
 struct SizeClass {
-    FreeBlock* free = nullptr;
+    std::uint32_t free = 0;
     char* next = nullptr;  // untouched space of the newest page
     char* end = nullptr;
 };
@@ -129,7 +130,8 @@ void* small_block(std::size_t cls, std::size_t size, bool* fresh) {
     SizeClass& c = g_classes[cls];
     void* b = nullptr;
     *fresh = false;
-    if (FreeBlock* f = c.free) {
+    if (c.free) {
+        auto* f = static_cast<FreeBlock*>(nu_ref_target(c.free));
         c.free = f->next;
         b = f;
     } else {
@@ -168,7 +170,7 @@ void release(void* block) {
         if (kReuse) {
             auto* b = static_cast<FreeBlock*>(block);
             b->next = g_classes[cls].free;
-            g_classes[cls].free = b;
+            g_classes[cls].free = nu_ref_of(b);
         }
         return;
     }
@@ -195,6 +197,12 @@ void* nu_calloc(std::size_t count, std::size_t size) {
 void* nu_record_calloc(std::size_t size) {
     if (size == 0) return nullptr;
     void* p = allocate(size, kUnit, true);
+    return p ? p : failed();
+}
+
+void* nu_text_malloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* p = allocate(size, kUnit, false);
     return p ? p : failed();
 }
 

@@ -55,7 +55,7 @@ char* string_dup(const char* text) {
 char* string_nalloc(const char* text, std::size_t n) {
     std::size_t len = 0;
     while (len < n && text[len]) ++len;
-    char* p = static_cast<char*>(nu_malloc(len + 1));
+    char* p = static_cast<char*>(nu_text_malloc(len + 1));
     if (!p) return nullptr;
     std::memcpy(p, text, len);
     p[len] = 0;

@@ -78,6 +78,61 @@ TEST(Allocator, BlocksKeepTheirBytesWhateverTheirSize) {
     }
 }
 
+// Texts and records get blocks of four-byte steps: a freed one, reused, must not spill into
+// its neighbours, and a record with eight-byte fields stays aligned for them.
+TEST(Allocator, FourByteBlocksStayApartThroughReuse) {
+    struct Case {
+        bool record;
+        std::size_t size, align;
+    } cases[] = {{false, 1, 4}, {false, 3, 4}, {false, 6, 4}, {false, 13, 4},
+                 {true, 12, 4}, {true, 20, 4}, {true, 24, 8}, {true, 96, 8}};
+    for (const Case& c : cases) {
+        auto get = [&] {
+            return static_cast<unsigned char*>(c.record ? nu_record_calloc(c.size) : nu_text_malloc(c.size));
+        };
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < 64; ++i) {
+            unsigned char* b = get();
+            ASSERT_NE(b, nullptr);
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) % c.align, 0u) << c.size;
+            std::memset(b, i + 1, c.size);
+            blocks.push_back(b);
+        }
+        for (std::size_t i = 0; i < blocks.size(); i += 2) nu_free(blocks[i]);
+        for (std::size_t i = 0; i < blocks.size(); i += 2) {
+            blocks[i] = get();
+            if (c.record) {
+                for (std::size_t k = 0; k < c.size; ++k) ASSERT_EQ(blocks[i][k], 0) << c.size;
+            }
+            std::memset(blocks[i], 0xEE, c.size);
+        }
+        for (std::size_t i = 1; i < blocks.size(); i += 2)
+            for (std::size_t k = 0; k < c.size; ++k) ASSERT_EQ(blocks[i][k], i + 1) << c.size << " " << i;
+        for (unsigned char* b : blocks) nu_free(b);
+    }
+}
+
+TEST(Allocator, LinksOfThirtyTwoBitsNameSmallBlocksOnly) {
+    struct Rec {
+        std::int32_t v;
+        NuRef<Rec> next;
+    };
+    auto* a = static_cast<Rec*>(nu_record_calloc(sizeof(Rec)));
+    auto* b = static_cast<Rec*>(nu_record_calloc(sizeof(Rec)));
+    EXPECT_EQ(sizeof(Rec), 8u);
+    EXPECT_EQ(a->next, nullptr);
+    a->next = b;
+    b->v = 7;
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(a->next->v, 7);
+    a->next = nullptr;
+    EXPECT_FALSE(a->next);
+    nu_free(a);
+    nu_free(b);
+    Rec outside{};
+    EXPECT_DEATH(outside.next = &outside, "not a small block");
+}
+
 TEST(Allocator, RememberedBlocksFreedTogether) {
     memdump_free_all();
     void* a = nu_malloc(8);
