@@ -117,7 +117,8 @@ char* new_page(std::size_t cls) {
 
 // The size class of a small block, or 0 for a block of the heap.
 std::size_t class_of_block(const void* block) {
-    const auto d = static_cast<std::uintptr_t>(static_cast<const char*>(block) - nu_detail::arena);
+    const std::uintptr_t d =
+        reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(nu_detail::arena);
     return nu_detail::arena && d < g_arena.used ? g_arena.page_class[d / kPageSize] : 0;
 }
 
