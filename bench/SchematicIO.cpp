@@ -1,7 +1,8 @@
 // Reads and writes schematics of 10 000 and 100 000 instances (two wires each) through the
 // schematic editor's reader and writer, beside a raw read and write of the same bytes line by
-// line, and the memory the read design takes beside the file's size. Targets: within 10 times
-// the raw read and write, under 4 times the file size.
+// line, and the memory the read design takes beside the file's size (with how much the
+// process grew, for comparison). Targets: within 10 times the raw read and write, under 4
+// times the file size.
 // Usage: bench_SchematicIO [runs]
 #include <malloc.h>
 #include <sys/wait.h>
