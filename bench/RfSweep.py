@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""Peers of bench/RfSweep.cpp: the same two networks swept over 10 001 points with scikit-rf, and
-equivalent lumped circuits with ngspice's AC analysis. Prints "skrf_chain N" lines (points per
-second) for the benchmark to read. Run through bench/RfSweep.sh, which installs the peers."""
+"""Peers of bench/RfSweep.cpp: the same two networks swept over 10 001 points with scikit-rf (its
+results stay in memory), and equivalent lumped circuits with ngspice's AC analysis, once with
+its vectors kept in memory (its batch mode's default with a control block) and once with them
+also written to a binary raw file, as the engine writes its results file. Prints "skrf_chain N"
+lines (points per second) for the benchmark to read. Run through bench/RfSweep.sh, which
+installs the peers."""
 import os
 import subprocess
 import sys
@@ -140,19 +143,21 @@ def spice_stage(k, a, b, nid):
     return f"Ca{nid} {a} {m} 10p\nLa{nid} {m} {b} 0.8n\n"
 
 
-def analysis(points):
-    # Run from a control block, so that batch mode sweeps without printing the vectors.
-    return f".control\nac lin {points} {F0} {F1}\n.endc\n.end\n"
+def analysis(points, raw=None):
+    # Run from a control block, so that batch mode sweeps without printing the vectors; with
+    # raw, every vector of the sweep then goes to that file (binary, ngspice's default).
+    write = f"write {raw}\n" if raw else ""
+    return f".control\nac lin {points} {F0} {F1}\n{write}.endc\n.end\n"
 
 
-def spice_chain(points):
+def spice_chain(points, raw=None):
     t = "chain\nVs in 0 AC 1\nRs in 1 50\n"
     for k in range(20):
         t += spice_stage(k, k + 1, k + 2, k)
-    return t + "Rl 21 0 50\n" + analysis(points)
+    return t + "Rl 21 0 50\n" + analysis(points, raw)
 
 
-def spice_branched(points):
+def spice_branched(points, raw=None):
     t = ["branched\nVs in 0 AC 1\nRs in 1 50\n"]
     nxt, nid = [2], [0]
 
@@ -185,23 +190,24 @@ def spice_branched(points):
             t.append(f"Rc{nid[0]}a {ends[i]} {s} 16.7\nRc{nid[0]}b {ends[i+1]} {s} 16.7\nRc{nid[0]}c {s} {o} 16.7\n")
             out.append(o)
         ends = out
-    t.append(f"Rl {ends[0]} 0 50\n" + analysis(points))
+    t.append(f"Rl {ends[0]} 0 50\n" + analysis(points, raw))
     return "".join(t)
 
 
-def ngspice_rate(make):
-    with tempfile.TemporaryDirectory() as d:
+def ngspice_rate(make, raw=False):
+    with tempfile.TemporaryDirectory(dir=os.environ.get("BRV_BENCH_DIR")) as d:
         def run(points):
             p = os.path.join(d, f"c{points}.cir")
+            out = os.path.join(d, f"c{points}.raw") if raw else None
             with open(p, "w") as f:
-                f.write(make(points))
+                f.write(make(points, out))
             best = 1e30
             for _ in range(3):
                 t0 = time.perf_counter()
                 done = subprocess.run(["ngspice", "-b", p], capture_output=True, text=True)
                 # Batch mode ends a control block without a status of its own: the analysis's
                 # row count tells that it ran.
-                if f"No. of Data Rows : {points}" not in done.stdout:
+                if f"No. of Data Rows : {points}" not in done.stdout or (out and not os.path.getsize(out)):
                     raise RuntimeError("ngspice did not sweep:\n" + done.stdout + done.stderr)
                 best = min(best, time.perf_counter() - t0)
             return best
@@ -215,6 +221,8 @@ def main():
     out.write(f"skrf_branched {timed(skrf_branched):.1f}\n")
     out.write(f"ngspice_chain {ngspice_rate(spice_chain):.1f}\n")
     out.write(f"ngspice_branched {ngspice_rate(spice_branched):.1f}\n")
+    out.write(f"ngspice_raw_chain {ngspice_rate(spice_chain, True):.1f}\n")
+    out.write(f"ngspice_raw_branched {ngspice_rate(spice_branched, True):.1f}\n")
 
 
 if __name__ == "__main__":
