@@ -1,17 +1,17 @@
 #include "sigstore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <memory>
-#include <vector>
 
 #include "englists.h"
 #include "eqsweep.h"
@@ -25,6 +25,8 @@ constexpr double kMagic = 8.5;
 constexpr int64_t kExtentValues = 5000;
 constexpr int64_t kFieldMax = std::numeric_limits<int32_t>::max();
 constexpr int kMaxNames = FM_MAX_SYSTEMS;
+constexpr size_t kWriteBehind = size_t{1} << 20;  // bytes of contiguous writes gathered
+constexpr size_t kReadWindow = size_t{1} << 16;
 
 struct VarModel {
   int32_t notation;
@@ -70,7 +72,10 @@ struct Block {
 struct Store {
   std::string name;  // the results file
   std::string temp;  // the file being written, empty when the stream is the results file itself
-  FILE* file = nullptr;
+  int fd = -1;
+  // Writes not yet in the file: one run of bytes from pending_at (writes that continue it join it).
+  std::vector<uint8_t> pending;
+  int64_t pending_at = 0;
   bool failed = false;
   bool loaded = false;  // model and blocks are those of the file (or of this session)
   Model model;
@@ -79,15 +84,8 @@ struct Store {
   int point = -1;
   int64_t write_pos = 0;
   int64_t summary = 0;  // offset of the run summary, 0 before one is known
-  int64_t file_pos = -1;  // where the stream stands after the last value write (-1 unknown)
   std::unique_ptr<double[]> buffer;  // the values of the last read
   int64_t buffer_size = 0;
-  // Values written but not yet in the stream, by file offset: runs of values that follow each
-  // other. A value probe rewrites its one value at every call, and several probes append to their
-  // own extents in turn; going to the stream each time would seek (and so flush) at every write.
-  std::map<int64_t, std::vector<double>> pending;
-  std::map<int64_t, std::vector<double>>::iterator last = pending.end();  // the run written last
-  int64_t pending_values = 0;
 };
 Store* g_store = nullptr;
 
@@ -132,25 +130,96 @@ struct Out {
   }
 };
 
-bool write_at(FILE* f, int64_t offset, const void* data, size_t n) {
-  if (n == 0) return true;
-  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  return std::fwrite(data, 1, n, f) == n;
+// ---- The file: positioned writes and reads, no seeks.
+
+// pread or pwrite until all n bytes are done; false on an error or at the end of the file.
+template <typename Byte, typename Call>
+bool transfer(Call call, int fd, int64_t offset, Byte* p, size_t n) {
+  while (n > 0) {
+    const ssize_t k = call(fd, p, n, static_cast<off_t>(offset));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<size_t>(k);
+    offset += k;
+  }
+  return true;
 }
 
+bool put_bytes(int fd, int64_t offset, const uint8_t* p, size_t n) { return transfer(::pwrite, fd, offset, p, n); }
+
+bool get_bytes(int fd, int64_t offset, void* out, size_t n) {
+  return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n);
+}
+
+// What is gathered goes to the file; a failure loses it and fails the store.
+bool flush(Store* s) {
+  if (s->pending.empty()) return true;
+  const bool ok = put_bytes(s->fd, s->pending_at, s->pending.data(), s->pending.size());
+  s->pending.clear();
+  if (!ok) s->failed = true;
+  return ok;
+}
+
+// Bytes for an offset of the file. Samples arrive in small pieces, one record's after another's:
+// a piece that continues the gathered run joins it, any other sends the run to the file first,
+// so that the file sees the writes in their order.
+bool write_bytes(Store* s, int64_t offset, const void* data, size_t n) {
+  if (n == 0) return true;
+  const auto* p = static_cast<const uint8_t*>(data);
+  if (!s->pending.empty() && offset == s->pending_at + static_cast<int64_t>(s->pending.size()) &&
+      s->pending.size() + n <= kWriteBehind) {
+    s->pending.insert(s->pending.end(), p, p + n);
+    return true;
+  }
+  if (!flush(s)) return false;
+  if (n >= kWriteBehind) return put_bytes(s->fd, offset, p, n);
+  s->pending_at = offset;
+  s->pending.assign(p, p + n);
+  return true;
+}
+
+int64_t file_size(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Reads through a window of the file: the directory is read a field at a time.
 struct In {
-  FILE* f;
+  In(int f, int64_t n) : fd(f), size(n) {}
+  int fd;
   int64_t size;
   bool ok = true;
   int64_t pos = 0;
+  std::vector<uint8_t> window;
+  int64_t window_at = 0;
   bool seek(int64_t p) {
-    if (!ok || p < 0 || p > size || fseeko(f, static_cast<off_t>(p), SEEK_SET) != 0) return ok = false;
+    if (!ok || p < 0 || p > size) return ok = false;
     pos = p;
     return true;
   }
   bool raw(void* out, size_t n) {
-    if (!ok || pos + static_cast<int64_t>(n) > size || std::fread(out, 1, n, f) != n) return ok = false;
-    pos += static_cast<int64_t>(n);
+    if (!ok || pos + static_cast<int64_t>(n) > size) return ok = false;
+    auto* o = static_cast<uint8_t*>(out);
+    if (n >= kReadWindow) {
+      if (!get_bytes(fd, pos, o, n)) return ok = false;
+      pos += static_cast<int64_t>(n);
+      return true;
+    }
+    while (n > 0) {
+      const int64_t end = window_at + static_cast<int64_t>(window.size());
+      if (pos < window_at || pos >= end) {
+        window.resize(static_cast<size_t>(std::min<int64_t>(kReadWindow, size - pos)));
+        window_at = pos;
+        if (!get_bytes(fd, pos, window.data(), window.size())) return ok = false;
+        continue;
+      }
+      const size_t k = std::min(n, static_cast<size_t>(end - pos));
+      std::memcpy(o, window.data() + (pos - window_at), k);
+      o += k;
+      n -= k;
+      pos += static_cast<int64_t>(k);
+    }
     return true;
   }
   int32_t i32() {
@@ -348,16 +417,11 @@ void clear_contents(Store* s) {
   s->buffer_size = 0;
 }
 
-bool flush_pending(Store* s);
-
 // Reads the directory of a results file: magic, model, blocks and where the summary lies.
 bool read_directory(Store* s) {
   if (s->loaded) return true;
-  if (!s->file) return false;
-  if (!flush_pending(s)) return false;
-  s->file_pos = -1;
-  if (fseeko(s->file, 0, SEEK_END) != 0) return false;
-  In in{s->file, static_cast<int64_t>(ftello(s->file))};
+  if (s->fd < 0 || !flush(s)) return false;
+  In in(s->fd, file_size(s->fd));
   Model m;
   std::vector<Block> blocks;
   in.seek(0);
@@ -408,68 +472,11 @@ bool reserve(Store* s, int64_t bytes, int64_t* at) {
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-// Writes values to the stream at an offset.
-bool put_values(Store* s, int64_t offset, const double* v, int64_t n) {
-  if (offset != s->file_pos && fseeko(s->file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  s->file_pos = -1;
-  bool ok;
-  if (kLittleEndian) {
-    ok = std::fwrite(v, sizeof(double), static_cast<size_t>(n), s->file) == static_cast<size_t>(n);
-  } else {
-    Out o;
-    for (int64_t i = 0; i < n; ++i) o.f64(v[i]);
-    ok = std::fwrite(o.b.data(), 1, o.b.size(), s->file) == o.b.size();
-  }
-  if (ok) s->file_pos = offset + 8 * n;
-  return ok;
-}
-
-// The pending values into the stream, in the order of the file; false (and the store failed)
-// when the stream refused them.
-bool flush_pending(Store* s) {
-  bool ok = true;
-  for (const auto& [offset, values] : s->pending)
-    ok = ok && put_values(s, offset, values.data(), static_cast<int64_t>(values.size()));
-  s->pending.clear();
-  s->last = s->pending.end();
-  s->pending_values = 0;
-  if (!ok) s->failed = true;
-  return ok;
-}
-
-constexpr int64_t kPendingValues = 1 << 17;
-
-// Values for the stream at an offset: kept with the run they continue or rewrite, and given to
-// the stream together once there are many, or before anything else reads or writes the file.
 bool write_values(Store* s, int64_t offset, const double* v, int64_t n) {
-  auto run = s->last;
-  auto starts_in = [&](auto it) {
-    return it != s->pending.end() && it->first <= offset && offset <= it->first + 8 * static_cast<int64_t>(it->second.size());
-  };
-  if (!starts_in(run)) {
-    run = s->pending.upper_bound(offset);
-    if (run != s->pending.begin()) --run;
-    if (!starts_in(run)) run = s->pending.end();
-  }
-  // A run that would reach into the next one: what is pending goes first.
-  auto next = run == s->pending.end() ? s->pending.upper_bound(offset) : std::next(run);
-  if (next != s->pending.end() && next->first < offset + 8 * n) {
-    if (!flush_pending(s)) return false;
-    run = s->pending.end();
-  }
-  try {
-    if (run == s->pending.end()) run = s->pending.emplace(offset, std::vector<double>()).first;
-    std::vector<double>& values = run->second;
-    const size_t at = static_cast<size_t>((offset - run->first) / 8), before = values.size();
-    if (at + static_cast<size_t>(n) > values.size()) values.resize(at + static_cast<size_t>(n));
-    std::copy(v, v + n, values.begin() + static_cast<ptrdiff_t>(at));
-    s->pending_values += static_cast<int64_t>(values.size() - before);
-  } catch (const std::bad_alloc&) {
-    flush_pending(s);
-    return put_values(s, offset, v, n);
-  }
-  s->last = run;
-  return s->pending_values < kPendingValues || flush_pending(s);
+  if (kLittleEndian) return write_bytes(s, offset, v, sizeof(double) * static_cast<size_t>(n));
+  Out o;
+  for (int64_t i = 0; i < n; ++i) o.f64(v[i]);
+  return write_bytes(s, offset, o.b.data(), o.b.size());
 }
 
 // Stores n values at position p of a record (p already limited to its length).
@@ -504,15 +511,6 @@ bool store_values(Store* s, Record& r, int64_t p, const double* v, int64_t n) {
   return true;
 }
 
-bool flush(Store* s) { return flush_pending(s) && std::fflush(s->file) == 0 && std::ferror(s->file) == 0; }
-
-// Every other seek of the stream leaves the value writes' position unknown.
-bool write_block_at(Store* s, int64_t offset, const void* data, size_t n) {
-  if (!flush_pending(s)) return false;
-  s->file_pos = -1;
-  return write_at(s->file, offset, data, n);
-}
-
 // A new file beside the results file, for the next results.
 bool open_temp(Store* s) {
   std::string dir = plat::PathDirectory(s->name);
@@ -520,18 +518,11 @@ bool open_temp(Store* s) {
   std::string pattern = (dir.empty() ? std::string() : dir + "/") + "." + base + ".XXXXXX";
   std::vector<char> t(pattern.begin(), pattern.end());
   t.push_back(0);
-  int fd = mkstemp(t.data());
+  const int fd = mkostemp(t.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  FILE* f = fdopen(fd, "w+b");
-  if (!f) {
-    ::close(fd);
-    std::remove(t.data());
-    return false;
-  }
-  // Samples arrive in small pieces; a large buffer turns them into few writes.
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
-  s->file = f;
+  s->fd = fd;
   s->temp = t.data();
+  s->pending.clear();
   return true;
 }
 
@@ -562,8 +553,8 @@ int fm_store_open(const char* path, bool for_reading) {
   if (!g_store) return 1;
   g_store->name = plat::ResolvePath(name);
   if (for_reading) {
-    g_store->file = std::fopen(g_store->name.c_str(), "r+b");
-    return g_store->file ? 0 : 1;
+    g_store->fd = ::open(g_store->name.c_str(), O_RDWR | O_CLOEXEC);
+    return g_store->fd >= 0 ? 0 : 1;
   }
   return open_temp(g_store) ? 0 : 1;
 }
@@ -573,50 +564,44 @@ int fm_store_close(bool remove) {
   Store* s = g_store;
   g_store = nullptr;
   int r = 0;
-  if (s->file && !flush_pending(s)) r = 1;
-  if (s->file && std::fclose(s->file) != 0) r = 1;
-  if (remove) {
-    drop_temp(s);
-    std::remove(s->name.c_str());
-  } else {
-    drop_temp(s);  // a file that never got its summary holds nothing to keep
+  if (s->fd >= 0) {
+    const bool flushed = !s->temp.empty() || flush(s);
+    r = ::close(s->fd) == 0 && flushed ? 0 : EOF;
   }
+  drop_temp(s);  // a file that never got its summary holds nothing to keep
+  if (remove) std::remove(s->name.c_str());
   delete s;
   return r;
 }
 
-bool fm_store_has_file() { return g_store && g_store->file; }
+bool fm_store_has_file() { return g_store && g_store->fd >= 0; }
 bool fm_store_failed() { return g_store && g_store->failed; }
 
 int fm_reset() {
   Store* s = g_store;
-  if (!s || !s->file) return 1;
-  clear_contents(s);
+  if (!s || s->fd < 0) return 1;
+  if (s->temp.empty()) flush(s);
   s->pending.clear();
-  s->last = s->pending.end();
-  s->pending_values = 0;
+  clear_contents(s);
   s->failed = false;
-  s->file_pos = -1;
   if (s->temp.empty()) {
     // The stream is the results file: what comes next goes to a new file, so the results there
     // stay until new ones replace them.
-    FILE* old = s->file;
-    s->file = nullptr;
+    const int old = s->fd;
     if (!open_temp(s)) {
-      s->file = old;
+      s->fd = old;
       return fail(s);
     }
-    std::fclose(old);
-  } else if (std::fflush(s->file) != 0 || ftruncate(fileno(s->file), 0) != 0) {
+    ::close(old);
+  } else if (ftruncate(s->fd, 0) != 0) {
     return fail(s);
   }
-  std::clearerr(s->file);
   return 0;
 }
 
 int fm_build_model(const SysStringList* systems, int nruns, const FmRun* runs) {
   Store* s = g_store;
-  if (!s || !s->file || !systems) return 1;
+  if (!s || s->fd < 0 || !systems) return 1;
   Model m;
   // The file holds at most 10000 systems; the last ones are kept, the simulated one among them.
   const int first = systems->count > kMaxNames ? systems->count - kMaxNames : 0;
@@ -647,7 +632,7 @@ int fm_build_model(const SysStringList* systems, int nruns, const FmRun* runs) {
 
 int fm_begin_block(const char* system, const char* run, int nprobes, const char* const* names) {
   Store* s = g_store;
-  if (!s || !s->file || !s->loaded || nprobes < 0) return fail(s);
+  if (!s || s->fd < 0 || !s->loaded || nprobes < 0) return fail(s);
   const int slot = slot_of(s, system, run);
   if (slot < 0) return fail(s);
   const RunModel& r = s->model.runs[slot % s->model.runs.size()];
@@ -676,7 +661,7 @@ int fm_begin_block(const char* system, const char* run, int nprobes, const char*
 
 int fm_set_point(int nvars, const int* indexes) {
   Store* s = g_store;
-  if (!s || !s->file || s->current < 0) return fail(s);
+  if (!s || s->fd < 0 || s->current < 0) return fail(s);
   Block& b = s->blocks[s->current];
   int point = 0;
   if (nvars == 0) {
@@ -698,7 +683,7 @@ int fm_store_write(int probe, int64_t n, const double* values, int64_t* position
   if (n == 0) return 0;
   Store* s = g_store;
   if (n < 0 || !position || *position < 0 || !values) return 1;
-  if (!s || !s->file || s->current < 0 || s->point < 0) return fail(s);
+  if (!s || s->fd < 0 || s->current < 0 || s->point < 0) return fail(s);
   Block& b = s->blocks[s->current];
   if (probe < 0 || probe >= static_cast<int>(b.probes.size())) return fail(s);
   Record& r = b.rec[static_cast<size_t>(s->point) * b.probes.size() + probe];
@@ -713,7 +698,7 @@ int fm_store_write(int probe, int64_t n, const double* values, int64_t* position
 
 int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2, FmProbeData* out) {
   Store* s = g_store;
-  if (!s || !s->file || !out || !read_directory(s)) return 1;
+  if (!s || s->fd < 0 || !out || !read_directory(s)) return 1;
   const int slot = slot_of(s, system, run);
   const int bi = slot < 0 ? -1 : block_of(s, slot);
   if (bi < 0) return 1;
@@ -728,7 +713,6 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
   if (pi < 0) return 1;
   const Record& r = b.rec[static_cast<size_t>(point) * b.probes.size() + pi];
   if (!flush(s)) return 1;
-  s->file_pos = -1;
   if (s->buffer_size < r.length) {
     s->buffer.reset(new (std::nothrow) double[static_cast<size_t>(r.length)]);
     s->buffer_size = s->buffer ? r.length : 0;
@@ -748,9 +732,7 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
     k = j;
     if (n <= 0) break;
     double* to = s->buffer.get() + at;
-    if (fseeko(s->file, static_cast<off_t>(offset), SEEK_SET) != 0 ||
-        std::fread(to, sizeof(double), static_cast<size_t>(n), s->file) != static_cast<size_t>(n))
-      return 1;
+    if (!get_bytes(s->fd, offset, to, sizeof(double) * static_cast<size_t>(n))) return 1;
     if (!kLittleEndian)
       for (int64_t i = 0; i < n; ++i) {
         uint8_t b[8];
@@ -772,7 +754,7 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
 
 int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, const uint8_t* snapshot) {
   Store* s = g_store;
-  if (!s || !s->file || !s->loaded || s->failed) return fail(s);
+  if (!s || s->fd < 0 || !s->loaded || s->failed) return fail(s);
   const int64_t d = s->write_pos;
   Out head;
   head.f64(kMagic);
@@ -811,7 +793,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
   entries(value);
   entries(wave);
   if (head.overflow || dir.overflow || d + static_cast<int64_t>(dir.b.size()) > kFieldMax) return fail(s);
-  if (!write_block_at(s, 0, head.b.data(), head.b.size()) || !write_block_at(s, d, dir.b.data(), dir.b.size()) ||
+  if (!write_bytes(s, 0, head.b.data(), head.b.size()) || !write_bytes(s, d, dir.b.data(), dir.b.size()) ||
       !flush(s))
     return fail(s);
   if (!s->temp.empty()) {
@@ -826,10 +808,8 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
 
 int fm_read_summary_header(FmSummaryHeader* out) {
   Store* s = g_store;
-  if (!s || !s->file || !out || !read_directory(s) || s->summary <= 0 || !flush_pending(s)) return 1;
-  s->file_pos = -1;
-  if (fseeko(s->file, 0, SEEK_END) != 0) return 1;
-  In in{s->file, static_cast<int64_t>(ftello(s->file))};
+  if (!s || s->fd < 0 || !out || !read_directory(s) || s->summary <= 0) return 1;
+  In in(s->fd, file_size(s->fd));
   if (!in.seek(s->summary)) return 1;
   out->systems = static_cast<int>(s->model.systems.size());
   out->runs = static_cast<int>(s->model.runs.size());
@@ -849,8 +829,7 @@ int fm_read_summary(FmSummary* out) {
   Store* s = g_store;
   FmSummaryHeader h{};
   if (!out || fm_read_summary_header(&h)) return 1;
-  if (fseeko(s->file, 0, SEEK_END) != 0) return 1;
-  In in{s->file, static_cast<int64_t>(ftello(s->file))};
+  In in(s->fd, file_size(s->fd));
   in.seek(s->summary + 12);
   if (!in.count(h.snapshot_size, kFieldMax, 1) || h.value_probes < 0 || h.wave_probes < 0) return 1;
   out->snapshot.resize(static_cast<size_t>(h.snapshot_size));
