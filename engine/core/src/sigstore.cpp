@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "englists.h"
 #include "eqsweep.h"
@@ -182,6 +183,43 @@ bool write_bytes(Store* s, int64_t offset, const void* data, size_t n) {
 int64_t file_size(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Closes a descriptor beside the caller. The last close of a file whose name is gone frees its
+// blocks: for a results file of many scattered extents that can take seconds.
+void close_behind(int fd) {
+  if (fd < 0) return;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (...) {
+    ::close(fd);
+  }
+}
+
+// Files removed by name and still held open: they are let go once the next results are
+// written, so that freeing their blocks does not slow the analysis that follows.
+std::vector<int>& retired() {
+  static std::vector<int> fds;
+  return fds;
+}
+
+void release_retired() {
+  for (int fd : retired()) close_behind(fd);
+  retired().clear();
+}
+
+void retire(int fd) {
+  if (fd < 0) return;
+  retired().push_back(fd);
+  if (retired().size() > 4) release_retired();
+}
+
+// Removes a file by name at once, holding it open (fd, when the caller has it open) so that
+// freeing its blocks comes later.
+void remove_behind(const std::string& path, int fd = -1) {
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  ::unlink(path.c_str());
+  retire(fd);
 }
 
 // Reads through a window of the file: the directory is read a field at a time.
@@ -526,10 +564,20 @@ bool open_temp(Store* s) {
   return true;
 }
 
-void drop_temp(Store* s) {
-  if (s->temp.empty()) return;
-  std::remove(s->temp.c_str());
-  s->temp.clear();
+// Puts the written file in the results file's place. An earlier results file is exchanged with
+// it and then removed by remove_behind: replacing it by a rename would make the file system
+// write the new file out and free the old one's blocks before the rename returns.
+bool replace_results(Store* s) {
+  const int old = ::open(s->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode) &&
+      renameat2(AT_FDCWD, s->temp.c_str(), AT_FDCWD, s->name.c_str(), RENAME_EXCHANGE) == 0) {
+    remove_behind(s->temp, old);
+    return true;
+  }
+  const bool ok = std::rename(s->temp.c_str(), s->name.c_str()) == 0;
+  retire(old);
+  return ok;
 }
 
 }  // namespace
@@ -564,12 +612,18 @@ int fm_store_close(bool remove) {
   Store* s = g_store;
   g_store = nullptr;
   int r = 0;
-  if (s->fd >= 0) {
-    const bool flushed = !s->temp.empty() || flush(s);
+  if (!s->temp.empty()) {
+    // A file that never got its summary holds nothing to keep.
+    remove_behind(s->temp, s->fd);
+    if (remove) remove_behind(s->name);
+  } else if (s->fd >= 0 && remove) {
+    remove_behind(s->name, s->fd);
+  } else if (s->fd >= 0) {
+    const bool flushed = flush(s);
     r = ::close(s->fd) == 0 && flushed ? 0 : EOF;
+  } else if (remove) {
+    remove_behind(s->name);
   }
-  drop_temp(s);  // a file that never got its summary holds nothing to keep
-  if (remove) std::remove(s->name.c_str());
   delete s;
   return r;
 }
@@ -593,8 +647,16 @@ int fm_reset() {
       return fail(s);
     }
     ::close(old);
-  } else if (ftruncate(s->fd, 0) != 0) {
-    return fail(s);
+  } else if (file_size(s->fd) != 0) {
+    // What an earlier parse wrote goes with its file; the next results start a new one.
+    const int old = s->fd;
+    const std::string name = s->temp;
+    if (!open_temp(s)) {
+      s->fd = old;
+      s->temp = name;
+      return fail(s);
+    }
+    remove_behind(name, old);
   }
   return 0;
 }
@@ -753,6 +815,10 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
 }
 
 int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, const uint8_t* snapshot) {
+  // The analysis has written what it writes.
+  struct Release {
+    ~Release() { release_retired(); }
+  } release;
   Store* s = g_store;
   if (!s || s->fd < 0 || !s->loaded || s->failed) return fail(s);
   const int64_t d = s->write_pos;
@@ -797,7 +863,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
       !flush(s))
     return fail(s);
   if (!s->temp.empty()) {
-    if (std::rename(s->temp.c_str(), s->name.c_str()) != 0) return fail(s);
+    if (!replace_results(s)) return fail(s);
     s->temp.clear();
   }
   // Later writes of this session go past the summary.

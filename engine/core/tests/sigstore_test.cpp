@@ -238,4 +238,31 @@ TEST_F(StoreTest, ResultsFileIsReplacedOnlyByACompleteOne) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 0);
 }
 
+TEST_F(StoreTest, CompleteResultsReplaceTheEarlierFileAndLeaveNothingBeside) {
+  for (double v : {1.0, 2.0, 3.0}) {
+    open_block();
+    int64_t pos = 0;
+    ASSERT_EQ(fm_store_write(0, 1, &v, &pos, 0, 0, 4), 0);
+    if (v == 3.0) {
+      // A parse that wrote values before the next one: they go with their file.
+      ASSERT_EQ(fm_reset(), 0);
+      ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
+      const char* names[] = {"P(X)"};
+      ASSERT_EQ(fm_begin_block("TOP", nullptr, 1, names), 0);
+      ASSERT_EQ(fm_set_point(0, nullptr), 0);
+      pos = 0;
+      const double w = 4;
+      ASSERT_EQ(fm_store_write(0, 1, &w, &pos, 0, 0, 4), 0);
+    }
+    summary();
+    fm_store_close(false);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"design.sig"});
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    EXPECT_EQ(read(), std::vector<double>{v == 3.0 ? 4.0 : v});
+    fm_store_close(false);
+  }
+}
+
 }  // namespace
