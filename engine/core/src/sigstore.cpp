@@ -53,13 +53,16 @@ struct Model {
 struct Extent {
   int64_t offset;
   int64_t count;
-  int64_t cap;  // values reserved: the count it was made with, at least 5000
+  int64_t cap;  // values reserved
 };
 struct Record {
   int64_t length = 0;
   double ts = 0, fc = 0;
   int32_t kind = 0;
   std::vector<Extent> ext;
+  // Values past the extents, not yet placed in the file (the extents are then full).
+  std::vector<double> tail;
+  bool held = false;  // listed in the store's held records
 };
 struct Block {
   int32_t slot = 0;
@@ -87,6 +90,8 @@ struct Store {
   int64_t summary = 0;  // offset of the run summary, 0 before one is known
   std::unique_ptr<double[]> buffer;  // the values of the last read
   int64_t buffer_size = 0;
+  std::vector<size_t> held;  // records of the current block with a tail
+  int64_t held_values = 0;
 };
 Store* g_store = nullptr;
 
@@ -435,7 +440,7 @@ bool get_block(In& in, Block& b, int32_t nslots) {
     for (Extent& x : r.ext) {
       x.offset = next;
       x.count = in.i32();
-      x.cap = std::max<int64_t>(x.count, kExtentValues);
+      x.cap = x.count;  // what follows an extent may be another record's
       next = in.i32();
       if (x.count < 0 || x.offset < 0) return in.ok = false;
     }
@@ -453,6 +458,8 @@ void clear_contents(Store* s) {
   s->loaded = false;
   s->buffer.reset();
   s->buffer_size = 0;
+  s->held.clear();
+  s->held_values = 0;
 }
 
 // Reads the directory of a results file: magic, model, blocks and where the summary lies.
@@ -517,8 +524,38 @@ bool write_values(Store* s, int64_t offset, const double* v, int64_t n) {
   return write_bytes(s, offset, o.b.data(), o.b.size());
 }
 
-// Stores n values at position p of a record (p already limited to its length).
-bool store_values(Store* s, Record& r, int64_t p, const double* v, int64_t n) {
+// A record's tail into the file, as one extent of its own size.
+bool place_tail(Store* s, Record& r) {
+  if (r.tail.empty()) return true;
+  const int64_t n = static_cast<int64_t>(r.tail.size());
+  Extent e{0, n, n};
+  if (!reserve(s, 8 * n, &e.offset) || !write_values(s, e.offset, r.tail.data(), n)) return false;
+  r.ext.push_back(e);
+  s->held_values -= n;
+  std::vector<double>().swap(r.tail);
+  return true;
+}
+
+// The tails of the current block's records into the file, one after another: the records of a
+// point then lie together and go out in one write.
+bool place_held(Store* s) {
+  bool ok = true;
+  if (s->current >= 0) {
+    Block& b = s->blocks[s->current];
+    for (size_t k : s->held) {
+      ok = ok && place_tail(s, b.rec[k]);
+      b.rec[k].held = false;
+    }
+  }
+  s->held.clear();
+  return ok;
+}
+
+// Stores n values at position p of record k of the current block (p already limited to its
+// length). What the record's extents cannot hold waits in its tail until the point is done, so
+// that a record of a few values takes only their bytes; a tail of 5000 values goes at once.
+bool store_values(Store* s, size_t k, int64_t p, const double* v, int64_t n) {
+  Record& r = s->blocks[s->current].rec[k];
   const int64_t end = p + n;
   if (end > kFieldMax) return false;
   int64_t start = 0;
@@ -527,14 +564,23 @@ bool store_values(Store* s, Record& r, int64_t p, const double* v, int64_t n) {
     if (lo < hi && !write_values(s, e.offset + 8 * (lo - start), v + (lo - p), hi - lo)) return false;
     start += e.cap;
   }
-  if (end > start) {
-    // What the extents cannot hold goes to a new one.
-    const int64_t lo = std::max(p, start), rest = end - lo;
-    Extent e{0, 0, std::max(rest, kExtentValues)};
-    if (!reserve(s, 8 * e.cap, &e.offset)) return false;
-    if (!write_values(s, e.offset, v + (lo - p), rest)) return false;
-    r.ext.push_back(e);
+  const int64_t before = static_cast<int64_t>(r.tail.size()), after = std::max<int64_t>(end - start, 0);
+  // Held values must find room below the file's 32-bit offsets.
+  if (s->write_pos + 8 * (s->held_values - before + after) > kFieldMax) return false;
+  if (after > 0) {
+    const int64_t lo = std::max(p, start);
+    try {
+      r.tail.resize(static_cast<size_t>(after));
+      if (!r.held) s->held.push_back(k);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    r.held = true;
+    std::copy(v + (lo - p), v + n, r.tail.begin() + (lo - start));
+  } else {
+    std::vector<double>().swap(r.tail);
   }
+  s->held_values += after - before;
   // The record now ends at end: later extents go, counts follow.
   start = 0;
   size_t keep = 0;
@@ -546,7 +592,7 @@ bool store_values(Store* s, Record& r, int64_t p, const double* v, int64_t n) {
   }
   r.ext.resize(keep);
   r.length = end;
-  return true;
+  return after < kExtentValues || place_tail(s, r);
 }
 
 // A new file beside the results file, for the next results.
@@ -704,7 +750,7 @@ int fm_begin_block(const char* system, const char* run, int nprobes, const char*
   b.nvars = static_cast<int32_t>(r.vars.size());
   b.n1 = r.vars.empty() ? 1 : static_cast<int32_t>(std::max<size_t>(r.vars[0].values.size(), 1));
   const int32_t m = r.points();
-  if (static_cast<int64_t>(m) * nprobes > kFieldMax) return fail(s);
+  if (static_cast<int64_t>(m) * nprobes > kFieldMax || !place_held(s)) return fail(s);
   b.point_offset.assign(m, 0);
   b.rec.resize(static_cast<size_t>(m) * nprobes);
   s->model.slot_start[slot] = s->write_pos;
@@ -733,8 +779,13 @@ int fm_set_point(int nvars, const int* indexes) {
     point = nvars == 1 ? indexes[0] : indexes[0] + b.n1 * indexes[1];
   }
   if (point < 0 || point >= static_cast<int>(b.point_offset.size())) return fail(s);
+  if (!place_held(s)) return fail(s);
   int64_t at = 0;
   if (!reserve(s, 8 * static_cast<int64_t>(b.probes.size()), &at)) return fail(s);
+  // The point's words are written (as zeros) so that its records' writes continue them.
+  static const double kZeros[64] = {};
+  for (int64_t left = static_cast<int64_t>(b.probes.size()), o = at; left > 0; left -= 64, o += 8 * 64)
+    if (!write_values(s, o, kZeros, std::min<int64_t>(left, 64))) return fail(s);
   b.point_offset[point] = at;
   s->point = point;
   return 0;
@@ -748,9 +799,10 @@ int fm_store_write(int probe, int64_t n, const double* values, int64_t* position
   if (!s || s->fd < 0 || s->current < 0 || s->point < 0) return fail(s);
   Block& b = s->blocks[s->current];
   if (probe < 0 || probe >= static_cast<int>(b.probes.size())) return fail(s);
-  Record& r = b.rec[static_cast<size_t>(s->point) * b.probes.size() + probe];
+  const size_t k = static_cast<size_t>(s->point) * b.probes.size() + probe;
+  Record& r = b.rec[k];
   const int64_t p = std::min<int64_t>(*position, r.length);
-  if (!store_values(s, r, p, values, n)) return fail(s);
+  if (!store_values(s, k, p, values, n)) return fail(s);
   r.ts = sampling_time;
   r.fc = carrier;
   r.kind = kind & 0xF;
@@ -805,7 +857,9 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
       }
     at += n;
   }
-  if (at != r.length) return 1;
+  const int64_t held = static_cast<int64_t>(r.tail.size());
+  if (at != r.length - held) return 1;
+  std::copy(r.tail.begin(), r.tail.end(), s->buffer.get() + at);
   out->count = static_cast<int>(r.length);
   out->values = s->buffer.get();
   out->sampling_time = r.ts;
@@ -820,7 +874,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     ~Release() { release_retired(); }
   } release;
   Store* s = g_store;
-  if (!s || s->fd < 0 || !s->loaded || s->failed) return fail(s);
+  if (!s || s->fd < 0 || !s->loaded || s->failed || !place_held(s)) return fail(s);
   const int64_t d = s->write_pos;
   Out head;
   head.f64(kMagic);

@@ -84,8 +84,7 @@ TEST_F(StoreTest, WritesGrowInExtentsAndReadBackInOrder) {
   EXPECT_EQ(read(), v);
   summary();
   fm_store_close(false);
-  // Read back through the directory of the file: the second write went to a second extent,
-  // 2000 values filling the first one and 1000 in a new one reserved for 5000.
+  // Read back through the directory of the file.
   ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
   FmProbeData d{};
   ASSERT_EQ(fm_read_probe("top", "", "p(x)", 0, -1, &d), 0);  // names compared without case
@@ -153,6 +152,69 @@ TEST_F(StoreTest, InterleavedWritesOfSeveralProbesReadBackAsWritten) {
   EXPECT_EQ(read("V"), std::vector<double>{v});
 }
 
+TEST_F(StoreTest, PointsOfFewValuesTakeOnlyTheirBytes) {
+  // A sweep of 2000 points writing 6 and 2 values per point (a third probe writes nothing): the
+  // file holds about those bytes, not an extent of 5000 values per record.
+  ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+  ASSERT_EQ(fm_reset(), 0);
+  std::vector<double> f(2000);
+  std::iota(f.begin(), f.end(), 1.0);
+  Sweep var{0, 0, 2000, f.data()};
+  FmRun run{"SRC", 1, &var};
+  ASSERT_EQ(fm_build_model(systems, 1, &run), 0);
+  const char* names[] = {"S", "V", "E"};
+  ASSERT_EQ(fm_begin_block("TOP", "SRC", 3, names), 0);
+  auto values = [](int i, int probe) {
+    std::vector<double> v(probe == 0 ? 6 : 2);
+    for (size_t q = 0; q < v.size(); ++q) v[q] = i + 0.125 * q + 10 * probe;
+    return v;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(fm_set_point(1, &i), 0);
+    for (int probe = 0; probe < 2; ++probe) {
+      const std::vector<double> v = values(i, probe);
+      int64_t pos = 0;
+      ASSERT_EQ(fm_store_write(probe, static_cast<int64_t>(v.size()), v.data(), &pos, 0, f[i], 8), 0);
+    }
+  }
+  FmProbeData d{};
+  ASSERT_EQ(fm_read_probe("TOP", "SRC", "S", 1999, -1, &d), 0);  // still held in memory
+  EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), values(1999, 0));
+  summary();
+  fm_store_close(false);
+  // The values, the points' words and offsets, the swept values and 52 bytes a record in the
+  // directory: about 0.5 MB.
+  EXPECT_LT(std::filesystem::file_size(dir / "design.sig"), 2000u * (8 * (6 + 2 + 3) + 4 + 8 + 3 * 52) + 4096u);
+  ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+  for (int i : {0, 1, 1000, 1999})
+    for (int probe = 0; probe < 2; ++probe) {
+      ASSERT_EQ(fm_read_probe("TOP", "SRC", names[probe], i, -1, &d), 0);
+      EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), values(i, probe)) << i << names[probe];
+      EXPECT_EQ(d.carrier, f[i]);
+    }
+  ASSERT_EQ(fm_read_probe("TOP", "SRC", "E", 5, -1, &d), 0);
+  EXPECT_EQ(d.count, 0);
+}
+
+TEST_F(StoreTest, ARecordCutBackInsideItsExtentGrowsThereAgain) {
+  open_block();
+  std::vector<double> v(7000);
+  std::iota(v.begin(), v.end(), 0.0);
+  int64_t pos = 0;
+  ASSERT_EQ(fm_store_write(0, 6000, v.data(), &pos, 0, 0, 4), 0);  // in the file at once
+  const double w[3] = {-1, -2, -3};
+  pos = 100;
+  ASSERT_EQ(fm_store_write(0, 3, w, &pos, 0, 0, 4), 0);
+  ASSERT_EQ(fm_store_write(0, 7000 - 103, v.data() + 103, &pos, 0, 0, 4), 0);  // past the extent
+  std::vector<double> want = v;
+  std::copy(w, w + 3, want.begin() + 100);
+  EXPECT_EQ(read(), want);
+  summary();
+  fm_store_close(false);
+  ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+  EXPECT_EQ(read(), want);
+}
+
 TEST_F(StoreTest, TwoVariablesAddressPointsFirstFastest) {
   ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
   ASSERT_EQ(fm_reset(), 0);
@@ -208,9 +270,11 @@ TEST_F(StoreTest, FilesThatAreNoResultsAreRefused) {
 TEST_F(StoreTest, OffsetsPastTheFileFieldsFailInsteadOfWrapping) {
   open_block();
   fm_store_set_write_position(std::numeric_limits<int32_t>::max() - 1000);
-  const double a = 1;
+  const std::vector<double> a(200, 1.0);
   int64_t pos = 0;
-  EXPECT_EQ(fm_store_write(0, 1, &a, &pos, 0, 0, 4), 1);  // the extent would pass 2^31
+  ASSERT_EQ(fm_store_write(0, 100, a.data(), &pos, 0, 0, 4), 0);  // 800 bytes fit
+  EXPECT_FALSE(fm_store_failed());
+  EXPECT_EQ(fm_store_write(0, 200, a.data(), &pos, 0, 0, 4), 1);  // 2400 would pass 2^31
   EXPECT_TRUE(fm_store_failed());
   uint8_t snapshot[SYS_RUN_STATE_SIZE] = {};
   EXPECT_EQ(fm_write_summary(nullptr, nullptr, SYS_RUN_STATE_SIZE, snapshot), 1);
