@@ -231,18 +231,16 @@ int ma_convert_abcd_y(int, int from, int to, const Cd* y, const Cd* kin, Cd* kou
 }
 
 void ma_noise_passive_y(int n, const Cd* y, Cd* k) {
-  ComplexMatrix* m = ma_mat_new(n, n);
-  ComplexMatrix* mh = ma_mat_new(n, n);
-  ComplexMatrix* sum = ma_mat_new(n, n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m->crow(i)[j] = y[i * n + j];
-  ma_mat_adjoint(m, mh);
-  ma_cmat_add(m, mh, sum);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) k[i * n + j] = sum->crow(i)[j];
-  ma_mat_free(m);
-  ma_mat_free(mh);
-  ma_mat_free(sum);
+  // Y + Y^H, a pair of entries at a time so that k may be y itself; no work matrices, since
+  // every element of a noisy sweep comes here at every point.
+  for (int i = 0; i < n; ++i) {
+    k[i * n + i] = y[i * n + i] + conj(y[i * n + i]);
+    for (int j = i + 1; j < n; ++j) {
+      const Cd a = y[i * n + j], b = y[j * n + i];
+      k[i * n + j] = a + conj(b);
+      k[j * n + i] = b + conj(a);
+    }
+  }
 }
 
 int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref) {
