@@ -60,9 +60,6 @@ struct Record {
   double ts = 0, fc = 0;
   int32_t kind = 0;
   std::vector<Extent> ext;
-  // Values past the extents, not yet placed in the file (the extents are then full).
-  std::vector<double> tail;
-  bool held = false;  // listed in the store's held records
 };
 struct Block {
   int32_t slot = 0;
@@ -90,7 +87,9 @@ struct Store {
   int64_t summary = 0;  // offset of the run summary, 0 before one is known
   std::unique_ptr<double[]> buffer;  // the values of the last read
   int64_t buffer_size = 0;
-  std::vector<size_t> held;  // records of the current block with a tail
+  // Per probe of the current block, the values of its record at the current point that lie past
+  // the record's extents, not yet placed in the file (the extents are then full).
+  std::vector<std::vector<double>> tails;
   int64_t held_values = 0;
 };
 Store* g_store = nullptr;
@@ -114,7 +113,9 @@ struct Out {
   std::vector<uint8_t> b;
   bool overflow = false;
   void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    const uint8_t c[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 24)};
+    b.insert(b.end(), c, c + 4);
   }
   void i32(int64_t v) {
     if (v > kFieldMax || v < std::numeric_limits<int32_t>::min()) overflow = true;
@@ -123,7 +124,8 @@ struct Out {
   void f64(double d) {
     uint64_t v;
     std::memcpy(&v, &d, 8);
-    for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    u32(static_cast<uint32_t>(v));
+    u32(static_cast<uint32_t>(v >> 32));
   }
   void bytes(const void* p, size_t n) {
     const auto* c = static_cast<const uint8_t*>(p);
@@ -458,7 +460,7 @@ void clear_contents(Store* s) {
   s->loaded = false;
   s->buffer.reset();
   s->buffer_size = 0;
-  s->held.clear();
+  s->tails.clear();
   s->held_values = 0;
 }
 
@@ -525,37 +527,34 @@ bool write_values(Store* s, int64_t offset, const double* v, int64_t n) {
 }
 
 // A record's tail into the file, as one extent of its own size.
-bool place_tail(Store* s, Record& r) {
-  if (r.tail.empty()) return true;
-  const int64_t n = static_cast<int64_t>(r.tail.size());
+bool place_tail(Store* s, Record& r, std::vector<double>& tail) {
+  if (tail.empty()) return true;
+  const int64_t n = static_cast<int64_t>(tail.size());
   Extent e{0, n, n};
-  if (!reserve(s, 8 * n, &e.offset) || !write_values(s, e.offset, r.tail.data(), n)) return false;
+  if (!reserve(s, 8 * n, &e.offset) || !write_values(s, e.offset, tail.data(), n)) return false;
   r.ext.push_back(e);
   s->held_values -= n;
-  std::vector<double>().swap(r.tail);
+  tail.clear();
   return true;
 }
 
-// The tails of the current block's records into the file, one after another: the records of a
+// The tails of the current point's records into the file, one after another: the records of a
 // point then lie together and go out in one write.
 bool place_held(Store* s) {
+  if (s->held_values == 0) return true;
+  Block& b = s->blocks[s->current];
   bool ok = true;
-  if (s->current >= 0) {
-    Block& b = s->blocks[s->current];
-    for (size_t k : s->held) {
-      ok = ok && place_tail(s, b.rec[k]);
-      b.rec[k].held = false;
-    }
-  }
-  s->held.clear();
+  for (size_t k = 0; k < s->tails.size(); ++k)
+    ok = ok && place_tail(s, b.rec[static_cast<size_t>(s->point) * b.probes.size() + k], s->tails[k]);
   return ok;
 }
 
-// Stores n values at position p of record k of the current block (p already limited to its
-// length). What the record's extents cannot hold waits in its tail until the point is done, so
-// that a record of a few values takes only their bytes; a tail of 5000 values goes at once.
-bool store_values(Store* s, size_t k, int64_t p, const double* v, int64_t n) {
-  Record& r = s->blocks[s->current].rec[k];
+// Stores n values at position p of a probe's record at the current point (p already limited to
+// its length). What the record's extents cannot hold waits in the probe's tail until the point
+// is done, so that a record of a few values takes only their bytes; a tail of 5000 values goes
+// at once.
+bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, int64_t n) {
+  std::vector<double>& tail = s->tails[static_cast<size_t>(probe)];
   const int64_t end = p + n;
   if (end > kFieldMax) return false;
   int64_t start = 0;
@@ -564,21 +563,19 @@ bool store_values(Store* s, size_t k, int64_t p, const double* v, int64_t n) {
     if (lo < hi && !write_values(s, e.offset + 8 * (lo - start), v + (lo - p), hi - lo)) return false;
     start += e.cap;
   }
-  const int64_t before = static_cast<int64_t>(r.tail.size()), after = std::max<int64_t>(end - start, 0);
+  const int64_t before = static_cast<int64_t>(tail.size()), after = std::max<int64_t>(end - start, 0);
   // Held values must find room below the file's 32-bit offsets.
   if (s->write_pos + 8 * (s->held_values - before + after) > kFieldMax) return false;
   if (after > 0) {
     const int64_t lo = std::max(p, start);
     try {
-      r.tail.resize(static_cast<size_t>(after));
-      if (!r.held) s->held.push_back(k);
+      tail.resize(static_cast<size_t>(after));
     } catch (const std::bad_alloc&) {
       return false;
     }
-    r.held = true;
-    std::copy(v + (lo - p), v + n, r.tail.begin() + (lo - start));
+    std::copy(v + (lo - p), v + n, tail.begin() + (lo - start));
   } else {
-    std::vector<double>().swap(r.tail);
+    tail.clear();
   }
   s->held_values += after - before;
   // The record now ends at end: later extents go, counts follow.
@@ -592,7 +589,7 @@ bool store_values(Store* s, size_t k, int64_t p, const double* v, int64_t n) {
   }
   r.ext.resize(keep);
   r.length = end;
-  return after < kExtentValues || place_tail(s, r);
+  return after < kExtentValues || place_tail(s, r, tail);
 }
 
 // A new file beside the results file, for the next results.
@@ -764,6 +761,7 @@ int fm_begin_block(const char* system, const char* run, int nprobes, const char*
     s->current = static_cast<int>(s->blocks.size()) - 1;
   }
   s->point = -1;
+  s->tails.assign(static_cast<size_t>(nprobes), {});
   return 0;
 }
 
@@ -799,10 +797,9 @@ int fm_store_write(int probe, int64_t n, const double* values, int64_t* position
   if (!s || s->fd < 0 || s->current < 0 || s->point < 0) return fail(s);
   Block& b = s->blocks[s->current];
   if (probe < 0 || probe >= static_cast<int>(b.probes.size())) return fail(s);
-  const size_t k = static_cast<size_t>(s->point) * b.probes.size() + probe;
-  Record& r = b.rec[k];
+  Record& r = b.rec[static_cast<size_t>(s->point) * b.probes.size() + probe];
   const int64_t p = std::min<int64_t>(*position, r.length);
-  if (!store_values(s, k, p, values, n)) return fail(s);
+  if (!store_values(s, r, probe, p, values, n)) return fail(s);
   r.ts = sampling_time;
   r.fc = carrier;
   r.kind = kind & 0xF;
@@ -857,9 +854,10 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
       }
     at += n;
   }
-  const int64_t held = static_cast<int64_t>(r.tail.size());
-  if (at != r.length - held) return 1;
-  std::copy(r.tail.begin(), r.tail.end(), s->buffer.get() + at);
+  static const std::vector<double> kNone;
+  const std::vector<double>& tail = bi == s->current && point == s->point ? s->tails[static_cast<size_t>(pi)] : kNone;
+  if (at != r.length - static_cast<int64_t>(tail.size())) return 1;
+  std::copy(tail.begin(), tail.end(), s->buffer.get() + at);
   out->count = static_cast<int>(r.length);
   out->values = s->buffer.get();
   out->sampling_time = r.ts;
@@ -883,6 +881,12 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
   if (static_cast<int64_t>(head.b.size()) > data_start(s->model)) return fail(s);
   Out dir;
   const size_t n = s->blocks.size();
+  size_t bytes = 64 + static_cast<size_t>(size);
+  for (const Block& b : s->blocks) {
+    bytes += 12 + 4 * b.point_offset.size() + 44 * b.rec.size();
+    for (const Record& r : b.rec) bytes += 8 * r.ext.size();
+  }
+  dir.b.reserve(bytes);
   dir.i32(static_cast<int64_t>(n));
   const size_t table = dir.b.size();
   for (size_t i = 0; i < n; ++i) dir.i32(0);
