@@ -110,12 +110,23 @@ int fail(Store* s) {
 // ---- Little-endian serialization.
 
 struct Out {
-  std::vector<uint8_t> b;
+  std::vector<uint8_t> b;  // b[0, n) written; b grows ahead of n
+  size_t n = 0;
   bool overflow = false;
+  size_t size() const { return n; }
+  const uint8_t* data() const { return b.data(); }
+  void reserve(size_t k) {
+    if (k > b.size()) b.resize(k);
+  }
+  uint8_t* room(size_t k) {
+    if (n + k > b.size()) b.resize(std::max(2 * b.size(), n + k + 256));
+    uint8_t* p = b.data() + n;
+    n += k;
+    return p;
+  }
   void u32(uint32_t v) {
-    const uint8_t c[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                          static_cast<uint8_t>(v >> 24)};
-    b.insert(b.end(), c, c + 4);
+    uint8_t* p = room(4);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
   }
   void i32(int64_t v) {
     if (v > kFieldMax || v < std::numeric_limits<int32_t>::min()) overflow = true;
@@ -124,12 +135,11 @@ struct Out {
   void f64(double d) {
     uint64_t v;
     std::memcpy(&v, &d, 8);
-    u32(static_cast<uint32_t>(v));
-    u32(static_cast<uint32_t>(v >> 32));
+    uint8_t* p = room(8);
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
   }
-  void bytes(const void* p, size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    b.insert(b.end(), c, c + n);
+  void bytes(const void* p, size_t k) {
+    if (k) std::memcpy(room(k), p, k);
   }
   void name9(const std::string& s) {
     char f[9] = {0};
@@ -523,7 +533,7 @@ bool write_values(Store* s, int64_t offset, const double* v, int64_t n) {
   if (kLittleEndian) return write_bytes(s, offset, v, sizeof(double) * static_cast<size_t>(n));
   Out o;
   for (int64_t i = 0; i < n; ++i) o.f64(v[i]);
-  return write_bytes(s, offset, o.b.data(), o.b.size());
+  return write_bytes(s, offset, o.data(), o.size());
 }
 
 // A record's tail into the file, as one extent of its own size.
@@ -878,7 +888,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
   head.f64(kMagic);
   head.i32(d);
   put_model(head, s->model);
-  if (static_cast<int64_t>(head.b.size()) > data_start(s->model)) return fail(s);
+  if (static_cast<int64_t>(head.size()) > data_start(s->model)) return fail(s);
   Out dir;
   const size_t n = s->blocks.size();
   size_t bytes = 64 + static_cast<size_t>(size);
@@ -886,19 +896,19 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     bytes += 12 + 4 * b.point_offset.size() + 44 * b.rec.size();
     for (const Record& r : b.rec) bytes += 8 * r.ext.size();
   }
-  dir.b.reserve(bytes);
+  dir.reserve(bytes);
   dir.i32(static_cast<int64_t>(n));
-  const size_t table = dir.b.size();
+  const size_t table = dir.size();
   for (size_t i = 0; i < n; ++i) dir.i32(0);
   for (size_t i = 0; i < n; ++i) {
-    const int64_t at = d + static_cast<int64_t>(dir.b.size());
+    const int64_t at = d + static_cast<int64_t>(dir.size());
     Out off;
     off.i32(at);
-    std::memcpy(&dir.b[table + 4 * i], off.b.data(), 4);
+    std::memcpy(dir.b.data() + table + 4 * i, off.data(), 4);
     if (off.overflow) dir.overflow = true;
     put_block(dir, s->blocks[i]);
   }
-  const int64_t t = d + static_cast<int64_t>(dir.b.size());
+  const int64_t t = d + static_cast<int64_t>(dir.size());
   dir.i32(t + 4);
   auto entries = [&](const ProbeList* l) {
     for (int i = 0; l && i < l->count; ++i) {
@@ -916,8 +926,8 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
   dir.bytes(snapshot, static_cast<size_t>(size));
   entries(value);
   entries(wave);
-  if (head.overflow || dir.overflow || d + static_cast<int64_t>(dir.b.size()) > kFieldMax) return fail(s);
-  if (!write_bytes(s, 0, head.b.data(), head.b.size()) || !write_bytes(s, d, dir.b.data(), dir.b.size()) ||
+  if (head.overflow || dir.overflow || d + static_cast<int64_t>(dir.size()) > kFieldMax) return fail(s);
+  if (!write_bytes(s, 0, head.data(), head.size()) || !write_bytes(s, d, dir.data(), dir.size()) ||
       !flush(s))
     return fail(s);
   if (!s->temp.empty()) {
@@ -926,7 +936,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
   }
   // Later writes of this session go past the summary.
   s->summary = t + 4;
-  s->write_pos = d + static_cast<int64_t>(dir.b.size());
+  s->write_pos = d + static_cast<int64_t>(dir.size());
   return 0;
 }
 
