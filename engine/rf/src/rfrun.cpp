@@ -127,6 +127,7 @@ struct Run {
   std::vector<ElementRecord*> probes;  // voltage probes, in the run's value-probe order
   int source_index = 0;                // the first source port's row
   bool compression = false;
+  std::vector<Cd> sp;                  // a point's port S-parameters
 };
 
 bool solve(Run& r, double f, double p1, double p2, int noise) {
@@ -142,7 +143,15 @@ bool point(Run& r, PointData& d) {
   d.f = rf_var(EQ_FREQ);
   if (!solve(r, d.f, p1, p2, 1)) return false;
   RfSystem* rs = rf_sys(s);
-  std::vector<Cd> sp(static_cast<size_t>(p) * p);
+  // Each block at its final size at once: a sweep makes a row of these at every point.
+  const size_t pp = 2 * static_cast<size_t>(p) * p;
+  for (std::vector<double>* b : {&d.s, &d.y, &d.n}) b->reserve(pp);
+  d.loads.reserve(2 * r.ports.size());
+  d.others.reserve(PORT_RECORD_DOUBLES * r.ports.size());
+  d.through.reserve(r.ports.size());
+  d.probes.reserve(2 * r.probes.size());
+  std::vector<Cd>& sp = r.sp;
+  sp.resize(static_cast<size_t>(p) * p);
   if (!rf_port_sparams(s, sp.data())) return false;
   for (const Cd& c : sp) d.s.insert(d.s.end(), {c.re, c.im});
   put(d.y, rs->Yred, p);
@@ -260,7 +269,7 @@ bool write(const PointData& d, const int* idx, int nvars, int mixers) {
 void apply(Run& r, int k, int i) { eq_apply_sweep_point(&r.src->vars[k], nullptr, i, &r.src->carriers); }
 
 int source_run(SystemRecord* s, RfSourceRecord* src) {
-  Run r{s, src, {}, {}, 0, false};
+  Run r{s, src, {}, {}, 0, false, {}};
   for (int i = 0; i < s->nrf; ++i)
     if (s->rf[i]->id == ELT_VP) {
       SysAddValueProbe(s->rf[i], 0, UNIT_V);
@@ -311,7 +320,7 @@ int source_run(SystemRecord* s, RfSourceRecord* src) {
 bool solve_source_point(SystemRecord* s, RfSourceRecord* src) {
   elt_run_error = 0;
   if (!rf_prepare_system(s)) return false;
-  Run r{s, src, ports_of(s), {}, 0, false};
+  Run r{s, src, ports_of(s), {}, 0, false, {}};
   eq_apply_block_values(src->spec, &src->carriers);
   if (src->nvars > 0) apply(r, 0, 0);
   rf_begin_sweep();
