@@ -55,11 +55,59 @@ struct Extent {
   int64_t count;
   int64_t cap;  // values reserved
 };
+// A record's extents, in order. Most records have one: it is kept in place, without a heap
+// block for each of a sweep's many records.
+class Extents {
+ public:
+  size_t size() const { return many_.empty() ? one_count_ : many_.size(); }
+  bool empty() const { return size() == 0; }
+  Extent* begin() { return many_.empty() ? &one_ : many_.data(); }
+  Extent* end() { return begin() + size(); }
+  const Extent* begin() const { return many_.empty() ? &one_ : many_.data(); }
+  const Extent* end() const { return begin() + size(); }
+  Extent& operator[](size_t i) { return begin()[i]; }
+  const Extent& operator[](size_t i) const { return begin()[i]; }
+  const Extent& front() const { return *begin(); }
+  const Extent& back() const { return end()[-1]; }
+  void push_back(const Extent& e) {
+    if (many_.empty() && one_count_ == 0) {
+      one_ = e;
+      one_count_ = 1;
+      return;
+    }
+    if (many_.empty()) many_.push_back(one_);
+    many_.push_back(e);
+  }
+  void resize(size_t k) {
+    if (k <= 1) {
+      if (!many_.empty()) {
+        if (k == 1) one_ = many_[0];
+        std::vector<Extent>().swap(many_);
+      } else if (k == 1 && one_count_ == 0) {
+        one_ = Extent{};
+      }
+      one_count_ = k;
+      return;
+    }
+    if (many_.empty()) {
+      many_.resize(k);
+      if (one_count_ == 1) many_[0] = one_;
+    } else {
+      many_.resize(k);
+    }
+  }
+
+ private:
+  Extent one_{};
+  size_t one_count_ = 0;       // while many_ is empty
+  std::vector<Extent> many_;  // all of them, once there are two or more
+};
+
 struct Record {
   int64_t length = 0;
   double ts = 0, fc = 0;
   int32_t kind = 0;
-  std::vector<Extent> ext;
+  Extents ext;
 };
 struct Block {
   int32_t slot = 0;

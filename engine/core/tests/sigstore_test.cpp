@@ -198,14 +198,17 @@ TEST_F(StoreTest, PointsOfFewValuesTakeOnlyTheirBytes) {
 
 TEST_F(StoreTest, ARecordCutBackInsideItsExtentGrowsThereAgain) {
   open_block();
-  std::vector<double> v(7000);
+  std::vector<double> v(13000);
   std::iota(v.begin(), v.end(), 0.0);
   int64_t pos = 0;
-  ASSERT_EQ(fm_store_write(0, 6000, v.data(), &pos, 0, 0, 4), 0);  // in the file at once
+  // Two extents of 6000, in the file at once; cut back into the first, then grown past it.
+  ASSERT_EQ(fm_store_write(0, 6000, v.data(), &pos, 0, 0, 4), 0);
+  ASSERT_EQ(fm_store_write(0, 6000, v.data() + 6000, &pos, 0, 0, 4), 0);
   const double w[3] = {-1, -2, -3};
   pos = 100;
   ASSERT_EQ(fm_store_write(0, 3, w, &pos, 0, 0, 4), 0);
-  ASSERT_EQ(fm_store_write(0, 7000 - 103, v.data() + 103, &pos, 0, 0, 4), 0);  // past the extent
+  EXPECT_EQ(read().size(), 103u);
+  ASSERT_EQ(fm_store_write(0, 13000 - 103, v.data() + 103, &pos, 0, 0, 4), 0);
   std::vector<double> want = v;
   std::copy(w, w + 3, want.begin() + 100);
   EXPECT_EQ(read(), want);
