@@ -141,7 +141,9 @@ TEST_F(StoreTest, InterleavedWritesOfSeveralProbesReadBackAsWritten) {
     int64_t pv = 0;
     v = step * 0.125;
     ASSERT_EQ(fm_store_write(2, 1, &v, &pv, 0, 0, 4), 0);
-    if (step == 30000) EXPECT_EQ(read("A"), a);
+    if (step == 30000) {
+      EXPECT_EQ(read("A"), a);
+    }
   }
   EXPECT_EQ(read("B"), b);
   summary();

@@ -110,6 +110,12 @@ struct PointData {
   double f = 0;
   std::vector<double> s, y, n, loads, others, tones, spurs, probes;
   std::vector<Cd> through;  // per port: S(port, first source)
+  // Empty for the next point, keeping the room.
+  void clear() {
+    f = 0;
+    for (std::vector<double>* b : {&s, &y, &n, &loads, &others, &tones, &spurs, &probes}) b->clear();
+    through.clear();
+  }
 };
 
 void put(std::vector<double>& out, const ComplexMatrix* m, int p) {
@@ -232,19 +238,15 @@ bool tones(Run& r, PointData& d) {
   return true;
 }
 
-// Group delay along the first variable when it is FREQ, by differences of the through phase.
-void group_delays(std::vector<PointData>& row, bool freq_first) {
-  const size_t n = row.size();
-  if (!freq_first || n < 2) return;
-  for (size_t i = 0; i < n; ++i) {
-    const size_t a = i == 0 ? 0 : i - 1, b = i + 1 == n ? i : i + 1;
-    const double df = row[b].f - row[a].f;
-    for (size_t q = 0; q < row[i].through.size(); ++q) {
-      const Cd x = row[a].through[q], y = row[b].through[q];
-      // arg(y / x): the phase step between the two points.
-      const double step = std::atan2(y.im * x.re - y.re * x.im, y.re * x.re + y.im * x.im);
-      row[i].others[q * PORT_RECORD_DOUBLES + 2 + PR_GD] = df != 0 ? -step / (rf_twopi() * df) : kNoValue;
-    }
+// The group delay of a point d, by the difference of the through phase between its neighbours
+// a and b along the first variable (FREQ).
+void group_delay(PointData& d, const PointData& a, const PointData& b) {
+  const double df = b.f - a.f;
+  for (size_t q = 0; q < d.through.size(); ++q) {
+    const Cd x = a.through[q], y = b.through[q];
+    // arg(y / x): the phase step between the two points.
+    const double step = std::atan2(y.im * x.re - y.re * x.im, y.re * x.re + y.im * x.im);
+    d.others[q * PORT_RECORD_DOUBLES + 2 + PR_GD] = df != 0 ? -step / (rf_twopi() * df) : kNoValue;
   }
 }
 
@@ -295,23 +297,30 @@ int source_run(SystemRecord* s, RfSourceRecord* src) {
   const int n1 = nvars > 0 ? src->vars[0].count : 1, n2 = nvars > 1 ? src->vars[1].count : 1;
   const bool freq_first = nvars > 0 && src->vars[0].var == EQ_FREQ;
   int result = 0, done = 0;
+  // A point is written once the next one is solved, its group delay needing both neighbours:
+  // three points are kept, their room reused from point to point.
+  PointData kept[3];
+  auto at = [&](int i) -> PointData& { return kept[i % 3]; };
   for (int j = 0; j < n2 && result == 0; ++j) {
     if (nvars > 1) apply(r, 1, j);
-    std::vector<PointData> row(n1);
+    // Point k of the row to the store, once its neighbours are solved.
+    auto finish = [&](int k) {
+      if (freq_first && n1 >= 2) group_delay(at(k), at(k == 0 ? 0 : k - 1), at(k + 1 == n1 ? k : k + 1));
+      const int idx[2] = {k, j};
+      if (!write(at(k), idx, nvars, s->nmixers)) result = 1;
+      sys_report_point_progress(++done, n1 * n2);
+    };
     for (int i = 0; i < n1 && result == 0; ++i) {
       if (nvars > 0) apply(r, 0, i);
       // A variable other than the frequency can change any element.
       if (!freq_first || (i == 0 && nvars > 1)) rf_begin_sweep();
-      if (eq_run_error || !point(r, row[i]) || !tones(r, row[i])) result = 1;
+      PointData& d = at(i);
+      d.clear();
+      if (eq_run_error || !point(r, d) || !tones(r, d)) result = 1;
       else if (sys_stop_requested()) result = 3;
+      else if (i > 0) finish(i - 1);
     }
-    if (result != 0) break;
-    group_delays(row, freq_first);
-    for (int i = 0; i < n1 && result == 0; ++i) {
-      const int idx[2] = {i, j};
-      if (!write(row[i], idx, nvars, s->nmixers)) result = 1;
-      sys_report_point_progress(++done, n1 * n2);
-    }
+    if (result == 0 && n1 > 0) finish(n1 - 1);
   }
   eq_restore_block_values(src->spec, &src->carriers);
   return result;
