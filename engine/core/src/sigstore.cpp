@@ -158,17 +158,21 @@ int fail(Store* s) {
 // ---- Little-endian serialization.
 
 struct Out {
-  std::vector<uint8_t> b;  // b[0, n) written; b grows ahead of n
-  size_t n = 0;
+  std::unique_ptr<uint8_t[]> b;  // b[0, n) written, room for cap
+  size_t n = 0, cap = 0;
   bool overflow = false;
   size_t size() const { return n; }
-  const uint8_t* data() const { return b.data(); }
+  uint8_t* data() { return b.get(); }
   void reserve(size_t k) {
-    if (k > b.size()) b.resize(k);
+    if (k <= cap) return;
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[k]);  // not cleared: only b[0, n) is ever read
+    if (n) std::memcpy(grown.get(), b.get(), n);
+    b = std::move(grown);
+    cap = k;
   }
   uint8_t* room(size_t k) {
-    if (n + k > b.size()) b.resize(std::max(2 * b.size(), n + k + 256));
-    uint8_t* p = b.data() + n;
+    if (n + k > cap) reserve(std::max(2 * cap, n + k + 256));
+    uint8_t* p = b.get() + n;
     n += k;
     return p;
   }
@@ -939,9 +943,13 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
   if (static_cast<int64_t>(head.size()) > data_start(s->model)) return fail(s);
   Out dir;
   const size_t n = s->blocks.size();
-  size_t bytes = 64 + static_cast<size_t>(size);
+  // The directory's size, so that it is written in place once.
+  size_t bytes = 32 + 4 * n + (size > 0 ? static_cast<size_t>(size) : 0);
+  for (const ProbeList* l : {value, wave})
+    for (int i = 0; l && i < l->count; ++i) bytes += 12 + std::strlen(l->entries[i]->name);
   for (const Block& b : s->blocks) {
     bytes += 12 + 4 * b.point_offset.size() + 44 * b.rec.size();
+    for (const std::string& p : b.probes) bytes += 8 + p.size();
     for (const Record& r : b.rec) bytes += 8 * r.ext.size();
   }
   dir.reserve(bytes);
@@ -952,7 +960,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     const int64_t at = d + static_cast<int64_t>(dir.size());
     Out off;
     off.i32(at);
-    std::memcpy(dir.b.data() + table + 4 * i, off.data(), 4);
+    std::memcpy(dir.data() + table + 4 * i, off.data(), 4);
     if (off.overflow) dir.overflow = true;
     put_block(dir, s->blocks[i]);
   }
