@@ -243,21 +243,27 @@ void ma_mat_concat(const ComplexMatrix* a, const ComplexMatrix* b, ComplexMatrix
 }
 
 ComplexMatrix* ma_lu_decompose(ComplexMatrix* a, IndexVector* p) {
+  RealVector* s = ma_rvec_new(a->rows);
+  ma_lu_decompose_scaled(a, p, s->r());
+  ma_vec_free(s);
+  return a;
+}
+
+ComplexMatrix* ma_lu_decompose_scaled(ComplexMatrix* a, IndexVector* p, double* scale) {
   const int nr = a->rows, nc = a->cols;
   for (int i = 0; i < nr; ++i) p->i()[i] = i;
-  RealVector* s = ma_rvec_new(nr);
   for (int i = 0; i < nr; ++i) {
     double big = 0.0;
     for (int j = 0; j < nc; ++j) big = std::max(big, ma_cabs(a->crow(i)[j].re, a->crow(i)[j].im));
-    s->r()[i] = big;
+    scale[i] = big;
   }
   const int steps = std::min(nr, nc) - 1;
   for (int k = 0; k < steps; ++k) {
     double best = 0.0;
     int q = -1;
     for (int i = k; i < nr; ++i) {
-      if (!(s->r()[i] > 0.0)) continue;
-      const double ratio = ma_cabs(a->crow(i)[k].re, a->crow(i)[k].im) / s->r()[i];
+      if (!(scale[i] > 0.0)) continue;
+      const double ratio = ma_cabs(a->crow(i)[k].re, a->crow(i)[k].im) / scale[i];
       if (ratio > best) {
         best = ratio;
         q = i;
@@ -275,7 +281,6 @@ ComplexMatrix* ma_lu_decompose(ComplexMatrix* a, IndexVector* p) {
       ma_caxpy(a->crow(i) + k + 1, a->crow(k) + k + 1, -m, nc - k - 1);
     }
   }
-  ma_vec_free(s);
   return a;
 }
 

@@ -78,6 +78,8 @@ ComplexMatrix* ma_cmat_mul(const ComplexMatrix* a, const ComplexMatrix* b, Compl
 ComplexMatrix* ma_mat_adjoint(ComplexMatrix* a, ComplexMatrix* b);
 void ma_mat_concat(const ComplexMatrix* a, const ComplexMatrix* b, ComplexMatrix* r);
 ComplexMatrix* ma_lu_decompose(ComplexMatrix* a, IndexVector* p);
+// The same with the row scales in the caller's room (rows values), for repeated solutions.
+ComplexMatrix* ma_lu_decompose_scaled(ComplexMatrix* a, IndexVector* p, double* scale);
 ComplexVector* ma_lu_solve(const ComplexMatrix* lu, const IndexVector* p, const ComplexVector* b);
 ComplexVector* ma_forward_subst(const ComplexMatrix* l, const ComplexVector* b, ComplexVector* y, double d);
 ComplexVector* ma_back_subst(const ComplexMatrix* u, const ComplexVector* y, ComplexVector* x, double d);

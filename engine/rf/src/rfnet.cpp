@@ -97,6 +97,21 @@ struct RfPlan {
   unsigned steady_epoch = 0;             // of the analysis it was found in
   std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
   std::vector<RfTerminal*> tree_marked;  // the nodes a point reaches
+  // Work space of the terminated solution (rf_solve_system), kept from point to point.
+  ComplexVector* excitation = nullptr;  // n
+  ComplexMatrix* lu = nullptr;          // m x m, m the ports or all nodes
+  IndexVector* perm = nullptr;          // m
+  ComplexVector* x = nullptr;           // m
+  std::vector<double> scale;            // m
+
+  RfPlan() = default;
+  RfPlan(const RfPlan&) = delete;
+  RfPlan& operator=(const RfPlan&) = delete;
+  ~RfPlan() {
+    for (MaVector* v : {static_cast<MaVector*>(excitation), static_cast<MaVector*>(perm), static_cast<MaVector*>(x)})
+      if (v) ma_vec_free(v);
+    if (lu) ma_mat_free(lu);
+  }
 };
 
 namespace {
@@ -813,7 +828,12 @@ void rf_solve_system(SystemRecord* s, int mode, int channel) {
   RfSystem* rs = rf_sys(s);
   RfPlan* pl = rs->plan;
   const int n = s->nnodes, p = rs->p;
-  ComplexVector* j = ma_vec_new(n);
+  if (!pl->excitation || pl->excitation->length != n) {
+    if (pl->excitation) ma_vec_free(pl->excitation);
+    pl->excitation = ma_vec_new(n);
+  }
+  ComplexVector* j = pl->excitation;
+  ma_cvec_zero(j->c(), n);
   rf_fill_excitation(j, s, mode, channel);
   bool excited = false;
   for (int i = 0; i < n && !excited; ++i) excited = cabsq(j->c()[i]) > 1e-30;
@@ -823,24 +843,31 @@ void rf_solve_system(SystemRecord* s, int mode, int channel) {
     // Sparse path: the terminated port system, then the internal nodes by back substitution.
     const bool sparse = pl->reduced && !pl->dense;
     const int m = sparse ? p : n;
-    ComplexMatrix* w = ma_mat_new(m, m);
+    if (!pl->lu || pl->lu->rows != m) {
+      for (MaVector** v : {reinterpret_cast<MaVector**>(&pl->perm), reinterpret_cast<MaVector**>(&pl->x)})
+        if (*v) ma_vec_free(*v);
+      if (pl->lu) ma_mat_free(pl->lu);
+      pl->lu = ma_mat_new(m, m);
+      pl->perm = ma_ivec_new(m);
+      pl->x = ma_vec_new(m);
+      pl->scale.assign(m, 0.0);
+    }
+    ComplexMatrix* w = pl->lu;
     const ComplexMatrix* from = sparse ? rs->Yred : rs->Y;
     for (int r = 0; r < m; ++r) std::memcpy(w->crow(r), from->crow(r), sizeof(Cd) * m);
     for (int i = 0; i < p; ++i) {
       const Cd z = rf_terminal(s->node_records[i])->termination;
       if (z.re != 0 || z.im != 0) w->crow(i)[i] = w->crow(i)[i] + recip(z);
     }
-    IndexVector* perm = ma_ivec_new(m);
-    ComplexVector* rhs = ma_vec_new(m);
-    std::memcpy(rhs->c(), j->c(), sizeof(Cd) * m);
-    ma_lu_decompose(w, perm);
-    ComplexVector* x = ma_lu_solve(w, perm, rhs);
+    IndexVector* perm = pl->perm;
+    ComplexVector* x = pl->x;
+    ma_lu_decompose_scaled(w, perm, pl->scale.data());
+    // The LU solution in place: the excitation permuted, then both substitutions.
+    for (int i = 0; i < m; ++i) x->c()[i] = j->c()[perm->i()[i]];
+    ma_forward_subst(w, x, x, 1.0);
+    ma_back_subst(w, x, x, 0.0);
     for (int i = 0; i < m; ++i) v[i] = x->c()[i];
     if (sparse) back_substitute(*pl);
-    ma_vec_free(x);
-    ma_vec_free(rhs);
-    ma_vec_free(perm);
-    ma_mat_free(w);
   }
   store_voltages(s, v);
   for (int i = 0; i < s->nrf; ++i) {
@@ -849,7 +876,6 @@ void rf_solve_system(SystemRecord* s, int mode, int channel) {
     SystemRecord* sub = rf_nested(e);
     if ((sub->family & 0xC) || (sub->flags & 0x200)) rf_propagate_voltages(sub, mode, channel);
   }
-  ma_vec_free(j);
 }
 
 void rf_propagate_voltages(SystemRecord* s, int mode, int channel) {
