@@ -59,45 +59,53 @@ struct Extent {
 // block for each of a sweep's many records.
 class Extents {
  public:
-  size_t size() const { return many_ ? many_->size() : (one_.cap >= 0 ? 1 : 0); }
+  size_t size() const { return many_.empty() ? one_count_ : many_.size(); }
   bool empty() const { return size() == 0; }
-  Extent* begin() { return many_ ? many_->data() : &one_; }
+  Extent* begin() { return many_.empty() ? &one_ : many_.data(); }
   Extent* end() { return begin() + size(); }
-  const Extent* begin() const { return many_ ? many_->data() : &one_; }
+  const Extent* begin() const { return many_.empty() ? &one_ : many_.data(); }
   const Extent* end() const { return begin() + size(); }
   Extent& operator[](size_t i) { return begin()[i]; }
   const Extent& operator[](size_t i) const { return begin()[i]; }
   const Extent& front() const { return *begin(); }
   const Extent& back() const { return end()[-1]; }
   void push_back(const Extent& e) {
-    if (!many_ && one_.cap < 0) {
+    if (many_.empty() && one_count_ == 0) {
       one_ = e;
+      one_count_ = 1;
       return;
     }
-    if (!many_) many_ = std::make_unique<std::vector<Extent>>(1, one_);
-    many_->push_back(e);
+    if (many_.empty()) many_.push_back(one_);
+    many_.push_back(e);
   }
   void resize(size_t k) {
     if (k <= 1) {
-      if (many_ && k == 1) one_ = (*many_)[0];
-      many_.reset();
-      if (k == 0) one_ = kNone;
-      else if (one_.cap < 0) one_ = Extent{0, 0, 0};
+      if (!many_.empty()) {
+        if (k == 1) one_ = many_[0];
+        std::vector<Extent>().swap(many_);
+      } else if (k == 1 && one_count_ == 0) {
+        one_ = Extent{};
+      }
+      one_count_ = k;
       return;
     }
-    if (!many_) many_ = std::make_unique<std::vector<Extent>>(size(), one_);
-    many_->resize(k);
+    if (many_.empty()) {
+      many_.resize(k);
+      if (one_count_ == 1) many_[0] = one_;
+    } else {
+      many_.resize(k);
+    }
   }
 
  private:
-  static constexpr Extent kNone{0, 0, -1};
-  Extent one_ = kNone;                         // the only extent; cap -1 when there is none
-  std::unique_ptr<std::vector<Extent>> many_;  // all of them, once there are two or more
+  Extent one_{};
+  size_t one_count_ = 0;       // while many_ is empty
+  std::vector<Extent> many_;  // all of them, once there are two or more
 };
 
 struct Record {
+  int64_t length = 0;
   double ts = 0, fc = 0;
-  int32_t length = 0;  // below 2^31, as the file's fields
   int32_t kind = 0;
   Extents ext;
 };
@@ -642,7 +650,7 @@ bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, in
     ++keep;
   }
   r.ext.resize(keep);
-  r.length = static_cast<int32_t>(end);
+  r.length = end;
   return after < kExtentValues || place_tail(s, r, tail);
 }
 
