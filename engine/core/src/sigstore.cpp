@@ -109,6 +109,16 @@ struct Record {
   int32_t kind = 0;
   Extents ext;
 };
+// The large buffers of a finished analysis are kept for the next one (up to kKeptBytes each): a
+// front end runs analysis after analysis, and fresh memory costs a page fault per page.
+constexpr size_t kKeptBytes = size_t{64} << 20;
+
+// Never destroyed, so that a store closed late in the program's exit still finds them.
+std::vector<Record>& kept_records() {
+  static auto* v = new std::vector<Record>;
+  return *v;
+}
+
 struct Block {
   int32_t slot = 0;
   std::vector<std::string> probes;
@@ -116,6 +126,15 @@ struct Block {
   int32_t n1 = 1;  // value count of the first variable
   std::vector<int64_t> point_offset;
   std::vector<Record> rec;  // point-major
+
+  Block() = default;
+  Block(Block&&) = default;
+  Block& operator=(Block&&) = default;
+  ~Block() {
+    rec.clear();
+    if (rec.capacity() > kept_records().capacity() && rec.capacity() * sizeof(Record) <= kKeptBytes)
+      kept_records().swap(rec);
+  }
 };
 
 struct Store {
@@ -157,18 +176,46 @@ int fail(Store* s) {
 
 // ---- Little-endian serialization.
 
+struct Kept {
+  std::unique_ptr<uint8_t[]> b;
+  size_t cap = 0;
+};
+Kept& kept_bytes() {
+  static auto* k = new Kept;
+  return *k;
+}
+
 struct Out {
   std::unique_ptr<uint8_t[]> b;  // b[0, n) written, room for cap
   size_t n = 0, cap = 0;
   bool overflow = false;
+  Out() = default;
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+  ~Out() {
+    Kept& k = kept_bytes();
+    if (cap > k.cap && cap <= kKeptBytes) {
+      k.b = std::move(b);
+      k.cap = cap;
+    }
+  }
   size_t size() const { return n; }
   uint8_t* data() { return b.get(); }
   void reserve(size_t k) {
     if (k <= cap) return;
-    std::unique_ptr<uint8_t[]> grown(new uint8_t[k]);  // not cleared: only b[0, n) is ever read
+    Kept& spare = kept_bytes();
+    std::unique_ptr<uint8_t[]> grown;
+    size_t room = k;
+    if (spare.cap >= k && k > (size_t{1} << 16)) {
+      grown = std::move(spare.b);
+      room = spare.cap;
+      spare.cap = 0;
+    } else {
+      grown.reset(new uint8_t[k]);  // not cleared: only b[0, n) is ever read
+    }
     if (n) std::memcpy(grown.get(), b.get(), n);
     b = std::move(grown);
-    cap = k;
+    cap = room;
   }
   uint8_t* room(size_t k) {
     if (n + k > cap) reserve(std::max(2 * cap, n + k + 256));
@@ -811,6 +858,7 @@ int fm_begin_block(const char* system, const char* run, int nprobes, const char*
   const int32_t m = r.points();
   if (static_cast<int64_t>(m) * nprobes > kFieldMax || !place_held(s)) return fail(s);
   b.point_offset.assign(m, 0);
+  b.rec.swap(kept_records());
   b.rec.resize(static_cast<size_t>(m) * nprobes);
   s->model.slot_start[slot] = s->write_pos;
   // A second analysis of the same parse replaces the slot's block.
