@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs bench_RfSweep beside its peers: installs Debian's scikit-rf and ngspice when missing, times
 # them on the same networks (bench/RfSweep.py) and hands their figures to the benchmark. Both
-# write into BRV_BENCH_DIR when it is set (the results file is large and sparse), else into the
-# temporary folder.
+# write into BRV_BENCH_DIR when it is set, else into the temporary folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
