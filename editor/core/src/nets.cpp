@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,36 +28,51 @@ const char* text_or_empty(const char* s) { return s ? s : ""; }
 
 // ---- bus names ----
 
+// One index of a bus name: 1 when read, 0 (reported) when the text is no number, -1 (reported)
+// when the number is past an int.
+int bus_index(const char* p, bool second, const char* whole, long long* out) {
+    char* end = nullptr;
+    *out = std::strtoll(p, &end, 10);
+    if (end == p) {
+        if (second) message_outf("Badly formed number in bus name: %s", p);
+        else message_outf("Badly formed bus name: %s", p);
+        return 0;
+    }
+    if (*out < INT_MIN || *out > INT_MAX) {
+        message_outf("Bus too big: %s", whole);
+        return -1;
+    }
+    return 1;
+}
+
 // The width of one element of a bus name; negative when a range is malformed.
-int element_width(const char* e) {
+long long element_width(const char* e) {
     const char* open = std::strpbrk(e, "[<");
     if (!open) return 1;
     const char close = *open == '[' ? ']' : '>';
     const char* p = open + 1;
-    int total = 0;
+    long long total = 0;
     for (;;) {
-        int first = 0;
-        if (std::sscanf(p, "%d", &first) != 1) {
-            message_outf("Badly formed bus name: %s", p);
-            return total - 1;
-        }
+        long long first = 0;
+        if (const int r = bus_index(p, false, e, &first); r < 1) return r < 0 ? -1 : total - 1;
         // The scan passes over the number's own text: one optional minus and its digits.
         if (*p == '-') ++p;
         while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-        int width = 1;
+        long long width = 1;
         if (*p == ':' || *p == '-') {
             const char* after = p + 1;
-            int second = 0;
-            if (std::sscanf(after, "%d", &second) != 1) {
-                message_outf("Badly formed number in bus name: %s", after);
-                return total - 1;
-            }
+            long long second = 0;
+            if (const int r = bus_index(after, true, e, &second); r < 1) return r < 0 ? -1 : total - 1;
             p = after;
             if (*p == '-') ++p;
             while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-            width = std::abs(second - first) + 1;
+            width = std::llabs(second - first) + 1;
         }
         total += width;
+        if (total > INT_MAX) {
+            message_outf("Bus too big: %s", e);
+            return -1;
+        }
         if (*p != ',') break;
         ++p;
     }
@@ -427,7 +443,7 @@ int bus_width(const char* name) {
     if (!name) return 1;
     char buf[1024];
     std::snprintf(buf, sizeof buf, "%s", name);
-    int total = 0;
+    long long total = 0;
     bool bad = false;
     char* start = buf;
     int depth = 0;
@@ -439,9 +455,13 @@ int bus_width(const char* name) {
             const char saved = *p;
             *p = 0;
             if (*start) {
-                const int w = element_width(start);
+                const long long w = element_width(start);
                 if (w < 0) bad = true;
                 total += w;
+                if (!bad && total > INT_MAX) {
+                    message_outf("Bus too big: %s", name);
+                    bad = true;
+                }
             } else if (!end || p != buf) {
                 total += 1;  // an empty element
             }
@@ -451,7 +471,7 @@ int bus_width(const char* name) {
             if (!*start) break;  // a comma that ends the name adds nothing
         }
     }
-    return bad ? 0 : total;
+    return bad ? 0 : int(total);
 }
 
 char* net_default_name(int width) {

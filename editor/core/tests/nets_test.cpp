@@ -82,6 +82,10 @@ TEST_F(Nets, BusWidthsOfTheGrammar) {
         {"a[3:]", 0, "Badly formed number in bus name: ]"},
         {"d[0:7", 8, "\nWarning: Bad closing bracket in a bus name: "},
         {"d[0:7>", 8, "\nWarning: Bad closing bracket in a bus name: >"},
+        // Indices and widths past what a width can hold.
+        {"d[-2000000000:2000000000]", 0, "Bus too big: d[-2000000000:2000000000]"},
+        {"d[0:99999999999]", 0, "Bus too big: d[0:99999999999]"},
+        {"d[0:2000000000],e[0:2000000000]", 0, "Bus too big: d[0:2000000000],e[0:2000000000]"},
     };
     for (auto& c : cases) {
         out.clear();
