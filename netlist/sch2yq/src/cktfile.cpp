@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -160,7 +161,8 @@ void NumberNodes(PnlHandle net, NodeTable& nt) {
         }
     for (int i = 0; i < count; ++i) {
         if (num[i]) continue;
-        while (UnusedNodeNumber(highest, num, count) < 0) ++highest;
+        // Past the largest number the free ones are looked for from 1: fewer than count are taken.
+        while (UnusedNodeNumber(highest, num, count) < 0) highest = highest == INT_MAX ? 1 : highest + 1;
         num[i] = highest;
     }
     for (int i = 0; i < count; ++i) {
