@@ -296,13 +296,18 @@ char* default_name(DesignObject* obj) {
     const char* app = ed_vars.append ? ed_vars.append : "";
     char buf[600];
     for (int tries = 0; tries < 100000; ++tries) {
-        std::snprintf(buf, sizeof buf, "%s%s%d", base, app, ed_vars.uniqueid);
-        ++ed_vars.uniqueid;
+        std::snprintf(buf, sizeof buf, "%s%s%d", base, app, take_unique_id());
         bool used = obj->type == OBJ_WIRE ? db_name_in_use(buf, nullptr, nullptr) != 0
                                           : db_instance_name_state(buf, ed_design.objects) != 0;
         if (!used) return string_dup(buf);
     }
     return nullptr;
+}
+
+std::int32_t take_unique_id() {
+    const std::int32_t id = ed_vars.uniqueid;
+    ed_vars.uniqueid = id == INT32_MAX ? 0 : id + 1;
+    return id;
 }
 
 char* name_add_range(const DesignObject*, const char* name) {

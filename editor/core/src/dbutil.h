@@ -31,6 +31,9 @@ const char* connector_name(const DesignObject* obj, int* primitive_flag);
 
 int is_default_name(const char* name, const char* base);
 char* default_name(DesignObject* obj);
+// The design's unique counter, moved on; past the largest int it starts again from 0 (names
+// in use are skipped by the callers).
+std::int32_t take_unique_id();
 // A new text: the name with "[0-N]" when its bus width is 2 or more.
 char* name_add_range(const DesignObject* obj, const char* name);
 void name_object(DesignObject* obj);

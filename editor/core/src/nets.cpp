@@ -479,8 +479,7 @@ char* net_default_name(int width) {
     const char* nb = text_or_empty(ed_vars.nodebase);
     const char* app = text_or_empty(ed_vars.append);
     for (int tries = 0; tries < 1000000; ++tries) {
-        std::snprintf(base, sizeof base, "%s%s%d", nb, app, ed_vars.uniqueid);
-        ++ed_vars.uniqueid;
+        std::snprintf(base, sizeof base, "%s%s%d", nb, app, take_unique_id());
         if (width >= 2) std::snprintf(full, sizeof full, "%s[0-%d]", base, width - 1);
         else std::snprintf(full, sizeof full, "%s", base);
         if (!name_in_use(full, nullptr, nullptr) && !name_in_use(base, nullptr, nullptr)) return string_dup(full);

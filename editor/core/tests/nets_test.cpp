@@ -5,6 +5,7 @@
 #include "edmem.h"
 #include "nets.h"
 #include "plat/messages.h"
+#include "rdschsym.h"
 
 namespace {
 
@@ -108,6 +109,18 @@ TEST_F(Nets, DefaultNamesSkipNamesInUse) {
     EXPECT_EQ(name_in_use("n#1", nullptr, nullptr), 2);
     EXPECT_EQ(name_in_use("n#1", c, nullptr), 0);
     EXPECT_EQ(name_in_use("N#0", nullptr, nullptr), 0);
+}
+
+TEST_F(Nets, DefaultNamesPastTheLargestCounterStartAgainFromZero) {
+    // A design read with an instance numbered one below the largest int leaves the counter there.
+    place("blk", 0, 0, "U#2147483646");
+    uniq_fixup(ed_design.objects);
+    char* n = net_default_name(1);
+    EXPECT_STREQ(n, "n#2147483647");
+    nu_free(n);
+    n = net_default_name(1);
+    EXPECT_STREQ(n, "n#0");
+    nu_free(n);
 }
 
 TEST_F(Nets, RouteOfTwoPointsLeavingAPinSideways) {
