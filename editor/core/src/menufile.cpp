@@ -1,6 +1,8 @@
 #include "menufile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -173,8 +175,9 @@ int menu_load(UserMenu* m) {
                 r.syntax(", arguments can't be zero");
                 return fail();
             }
-            got.columns = int(c);
-            got.rows = int(rows);
+            // Past an int the grid holds every item anyway; a cast would make the count negative.
+            got.columns = int(std::min<unsigned>(c, INT_MAX));
+            got.rows = int(std::min<unsigned>(rows, INT_MAX));
             have_columns = true;
             continue;
         }

@@ -1,0 +1,45 @@
+#include <climits>
+
+#include "dbtest_util.h"
+#include "menufile.h"
+
+namespace {
+
+class MenuFiles : public DbFixture {
+protected:
+    void SetUp() override {
+        DbFixture::SetUp();
+        path_set_k_path((root / "work").c_str());
+    }
+    void TearDown() override {
+        menu_free_all();
+        menu_free_tables();
+        DbFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+// Counts of the columns line past an int (or written with a minus, which the unsigned scan
+// takes as one) keep every item shown instead of turning negative and showing none.
+TEST_F(MenuFiles, ColumnCountsPastAnIntShowEveryItem) {
+    const struct {
+        const char* columns;
+        int cols, rows;
+    } cases[] = {
+        {"columns 2 3", 2, 3},
+        {"columns 4294967295 1", INT_MAX, 1},
+        {"columns -1 -2", INT_MAX, INT_MAX},
+        {"columns 1 3000000000", 1, INT_MAX},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "m" + std::to_string(n++);
+        put(root / "work" / (name + ".mnu"), std::string("[pmenu]\n") + c.columns +
+                                                 "\n[text use]\ntext a\nstring :zoom\ntext b\nstring :zoom\n");
+        UserMenu* m = menu_get(name.c_str());
+        ASSERT_TRUE(m && (m->flags & MENU_LOADED)) << c.columns << out;
+        EXPECT_EQ(m->columns, c.cols) << c.columns;
+        EXPECT_EQ(m->rows, c.rows) << c.columns;
+    }
+}
