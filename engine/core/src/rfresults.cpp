@@ -1,6 +1,7 @@
 // Results of RF-source runs: network quantities at every point of the source's variables, the
 // budget along the chain from the input, and each element alone between reference terminations.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +34,16 @@ std::vector<Cd> read_totals(const ExpressionContext* c, int index, int i1, int i
   return v;
 }
 
-// The port records of an others block (one group).
+// The port records of an others block (one group); empty when a record gives no port number
+// from 1 or a row outside the block's matrices (a damaged results file).
 std::vector<TotalsPortRecord> port_records(const std::vector<Cd>& flat) {
   std::vector<TotalsPortRecord> out(flat.size() * 2 / PORT_RECORD_DOUBLES);
+  const double rows = static_cast<double>(out.size());
   for (size_t r = 0; r < out.size(); ++r) {
     const double* d = reinterpret_cast<const double*>(flat.data()) + r * PORT_RECORD_DOUBLES;
+    if (!(d[0] >= 1 && d[0] <= INT32_MAX && d[0] == std::floor(d[0]) && d[1] >= 0 && d[1] < rows &&
+          d[1] == std::floor(d[1])))
+      return {};
     out[r].port = static_cast<int32_t>(d[0]);
     out[r].position = static_cast<int32_t>(d[1]);
     for (int k = 0; k < 10; ++k) out[r].v[k] = d[2 + k];
