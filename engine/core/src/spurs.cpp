@@ -1,5 +1,6 @@
 // Mixer spur and multi-tone results: one column per sweep point from the tables of spurious
 // products and output tones, with the names that tell which mixing orders made each spur.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +28,14 @@ struct Spur {
   std::vector<int> orders;  // (NRF, NLO) per mixer
 };
 
+// The mixers of the run; -1 when a reloaded table keeps a count that is no whole number or whose
+// orders do not fit in the table (a damaged results file).
 int mixer_count(const ExpressionContext* c, const FmProbeData& b) {
   if (c->run && c->run->system) return c->run->system->nmixers;
   // A reloaded run keeps the count with its spur table.
-  return b.carrier > 0 ? static_cast<int>(b.carrier) : 0;
+  if (!(b.carrier > 0)) return 0;
+  if (b.carrier != std::floor(b.carrier) || 2 * b.carrier > static_cast<double>(b.count)) return -1;
+  return static_cast<int>(b.carrier);
 }
 
 bool read(ExpressionContext* c, int totals, const Combination& k, FmProbeData* b, bool* from_totals) {
@@ -52,6 +57,7 @@ void section(const ExpressionContext* c, int count, int* start, int* length) {
 std::vector<Spur> spur_table(const ExpressionContext* c, const FmProbeData& b, bool totals) {
   std::vector<Spur> out;
   const int m = mixer_count(c, b);
+  if (m < 0) return out;
   const double* v = b.values;
   if (totals) {
     int start = 0, len = 0;
@@ -236,7 +242,7 @@ SysStringList** SpurNameLists(ExpressionContext* c, int* columns) {
       return nullptr;
     }
     if (c->function != FN_INDICES) continue;
-    const int m = mixer_count(c, b);
+    const int m = std::max(mixer_count(c, b), 0);
     const std::vector<Spur> s = spur_table(c, b, totals);
     std::vector<double> orders, powers;
     for (const Spur& x : s) {

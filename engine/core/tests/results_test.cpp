@@ -179,6 +179,34 @@ TEST_F(ReaderTest, SpursMergeInPlotsDropInsignificantOnesAndNameHigherOrders) {
   std::free(names);
 }
 
+// The mixer count a reloaded spur table keeps must be a whole number whose orders fit in the
+// table; any other gives no spurs instead of a negative or huge count.
+TEST_F(ReaderTest, SpurTablesWithAMixerCountTheyCannotHoldGiveNoSpurs) {
+  int point = 0;
+  for (const double mixers : {3e9, 1e8, 1.5}) {
+    SCOPED_TRACE(mixers);
+    const int idx[1] = {point};
+    ASSERT_EQ(fm_set_point(1, idx), 0);
+    write(TOTALS_SPURS, {1e9, 1e-3, 2e9, 2e-3, 1, -1, 2, -1}, mixers);
+    select_point0();
+    c.sel1[0] = point++;
+    c.domain = DOM_SPURS;
+    c.response = RESP_POUT;
+    c.function = FN_NONE;
+    eng_set_selection(SEL_KIND, "Data Table");
+    EXPECT_TRUE(extract().empty());
+    c.function = FN_INDICES;
+    int columns = 0;
+    SysStringList** names = SpurNameLists(&c, &columns);
+    ASSERT_NE(names, nullptr);
+    ASSERT_EQ(columns, 1);
+    EXPECT_EQ(names[0]->count, 0);
+    eng_free_string_list(names[0]);
+    std::free(names);
+  }
+  c.sel1[0] = 0;
+}
+
 TEST_F(ReaderTest, TonesBelowZeroHertzAreDropped) {
   const int idx[1] = {0};
   ASSERT_EQ(fm_set_point(1, idx), 0);
