@@ -92,7 +92,11 @@ bool source_point(ExpressionContext* c, int i1, int i2, double** out) {
   }
   const std::vector<TotalsPortRecord> recs = port_records(blocks[TOTALS_OTHERS]);
   const int p = static_cast<int>(recs.size());
-  if (p == 0 || static_cast<int>(blocks[TOTALS_SPARAMS].size()) != p * p) return false;
+  // Each matrix of the point holds a value per pair of ports, the loads one per port.
+  const size_t pp = static_cast<size_t>(p) * p;
+  if (p == 0 || blocks[TOTALS_SPARAMS].size() != pp || blocks[TOTALS_YPARAMS].size() != pp ||
+      blocks[TOTALS_NOISE].size() != pp || blocks[TOTALS_LOADS].size() != static_cast<size_t>(p))
+    return false;
   const TotalsPortRecord* first = c->first_index ? port_of(recs, c->first_index) : nullptr;
   const TotalsPortRecord* second = c->second_index ? port_of(recs, c->second_index) : nullptr;
   const int row = first ? first->position : (p > 1 ? 1 : 0);

@@ -150,6 +150,52 @@ TEST_F(ReaderTest, NetworkQuantitiesOfAnRfSourceRun) {
   EXPECT_TRUE(extract().empty());
 }
 
+// The noise factor reads the whole Y and noise matrices and every port's load, as the RF
+// library's own does.
+static double whole_matrices_noise_factor(const Cd* y, const Cd* n, const Cd* z, int, int, int ports) {
+  const size_t last = static_cast<size_t>(ports) * ports - 1;
+  return 1 + std::fabs(y[last].re) + std::fabs(n[last].re) + std::fabs(z[ports - 1].re);
+}
+
+// A reloaded point whose Y, noise or load block is shorter than its S matrix gives no noise
+// figure instead of reading past the block.
+TEST_F(ReaderTest, NoiseOfAPointWithShortMatricesGivesNoPoint) {
+  EngRfServices svc{};
+  svc.noise_factor = whole_matrices_noise_factor;
+  eng_set_rf_services(&svc);
+  const struct {
+    int block;
+    size_t keep;
+  } cases[] = {{TOTALS_YPARAMS, 2}, {TOTALS_NOISE, 6}, {TOTALS_LOADS, 2}};
+  int point = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.block);
+    const int idx[1] = {point};
+    ASSERT_EQ(fm_set_point(1, idx), 0);
+    for (int b = 0; b < 5; ++b) {
+      std::vector<double> v = b == TOTALS_LOADS ? std::vector<double>{50, 0, 50, 0} : std::vector<double>(8, 0.0);
+      if (b == TOTALS_OTHERS) {
+        v.clear();
+        for (int p = 1; p <= 2; ++p) {
+          const double rec[PORT_RECORD_DOUBLES] = {double(p), double(p - 1), 290, 2e38, 2e38, 1e9, 0, 0, 0, 0, 0, 1};
+          v.insert(v.end(), rec, rec + PORT_RECORD_DOUBLES);
+        }
+      }
+      if (b == k.block) v.resize(k.keep);
+      write(b, v);
+    }
+    select_point0();
+    c.sel1[0] = point++;
+    c.response = RESP_NF;
+    c.first_index = 2;
+    c.second_index = 1;
+    c.function = FN_NONE;
+    EXPECT_TRUE(extract().empty());
+  }
+  c.sel1[0] = 0;
+  eng_set_rf_services(nullptr);
+}
+
 TEST_F(ReaderTest, SpursMergeInPlotsDropInsignificantOnesAndNameHigherOrders) {
   // Two mixers; four spurs at the port: two share a frequency, one is below 1e-30.
   const int idx[1] = {0};
