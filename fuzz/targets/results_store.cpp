@@ -1,16 +1,39 @@
 // Results files reloaded as the front end reloads a finished run: the store opened for reading,
-// the run summary and probe lists read back, then every query a report dialog makes of them.
+// the run summary and probe lists read back, then every query a report dialog makes of them and
+// the traces of the responses each offers.
 #include <cstdio>
 #include <cstdlib>
 
 #include "fuzz_util.h"
+#include "graphreport.h"
 #include "jqeng/jqeng.h"
+#include "ktitools.h"
 
 namespace {
 
 int Ignore(SysMessageList*) { return 0; }
 
 void Free(SysStringList* l) { SysFreeList(l); }
+
+// The responses of one run and domain, each built into a report of its own as its dialog builds
+// it.
+void Traces(const char* run, const char* domain, const char* kind, int plot, SysStringList* first) {
+    SysSetSourceDomainOutputType(run, domain, kind);
+    SysStringList* responses = SysGetResponse(run, domain, kind);
+    const bool swept = first && first->count > 0;
+    for (int i = 0; responses && i < responses->count && i < 32; ++i) {
+        auto* r = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
+        if (!r) break;
+        InitializeGraphicsStructure(r, 1);
+        r->plotKind = plot;
+        if (!swept || JQParseExpression(first->items[0], r, 0, 99, 1, 0, Ignore))
+            JQParseExpression(responses->items[i], r, 1, 99, !swept, 0, Ignore);
+        FreeTraceVectors(r);
+        for (AxisRecord* a : r->axes) FreeMem(a);
+        FreeMem(r);
+    }
+    Free(responses);
+}
 
 void Query() {
     SysStringList* runs = SysGetSources();
@@ -24,6 +47,8 @@ void Query() {
             Free(SysGetFunctions(run, domains->items[d]));
             SysStringList* first = SysGetFirstSweep(run, domains->items[d]);
             if (first && first->count > 0) Free(SysGetSecondSweep(run, domains->items[d], first->items[0]));
+            Traces(run, domains->items[d], "Rectangular Plot", kPlotRect, first);
+            Traces(run, domains->items[d], "Data Table", kPlotTable, first);
             Free(first);
         }
         Free(domains);
