@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,29 @@ TEST_F(Analysis, FullStoreReportsAndKeepsTheEarlierResults) {
   ASSERT_EQ(fm_openr(net.c_str()), 0);
   ASSERT_EQ(SysGetDataFromSigFile(net.c_str(), host_collect), 1) << all();
   EXPECT_EQ(texts(SysGetSweeps()), std::vector<std::string>{"SW"});
+}
+
+// The port count a results file keeps for its RF system must be that of the S matrices it
+// stores: a file naming far more ports is refused instead of offering their responses.
+TEST_F(Analysis, ReloadOfAnRfRunWithMorePortsThanItsMatricesIsRefused) {
+  for (const int32_t ports : {3000, -1, 3}) {
+    SCOPED_TRACE(ports);
+    ASSERT_EQ(analyse(kChain), 1) << all();
+    const int state = reload_changed([&](std::string& bytes) {
+      // The summary: the snapshot's size and two probe counts, then the snapshot, its port count
+      // second.
+      const int32_t size = 1344;  // the snapshot of the run state
+      const size_t at = bytes.rfind(std::string(reinterpret_cast<const char*>(&size), 4));
+      ASSERT_NE(at, std::string::npos);
+      int32_t was = 0;
+      std::memcpy(&was, &bytes[at + 16], 4);
+      ASSERT_EQ(was, 2);
+      std::memcpy(&bytes[at + 16], &ports, 4);
+    });
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(texts(SysGetResponse("SRC", "Sweep", "Rectangular Plot")), std::vector<std::string>{});
+    fm_closer();
+  }
 }
 
 TEST_F(Analysis, NetlistOfMoreSystemsThanTheResultsFileNames) {

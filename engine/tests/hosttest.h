@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,20 @@ class HostTest : public ::testing::Test {
   int reload() {
     EXPECT_EQ(SysRemoveSigFile(), 0);
     fm_closer();
+    if (fm_openr(net.c_str()) != 0) return -1;
+    return SysGetDataFromSigFile(net.c_str(), host_collect);
+  }
+  // As reload(), with the results file's bytes changed by `change` before it is reopened.
+  int reload_changed(const std::function<void(std::string&)>& change) {
+    EXPECT_EQ(SysRemoveSigFile(), 0);
+    fm_closer();
+    std::string bytes;
+    {
+      std::ifstream in(dir / "design.sig", std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    change(bytes);
+    std::ofstream(dir / "design.sig", std::ios::binary) << bytes;
     if (fm_openr(net.c_str()) != 0) return -1;
     return SysGetDataFromSigFile(net.c_str(), host_collect);
   }

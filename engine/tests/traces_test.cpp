@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,23 +166,16 @@ TEST_F(Traces, ReloadedPortRecordsOutsideTheMatricesGiveNoPoints) {
   for (const double position : {1e6, -3.0, 1e20, 0.5}) {
     SCOPED_TRACE(position);
     ASSERT_EQ(analyse(kChain), 1) << all();
-    EXPECT_EQ(SysRemoveSigFile(), 0);
-    fm_closer();
-    // Port 2's record: its number, then its row.
-    std::string bytes;
-    {
-      std::ifstream in(dir / "design.sig", std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const double pair[2] = {2.0, 1.0};
-    const std::string want(reinterpret_cast<const char*>(pair), sizeof pair);
-    int patched = 0;
-    for (size_t at = bytes.find(want); at != std::string::npos; at = bytes.find(want, at + 1), ++patched)
-      std::memcpy(&bytes[at + 8], &position, 8);
-    ASSERT_GT(patched, 0);
-    std::ofstream(dir / "design.sig", std::ios::binary) << bytes;
-    ASSERT_EQ(fm_openr(net.c_str()), 0);
-    ASSERT_EQ(SysGetDataFromSigFile(net.c_str(), host_collect), 1) << all();
+    const int state = reload_changed([&](std::string& bytes) {
+      // Port 2's record: its number, then its row.
+      const double pair[2] = {2.0, 1.0};
+      const std::string want(reinterpret_cast<const char*>(pair), sizeof pair);
+      int patched = 0;
+      for (size_t at = bytes.find(want); at != std::string::npos; at = bytes.find(want, at + 1), ++patched)
+        std::memcpy(&bytes[at + 8], &position, 8);
+      ASSERT_GT(patched, 0);
+    });
+    ASSERT_EQ(state, 1) << all();
     Report rep;
     build(rep, "SRC", "Sweep", {"FREQ"}, "S21");
     for (int i = 0; i < rep.r->traceCount; ++i) EXPECT_EQ(rep[i]->pointCount, 0);

@@ -27,6 +27,7 @@
 #include "plat/paths.h"
 #include "probeout.h"
 #include "queries.h"
+#include "runhooks.h"
 #include "sigstore.h"
 #include "srcread.h"
 #include "sysmsg.h"
@@ -186,6 +187,20 @@ int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback) {
   for (const SweepRecord* r : sum.records)
     for (int k = 0; ok && r && k < r->nvars; ++k)
       ok = r->vars[k].var >= 0 && r->vars[k].var + EQ_IDX_FREQ < eq_count();
+  // An RF system's port count must be that of the S matrices it stores, which the first run with
+  // a first point holds (the responses offered grow with its square).
+  if (ok && sys_run_facts.top_ports < 0) ok = false;
+  if (ok && (sys_run_facts.top_flags & SF_RF) && !sum.systems.empty()) {
+    const int64_t p = sys_run_facts.top_ports;
+    bool stored = false;
+    for (size_t i = 0; i < sum.runs.size() && !stored; ++i) {
+      FmProbeData b{};
+      stored = fm_read_probe(sum.systems.back().c_str(), sum.runs[i].c_str(), eng_totals_name(TOTALS_SPARAMS), 0, -1,
+                             &b) == 0;
+      if (stored) ok = b.count == 2 * p * p;
+    }
+    if (!stored) ok = false;
+  }
   if (ok) {
     g.reloaded = true;
     g.reloaded_runs = h.runs;
