@@ -52,7 +52,7 @@ void FreeDc(DcObj* dc) {
     delete dc;
 }
 
-int Round(double v) { return int(std::floor(v + 0.5)); }
+int Round(double v) { return RoundHalfUp(v); }
 
 // Keeps the aspect ratio of an isotropic mapping by shrinking one viewport extent.
 void FixIsotropic(DcState& s) {
@@ -202,13 +202,6 @@ QRegion EffectiveClip(DcObj* dc, const QImage& img) {
 
 double ScaleX(const DcState& s) { return double(s.vExt.cx) / s.wExt.cx; }
 double ScaleY(const DcState& s) { return double(s.vExt.cy) / s.wExt.cy; }
-
-QPoint ToDevice(const DcState& s, int x, int y) {
-    if (s.mapMode == MM_TEXT)
-        return QPoint(x - s.wOrg.x + s.vOrg.x, y - s.wOrg.y + s.vOrg.y);
-    return QPoint(Round(double(x - s.wOrg.x) * s.vExt.cx / s.wExt.cx + s.vOrg.x),
-                  Round(double(y - s.wOrg.y) * s.vExt.cy / s.wExt.cy + s.vOrg.y));
-}
 
 POINT ToLogical(const DcState& s, int x, int y) {
     if (s.mapMode == MM_TEXT)

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "gdi/gdi_internal.h"
 
 namespace plat {
@@ -78,7 +81,12 @@ void ForCoveredRuns(const uchar* cover, int from, int to, Run run) {
             ++x;
             continue;
         }
+        // The run's end: eight bytes at a time while none of them is zero.
         int e = x + 1;
+        for (std::uint64_t v; e + 8 <= to; e += 8) {
+            std::memcpy(&v, cover + e, 8);
+            if ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) break;
+        }
         while (e < to && cover[e]) ++e;
         run(x, e);
         x = e;
@@ -195,7 +203,7 @@ struct PenMasks {
 
 // The pixels of a one-pixel line from (x0, y0) towards (x1, y1), without the end point.
 template <class Plot>
-void LinePixels(int x0, int y0, int x1, int y1, Plot plot) {
+[[gnu::always_inline]] inline void LinePixels(int x0, int y0, int x1, int y1, Plot plot) {
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
@@ -376,6 +384,23 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
     for (int i = lowRow; i <= highRow; ++i) flush(i);
 }
 
+// The centre pixels of one-pixel lines inside `limit` (each segment without its end point);
+// segments wholly inside it are walked without a test per pixel.
+template <class Plot>
+void PlotThinLines(const QPoint* pts, int n, bool closed, const QRect& limit, Plot plot) {
+    auto segment = [&](const QPoint& a, const QPoint& b) {
+        if (limit.contains(a) && limit.contains(b)) {
+            LinePixels(a.x(), a.y(), b.x(), b.y(), plot);
+            return;
+        }
+        LinePixels(a.x(), a.y(), b.x(), b.y(), [&](int x, int y) {
+            if (limit.contains(x, y)) plot(x, y);
+        });
+    };
+    for (int i = 0; i + 1 < n; ++i) segment(pts[i], pts[i + 1]);
+    if (closed && n > 1) segment(pts[n - 1], pts[0]);
+}
+
 PenMasks StrokeLines(const OpTarget& t, const QPoint* pts, int n, bool closed, const PenInfo& pen) {
     if (pen.null || n < 2) return PenMasks{};
     if (pen.width > 1) {
@@ -404,6 +429,7 @@ PenMasks StrokeLines(const OpTarget& t, const QPoint* pts, int n, bool closed, c
 constexpr int kManyPoints = 64;
 
 bool DrawSolidLines(OpTarget& t, const QPoint* pts, int n, bool closed, const PenInfo& pen) {
+    if (getenv("DBGW")) fprintf(stderr, "w=%d n=%d rop=%d\n", pen.width, n, t.dc->s.rop2);
     if (pen.null || pen.style != PS_SOLID || (!t.rectClip && t.clip.rectCount() > 1)) return false;
     if (pen.width > 1 && n < kManyPoints) return false;
     const int w = t.img->width(), h = t.img->height();
@@ -416,15 +442,17 @@ bool DrawSolidLines(OpTarget& t, const QPoint* pts, int n, bool closed, const Pe
     static const bool kIdempotent[17] = {false, true, false, true, true, false, false, false, false,
                                          true, false, true, true, true, false, true, true};
     if (rop2 >= 1 && rop2 <= 16 && kIdempotent[rop2]) {
-        int left = w, right = -1, lowRow = h, highRow = -1;
-        PenRuns(pts, n, closed, pen.width, limit, [&](int y, int a, int b) {
-            ApplyRun(reinterpret_cast<std::uint32_t*>(t.img->scanLine(y)), a, b + 1, colour, rop2);
-            left = std::min(left, a);
-            right = std::max(right, b);
-            lowRow = std::min(lowRow, y);
-            highRow = std::max(highRow, y);
-        });
-        if (right >= left) t.touched |= QRect(QPoint(left, lowRow), QPoint(right, highRow));
+        uchar* const bits = t.img->bits();
+        const qsizetype stride = t.img->bytesPerLine();
+        auto row = [=](int y) { return reinterpret_cast<std::uint32_t*>(bits + y * stride); };
+        if (pen.width == 1) {
+            // A one-pixel pen sets its centre pixels in place, in any order.
+            if (rop2 == R2_COPYPEN) PlotThinLines(pts, n, closed, limit, [&](int x, int y) { row(y)[x] = colour; });
+            else PlotThinLines(pts, n, closed, limit, [&](int x, int y) { row(y)[x] = Rop2(rop2, colour, row(y)[x]); });
+        } else {
+            PenRuns(pts, n, closed, pen.width, limit, [&](int y, int a, int b) { ApplyRun(row(y), a, b + 1, colour, rop2); });
+        }
+        t.touched |= limit;  // what the pen can reach: only a bound of what the window must show again
         return true;
     }
     thread_local std::vector<std::uint8_t> cover;
@@ -492,16 +520,41 @@ void FillAndStroke(OpTarget& t, const QRect& bounds, Fill fill, PenMasks pm, con
     ApplyPen(t, pen, pm);
 }
 
-std::vector<QPoint> DevicePoints(const DcState& s, const POINT* pts, int n) {
-    std::vector<QPoint> v(std::size_t(std::max(0, n)));
-    for (int i = 0; i < n; ++i) v[std::size_t(i)] = ToDevice(s, pts[i].x, pts[i].y);
-    return v;
+void DevicePoints(const DcState& s, const POINT* pts, int n, std::vector<QPoint>& out) {
+    out.resize(std::size_t(std::max(0, n)));
+    const AxisMap mx(s, false), my(s, true);
+    QPoint* d = out.data();
+    int i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(POINT) == 8 && sizeof(QPoint) == 8);
+    if (s.mapMode != MM_TEXT) {
+        // Both coordinates of a point at once, by the very operations of AxisMap.
+        const __m128i wOrg = _mm_setr_epi32(s.wOrg.x, s.wOrg.y, 0, 0);
+        const __m128d vExt = _mm_setr_pd(s.vExt.cx, s.vExt.cy), wExt = _mm_setr_pd(s.wExt.cx, s.wExt.cy);
+        const __m128d vOrg = _mm_setr_pd(s.vOrg.x, s.vOrg.y), half = _mm_set1_pd(0.5);
+        const __m128d lo = _mm_set1_pd(-2147483648.0), hi = _mm_set1_pd(2147483648.0);
+        for (; i < n; ++i) {
+            const __m128i p = _mm_sub_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pts + i)), wOrg);
+            const __m128d v = _mm_add_pd(_mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(p), vExt), wExt), vOrg), half);
+            if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, lo), _mm_cmplt_pd(v, hi))) != 3) {
+                d[i] = QPoint(mx(pts[i].x), my(pts[i].y));
+                continue;
+            }
+            const __m128i t = _mm_cvttpd_epi32(v);
+            const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), v));
+            const __m128i r = _mm_add_epi32(t, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), r);
+        }
+    }
+#endif
+    for (; i < n; ++i) d[i] = QPoint(mx(pts[i].x), my(pts[i].y));
 }
 
 BOOL DrawLines(HDC dc, const POINT* pts, int n, bool closed) {
     OpTarget t;
     if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
-    std::vector<QPoint> d = DevicePoints(dc->s, pts, n);
+    thread_local std::vector<QPoint> d;
+    DevicePoints(dc->s, pts, n, d);
     PenInfo pen = CurrentPen(dc->s);
     if (n < 2 || !DrawSolidLines(t, d.data(), n, closed, pen)) {
         PenMasks pm = StrokeLines(t, d.data(), n, closed, pen);
@@ -651,7 +704,8 @@ BOOL Polygon(HDC dc, const POINT* pts, int count) {
     if (!pts || count < 2) return 0;
     OpTarget t;
     if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
-    std::vector<QPoint> d = DevicePoints(dc->s, pts, count);
+    std::vector<QPoint> d;
+    DevicePoints(dc->s, pts, count, d);
     PenInfo pen = CurrentPen(dc->s);
     FillAndStroke(t, Bounds(d.data(), count, 1),
                   [&](QPainter& p) { p.drawPolygon(d.data(), count, Qt::OddEvenFill); },

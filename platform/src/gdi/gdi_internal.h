@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QString>
+#include <climits>
 #include <vector>
 #include "plat/gdi.h"
 #include "window_internal.h"
@@ -92,7 +93,28 @@ void ImageTouched(DcObj* dc, const QRect& r);
 // Coordinates.
 double ScaleX(const DcState& s);
 double ScaleY(const DcState& s);
-QPoint ToDevice(const DcState& s, int x, int y);
+// floor(v + 0.5) as an int, without a call; INT_MIN outside int's range, as the processor
+// converts it.
+inline int RoundHalfUp(double v) {
+    const double f = v + 0.5;
+    if (!(f >= -2147483648.0 && f < 2147483648.0)) return INT_MIN;
+    const int t = int(f);
+    return t - (double(t) > f ? 1 : 0);
+}
+// One axis of a mapping, its factors read once for a run of points.
+struct AxisMap {
+    int wOrg, vOrg;
+    double vExt, wExt;
+    bool text;
+    AxisMap(const DcState& s, bool y)
+        : wOrg(y ? s.wOrg.y : s.wOrg.x), vOrg(y ? s.vOrg.y : s.vOrg.x), vExt(y ? s.vExt.cy : s.vExt.cx),
+          wExt(y ? s.wExt.cy : s.wExt.cx), text(s.mapMode == MM_TEXT) {}
+    int operator()(int c) const {
+        if (text) return c - wOrg + vOrg;
+        return RoundHalfUp(double(c - wOrg) * vExt / wExt + vOrg);
+    }
+};
+inline QPoint ToDevice(const DcState& s, int x, int y) { return QPoint(AxisMap(s, false)(x), AxisMap(s, true)(y)); }
 POINT ToLogical(const DcState& s, int x, int y);
 QRect DeviceRect(const DcState& s, int l, int t, int r, int b);  // normalised, right/bottom excluded
 int DeviceWidth(const DcState& s, int logicalWidth);             // pen widths and the like

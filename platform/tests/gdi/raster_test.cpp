@@ -225,6 +225,44 @@ TEST(GdiGeometry, WidePensAlongLongPolylinesCoverTheirWidth) {
     EXPECT_EQ(draw(R2_MERGEPEN, RGB(10, 200, 30)), copied);
 }
 
+// Long one-pixel polylines drawn straight into the picture set the pixels the coverage masks of
+// a clip region of several rectangles set, under every kind of raster operation; points mapped a
+// call at a time land where LPtoDP puts them, halves and negatives included, for wide pens too.
+TEST(GdiGeometry, LongPolylinesAlikeDirectAndThroughMasks) {
+    std::vector<POINT> pts;
+    for (int i = 0; i < 300; ++i) pts.push_back(POINT{-40 + i * 7 % 360, -30 + (i * i * 13 + i * 5) % 250});
+    auto mapped = [](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowOrgEx(dc, -41, 17, nullptr);
+        SetWindowExtEx(dc, 10, -8, nullptr);
+        SetViewportExtEx(dc, 5, 3, nullptr);
+        SetViewportOrgEx(dc, -20, 60, nullptr);  // some points land left of and above the picture
+    };
+    for (int width : {1, 3, 4, 5})
+        for (int rop : {R2_COPYPEN, R2_MERGEPEN, R2_XORPEN}) {
+            MemDc direct(200, 120), masked(200, 120), premapped(200, 120);  // masks: wide pens are Qt's
+            std::vector<POINT> device = pts;
+            for (MemDc* m : {&direct, &masked, &premapped}) m->pattern();
+            ExcludeClipRect(masked.dc, 199, 119, 200, 120);  // a region of several rectangles
+            for (MemDc* m : {&direct, &masked}) mapped(m->dc);
+            LPtoDP(direct.dc, device.data(), int(device.size()));
+            for (MemDc* m : {&direct, &masked, &premapped}) {
+                // The mapping narrows a logical width by half: the device widths stay the same.
+                const int logical = m == &premapped ? width : 2 * width;
+                HGDIOBJ old = SelectObject(m->dc, CreatePen(PS_SOLID, width == 1 ? 1 : logical, RGB(200, 40, 90)));
+                SetROP2(m->dc, rop);
+                if (m == &premapped) Polyline(m->dc, device.data(), int(device.size()));
+                else Polyline(m->dc, pts.data(), int(pts.size()));
+                DeleteObject(SelectObject(m->dc, old));
+            }
+            const QImage d = direct.image(), k = masked.image(), p = premapped.image();
+            if (width == 1) {
+                EXPECT_TRUE(d.copy(0, 0, 199, 119) == k.copy(0, 0, 199, 119)) << "operation " << rop;
+            }
+            EXPECT_TRUE(d == p) << "width " << width << ", operation " << rop;
+        }
+}
+
 // Arcs run counter-clockwise from the start radial to the end radial.
 TEST(GdiGeometry, ArcRunsCounterClockwise) {
     MemDc m(24, 24);
