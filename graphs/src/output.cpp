@@ -483,14 +483,26 @@ bool ClipLineToRect(const int* rect, int x1, int y1, int x2, int y2, POINT* q1, 
 void ClipPolylineToRect(HDC dc, const std::int32_t* pts, int n, const int* rect) {
     if (!pts || n < 1) return;
     auto P = [&](int i) { return POINT{pts[2 * i], pts[2 * i + 1]}; };
-    PenPath path(dc);
-    if (rect[0] == 0 && rect[1] == 0 && rect[2] == 0 && rect[3] == 0) {
-        path.move(pts[0], pts[1]);
-        for (int i = 1; i < n; ++i) path.line(pts[2 * i], pts[2 * i + 1]);
-        return;
-    }
+    const bool noClip = rect[0] == 0 && rect[1] == 0 && rect[2] == 0 && rect[3] == 0;
     const int left = rect[0], right = rect[2], lo = rect[3], hi = rect[1];  // lo <= y <= hi
     auto inside = [&](POINT p) { return p.x >= left && p.x <= right && p.y >= lo && p.y <= hi; };
+    bool whole = noClip;
+    if (!whole && left <= right && lo <= hi) {
+        // Inside as an unsigned distance from the low edge, one test a coordinate.
+        const unsigned wide = unsigned(right) - unsigned(left), high = unsigned(hi) - unsigned(lo);
+        unsigned out = 0;
+        for (int i = 0; i < n; ++i)
+            out |= unsigned(unsigned(pts[2 * i]) - unsigned(left) > wide) | unsigned(unsigned(pts[2 * i + 1]) - unsigned(lo) > high);
+        whole = !out;
+    }
+    if (whole) {
+        // Nothing to cut: the points are drawn where they lie, without a copy.
+        static_assert(sizeof(POINT) == 2 * sizeof(std::int32_t) && alignof(POINT) == alignof(std::int32_t));
+        if (n >= 2) Polyline(dc, reinterpret_cast<const POINT*>(pts), n);
+        else MoveToEx(dc, pts[0], pts[1], nullptr);
+        return;
+    }
+    PenPath path(dc);
     auto strictly = [&](POINT p) { return p.x > left && p.x < right && p.y > lo && p.y < hi; };
     auto clamp = [&](POINT p) {
         return POINT{std::clamp<LONG>(p.x, left, right), std::clamp<LONG>(p.y, std::min(lo, hi), std::max(lo, hi))};
