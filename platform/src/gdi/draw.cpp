@@ -57,10 +57,20 @@ void SubtractMask(Mask& a, const Mask& b) {
     const QRect r = a.box & b.box;
     if (r.isEmpty()) return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        uchar* ar = a.img.scanLine(y - a.box.top());
-        const uchar* br = b.img.constScanLine(y - b.box.top());
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (br[x - b.box.left()]) ar[x - a.box.left()] = 0;
+        uchar* ar = a.img.scanLine(y - a.box.top()) + (r.left() - a.box.left());
+        const uchar* br = b.img.constScanLine(y - b.box.top()) + (r.left() - b.box.left());
+        int x = 0;
+        const int w = r.width();
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= w; x += 16) {
+            const __m128i keep = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(br + x)), zero);
+            auto* at = reinterpret_cast<__m128i*>(ar + x);
+            _mm_storeu_si128(at, _mm_and_si128(_mm_loadu_si128(at), keep));
+        }
+#endif
+        for (; x < w; ++x)
+            if (br[x]) ar[x] = 0;
     }
 }
 
@@ -95,8 +105,13 @@ void ForCoveredRuns(const uchar* cover, int from, int to, Run run) {
 
 // One run of a row under a raster operation; a copy fills it.
 inline void ApplyRun(std::uint32_t* row, int x, int end, std::uint32_t p, int rop2) {
-    if (rop2 == R2_COPYPEN) std::fill(row + x, row + end, p);
-    else
+    if (rop2 == R2_COPYPEN) {
+#if defined(__SSE2__)
+        const __m128i four = _mm_set1_epi32(int(p));
+        for (; x + 4 <= end; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+        std::fill(row + x, row + end, p);
+    } else
         for (int i = x; i < end; ++i) row[i] = Rop2(rop2, p, row[i]);
 }
 
