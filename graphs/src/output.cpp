@@ -1,9 +1,13 @@
 // Drawing output: rendering objects on the window at once, painting, printing into a
 // rectangle, black on white, and the clipping geometry of lines, polylines and rectangles.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "internal.h"
 
@@ -491,7 +495,20 @@ void ClipPolylineToRect(HDC dc, const std::int32_t* pts, int n, const int* rect)
         // Inside as an unsigned distance from the low edge, one test a coordinate.
         const unsigned wide = unsigned(right) - unsigned(left), high = unsigned(hi) - unsigned(lo);
         unsigned out = 0;
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        // Two points at a time; the unsigned comparison as a signed one with the sign bit flipped.
+        const __m128i flip = _mm_set1_epi32(INT_MIN);
+        const __m128i low = _mm_setr_epi32(left, lo, left, lo);
+        const __m128i span = _mm_xor_si128(_mm_setr_epi32(int(wide), int(high), int(wide), int(high)), flip);
+        __m128i beyond = _mm_setzero_si128();
+        for (; i + 2 <= n; i += 2) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pts + 2 * i));
+            beyond = _mm_or_si128(beyond, _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(p, low), flip), span));
+        }
+        out = unsigned(_mm_movemask_epi8(beyond));
+#endif
+        for (; i < n; ++i)
             out |= unsigned(unsigned(pts[2 * i]) - unsigned(left) > wide) | unsigned(unsigned(pts[2 * i + 1]) - unsigned(lo) > high);
         whole = !out;
     }

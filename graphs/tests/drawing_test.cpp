@@ -221,6 +221,42 @@ TEST(Clipping, PolylineReentersRectangle) {
     DeleteDC(dc);
 }
 
+// A polyline with its points on the clip's edges is drawn whole, as it stands; one point a pixel
+// beyond any edge, wherever it lies in the polyline, is cut away.
+TEST(Clipping, OnePointBeyondAnEdgeIsCut) {
+    const int rect[4] = {10, 50, 110, 8};  // x from 10 to 110, y from 8 to 50
+    const std::int32_t base[] = {10, 8, 30, 50, 50, 20, 70, 45, 90, 8, 100, 30, 110, 50};
+    struct Beyond { int dx, dy; } beyond[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    auto draw = [&](const std::int32_t* pts, bool clip) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bm = CreateCompatibleBitmap(dc, 120, 60);
+        HGDIOBJ old = SelectObject(dc, bm);
+        RECT all{0, 0, 120, 60};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (clip) ClipPolylineToRect(dc, pts, 7, rect);
+        else Polyline(dc, reinterpret_cast<const POINT*>(pts), 7);
+        QImage img = GetBitmapImage(bm)->copy();
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        return img;
+    };
+    EXPECT_EQ(draw(base, true), draw(base, false));
+    for (int k = 0; k < 7; ++k)
+        for (const Beyond& b : beyond) {
+            std::int32_t pts[14];
+            std::copy(std::begin(base), std::end(base), pts);
+            if (b.dx) pts[2 * k] = b.dx < 0 ? 9 : 111;
+            if (b.dy) pts[2 * k + 1] = b.dy < 0 ? 7 : 51;
+            const QImage img = draw(pts, true);
+            int outside = 0;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 120; ++x)
+                    if (qGray(img.pixel(x, y)) < 128 && (y < 8 || y > 50 || x < 10 || x > 110)) ++outside;
+            EXPECT_EQ(outside, 0) << "point " << k << " beyond by " << b.dx << ", " << b.dy;
+        }
+}
+
 // The data marker is drawn and erased with XOR: twice gives back the picture exactly.
 TEST_F(DrawingEngine, ExclusiveOrObjectsEraseExactly) {
     const QImage before = GetWindowImage(r->graphicChild)->copy();
