@@ -443,13 +443,14 @@ PenMasks StrokeLines(const OpTarget& t, const QPoint* pts, int n, bool closed, c
 // 64 pixels marked per row) and every covered pixel takes the operation once.
 constexpr int kManyPoints = 64;
 
-bool DrawSolidLines(OpTarget& t, const QPoint* pts, int n, bool closed, const PenInfo& pen) {
+bool DrawSolidLines(OpTarget& t, const QPoint* pts, int n, const QRect& box, bool closed, const PenInfo& pen) {
     if (getenv("DBGW")) fprintf(stderr, "w=%d n=%d rop=%d\n", pen.width, n, t.dc->s.rop2);
     if (pen.null || pen.style != PS_SOLID || (!t.rectClip && t.clip.rectCount() > 1)) return false;
     if (pen.width > 1 && n < kManyPoints) return false;
     const int w = t.img->width(), h = t.img->height();
     if (w > 64 * 64 || w <= 0 || h <= 0) return false;
-    const QRect limit = t.clipBox & Bounds(pts, n, pen.width + 1);
+    const int m = pen.width + 1;
+    const QRect limit = t.clipBox & box.adjusted(-m, -m, m, m);
     if (limit.isEmpty()) return true;
     const std::uint32_t colour = ToPixel(pen.color);
     const int rop2 = t.dc->s.rop2;
@@ -535,43 +536,57 @@ void FillAndStroke(OpTarget& t, const QRect& bounds, Fill fill, PenMasks pm, con
     ApplyPen(t, pen, pm);
 }
 
-void DevicePoints(const DcState& s, const POINT* pts, int n, std::vector<QPoint>& out) {
+// The device points of a call, and the box they span (empty for no points).
+QRect DevicePoints(const DcState& s, const POINT* pts, int n, std::vector<QPoint>& out) {
     out.resize(std::size_t(std::max(0, n)));
     const AxisMap mx(s, false), my(s, true);
     QPoint* d = out.data();
     int i = 0;
 #if defined(__SSE2__)
     static_assert(sizeof(POINT) == 8 && sizeof(QPoint) == 8);
-    if (s.mapMode != MM_TEXT) {
-        // Both coordinates of a point at once, by the very operations of AxisMap.
+    if (s.mapMode != MM_TEXT && n > 0) {
+        // Both coordinates of a point at once, by the very operations of AxisMap; the box on the way.
         const __m128i wOrg = _mm_setr_epi32(s.wOrg.x, s.wOrg.y, 0, 0);
         const __m128d vExt = _mm_setr_pd(s.vExt.cx, s.vExt.cy), wExt = _mm_setr_pd(s.wExt.cx, s.wExt.cy);
         const __m128d vOrg = _mm_setr_pd(s.vOrg.x, s.vOrg.y), half = _mm_set1_pd(0.5);
         const __m128d lo = _mm_set1_pd(-2147483648.0), hi = _mm_set1_pd(2147483648.0);
+        __m128d low = hi, high = _mm_set1_pd(-2147483649.0);
+        bool gathered = true;  // false once a point left int's range and went the scalar way
         for (; i < n; ++i) {
             const __m128i p = _mm_sub_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pts + i)), wOrg);
             const __m128d v = _mm_add_pd(_mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(p), vExt), wExt), vOrg), half);
             if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, lo), _mm_cmplt_pd(v, hi))) != 3) {
                 d[i] = QPoint(mx(pts[i].x), my(pts[i].y));
+                gathered = false;
                 continue;
             }
             const __m128i t = _mm_cvttpd_epi32(v);
             const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), v));
             const __m128i r = _mm_add_epi32(t, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0)));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), r);
+            const __m128d exact = _mm_cvtepi32_pd(r);
+            low = _mm_min_pd(low, exact);
+            high = _mm_max_pd(high, exact);
+        }
+        if (gathered) {
+            alignas(16) double a[2], b[2];
+            _mm_store_pd(a, low);
+            _mm_store_pd(b, high);
+            return QRect(QPoint(int(a[0]), int(a[1])), QPoint(int(b[0]), int(b[1])));
         }
     }
 #endif
     for (; i < n; ++i) d[i] = QPoint(mx(pts[i].x), my(pts[i].y));
+    return n > 0 ? Bounds(d, n, 0) : QRect();
 }
 
 BOOL DrawLines(HDC dc, const POINT* pts, int n, bool closed) {
     OpTarget t;
     if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
     thread_local std::vector<QPoint> d;
-    DevicePoints(dc->s, pts, n, d);
+    const QRect box = DevicePoints(dc->s, pts, n, d);
     PenInfo pen = CurrentPen(dc->s);
-    if (n < 2 || !DrawSolidLines(t, d.data(), n, closed, pen)) {
+    if (n < 2 || !DrawSolidLines(t, d.data(), n, box, closed, pen)) {
         PenMasks pm = StrokeLines(t, d.data(), n, closed, pen);
         ApplyPen(t, pen, pm);
     }
