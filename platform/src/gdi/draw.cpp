@@ -323,58 +323,65 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
     if (n < 1 || limit.isEmpty()) return;
     const std::vector<DiscRow>& disc = PenDisc(width);
     const int top = limit.top(), rows = limit.height();
-    // One open run per row, widened while the centre line's spans touch it.
+    const int minX = limit.left(), maxX = limit.right();
+    // The disc's rows are consecutive, each with a run that holds column 0. Consecutive centre
+    // runs are 8-connected, so what two of them give one row touches: a row's run only grows
+    // while the centre line stays within the pen's reach of it, and is complete when the line
+    // leaves.
+    const int reachUp = disc.front().dy, reachDown = disc.back().dy;
     thread_local std::vector<int> runA, runB;
     if (int(runA.size()) < rows) {
-        runA.assign(std::size_t(rows), 0);
-        runB.assign(std::size_t(rows), -1);
+        runA.resize(std::size_t(rows));
+        runB.resize(std::size_t(rows));
     }
     int* const A = runA.data();
     int* const B = runB.data();
     const DiscRow* const d0 = disc.data();
     const DiscRow* const d1 = d0 + disc.size();
-    const int minX = limit.left(), maxX = limit.right();
-    int lowRow = rows, highRow = -1;
-    auto flush = [&](int i) {
-        if (A[i] <= B[i]) emit(top + i, A[i], B[i]);
-        A[i] = 0;
-        B[i] = -1;
+    auto open = [&](int y) {
+        const int i = y - top;
+        if (unsigned(i) >= unsigned(rows)) return;
+        A[i] = INT_MAX;
+        B[i] = INT_MIN;
     };
-    // The disc's extent, to skip the clamps where the whole disc lies inside the limit.
-    int discTop = 0, discBottom = 0, discLeft = 0, discRight = 0;
-    for (const DiscRow* d = d0; d != d1; ++d) {
-        discTop = std::min(discTop, d->dy);
-        discBottom = std::max(discBottom, d->dy);
-        discLeft = std::min(discLeft, d->left);
-        discRight = std::max(discRight, d->right);
-    }
-    // Adds a run to row i: it widens the row's open run when the two touch.
-    auto add = [&](int i, int a, int b) {
-        int& ra = A[i];
-        int& rb = B[i];
-        if (ra > rb) {
-            lowRow = std::min(lowRow, i);
-            highRow = std::max(highRow, i);
-        } else if (a <= rb + 1 && b >= ra - 1) {
-            ra = std::min(ra, a);
-            rb = std::max(rb, b);
-            return;
-        } else {
-            flush(i);
-        }
-        ra = a;
-        rb = b;
+    auto close = [&](int y) {
+        const int i = y - top;
+        if (unsigned(i) >= unsigned(rows)) return;
+        const int a = std::max(A[i], minX), b = std::min(B[i], maxX);
+        if (a <= b) emit(y, a, b);
     };
+    bool started = false;
+    int at = 0;  // the row of the last centre run
     // Widens a row of centre pixels from xa to xb by the disc.
     auto widen = [&](int cy, int xa, int xb) {
-        if (cy + discTop - top >= 0 && cy + discBottom - top < rows && xa + discLeft >= minX && xb + discRight <= maxX) {
-            for (const DiscRow* d = d0; d != d1; ++d) add(cy + d->dy - top, xa + d->left, xb + d->right);
+        if (started && cy == at + 1) {
+            close(at + reachUp);
+            open(cy + reachDown);
+        } else if (started && cy == at - 1) {
+            close(at + reachDown);
+            open(cy + reachUp);
+        } else if (!started || cy != at) {
+            if (started)
+                for (int y = at + reachUp; y <= at + reachDown; ++y) close(y);
+            for (int y = cy + reachUp; y <= cy + reachDown; ++y) open(y);
+            started = true;
+        }
+        at = cy;
+        const int first = cy + reachUp - top;
+        if (first >= 0 && cy + reachDown - top < rows) {
+            int* a = A + first;
+            int* b = B + first;
+            for (const DiscRow* d = d0; d != d1; ++d, ++a, ++b) {
+                *a = std::min(*a, xa + d->left);
+                *b = std::max(*b, xb + d->right);
+            }
             return;
         }
         for (const DiscRow* d = d0; d != d1; ++d) {
             const int i = cy + d->dy - top;
-            const int a = std::max(xa + d->left, minX), b = std::min(xb + d->right, maxX);
-            if (unsigned(i) < unsigned(rows) && a <= b) add(i, a, b);
+            if (unsigned(i) >= unsigned(rows)) continue;
+            A[i] = std::min(A[i], xa + d->left);
+            B[i] = std::max(B[i], xb + d->right);
         }
     };
     // Centre pixels side by side in one row are widened together.
@@ -396,7 +403,8 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
     if (closed && n > 1) segment(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y());
     else if (width > 1) centre(pts[n - 1].x(), pts[n - 1].y());
     if (pending) widen(py, pa, pb);
-    for (int i = lowRow; i <= highRow; ++i) flush(i);
+    if (started)
+        for (int y = at + reachUp; y <= at + reachDown; ++y) close(y);
 }
 
 // The centre pixels of one-pixel lines inside `limit` (each segment without its end point);

@@ -1,4 +1,6 @@
 // Exact raster operations, GDI's geometry conventions, objects and clipping on memory contexts.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -261,6 +263,54 @@ TEST(GdiGeometry, LongPolylinesAlikeDirectAndThroughMasks) {
             }
             EXPECT_TRUE(d == p) << "width " << width << ", operation " << rop;
         }
+}
+
+// A wide pen along a long polyline covers the one-pixel centre line and its last point, each
+// widened by the pen's disc (what the pen covers at a single point), the centre line's pixels
+// beyond the picture included: walks that cross and double back, steep and flat stretches.
+TEST(GdiGeometry, WidePenIsTheCentreLineWidenedByTheDisc) {
+    const int w = 160, h = 100, pad = 12;
+    auto ink = [&](int width, const std::vector<POINT>& pts, int margin) {
+        MemDc m(w + 2 * margin, h + 2 * margin);
+        m.fill(RGB(255, 255, 255));
+        SetViewportOrgEx(m.dc, margin, margin, nullptr);
+        HGDIOBJ old = SelectObject(m.dc, CreatePen(PS_SOLID, width, RGB(0, 0, 0)));
+        Polyline(m.dc, pts.data(), int(pts.size()));
+        DeleteObject(SelectObject(m.dc, old));
+        std::vector<QPoint> on;
+        const QImage img = m.image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) on.push_back(QPoint(x - margin, y - margin));
+        return on;
+    };
+    std::vector<std::vector<POINT>> walks(3);
+    unsigned seed = 12345;
+    auto next = [&](int span) { seed = seed * 1103515245u + 12345u; return int((seed >> 16) % unsigned(span)); };
+    for (int i = 0, x = -5, y = 50; i < 400; ++i, x = std::clamp(x + next(7) - 3, -pad + 2, w + pad - 3),
+             y = std::clamp(y + next(9) - 4, -pad + 2, h + pad - 3))
+        walks[0].push_back(POINT{x, y});
+    for (int i = 0; i < 300; ++i)
+        walks[1].push_back(POINT{-8 + i * (w + 16) / 300, int(h / 2 + (h / 2 + 6) * std::sin(0.09 * i))});
+    for (int i = 0; i < 200; ++i)
+        walks[2].push_back(POINT{w / 2 + int(70 * std::cos(0.05 * i)), h / 2 + int(40 * std::sin(0.11 * i))});
+    for (int width : {2, 3, 4, 5, 8}) {
+        const std::vector<QPoint> disc = ink(width, std::vector<POINT>(64, POINT{0, 0}), pad);
+        for (std::size_t k = 0; k < walks.size(); ++k) {
+            std::vector<POINT> pts = walks[k];
+            std::vector<QPoint> centre = ink(1, pts, pad);
+            centre.push_back(QPoint(pts.back().x, pts.back().y));
+            QImage want(w, h, QImage::Format_Mono);
+            want.fill(0);
+            for (const QPoint& c : centre)
+                for (const QPoint& d : disc)
+                    if (QRect(0, 0, w, h).contains(c + d)) want.setPixel(c + d, 1);
+            QImage got(w, h, QImage::Format_Mono);
+            got.fill(0);
+            for (const QPoint& p : ink(width, pts, 0)) got.setPixel(p, 1);
+            EXPECT_TRUE(got == want) << "width " << width << ", walk " << k;
+        }
+    }
 }
 
 // Arcs run counter-clockwise from the start radial to the end radial.
