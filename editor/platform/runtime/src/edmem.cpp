@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,18 +53,14 @@ void* failed() {
 // bookkeeping takes nothing from them, the page of a block is found by arithmetic and a
 // block can be named by 32 bits (NuRef). Larger blocks come from the heap.
 //
-// Under the address sanitizer the blocks a request does not use are poisoned and freed blocks
-// are never given out again, so that overruns and uses after free are caught here too.
+// Under the address sanitizer the bytes a request does not use are poisoned and freed blocks
+// wait in a quarantine before they are given out again, so that overruns and uses after free
+// are caught here too while a long run (a fuzzer's) still reuses its memory.
 constexpr std::size_t kPageSize = 16 * 1024, kUnit = 4, kLargestSmall = 256;
 constexpr std::size_t kClasses = kLargestSmall / kUnit;
 constexpr std::size_t kCommitStep = 1024 * 1024;
 // Four-byte units named by 32 bits; less when the system grants less.
 constexpr std::uintptr_t kLargestArena = std::uintptr_t(1) << 34, kSmallestArena = std::uintptr_t(1) << 26;
-#ifdef NU_ASAN
-constexpr bool kReuse = false;
-#else
-constexpr bool kReuse = true;
-#endif
 
 // A freed block holds the next one of its list as 32 bits: the smallest blocks have four bytes.
 struct FreeBlock {
@@ -163,16 +161,39 @@ void* allocate(std::size_t size, std::size_t grain, bool clear) {
     return b;
 }
 
+void push_free(void* block, std::size_t cls) {
+    auto* b = static_cast<FreeBlock*>(block);
+    b->next = g_classes[cls].free;
+    g_classes[cls].free = nu_ref_of(b);
+}
+
+#ifdef NU_ASAN
+// Freed blocks, oldest first, poisoned until they leave for their free list.
+constexpr std::size_t kQuarantineBytes = std::size_t(16) << 20;
+std::deque<std::pair<void*, std::uint8_t>> g_quarantine;
+std::size_t g_quarantined = 0;
+
+void quarantine(void* block, std::size_t cls) {
+    ASAN_POISON_MEMORY_REGION(block, cls * kUnit);
+    g_quarantine.emplace_back(block, static_cast<std::uint8_t>(cls));
+    g_quarantined += cls * kUnit;
+    while (g_quarantined > kQuarantineBytes) {
+        auto [old, old_cls] = g_quarantine.front();
+        g_quarantine.pop_front();
+        g_quarantined -= old_cls * kUnit;
+        ASAN_UNPOISON_MEMORY_REGION(old, sizeof(FreeBlock));  // the link only
+        push_free(old, old_cls);
+    }
+}
+#endif
+
 void release(void* block) {
     if (const std::size_t cls = class_of_block(block)) {
 #ifdef NU_ASAN
-        ASAN_POISON_MEMORY_REGION(block, cls * kUnit);
+        quarantine(block, cls);
+#else
+        push_free(block, cls);
 #endif
-        if (kReuse) {
-            auto* b = static_cast<FreeBlock*>(block);
-            b->next = g_classes[cls].free;
-            g_classes[cls].free = nu_ref_of(b);
-        }
         return;
     }
     std::free(block);

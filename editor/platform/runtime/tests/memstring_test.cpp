@@ -112,6 +112,18 @@ TEST(Allocator, FourByteBlocksStayApartThroughReuse) {
     }
 }
 
+// A long run of reads (a fuzzer's, an editing session's) frees as much as it takes: freed blocks
+// come back, under the sanitizer too once they have waited out its quarantine.
+TEST(Allocator, FreedBlocksServeALongRun) {
+    const std::size_t before = nu_small_bytes();
+    std::vector<void*> batch(1000);
+    for (int round = 0; round < 1000; ++round) {  // 100 MB taken and given back in all
+        for (void*& b : batch) ASSERT_NE(b = nu_text_malloc(100), nullptr);
+        for (void* b : batch) nu_free(b);
+    }
+    EXPECT_LT(nu_small_bytes() - before, std::size_t(32) << 20);
+}
+
 TEST(Allocator, LinksOfThirtyTwoBitsNameSmallBlocksOnly) {
     struct Rec {
         std::int32_t v;
