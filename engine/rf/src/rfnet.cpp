@@ -35,6 +35,7 @@ struct RfPlan {
   };
   std::vector<At> stamps;  // entries that element stamps reach
   std::vector<Cd*> ydst;   // per stamp: its entry of Y
+  std::vector<Cd*> ndst;   // per stamp: its entry of Nn
   // Per element, its port-matrix entries (a, b) and the stamp each one adds to.
   struct Entry {
     int a, b, at, stamp;  // at = a * pins + b
@@ -81,6 +82,11 @@ struct RfPlan {
   std::vector<Cd> delta;    // per rest slot: what the constant steps subtract
   std::vector<Cd> settled;  // per rest slot: its value at a later point before the varying stamps
   bool delta_valid = false;
+  // The same for the noise: the constant elements' noise at the stamps, at the varying stamps,
+  // what the constant steps subtract there and the rest before the varying stamps. Valid after
+  // a first point whose noise was solved, until the next point that takes every step.
+  std::vector<Cd> nbase, nvbase, nvdelta, ndelta, nsettled;
+  bool noise_valid = false;
   bool reduced = false;  // w holds this point's elimination
   bool dense = false;    // this point took the dense reduction
   std::vector<int> vlist;  // the varying elements, in evaluation order
@@ -324,7 +330,10 @@ void build_plan(SystemRecord* s) {
   }
   pl->pin_offset.push_back(static_cast<int>(pl->pin_index.size()));
   pl->entry_offset.push_back(static_cast<int>(pl->entries.size()));
-  for (const RfPlan::At& a : pl->stamps) pl->ydst.push_back(rs->Y->crow(a.i) + a.j);
+  for (const RfPlan::At& a : pl->stamps) {
+    pl->ydst.push_back(rs->Y->crow(a.i) + a.j);
+    pl->ndst.push_back(rs->Nn->crow(a.i) + a.j);
+  }
   for (int i = 0; i < s->nrf; ++i) {
     pl->varying.push_back(varies(s->rf[i]) ? 1 : 0);
     if (pl->varying.back()) pl->vlist.push_back(i);
@@ -353,6 +362,11 @@ void build_plan(SystemRecord* s) {
   pl->vdelta.assign(pl->vstamps.size(), kZero);
   pl->delta.assign(rest, kZero);
   pl->settled.assign(rest, kZero);
+  pl->nbase.assign(pl->stamps.size(), kZero);
+  pl->nvbase.assign(pl->vstamps.size(), kZero);
+  pl->nvdelta.assign(pl->vstamps.size(), kZero);
+  pl->ndelta.assign(rest, kZero);
+  pl->nsettled.assign(rest, kZero);
 }
 
 // Adds the port matrices of the elements (all, or only the varying or only the constant ones)
@@ -374,19 +388,19 @@ void stamp_elements(SystemRecord* s, bool noise, int only) {
   }
 }
 
-// The varying elements' port matrices into Y.
-void stamp_varying(SystemRecord* s) {
+// The varying elements' port matrices into Y, or their noise into Nn.
+void stamp_varying(SystemRecord* s, bool noise = false) {
   RfPlan* pl = rf_sys(s)->plan;
-  Cd* const* y = pl->ydst.data();
+  Cd* const* y = noise ? pl->ndst.data() : pl->ydst.data();
   for (int i : pl->vlist) {
     ElementRecord* e = s->rf[i];
     const RfPlan::Entry* en = pl->entries.data() + pl->entry_offset[i];
     const RfPlan::Entry* end = pl->entries.data() + pl->entry_offset[i + 1];
     if (rf_is_nested(e)) {
-      const ComplexMatrix* m = rf_sys(rf_nested(e))->Yred;
+      const ComplexMatrix* m = noise ? rf_sys(rf_nested(e))->Nred : rf_sys(rf_nested(e))->Yred;
       if (m)
         for (; en < end; ++en) *y[en->stamp] = *y[en->stamp] + m->crow(en->a)[en->b];
-    } else if (const Cd* r = e->response) {
+    } else if (const Cd* r = noise ? e->noise : e->response) {
       for (; en < end; ++en) pk_store(*y[en->stamp], pk_load(*y[en->stamp]) + pk_load(r[en->at]));
     }
   }
@@ -481,26 +495,61 @@ PK_HOT_CLONES bool eliminate(RfPlan& pl, size_t from, size_t to) {
   return true;
 }
 
+// The noise of the elements (all, or only the varying or only the constant ones) in element
+// order, as into Nn, straight into its compact copy wn.
+void stamp_noise(SystemRecord* s, int only) {
+  RfPlan* pl = rf_sys(s)->plan;
+  Cd* wn = pl->wn.data();
+  const int* slot = pl->stamp_slot.data();
+  for (int i = 0; i < s->nrf; ++i) {
+    if (only >= 0 && pl->varying[i] != only) continue;
+    ElementRecord* e = s->rf[i];
+    const RfPlan::Entry* en = pl->entries.data() + pl->entry_offset[i];
+    const RfPlan::Entry* end = pl->entries.data() + pl->entry_offset[i + 1];
+    if (rf_is_nested(e)) {
+      if (const ComplexMatrix* m = rf_sys(rf_nested(e))->Nred)
+        for (; en < end; ++en) wn[slot[en->stamp]] = wn[slot[en->stamp]] + m->crow(en->a)[en->b];
+    } else if (const Cd* r = e->noise) {
+      for (; en < end; ++en) pk_store(wn[slot[en->stamp]], pk_load(wn[slot[en->stamp]]) + pk_load(r[en->at]));
+    }
+  }
+}
+
+// One step of the noise elimination with C neighbours (C < 0: cnt of them):
+// c(i, j) -= l_i c(k, j) + c(i, k) l_j* - l_i c(k, k) l_j*, l the step's multipliers.
+template <int C>
+inline void noise_step(const Cd* w, Cd* c, const int* op, int cnt, Cd inv, Pk* l) {
+  if (C > 0) cnt = C;
+  const int *col = op + 1, *row = col + cnt, *upd = row + cnt;
+  const Pk pinv = pk_load(inv);
+  for (int a = 0; a < cnt; ++a) l[a] = pk_load(at(w, col[a])) * pinv;
+  const Pk ckk = pk_load(at(c, op[0]));
+  for (int a = 0; a < cnt; ++a) {
+    const Pk li = l[a], cik = pk_load(at(c, col[a])), t = li * ckk;
+    const int* u = upd + a * cnt;
+    for (int b = 0; b < cnt; ++b) {
+      const Pk lj = pk_conj(l[b]);
+      pk_store(at(c, u[b]), pk_load(at(c, u[b])) - li * pk_load(at(c, row[b])) - cik * lj + t * lj);
+    }
+  }
+}
+
 // The same steps applied to the noise: N <- E N E^H, E the step's row operation.
-void eliminate_noise(RfPlan& pl) {
+PK_HOT_CLONES void eliminate_noise(RfPlan& pl, size_t from, size_t to) {
   const Cd* w = pl.w.data();
   Cd* c = pl.wn.data();
-  for (size_t s = 0; s < pl.steps.size(); ++s) {
+  Pk l3[3];
+  std::vector<Pk> lw;
+  for (size_t s = from; s < to; ++s) {
     const RfPlan::Step& st = pl.steps[s];
     const int* op = pl.ops.data() + st.ops;
-    const int cnt = st.count;
-    const int *col = op + 1, *row = col + cnt, *upd = row + cnt;
-    for (int a = 0; a < cnt; ++a) pl.l[a] = at(w, col[a]) * pl.inv[s];
-    const Cd ckk = at(c, op[0]);
-    for (int a = 0; a < cnt; ++a) {
-      const Cd li = pl.l[a];
-      const Cd cik = at(c, col[a]);
-      const Cd t = li * ckk;
-      const int* u = upd + a * cnt;
-      for (int b = 0; b < cnt; ++b) {
-        const Cd lj = conj(pl.l[b]);
-        at(c, u[b]) = at(c, u[b]) - li * at(c, row[b]) - cik * lj + t * lj;
-      }
+    switch (st.count) {
+      case 1: noise_step<1>(w, c, op, 1, pl.inv[s], l3); break;
+      case 2: noise_step<2>(w, c, op, 2, pl.inv[s], l3); break;
+      case 3: noise_step<3>(w, c, op, 3, pl.inv[s], l3); break;
+      default:
+        if (lw.size() < static_cast<size_t>(st.count)) lw.resize(st.count);
+        noise_step<-1>(w, c, op, st.count, pl.inv[s], lw.data());
     }
   }
 }
@@ -792,6 +841,7 @@ void rf_reduce_system(SystemRecord* s, int, int) {
       for (size_t v = 0; v < pl->vs.size(); ++v) pl->vdelta[v] = pl->delta[pl->vs[v].slot - pl->nearly];
     }
     if (!pl->dense) pl->dense = !eliminate(*pl, nc, all);
+    pl->noise_valid = false;
   }
   if (pl->dense) ma_reduce_ports(rs->Y, rs->Yred, rs->X);
   else port_block(*pl, pl->w, rs->Yred);
@@ -806,14 +856,54 @@ void rf_noise_system(SystemRecord* s, int selector) {
   }
   RfSystem* rs = rf_sys(s);
   RfPlan* pl = rs->plan;
-  rf_assemble_noise(s);
   if (!pl->reduced || pl->dense) {
+    rf_assemble_noise(s);
     if (!pl->reduced) ma_reduce_ports(rs->Y, rs->Yred, rs->X);
     ma_reduce_noise(rs->Nn, rs->Nred, rs->X);
     return;
   }
-  copy_pattern(*pl, rs->Nn, pl->wn);
-  eliminate_noise(*pl);
+  const size_t nc = pl->nconst, all = pl->steps.size(), rest = pl->ndelta.size();
+  Cd* wn = pl->wn.data();
+  Cd* wr = wn + pl->nearly;
+  const bool first = rf_run.eval_mask & 0x80000000u;
+  if (rf_run.eval_mask == 1u && pl->noise_valid && pl->delta_valid && selector == 2) {
+    // As for the admittance: the constant steps' share is known, the varying noise is added.
+    const Cd* nvbase = pl->nvbase.data();
+    for (int k : pl->vstamps) *pl->ndst[k] = *nvbase++;
+    stamp_varying(s, true);
+    std::memcpy(wr, pl->nsettled.data(), sizeof(Cd) * rest);
+    const Cd* nvdelta = pl->nvdelta.data();
+    for (size_t v = 0; v < pl->vs.size(); ++v)
+      pk_store(wn[pl->vs[v].slot], pk_load(*pl->ndst[pl->vstamps[v]]) - pk_load(*nvdelta++));
+    eliminate_noise(*pl, nc, all);
+    port_block(*pl, pl->wn, rs->Nred);
+    return;
+  }
+  std::fill(pl->wn.begin(), pl->wn.end(), kZero);
+  const bool keep = first && pl->delta_valid && selector == 2;
+  if (keep) {
+    stamp_noise(s, 0);
+    for (size_t k = 0; k < pl->stamps.size(); ++k) pl->nbase[k] = wn[pl->stamp_slot[k]];
+    for (size_t v = 0; v < pl->vs.size(); ++v) pl->nvbase[v] = pl->nbase[pl->vstamps[v]];
+    stamp_noise(s, 1);
+  } else {
+    stamp_noise(s, -1);
+  }
+  // The stamped entries of Nn, which the budget reads.
+  for (size_t k = 0; k < pl->stamps.size(); ++k) *pl->ndst[k] = wn[pl->stamp_slot[k]];
+  std::copy(wr, wr + rest, pl->ndelta.begin());
+  eliminate_noise(*pl, 0, nc);
+  for (size_t k = 0; k < rest; ++k) pl->ndelta[k] = pl->ndelta[k] - wr[k];
+  pl->noise_valid = keep;
+  if (keep) {
+    for (size_t k = 0; k < rest; ++k) pl->nsettled[k] = kZero - pl->ndelta[k];
+    for (size_t k = 0; k < pl->stamps.size(); ++k) {
+      const int at = pl->stamp_slot[k] - pl->nearly;
+      if (at >= 0) pl->nsettled[at] = pl->nbase[k] - pl->ndelta[at];
+    }
+    for (size_t v = 0; v < pl->vs.size(); ++v) pl->nvdelta[v] = pl->ndelta[pl->vs[v].slot - pl->nearly];
+  }
+  eliminate_noise(*pl, nc, all);
   port_block(*pl, pl->wn, rs->Nred);
 }
 
