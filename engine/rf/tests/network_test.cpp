@@ -170,7 +170,7 @@ TEST_F(NetworkTest, ElementInErrorStopsThePoint) {
 
 // What one point leaves behind: the port matrices and every node's frequency mark.
 struct PointState {
-  std::vector<Cd> y, n;
+  std::vector<Cd> y, n, nn;  // nn: the whole noise correlation, which the budget reads
   std::vector<double> freq;
   std::vector<uint32_t> flags;
 };
@@ -183,6 +183,8 @@ PointState point_state(SystemRecord* s) {
       st.y.push_back(rs->Yred->crow(i)[j]);
       st.n.push_back(rs->Nred->crow(i)[j]);
     }
+  for (int i = 0; i < s->nnodes; ++i)
+    for (int j = 0; j < s->nnodes; ++j) st.nn.push_back(rs->Nn->crow(i)[j]);
   for (int i = 0; i < s->nnodes; ++i) {
     st.freq.push_back(rf_terminal(s->node_records[i])->freq);
     st.flags.push_back(rf_terminal(s->node_records[i])->flags);
@@ -193,8 +195,13 @@ PointState point_state(SystemRecord* s) {
 TEST_F(NetworkTest, LaterPointsOfASweepAgreeWithEachPointSolvedAfresh) {
   // Later points of a sweep evaluate only what changes with frequency; each must leave what the
   // point solved as the first of a sweep leaves: a nested system of frequency-dependent elements
-  // between a splitter and a combiner, and a mixer whose output runs at another frequency.
+  // between a splitter and a combiner, a mixer whose output runs at another frequency, and runs
+  // of frequency-independent elements between frequency-dependent ones, whose nodes a later
+  // point takes as eliminated.
   const char* nets[] = {
+      "SYS\nD1: DELAY 1 2 T=0.1ns\nA1: ATTE* 2 3 ATTENUATION=1dB VSWR1=1.2\nP1: PHAS* 3 4 PH=10\n"
+      "A2: ATTE* 4 5 ATTENUATION=2dB VSWR2=1.4\nF1: BLPF 5 6 N=3 FC=2GHz\nA3: ATTE* 6 7 ATTENUATION=0.5dB\n"
+      "P2: PHAS* 7 8 PH=30\nD2: DELAY 8 9 T=0.3ns\nC: 2POR 1 9\nEND\nSOURCE\nEND\n",
       "SYS\nF1: BLPF 1 2 N=5 FC=2GHz\nD1: DELAY 2 3 T=0.2ns\nSUB: 2POR 1 3\nEND\n"
       "SYS\nA: ATTE* 1 2 ATTENUATION=1dB\nS1: PSPLIT* 2 3 4\nX1: SUB 3 5\nP: PHAS* 4 6 PH=20\n"
       "M: PCOMBIN* 5 6 7\nE: ATTE* 7 8 ATTENUATION=2dB VSWR2=1.3\nC: 2POR 1 8\nEND\nSOURCE\nEND\n",
@@ -221,9 +228,12 @@ TEST_F(NetworkTest, LaterPointsOfASweepAgreeWithEachPointSolvedAfresh) {
       for (size_t k = 0; k < std::size(fs); ++k) {
         SCOPED_TRACE(fs[k]);
         for (size_t e = 0; e < swept[k].y.size(); ++e) EXPECT_LT(rel_err(swept[k].y[e], fresh[k].y[e]), 1e-12);
-        if (noise)
+        if (noise) {
           for (size_t e = 0; e < swept[k].n.size(); ++e)
             EXPECT_LT(cmod(swept[k].n[e] - fresh[k].n[e]) / cmod(fresh[k].n[0]), 1e-12);
+          for (size_t e = 0; e < swept[k].nn.size(); ++e)
+            EXPECT_LT(cmod(swept[k].nn[e] - fresh[k].nn[e]) / cmod(fresh[k].nn[0]), 1e-12);
+        }
         EXPECT_EQ(swept[k].freq, fresh[k].freq);
         EXPECT_EQ(swept[k].flags, fresh[k].flags);
       }
