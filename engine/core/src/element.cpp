@@ -769,26 +769,25 @@ void vh_eval(ElementRecord* e, int wanted, uint32_t remask, int analysis_kind, i
     if (!ma_convert(n, rep, wanted, e->response, e->response, zref)) return conversion_failed(e);
     rep = wanted;
   }
-  if (with_noise) {
-    if (e->id == ELT_ID_LIBRARY && e->reserved == 22) {
-      std::memset(e->noise, 0, n * n * sizeof(Cd));
-      e->repr = wanted | (wanted << 8);
-      return;
-    }
-    if (!(nrep == wanted && !evaluated)) {
-      const int made = (nrep == 0 || nrep == wanted) ? ma_passive_noise(n, rep, wanted, e->response, e->noise, zref)
-                                                      : noise_to_wanted(e, nrep, wanted);
-      if (made) {
-        nrep = wanted;
-        double t = predefined(EQ_TEMP);
-        if (e->cat_index == ELT_NEST_INDEX) t = 1.0;
-        else if ((e->family & 2) && !(e->model_kind & MK_MATLAB) && e->nparams > 0 && e->values[0] != 0) t = e->values[0];
-        const double scale = predefined(EQ_NBW) * eq_value(EQ_IDX_KBOLTZ) * t * ((e->flags & EF_MULTIPORT_NOISE) ? 4 : 2);
-        for (int i = 0; i < n * n; ++i) e->noise[i] = e->noise[i] * scale;
-      }
-    }
-  }
+  if (with_noise && !(nrep == wanted && !evaluated)) nrep = vh_element_noise(e, nrep, wanted, zref);
   e->repr = (rep & 0xFF) | ((nrep & 0xFF) << 8);
+}
+
+int vh_element_noise(ElementRecord* e, int nrep, int wanted, const Cd* zref) {
+  const int n = e->nodes;
+  if (e->id == ELT_ID_LIBRARY && e->reserved == 22) {
+    std::memset(e->noise, 0, n * n * sizeof(Cd));
+    return wanted;
+  }
+  const int made = (nrep == 0 || nrep == wanted) ? ma_passive_noise(n, wanted, wanted, e->response, e->noise, zref)
+                                                  : noise_to_wanted(e, nrep, wanted);
+  if (!made) return nrep;
+  double t = predefined(EQ_TEMP);
+  if (e->cat_index == ELT_NEST_INDEX) t = 1.0;
+  else if ((e->family & 2) && !(e->model_kind & MK_MATLAB) && e->nparams > 0 && e->values[0] != 0) t = e->values[0];
+  const double scale = predefined(EQ_NBW) * eq_value(EQ_IDX_KBOLTZ) * t * ((e->flags & EF_MULTIPORT_NOISE) ? 4 : 2);
+  for (int i = 0; i < n * n; ++i) e->noise[i] = e->noise[i] * scale;
+  return wanted;
 }
 
 namespace {

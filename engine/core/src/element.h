@@ -116,6 +116,10 @@ void eng_str_to_words(int count, const char* text, int32_t* words);
 // RF evaluation: the model routine of the element's descriptor (eltdesc.h).
 void vh_calc(ElementRecord* e);
 void vh_eval(ElementRecord* e, int wanted, uint32_t remask, int analysis_kind, int noise);
+// The noise of an element whose response the model just made and which now stands in the form
+// wanted (nrep: the noise form the model left), at the run's temperature and bandwidth; the
+// noise form it leaves.
+int vh_element_noise(ElementRecord* e, int nrep, int wanted, const Cd* zref);
 void sys_set_model_freq(double freq);
 double sys_model_freq();
 void sys_check_calc_freq(double a, double b, uint32_t remask);

@@ -100,6 +100,7 @@ struct RfPlan {
   // where it takes the whole element evaluation (nested systems, noise asked, user models).
   std::vector<EltRfModel> vmodel;
   std::vector<char> vpure;  // see settle_walk
+  std::vector<char> vstep;  // per varying element, how far a steady point took it (steady_model)
   unsigned steady_epoch = 0;             // of the analysis it was found in
   std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
   std::vector<RfTerminal*> tree_marked;  // the nodes a point reaches
@@ -518,7 +519,7 @@ void stamp_noise(SystemRecord* s, int only) {
 // One step of the noise elimination with C neighbours (C < 0: cnt of them):
 // c(i, j) -= l_i c(k, j) + c(i, k) l_j* - l_i c(k, k) l_j*, l the step's multipliers.
 template <int C>
-inline void noise_step(const Cd* w, Cd* c, const int* op, int cnt, Cd inv, Pk* l) {
+[[gnu::always_inline]] inline void noise_step(const Cd* w, Cd* c, const int* op, int cnt, Cd inv, Pk* l) {
   if (C > 0) cnt = C;
   const int *col = op + 1, *row = col + cnt, *upd = row + cnt;
   const Pk pinv = pk_load(inv);
@@ -1066,46 +1067,46 @@ bool moves_frequency(const ElementRecord* e) {
 }
 
 // The model of a varying element that a steady point may run directly (steady_element).
-EltRfModel direct_model(const ElementRecord* e, int noise) {
-  if (noise || rf_is_nested(e) || (e->model_kind & (MK_COMPILED | MK_MATLAB)) || e->nodes < 1 || e->nodes > 20 ||
+EltRfModel direct_model(const ElementRecord* e) {
+  if (rf_is_nested(e) || (e->model_kind & (MK_COMPILED | MK_MATLAB)) || e->nodes < 1 || e->nodes > 20 ||
       !(e->family & 1))
     return nullptr;
   const ElementDescriptor* d = elt_descriptor(e->id);
   return d ? d->routines.rf_model : nullptr;
 }
 
-// What vh_eval(e, NPK_Y, 1, 0, 0) does for a varying element of a steady sweep at frequency f,
-// with what the first point settled taken as known: its model, no noise, 1 to 20 pins, a
+// What vh_eval(e, NPK_Y, 1, 0, noise) does for a varying element of a steady sweep at frequency
+// f, with what the first point settled taken as known: its model, 1 to 20 pins, a
 // frequency-dependent family; the model frequency the point has set (no model of a steady sweep
-// moves it). In two parts, the model and then the conversion; false when the element failed.
-bool steady_model(ElementRecord* e, EltRfModel model, double f) {
+// moves it). In two parts, the model and then the conversion with the noise; kFailed when the
+// element failed, kWhole when the whole evaluation was taken.
+enum class Step : char { kFailed, kModel, kWhole };
+Step steady_model(ElementRecord* e, EltRfModel model, double f, int noise) {
   if (!e->response || !e->noise) {
-    vh_eval(e, NPK_Y, 1, 0, 0);  // leaves the admittance form, or the error
-    return !(e->state & ES_ERROR);
+    vh_eval(e, NPK_Y, 1, 0, noise);  // leaves the admittance form, or the error
+    return e->state & ES_ERROR ? Step::kFailed : Step::kWhole;
   }
   model(e);
-  if (e->state & ES_ERROR) return false;
+  if (e->state & ES_ERROR) return Step::kFailed;
   const int n = e->nodes;
   if (f < 0)
     for (int i = 0; i < n * n; ++i) e->response[i] = conj(e->response[i]);
-  return true;
+  return Step::kModel;
 }
 
-bool steady_convert(ElementRecord* e, double rn) {
+bool steady_convert(ElementRecord* e, double rn, int noise) {
   const int rep = rf_repr_kind(e->repr), n = e->nodes;
-  if (rep == NPK_Y) return true;
-  if (n == 2 && ma_convert_two_port(rep, NPK_Y, e->response, e->response, rn)) {
-    e->repr = rf_repr(NPK_Y, rf_repr_noise(e->repr));
-    return true;
-  }
+  if (rep == NPK_Y && !noise) return true;
   Cd zref[20];
   for (int i = 0; i < n; ++i) zref[i] = {rn, 0};
-  if (!ma_convert(n, rep, NPK_Y, e->response, e->response, zref)) {
+  if (rep != NPK_Y && !(n == 2 && ma_convert_two_port(rep, NPK_Y, e->response, e->response, rn)) &&
+      !ma_convert(n, rep, NPK_Y, e->response, e->response, zref)) {
     // The whole evaluation again, which reports the failure.
-    vh_eval(e, NPK_Y, 1, 0, 0);
+    vh_eval(e, NPK_Y, 1, 0, noise);
     return !(e->state & ES_ERROR);
   }
-  e->repr = rf_repr(NPK_Y, rf_repr_noise(e->repr));
+  const int nrep = rf_repr_noise(e->repr);
+  e->repr = rf_repr(NPK_Y, noise ? vh_element_noise(e, nrep, NPK_Y, zref) : nrep);
   return true;
 }
 
@@ -1115,6 +1116,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
   RfPlan* pl = rf_sys(s)->plan;
   pl->vmodel.clear();
   pl->vpure.clear();
+  pl->vstep.clear();
   for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
   auto is_reached = [&](RfTerminal* t) { return std::find(reached.begin(), reached.end(), t) != reached.end(); };
   for (int i = 0; i < s->nrf; ++i) {
@@ -1126,10 +1128,11 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
     // An element met before any of its nodes is reached reads a frequency of an earlier point.
     if (pinned && !from_reached) return false;
     if (pl->varying[i]) {
-      pl->vmodel.push_back(direct_model(e, noise));
+      pl->vmodel.push_back(direct_model(e));
       // Behavioural models that take no data report nothing and touch nothing but their own
       // element: a run of them is evaluated model by model, then conversion by conversion.
       pl->vpure.push_back(pl->vmodel.back() && !rf_data_block(e) && e->id != ELT_ID_LIBRARY);
+      pl->vstep.push_back(0);
     }
     if (rf_is_nested(e)) {
       if (!settle_walk(rf_nested(e), top, reached, noise)) return false;
@@ -1189,13 +1192,15 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
       // evaluations do not wait on one another.
       size_t end = v;
       while (end < nv && pl->vpure[end]) ++end;
+      auto* done = reinterpret_cast<Step*>(pl->vstep.data());
       for (size_t u = v; u < end; ++u)
-        if (!steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f)) {
-          for (size_t t = v; t < u; ++t) steady_convert(s->rf[pl->vlist[t]], rn);
+        if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
+          for (size_t t = v; t < u; ++t)
+            if (done[t] == Step::kModel) steady_convert(s->rf[pl->vlist[t]], rn, noise);
           return failed();
         }
       for (; v < end; ++v)
-        if (!steady_convert(s->rf[pl->vlist[v]], rn)) return failed();
+        if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise)) return failed();
       continue;
     }
     if (rf_is_nested(e)) {
@@ -1203,7 +1208,7 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
       if (r != Fast::kDone) return r;
     } else {
       if (pl->vmodel[v]) {
-        if (steady_model(e, pl->vmodel[v], f)) steady_convert(e, rn);
+        if (steady_model(e, pl->vmodel[v], f, noise) == Step::kModel) steady_convert(e, rn, noise);
       } else {
         vh_eval(e, NPK_Y, rf_run.eval_mask, 0, noise);
       }
