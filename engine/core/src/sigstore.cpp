@@ -223,19 +223,32 @@ struct Out {
     n += k;
     return p;
   }
-  void u32(uint32_t v) {
-    uint8_t* p = room(4);
+  // Fields at a cursor p into room already taken, for the many records of a directory.
+  static void put_u32(uint8_t*& p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    p += 4;
   }
-  void i32(int64_t v) {
+  void put_i32(uint8_t*& p, int64_t v) {
     if (v > kFieldMax || v < std::numeric_limits<int32_t>::min()) overflow = true;
-    u32(static_cast<uint32_t>(static_cast<int32_t>(v)));
+    put_u32(p, static_cast<uint32_t>(static_cast<int32_t>(v)));
   }
-  void f64(double d) {
+  static void put_f64(uint8_t*& p, double d) {
     uint64_t v;
     std::memcpy(&v, &d, 8);
-    uint8_t* p = room(8);
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    p += 8;
+  }
+  void u32(uint32_t v) {
+    uint8_t* p = room(4);
+    put_u32(p, v);
+  }
+  void i32(int64_t v) {
+    uint8_t* p = room(4);
+    put_i32(p, v);
+  }
+  void f64(double d) {
+    uint8_t* p = room(8);
+    put_f64(p, d);
   }
   void bytes(const void* p, size_t k) {
     if (k) std::memcpy(room(k), p, k);
@@ -498,20 +511,24 @@ void put_block(Out& o, const Block& b) {
   }
   o.i32(static_cast<int64_t>(b.point_offset.size()));
   for (int64_t off : b.point_offset) o.i32(off);
+  const size_t probes = std::max<size_t>(b.probes.size(), 1);
   for (size_t k = 0; k < b.rec.size(); ++k) {
     const Record& r = b.rec[k];
-    o.i32(static_cast<int64_t>(k % std::max<size_t>(b.probes.size(), 1)));
-    o.i32(r.length);
-    o.i32(r.ext.empty() ? 0 : r.ext.front().offset);
-    o.i32(r.ext.empty() ? 0 : r.ext.back().offset + 8 * r.ext.back().count);
-    o.i32(r.length);
-    o.f64(r.ts);
-    o.f64(r.fc);
-    o.i32(r.kind);
-    o.i32(static_cast<int64_t>(r.ext.size()));
-    for (size_t e = 0; e < r.ext.size(); ++e) {
-      o.i32(r.ext[e].count);
-      o.i32(e + 1 < r.ext.size() ? r.ext[e + 1].offset : 0);
+    const size_t ne = r.ext.size();
+    // 44 bytes of fields and 8 per extent, in room taken once for the record.
+    uint8_t* p = o.room(44 + 8 * ne);
+    o.put_i32(p, static_cast<int64_t>(k % probes));
+    o.put_i32(p, r.length);
+    o.put_i32(p, ne == 0 ? 0 : r.ext.front().offset);
+    o.put_i32(p, ne == 0 ? 0 : r.ext.back().offset + 8 * r.ext.back().count);
+    o.put_i32(p, r.length);
+    Out::put_f64(p, r.ts);
+    Out::put_f64(p, r.fc);
+    o.put_i32(p, r.kind);
+    o.put_i32(p, static_cast<int64_t>(ne));
+    for (size_t e = 0; e < ne; ++e) {
+      o.put_i32(p, r.ext[e].count);
+      o.put_i32(p, e + 1 < ne ? r.ext[e + 1].offset : 0);
     }
   }
 }
