@@ -1,5 +1,6 @@
 #include "xdriver.h"
 
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -370,15 +371,22 @@ void Driver::settle(int ms) {
 }
 
 void RunScript(const std::function<void(Driver&)>& script, const std::function<void()>& ui, int timeout_ms) {
-    std::atomic<bool> finished{false};
+    std::atomic<bool> finished{false}, ui_ended{false};
     std::thread driver([&] {
         Driver d(timeout_ms);
         if (d.connected()) script(d);
+        // A script stopped by a failed assertion never told the loop to end: ask it to quit,
+        // each nested loop in turn, rather than leave the test hanging.
+        for (int i = 0; i < 20 && !ui_ended && ::testing::Test::HasFailure(); ++i) {
+            if (Poll(500, [&] { return ui_ended.load(); })) break;
+            d.on_ui([] { plat::PostQuitMessage(0); }, 500);
+        }
         finished = true;
         // Wake a loop that waits for events.
         if (QCoreApplication* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
     });
     ui();
+    ui_ended = true;
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms * 3);
     while (!finished && Clock::now() < end) {
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
