@@ -2,6 +2,7 @@
 // each iterating its swept variables and running the system at every point, with progress and
 // stop requests through the host's callbacks; the run summary goes to the results store at the
 // end of a clean analysis.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,7 @@ struct Driver {
   int64_t length_seen = 0;
   int points_seen = 0;
   int64_t accumulated = 0;
+  int64_t quiet_below = 0;  // produced samples below which no step can be reported yet
 };
 Driver d;
 
@@ -301,6 +303,9 @@ void SysReportProgress(SystemRecord* s, int nested, const char* status) {
   double fraction = 0.0;
   const int64_t announced = blk_run_counters.sources_announced, expected = blk_run_counters.samples_announced;
   const int64_t produced = blk_run_counters.source_samples + d.produced_before;
+  // The loop asks after every pass: most passes cannot reach the next step, and a nested system's
+  // own passes report nothing without a status.
+  if (!status && (nested != 0 || (d.initialised && expected == d.length_seen && produced < d.quiet_below))) return;
   const int64_t total = g.total_points;
   const bool all_announced = s && announced == s->nsources;
   if (!d.initialised) {
@@ -327,6 +332,13 @@ void SysReportProgress(SystemRecord* s, int nested, const char* status) {
     reported = true;
   }
   if (status || reported) progress_call(d.last, status);
+  // The fraction grows with the produced count: below this bound (a little under the count that
+  // makes the next step or the whole) nothing is reported while the estimate stands.
+  d.quiet_below = 0;
+  if (d.initialised && nested == 0 && d.estimated > 0) {
+    const double whole = static_cast<double>(d.estimated), next = std::min((d.last + 0.02) * whole, whole);
+    d.quiet_below = static_cast<int64_t>(next * (1 - 1e-9)) - 2;
+  }
 }
 
 void sys_report_point_progress(int done, int total) {

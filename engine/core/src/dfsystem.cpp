@@ -727,9 +727,18 @@ struct Step {
   StepCall call;  // call_block for the element's numbers of inputs and outputs
 };
 
-// One call of a built-in block with the glue around it; false when it was not called. A block
-// that has produced and whose inputs are all empty (none ended) could only wait, so the call is
-// not made. NI and NO are the numbers of inputs and outputs when they are small (every wire then
+// A block that has produced and whose inputs are all empty (none ended) could only wait, so the
+// loop does not call it; checked before the call glue is reached.
+inline bool idle(const Step& step, uint32_t st) {
+  if ((st & ST_FRESH) || step.inputs == 0 || !step.in) return false;
+  for (int k = 0; k < step.inputs; ++k) {
+    const DataflowWire* w = step.in[k];
+    if (!w || w->count != 0 || (w->flags & WF_END)) return false;
+  }
+  return true;
+}
+
+// One call of a built-in block with the glue around it; false when it was not called. NI and NO are the numbers of inputs and outputs when they are small (every wire then
 // present), else -1.
 template <int NI, int NO>
 bool call_block(const Step& step, uint32_t st) {
@@ -737,15 +746,8 @@ bool call_block(const Step& step, uint32_t st) {
   const int ni = kSmall ? NI : step.inputs, no = kSmall ? NO : step.outputs;
   DataflowWire* const* in = step.in;
   DataflowWire* const* out = step.out;
-  bool idle = !(st & ST_FRESH) && ni > 0;
   for (int k = 0; k < ni; ++k)
-    if (DataflowWire* w = in[k]; kSmall || w) {
-      w->saved = w->count;
-      idle = idle && w->count == 0 && !(w->flags & WF_END);
-    } else {
-      idle = false;
-    }
-  if (idle) return false;
+    if (DataflowWire* w = in[k]; kSmall || w) w->saved = w->count;
   ElementRecord* e = step.e;
   if ((st & (ST_ACTIVE | ST_FIRST_CALL)) == ST_FIRST_CALL && blk_input_rate_missing(e)) return false;
   for (int k = 0; k < no; ++k)
@@ -879,7 +881,7 @@ void df_execute(SystemRecord* s, const char* path, int nested) {
         continue;
       }
       if (step.routine) {
-        if (!step.call(step, st)) continue;
+        if (idle(step, st) || !step.call(step, st)) continue;
       } else if (!(st & ST_ACTIVE) && (st & ST_FIRST_CALL) && blk_input_rate_missing(e)) {
         continue;
       } else if (is_nested(e)) {

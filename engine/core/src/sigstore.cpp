@@ -681,6 +681,12 @@ bool place_held(Store* s) {
 // at once.
 bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, int64_t n) {
   std::vector<double>& tail = s->tails[static_cast<size_t>(probe)];
+  // A value probe writes its one held value again at every call.
+  if (p == 0 && n == 1 && r.length == 1 && r.ext.empty() && tail.size() == 1 &&
+      s->write_pos + 8 * s->held_values <= kFieldMax) {
+    tail[0] = v[0];
+    return true;
+  }
   const int64_t end = p + n;
   if (end > kFieldMax) return false;
   int64_t start = 0;

@@ -112,6 +112,10 @@ TEST_F(StoreTest, PositionsBeyondTheValuesAppendAndRewritesDropTheRest) {
   pos = 0;
   ASSERT_EQ(fm_store_write(0, 1, a + 2, &pos, 0, 0, 4), 0);
   EXPECT_EQ(read(), (std::vector<double>{3}));  // a value probe keeps its last value
+  pos = 0;
+  ASSERT_EQ(fm_store_write(0, 1, a, &pos, 0, 0, 4), 0);
+  EXPECT_EQ(pos, 1);
+  EXPECT_EQ(read(), (std::vector<double>{1}));  // and rewrites it in place
   // Nothing to write is no failure; bad arguments are.
   EXPECT_EQ(fm_store_write(0, 0, nullptr, &pos, 0, 0, 4), 0);
   EXPECT_EQ(fm_store_write(0, -1, a, &pos, 0, 0, 4), 1);
