@@ -132,4 +132,41 @@ TEST_F(Dataflow, RunsRepeatBitForBit) {
   EXPECT_EQ(run(body), first);
 }
 
+// Filters on both axes, and noise channels drawing from the generator the bit source draws from:
+// every value stays what the calling order made it, bit for bit (a change in the order of the
+// draws or in how a sum is added up shows): the bits of the probes' values, hashed, against the
+// hash recorded from the run of that order.
+TEST_F(Dataflow, FilterAndNoiseChainsKeepEveryValue) {
+  auto hash = [this](const std::vector<std::string>& names, size_t count) {
+    uint64_t h = 1469598103934665603u;
+    for (const std::string& name : names) {
+      const std::vector<double> v = probe("P" + name + "(" + name + ")");
+      EXPECT_EQ(v.size(), count) << name;
+      for (double x : v) {
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211u;
+      }
+    }
+    return h;
+  };
+  const std::string source = "B: BSRC 1 NB=400 BR=1KHZ SEED=1\nM: QAMMOD 1 2 3 M=4\n";
+  const std::string rrc = " FC=250HZ BETA=0.35 FILT_LENGTH=33\n";
+  // Filters straight into probes.
+  ASSERT_TRUE(parse_system(source + "T1: RRCF 2 4" + rrc + "T2: RRCF 3 5" + rrc +
+                           "PTI: SP 4 NAME=TI\nPTQ: SP 5 NAME=TQ\n"))
+      << all();
+  ASSERT_EQ(analyse(), 1) << all();
+  EXPECT_EQ(hash({"TI", "TQ"}, 200), 7093272974196484277u);
+  // Filters of two lengths before the noise and matched ones after it, as far as the decisions.
+  ASSERT_TRUE(parse_system(source + "T1: RRCF 2 4" + rrc + "T2: GLPF 3 5 FB=300HZ FILT_LENGTH=17\n" +
+                           "N1: AWGN 4 6 SNR=1 PIN=1 SEED=2\nN2: AWGN 5 7 SNR=1 PIN=1 SEED=3\nR1: RRCF 6 8" + rrc +
+                           "R2: RRCF 7 9" + rrc + "D: QAMDEM 8 9 10 M=4\nPRI: SP 8 NAME=RI\nPRQ: SP 9 NAME=RQ\n" +
+                           "PD: SP 10 NAME=D\n"))
+      << all();
+  ASSERT_EQ(analyse(), 1) << all();
+  EXPECT_EQ(hash({"RI", "RQ"}, 200), 5143507670863079154u);
+  EXPECT_EQ(hash({"D"}, 400), 8927286816539767162u);
+}
+
 }  // namespace
