@@ -2,20 +2,15 @@
 // files separated by lines "%%" -- top.sch, cell.sym, cell.sch -- so that instances find their
 // symbols; the first byte picks a schematic read of top.sch (even) or a symbol read of cell.sym
 // (odd), and the read mode or the symbol flags.
-#include <unistd.h>
-
-#include <cstdlib>
+#include <string>
 
 #include "dbsch.h"
-#include "edhooks.h"
 #include "edmem.h"
+#include "editor_env.h"
 #include "edpath.h"
-#include "fuzz_util.h"
 #include "plat/profile.h"
-#include "plat/registry.h"
 #include "rdschsym.h"
 #include "undodb.h"
-#include "variables.h"
 #include "wrsch.h"
 
 namespace {
@@ -24,19 +19,10 @@ void SetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    const std::filesystem::path root = fuzz::Folder();
-    std::filesystem::create_directories(root / "cfg");
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("BREVINOR_CONFIG_HOME", (root / "cfg").c_str(), 1);
-    plat::SetRegistryFiles((root / "machine.reg").string(), (root / "cfg" / "user.reg").string());
-    if (chdir(root.c_str()) != 0) return;
-    ed_hooks_reset();
-    builtins_init();
+    if (!fuzz::EditorSetUp()) return;
     write_state_reset();
     undo_set_recording(false);
-    ed_hooks().message = [](const char*) {};
-    path_lists_reset();
-    path_set_symbol_path(root.c_str());
+    path_set_symbol_path(fuzz::Folder().c_str());
 }
 
 }  // namespace

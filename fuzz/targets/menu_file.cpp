@@ -1,16 +1,11 @@
 // The editors' user menu files: the input is a menu file, loaded as ":mload" loads one, with the
 // submenus it names (the input again, under their names) loaded in turn.
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdlib>
+#include <string>
 
-#include "edhooks.h"
 #include "edpath.h"
-#include "fuzz_util.h"
+#include "editor_env.h"
 #include "menufile.h"
-#include "plat/registry.h"
-#include "variables.h"
 
 namespace {
 
@@ -18,17 +13,7 @@ void SetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    const std::filesystem::path root = fuzz::Folder();
-    std::filesystem::create_directories(root / "cfg");
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("BREVINOR_CONFIG_HOME", (root / "cfg").c_str(), 1);
-    plat::SetRegistryFiles((root / "machine.reg").string(), (root / "cfg" / "user.reg").string());
-    if (chdir(root.c_str()) != 0) return;
-    ed_hooks_reset();
-    builtins_init();
-    ed_hooks().message = [](const char*) {};
-    path_lists_reset();
-    path_set_k_path(root.c_str());
+    if (fuzz::EditorSetUp()) path_set_k_path(fuzz::Folder().c_str());
 }
 
 // Only names that stay inside the fuzzing folder are written as files.
