@@ -66,12 +66,7 @@ TEST_F(XCommandMode, TheDialogRunsATypedCommandAndAChosenScript) {
             d.on_ui([&] { done = true; });
         },
         [&] {
-            MSG m;
-            while (!done && GetMessage(&m, nullptr, 0, 0))
-                if (!app.PreTranslateMessage(&m)) {
-                    TranslateMessage(m);
-                    DispatchMessage(m);
-                }
+            xdrv::PumpUntil(done, [&](MSG* m) { return app.PreTranslateMessage(m); });
         },
         30000);
 }

@@ -40,13 +40,7 @@ protected:
                 script(d);
                 d.on_ui([&] { done = true; });
             },
-            [&] {
-                MSG m;
-                while (!done && GetMessage(&m, nullptr, 0, 0)) {
-                    TranslateMessage(m);
-                    DispatchMessage(m);
-                }
-            },
+            [&] { xdrv::PumpUntil(done); },
             20000);
     }
     GraphReport* r = nullptr;

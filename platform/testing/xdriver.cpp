@@ -395,4 +395,13 @@ void RunScript(const std::function<void(Driver&)>& script, const std::function<v
     driver.join();
 }
 
+void PumpUntil(const bool& done, const std::function<bool(plat::MSG*)>& pre) {
+    plat::MSG m;
+    while (!done && plat::GetMessage(&m, nullptr, 0, 0)) {
+        if (pre && pre(&m)) continue;
+        plat::TranslateMessage(m);
+        plat::DispatchMessage(m);
+    }
+}
+
 }  // namespace xdrv

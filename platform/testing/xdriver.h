@@ -108,4 +108,8 @@ private:
 // events keep being pumped until the script ends, so its last calls still get answers.
 void RunScript(const std::function<void(Driver&)>& script, const std::function<void()>& ui, int timeout_ms = 10000);
 
+// The layer's message loop for a test's `ui`: runs until `done` is set (a script sets it through
+// on_ui) or the loop is told to quit. `pre` is a frame's PreTranslateMessage, if any.
+void PumpUntil(const bool& done, const std::function<bool(plat::MSG*)>& pre = {});
+
 }  // namespace xdrv

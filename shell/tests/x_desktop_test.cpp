@@ -49,10 +49,6 @@ void RunProgram(std::vector<std::string> args, std::atomic<int>* exitCode) {
     *exitCode = RunApplication(argc, argv.data());
 }
 
-HWND MainHwnd(xdrv::Driver& d) {
-    return d.query<HWND>([] { return GetMainHwnd(); });
-}
-
 HWND Find(xdrv::Driver& d, const char* title) {
     return d.query<HWND>([title] { return FindWindow(nullptr, title); });
 }

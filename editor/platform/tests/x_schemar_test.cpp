@@ -29,13 +29,7 @@ protected:
             },
             [this] {
                 ASSERT_TRUE(Start());
-                MSG m;
-                while (!done && GetMessage(&m, nullptr, 0, 0)) {
-                    if (!app->PreTranslateMessage(&m)) {
-                        TranslateMessage(m);
-                        DispatchMessage(m);
-                    }
-                }
+                xdrv::PumpUntil(done, [this](MSG* m) { return app->PreTranslateMessage(m); });
             },
             30000);
     }

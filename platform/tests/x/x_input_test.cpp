@@ -33,15 +33,6 @@ Form MakeForm() {
     return f;
 }
 
-// Runs the layer's own loop until the script says it is done.
-void Loop(const bool& done) {
-    MSG m;
-    while (!done && GetMessage(&m, nullptr, 0, 0)) {
-        TranslateMessage(m);
-        DispatchMessage(m);
-    }
-}
-
 int Clicks(int id) {
     int n = 0;
     for (const Seen& s : Take(WM_COMMAND))
@@ -66,7 +57,7 @@ TEST(XInput, ClickAndTypeReachTheControls) {
             }));
             d.on_ui([&] { f.done = true; });
         },
-        [&] { Loop(f.done); });
+        [&] { xdrv::PumpUntil(f.done); });
     DestroyWindow(f.top);
 }
 
@@ -83,7 +74,7 @@ TEST(XInput, TheWindowManagerFramesTopLevelWindows) {
             EXPECT_EQ(r.right - r.left, w->width);
             d.on_ui([&] { f.done = true; });
         },
-        [&] { Loop(f.done); });
+        [&] { xdrv::PumpUntil(f.done); });
     DestroyWindow(f.top);
 }
 
@@ -123,7 +114,7 @@ TEST(XInput, MenuItemsAreClickedWhereTheyAreShown) {
             }));
             d.on_ui([&] { f.done = true; });
         },
-        [&] { Loop(f.done); });
+        [&] { xdrv::PumpUntil(f.done); });
     DestroyWindow(f.top);
 }
 

@@ -55,13 +55,7 @@ TEST(XScroll, ArrowTroughAndThumbReportTheirActions) {
             EXPECT_EQ(c[c.size() - 2], SB_THUMBPOSITION);
             d.on_ui([&] { done = true; });
         },
-        [&] {
-            MSG m;
-            while (!done && GetMessage(&m, nullptr, 0, 0)) {
-                TranslateMessage(m);
-                DispatchMessage(m);
-            }
-        });
+        [&] { xdrv::PumpUntil(done); });
     DestroyWindow(w);
 }
 
