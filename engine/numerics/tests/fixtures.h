@@ -27,7 +27,7 @@ struct Block {
   bool has(const std::string& tag) const { return rec.count(tag) != 0; }
 };
 
-inline std::string path(const std::string& name) { return std::string(BRV_TEST_SOURCE_DIR) + "/rf/numerics/tests/data/" + name; }
+inline std::string path(const std::string& name) { return std::string(BRV_TEST_SOURCE_DIR) + "/numerics/tests/data/" + name; }
 
 // Blocks opened by lines tagged `open`.
 inline std::vector<Block> blocks(const std::string& name, const std::string& open) {

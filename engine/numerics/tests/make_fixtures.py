@@ -2,8 +2,8 @@
 """Reference values for the RF numerics tests, made with independent peers.
 
 Run with Debian's python3 (python3-scikit-rf, python3-scipy, python3-numpy):
-    /usr/bin/python3 engine/rf/numerics/tests/make_fixtures.py
-The files land in engine/rf/numerics/tests/data/ and are committed, so the tests need no peer.
+    /usr/bin/python3 engine/numerics/tests/make_fixtures.py
+The files land in engine/numerics/tests/data/ and are committed, so the tests need no peer.
 
 Format: one record per line, "<tag> <values...>"; complex values as re im pairs,
 matrices row-major.
