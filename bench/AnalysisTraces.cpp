@@ -23,70 +23,70 @@ int no_progress(const char*, const char*, const char*, const char*, const char*,
 int no_stop() { return 0; }
 
 std::string netlist() {
-  std::string t = "G: 1\nSYS\n";
-  const char* kinds[] = {"ATTE* %d %d ATTENUATION=1dB VSWR1=1.2", "DELAY %d %d T=0.1ns", "BLPF %d %d N=3 FC=15GHz",
-                         "PHAS* %d %d PH=10", "TWO %d %d MS21=G NF=1dB"};
-  for (int k = 0; k < 20; ++k) {
-    char line[128];
-    std::snprintf(line, sizeof line, kinds[k % 5], k + 1, k + 2);
-    t += "E" + std::to_string(k) + ": " + line + "\n";
-  }
-  return t + "C: 2POR 1 21\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 10GHZ 0.1GHZ G STEP 1 2 0.1\nEND\n";
+    std::string t = "G: 1\nSYS\n";
+    const char* kinds[] = {"ATTE* %d %d ATTENUATION=1dB VSWR1=1.2", "DELAY %d %d T=0.1ns", "BLPF %d %d N=3 FC=15GHz",
+                           "PHAS* %d %d PH=10", "TWO %d %d MS21=G NF=1dB"};
+    for (int k = 0; k < 20; ++k) {
+        char line[128];
+        std::snprintf(line, sizeof line, kinds[k % 5], k + 1, k + 2);
+        t += "E" + std::to_string(k) + ": " + line + "\n";
+    }
+    return t + "C: 2POR 1 21\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 10GHZ 0.1GHZ G STEP 1 2 0.1\nEND\n";
 }
 
 double since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
 }  // namespace
 
 int main() {
-  const auto dir = std::filesystem::temp_directory_path() / ("brv_bench_analysis_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "chain.ckt").string();
-  const std::string text = netlist();
-  SysInitializeEngine(dir.c_str(), quiet);
-  double best[3] = {1e30, 1e30, 1e30};
-  int traces = 0;
-  for (int round = 0; round < 3; ++round) {
+    const auto dir = std::filesystem::temp_directory_path() / ("brv_bench_analysis_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "chain.ckt").string();
+    const std::string text = netlist();
+    SysInitializeEngine(dir.c_str(), quiet);
+    double best[3] = {1e30, 1e30, 1e30};
+    int traces = 0;
+    for (int round = 0; round < 3; ++round) {
+        fm_close();
+        fm_open(path.c_str());
+        auto t0 = std::chrono::steady_clock::now();
+        if (SysParsing(text.c_str(), path.c_str(), quiet) != 0) {
+            std::printf("the netlist was not accepted\n");
+            return 1;
+        }
+        const double parse = since(t0);
+        SysAnalysisCallbacks cb{no_progress, no_stop, quiet};
+        t0 = std::chrono::steady_clock::now();
+        if (SysAnalysis(&cb) != 1) {
+            std::printf("the analysis failed\n");
+            return 1;
+        }
+        const double analysis = since(t0);
+        double build = 0;
+        auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
+        InitializeGraphicsStructure(report, 1);
+        t0 = std::chrono::steady_clock::now();
+        SysSetSourceDomainOutputType("SRC", "Sweep", "Rectangular Plot");
+        JQParseExpression("FREQ", report, 0, 99, 1, 0, quiet);
+        JQParseExpression("G", report, 0, 99, 0, 0, quiet);
+        JQParseExpression("S21 dB", report, 1, 99, 0, 0, quiet);
+        build = since(t0);
+        traces = report->traceCount;
+        FreeTraceVectors(report);
+        for (AxisRecord* a : report->axes) FreeMem(a);
+        FreeMem(report);
+        const double steps[3] = {parse, analysis, build};
+        for (int k = 0; k < 3; ++k) best[k] = std::min(best[k], steps[k]);
+    }
     fm_close();
-    fm_open(path.c_str());
-    auto t0 = std::chrono::steady_clock::now();
-    if (SysParsing(text.c_str(), path.c_str(), quiet) != 0) {
-      std::printf("the netlist was not accepted\n");
-      return 1;
-    }
-    const double parse = since(t0);
-    SysAnalysisCallbacks cb{no_progress, no_stop, quiet};
-    t0 = std::chrono::steady_clock::now();
-    if (SysAnalysis(&cb) != 1) {
-      std::printf("the analysis failed\n");
-      return 1;
-    }
-    const double analysis = since(t0);
-    double build = 0;
-    auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
-    InitializeGraphicsStructure(report, 1);
-    t0 = std::chrono::steady_clock::now();
-    SysSetSourceDomainOutputType("SRC", "Sweep", "Rectangular Plot");
-    JQParseExpression("FREQ", report, 0, 99, 1, 0, quiet);
-    JQParseExpression("G", report, 0, 99, 0, 0, quiet);
-    JQParseExpression("S21 dB", report, 1, 99, 0, 0, quiet);
-    build = since(t0);
-    traces = report->traceCount;
-    FreeTraceVectors(report);
-    for (AxisRecord* a : report->axes) FreeMem(a);
-    FreeMem(report);
-    const double steps[3] = {parse, analysis, build};
-    for (int k = 0; k < 3; ++k) best[k] = std::min(best[k], steps[k]);
-  }
-  fm_close();
-  SysCloseEngine();
-  std::filesystem::remove_all(dir);
-  const double total = best[0] + best[1] + best[2];
-  std::printf("AnalysisTraces: %d points, %d traces; best of 3: parse %.4f s, analysis %.4f s, traces %.4f s\n",
-              kPoints, traces, best[0], best[1], best[2]);
-  std::printf("  %.1f us per point end to end (%.2fx the limit of %.0f us)\n", total / kPoints * 1e6,
-              total / kPoints / kLimit, kLimit * 1e6);
-  return 0;
+    SysCloseEngine();
+    std::filesystem::remove_all(dir);
+    const double total = best[0] + best[1] + best[2];
+    std::printf("AnalysisTraces: %d points, %d traces; best of 3: parse %.4f s, analysis %.4f s, traces %.4f s\n",
+                kPoints, traces, best[0], best[1], best[2]);
+    std::printf("  %.1f us per point end to end (%.2fx the limit of %.0f us)\n", total / kPoints * 1e6,
+                total / kPoints / kLimit, kLimit * 1e6);
+    return 0;
 }

@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2], best = times.front();
     std::printf("graph of %d traces x %d points: built in %.1f ms\n", kTraces, kPoints, Ms(b1 - b0));
-    std::printf("redraw: median %.2f ms, best %.2f ms per frame over %d frames (target %.0f ms: %.2fx)\n", median,
-                best, frames, kTargetMs, median / kTargetMs);
+    std::printf("redraw: median %.2f ms, best %.2f ms per frame over %d frames (target %.0f ms: %.2fx)\n", median, best,
+                frames, kTargetMs, median / kTargetMs);
     CloseYQGraphicsWindows();
     main->DestroyWindow();
     std::error_code ec;

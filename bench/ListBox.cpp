@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
     RegisterClass(wc);
     HWND top = CreateWindowEx(0, "BenchListHost", "List", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 600, nullptr,
                               nullptr, nullptr, nullptr);
-    HWND list = CreateWindowEx(0, kListBoxClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY,
-                               0, 0, 400, 600, top, nullptr, nullptr, nullptr);
+    HWND list =
+        CreateWindowEx(0, kListBoxClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, 0,
+                       0, 400, 600, top, nullptr, nullptr, nullptr);
     if (!list) return 1;
     std::vector<std::string> names;
     for (int i = 0; i < total; ++i) names.push_back(Name(unsigned(i)));

@@ -19,78 +19,81 @@ constexpr double kLimit = 1e6;
 
 int g_messages = 0;
 int count_messages(SysMessageList* list) {
-  g_messages += list->count;
-  return 0;
+    g_messages += list->count;
+    return 0;
 }
 
 // Systems of five lines; every tenth uses the one before it as a nested two-port.
 std::string netlist(int lines) {
-  std::string t = "; generated netlist\nGAIN: 2\n";
-  int n = 2, i = 0;
-  while (n + 8 < lines) {
-    t += "SYS\n";
-    t += "A: TWO 1 2 MS21=GAIN NF=1DB\n";
-    if (i % 10 == 9) t += "B: S" + std::to_string(i - 1) + " 2 3\n";
-    else t += "B: TWO 2 3 MS21=0.5\n";
-    t += "S" + std::to_string(i) + ": 2POR 1 3\n";
-    t += "END\n";
-    n += 5;
-    ++i;
-  }
-  t += "SOURCE\nSRC: FREQ 1GHZ\nEND\n";
-  return t;
+    std::string t = "; generated netlist\nGAIN: 2\n";
+    int n = 2, i = 0;
+    while (n + 8 < lines) {
+        t += "SYS\n";
+        t += "A: TWO 1 2 MS21=GAIN NF=1DB\n";
+        if (i % 10 == 9)
+            t += "B: S" + std::to_string(i - 1) + " 2 3\n";
+        else
+            t += "B: TWO 2 3 MS21=0.5\n";
+        t += "S" + std::to_string(i) + ": 2POR 1 3\n";
+        t += "END\n";
+        n += 5;
+        ++i;
+    }
+    t += "SOURCE\nSRC: FREQ 1GHZ\nEND\n";
+    return t;
 }
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
+    return std::chrono::duration<double>(b - a).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const auto dir = std::filesystem::temp_directory_path() / ("brv_bench_parse_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "chain.ckt").string();
-  double base_parse = 0, base_close = 0;
-  int status = 0;
-  std::vector<int> sizes{10000, 100000, 1000000};
-  if (argc > 1) sizes.assign(1, std::atoi(argv[1]));  // one size, for profiling
-  for (int lines : sizes) {
-    const std::string text = netlist(lines);
-    int counted = 0;
-    for (char c : text) counted += c == '\n';
-    double parse = 1e30, close = 1e30;
-    const int rounds = lines >= 1000000 ? 1 : 3;
-    for (int r = 0; r < rounds; ++r) {
-      if (!SysInitializeEngine(dir.c_str(), count_messages)) return 1;
-      fm_open(path.c_str());
-      g_messages = 0;
-      auto t0 = std::chrono::steady_clock::now();
-      int result = SysParsing(text.c_str(), path.c_str(), count_messages);
-      auto t1 = std::chrono::steady_clock::now();
-      if (result != 0 || g_messages != 0) {
-        std::printf("the netlist of %d lines was not accepted (result %d, %d messages)\n", counted, result,
-                    g_messages);
-        status = 1;
-      }
-      fm_close();
-      auto t2 = std::chrono::steady_clock::now();
-      SysCloseEngine();
-      auto t3 = std::chrono::steady_clock::now();
-      parse = std::min(parse, seconds(t0, t1));
-      close = std::min(close, seconds(t2, t3));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("brv_bench_parse_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "chain.ckt").string();
+    double base_parse = 0, base_close = 0;
+    int status = 0;
+    std::vector<int> sizes{10000, 100000, 1000000};
+    if (argc > 1) sizes.assign(1, std::atoi(argv[1]));  // one size, for profiling
+    for (int lines : sizes) {
+        const std::string text = netlist(lines);
+        int counted = 0;
+        for (char c : text) counted += c == '\n';
+        double parse = 1e30, close = 1e30;
+        const int rounds = lines >= 1000000 ? 1 : 3;
+        for (int r = 0; r < rounds; ++r) {
+            if (!SysInitializeEngine(dir.c_str(), count_messages)) return 1;
+            fm_open(path.c_str());
+            g_messages = 0;
+            auto t0 = std::chrono::steady_clock::now();
+            int result = SysParsing(text.c_str(), path.c_str(), count_messages);
+            auto t1 = std::chrono::steady_clock::now();
+            if (result != 0 || g_messages != 0) {
+                std::printf("the netlist of %d lines was not accepted (result %d, %d messages)\n", counted, result,
+                            g_messages);
+                status = 1;
+            }
+            fm_close();
+            auto t2 = std::chrono::steady_clock::now();
+            SysCloseEngine();
+            auto t3 = std::chrono::steady_clock::now();
+            parse = std::min(parse, seconds(t0, t1));
+            close = std::min(close, seconds(t2, t3));
+        }
+        const double per_parse = parse / counted, per_close = close / counted;
+        if (base_parse == 0) {
+            base_parse = per_parse;
+            base_close = per_close;
+        }
+        std::printf(
+            "%8d lines: SysParsing %.3f s, %.2f M lines/s (%.2fx the limit of 1 M), time per line %.2fx; "
+            "SysCloseEngine %.3f s, %.2f M lines/s (%.2fx), time per line %.2fx\n",
+            counted, parse, counted / parse / 1e6, counted / parse / kLimit, per_parse / base_parse, close,
+            counted / close / 1e6, counted / close / kLimit, per_close / base_close);
     }
-    const double per_parse = parse / counted, per_close = close / counted;
-    if (base_parse == 0) {
-      base_parse = per_parse;
-      base_close = per_close;
-    }
-    std::printf("%8d lines: SysParsing %.3f s, %.2f M lines/s (%.2fx the limit of 1 M), time per line %.2fx; "
-                "SysCloseEngine %.3f s, %.2f M lines/s (%.2fx), time per line %.2fx\n",
-                counted, parse, counted / parse / 1e6, counted / parse / kLimit, per_parse / base_parse, close,
-                counted / close / 1e6, counted / close / kLimit, per_close / base_close);
-  }
-  std::filesystem::remove_all(dir);
-  return status;
+    std::filesystem::remove_all(dir);
+    return status;
 }

@@ -32,8 +32,9 @@ std::string symbol(const std::string& name, const std::string& props) {
 }
 
 std::string connector(const char* io) {
-    return std::string("[symbol2]\nbbox -10 -10 10 10\nport 10 0 100 0 p symbol 1 10 0 0\nuniq 0\n[tools]\n[attributes]\n"
-                       "p 1 1 50 1792 -1 Inst_name\np 0 20 50 0 0 model:connector\np 0 30 50 0 0 IO:") +
+    return std::string(
+               "[symbol2]\nbbox -10 -10 10 10\nport 10 0 100 0 p symbol 1 10 0 0\nuniq 0\n[tools]\n[attributes]\n"
+               "p 1 1 50 1792 -1 Inst_name\np 0 20 50 0 0 model:connector\np 0 30 50 0 0 IO:") +
            io + "\n[layers]\n<symbol>\nr 0 -10 -10 10 10\nl 100 7 0 0 0 hier\n";
 }
 
@@ -57,8 +58,8 @@ void generate() {
                "w 0 0 100 0 x0 inhier.a.p 0 0 10 0 free\nw 0 0 100 0 x"
             << kLeaves << " outhier.b.p 0 0 10 0 free\n";
         for (int r = 0; r < kLeaves; ++r)
-            sch << "w 0 0 100 0 x" << r << " rfres.R" << r << ".a 0 0 10 0 free\nw 0 0 100 0 x" << r + 1 << " rfres.R" << r
-                << ".b 0 0 10 0 free\n";
+            sch << "w 0 0 100 0 x" << r << " rfres.R" << r << ".a 0 0 10 0 free\nw 0 0 100 0 x" << r + 1 << " rfres.R"
+                << r << ".b 0 0 10 0 free\n";
         sch << "[cell use]\nuse inhier 0 12 100 0 a\nxform 0 0 0\nuse outhier 0 12 100 0 b\nxform 0 0 0\n";
         for (int r = 0; r < kLeaves; ++r)
             sch << "use rfres 0 14 100 0 R" << r << "\nxform 0 0 0\np 0 0 50 0 1 R:" << r + 1 << "k\n";

@@ -20,63 +20,63 @@ constexpr int kBlock = 2 * 1025;  // doubles per write
 constexpr int kWrites = 8192;     // 128 MiB in all
 
 double seconds(std::chrono::steady_clock::time_point a) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
 }  // namespace
 
 int main() {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const auto dir = std::filesystem::temp_directory_path() / ("brv_bench_store_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string net = (dir / "design.ckt").string();
-  std::vector<double> block(kBlock);
-  for (int i = 0; i < kBlock; ++i) block[i] = i * 0.5;
-  const double mb = static_cast<double>(kBlock) * kWrites * sizeof(double) / (1024.0 * 1024.0);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("brv_bench_store_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string net = (dir / "design.ckt").string();
+    std::vector<double> block(kBlock);
+    for (int i = 0; i < kBlock; ++i) block[i] = i * 0.5;
+    const double mb = static_cast<double>(kBlock) * kWrites * sizeof(double) / (1024.0 * 1024.0);
 
-  // The store: one system, the unnamed run, one probe.
-  SysStringList* systems = eng_new_string_list(0);
-  eng_string_list_append(systems, "TOP", -1);
-  fm_store_open(net.c_str(), false);
-  fm_reset();
-  fm_build_model(systems, 0, nullptr);
-  const char* names[] = {"P(X)"};
-  fm_begin_block("TOP", nullptr, 1, names);
-  fm_set_point(0, nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  int64_t pos = 0;
-  for (int k = 0; k < kWrites; ++k) fm_store_write(0, kBlock, block.data(), &pos, 1e-6, 0, 8);
-  const double store_write = seconds(t0);
-  t0 = std::chrono::steady_clock::now();
-  FmProbeData d{};
-  const int failed = fm_read_probe("TOP", "", "P(X)", 0, -1, &d);
-  const double store_read = seconds(t0);
-  if (failed || d.count != kBlock * kWrites) std::printf("the store did not read back what it wrote\n");
-  fm_store_close(true);
-  eng_free_string_list(systems);
+    // The store: one system, the unnamed run, one probe.
+    SysStringList* systems = eng_new_string_list(0);
+    eng_string_list_append(systems, "TOP", -1);
+    fm_store_open(net.c_str(), false);
+    fm_reset();
+    fm_build_model(systems, 0, nullptr);
+    const char* names[] = {"P(X)"};
+    fm_begin_block("TOP", nullptr, 1, names);
+    fm_set_point(0, nullptr);
+    auto t0 = std::chrono::steady_clock::now();
+    int64_t pos = 0;
+    for (int k = 0; k < kWrites; ++k) fm_store_write(0, kBlock, block.data(), &pos, 1e-6, 0, 8);
+    const double store_write = seconds(t0);
+    t0 = std::chrono::steady_clock::now();
+    FmProbeData d{};
+    const int failed = fm_read_probe("TOP", "", "P(X)", 0, -1, &d);
+    const double store_read = seconds(t0);
+    if (failed || d.count != kBlock * kWrites) std::printf("the store did not read back what it wrote\n");
+    fm_store_close(true);
+    eng_free_string_list(systems);
 
-  // Raw file I/O of the same bytes in the same blocks.
-  const std::string raw = (dir / "raw.bin").string();
-  std::FILE* f = std::fopen(raw.c_str(), "w+b");
-  t0 = std::chrono::steady_clock::now();
-  for (int k = 0; k < kWrites; ++k) std::fwrite(block.data(), sizeof(double), kBlock, f);
-  std::fflush(f);
-  const double raw_write = seconds(t0);
-  // Both reads fill memory of their own, as the store's first read does.
-  const size_t total = static_cast<size_t>(kBlock) * kWrites;
-  std::fseek(f, 0, SEEK_SET);
-  t0 = std::chrono::steady_clock::now();
-  std::unique_ptr<double[]> back(new double[total]);
-  const size_t got = std::fread(back.get(), sizeof(double), total, f);
-  const double raw_read = seconds(t0);
-  std::fclose(f);
-  if (got != total) std::printf("raw read short\n");
-  std::filesystem::remove_all(dir);
+    // Raw file I/O of the same bytes in the same blocks.
+    const std::string raw = (dir / "raw.bin").string();
+    std::FILE* f = std::fopen(raw.c_str(), "w+b");
+    t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < kWrites; ++k) std::fwrite(block.data(), sizeof(double), kBlock, f);
+    std::fflush(f);
+    const double raw_write = seconds(t0);
+    // Both reads fill memory of their own, as the store's first read does.
+    const size_t total = static_cast<size_t>(kBlock) * kWrites;
+    std::fseek(f, 0, SEEK_SET);
+    t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<double[]> back(new double[total]);
+    const size_t got = std::fread(back.get(), sizeof(double), total, f);
+    const double raw_read = seconds(t0);
+    std::fclose(f);
+    if (got != total) std::printf("raw read short\n");
+    std::filesystem::remove_all(dir);
 
-  std::printf("ResultsStore: %.0f MiB in %d writes of %d doubles\n", mb, kWrites, kBlock);
-  std::printf("  write: store %.0f MiB/s, raw fwrite %.0f MiB/s, ratio %.2f\n", mb / store_write, mb / raw_write,
-              raw_write / store_write);
-  std::printf("  read:  store %.0f MiB/s, raw fread %.0f MiB/s, ratio %.2f\n", mb / store_read, mb / raw_read,
-              raw_read / store_read);
-  return 0;
+    std::printf("ResultsStore: %.0f MiB in %d writes of %d doubles\n", mb, kWrites, kBlock);
+    std::printf("  write: store %.0f MiB/s, raw fwrite %.0f MiB/s, ratio %.2f\n", mb / store_write, mb / raw_write,
+                raw_write / store_write);
+    std::printf("  read:  store %.0f MiB/s, raw fread %.0f MiB/s, ratio %.2f\n", mb / store_read, mb / raw_read,
+                raw_read / store_read);
+    return 0;
 }

@@ -117,10 +117,11 @@ bool run(const fs::path& dir, int instances, int runs) {
         best_raw_read = std::min(best_raw_read, raw_read(in));
         best_raw_write = std::min(best_raw_write, raw_write(in, dir / "raw.sch"));
     }
-    std::printf("%6d instances, %.1f MB: read %.3f s (raw %.4f s, %.1f times; target 10), write %.3f s (raw %.4f s, "
-                "%.1f times; target 10), design in memory %.1f times the file (target 4; the process grew by %.1f times)\n",
-                instances, size / 1e6, best_read, best_raw_read, best_read / best_raw_read, best_write, best_raw_write,
-                best_write / best_raw_write, memory / size, grown / size);
+    std::printf(
+        "%6d instances, %.1f MB: read %.3f s (raw %.4f s, %.1f times; target 10), write %.3f s (raw %.4f s, "
+        "%.1f times; target 10), design in memory %.1f times the file (target 4; the process grew by %.1f times)\n",
+        instances, size / 1e6, best_read, best_raw_read, best_read / best_raw_read, best_write, best_raw_write,
+        best_write / best_raw_write, memory / size, grown / size);
     return true;
 }
 }  // namespace

@@ -34,13 +34,16 @@ const int kInstances = 10000;
 
 HWND FindView(HWND main) {
     HWND found = nullptr;
-    EnumChildWindows(main, [](HWND w, LPARAM lp) -> BOOL {
-        char cls[64] = "";
-        GetClassName(w, cls, sizeof cls);
-        if (std::string(cls) != "SchematicView") return TRUE;
-        *reinterpret_cast<HWND*>(lp) = w;
-        return FALSE;
-    }, LPARAM(&found));
+    EnumChildWindows(
+        main,
+        [](HWND w, LPARAM lp) -> BOOL {
+            char cls[64] = "";
+            GetClassName(w, cls, sizeof cls);
+            if (std::string(cls) != "SchematicView") return TRUE;
+            *reinterpret_cast<HWND*>(lp) = w;
+            return FALSE;
+        },
+        LPARAM(&found));
     return found;
 }
 
@@ -112,10 +115,10 @@ int main(int argc, char** argv) {
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             }
             std::sort(times.begin(), times.end());
-            std::printf("%d instances opened in %.2f s; full redraw of a %ldx%ld view: best %.1f ms, median %.1f ms "
-                        "(target under 100 ms)\n",
-                        kInstances, open, long(rc.right), long(rc.bottom), times.front() * 1e3,
-                        times[times.size() / 2] * 1e3);
+            std::printf(
+                "%d instances opened in %.2f s; full redraw of a %ldx%ld view: best %.1f ms, median %.1f ms "
+                "(target under 100 ms)\n",
+                kInstances, open, long(rc.right), long(rc.bottom), times.front() * 1e3, times[times.size() / 2] * 1e3);
         }
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
         app.ExitInstance();

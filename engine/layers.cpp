@@ -6,8 +6,8 @@
 
 namespace {
 void start_layers() {
-  rf_install();
-  blk_install();
+    rf_install();
+    blk_install();
 }
 [[maybe_unused]] const bool kLayersHooked = (eng_set_layer_startup(start_layers), true);
 }  // namespace

@@ -7,10 +7,23 @@ namespace yqcmd {
 
 namespace {
 
-enum : int { kScript = 1, kCommands = 2, kNoCommands = 3, kEmptyCommand = 4, kCommand = 5, kOptions = 6,
-             kComma = 7, kNoOptions = 8, kNumberInteger = 126, kNumberReal = 127, kEnd = 128 };
+enum : int {
+    kScript = 1,
+    kCommands = 2,
+    kNoCommands = 3,
+    kEmptyCommand = 4,
+    kCommand = 5,
+    kOptions = 6,
+    kComma = 7,
+    kNoOptions = 8,
+    kNumberInteger = 126,
+    kNumberReal = 127,
+    kEnd = 128
+};
 
-bool Delimiter(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '=' || c == ';' || c == ',' || c == '"'; }
+bool Delimiter(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) || c == '=' || c == ';' || c == ',' || c == '"';
+}
 
 bool IsInteger(const std::string& s) {
     size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
@@ -29,7 +42,8 @@ bool IsReal(const std::string& s) {
 bool SameWord(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     return i == a.size() && !b[i];
 }
 
@@ -99,7 +113,8 @@ private:
                 const std::string q1 = Take().text, name = Take().text, q2 = Take().text;
                 return Emit(50, {key, eq, q1, name, q2}) && Emit(10, {m_last});
             }
-            if (Peek().kind != Lexeme::Word && Peek().kind != Lexeme::Integer && Peek().kind != Lexeme::Real) return false;
+            if (Peek().kind != Lexeme::Word && Peek().kind != Lexeme::Integer && Peek().kind != Lexeme::Real)
+                return false;
             const std::string name = Take().text;
             return Emit(51, {key, eq, name}) && Emit(10, {m_last});
         }
@@ -142,11 +157,10 @@ private:
 
 const std::vector<VerbRule>& Verbs() {
     static const std::vector<VerbRule> v = {
-        {25, "LINEAR"},       {26, "ANALYZE"},   {27, "LOAD"},      {28, "REM"},      {29, "END"},
-        {30, "HARMONIC"},     {31, "BROADBANDOPT"}, {32, "OSCILLATOR"}, {33, "OSCDESIGN"}, {34, "SPOPT"},
-        {35, "NOTE"},         {36, "STABILITY"}, {37, "LINOPT"},    {38, "PASS"},     {39, "SKIP"},
-        {40, "SAVE"},         {41, "QUIT"},      {42, "YOPT"},      {43, "NOOP"},     {44, "OPEN"},
-        {45, "SIMULATOR"},
+        {25, "LINEAR"},       {26, "ANALYZE"},    {27, "LOAD"},      {28, "REM"},   {29, "END"},  {30, "HARMONIC"},
+        {31, "BROADBANDOPT"}, {32, "OSCILLATOR"}, {33, "OSCDESIGN"}, {34, "SPOPT"}, {35, "NOTE"}, {36, "STABILITY"},
+        {37, "LINOPT"},       {38, "PASS"},       {39, "SKIP"},      {40, "SAVE"},  {41, "QUIT"}, {42, "YOPT"},
+        {43, "NOOP"},         {44, "OPEN"},       {45, "SIMULATOR"},
     };
     return v;
 }
@@ -154,45 +168,45 @@ const std::vector<VerbRule>& Verbs() {
 const std::vector<OptionRule>& Options() {
     using V = Value;
     static const std::vector<OptionRule> o = {
-        {46, 9, "MODE", V::Literal, "0"},    {47, 9, "MODE", V::Literal, "1"},
-        {48, 9, "MODE", V::Literal, "2"},    {49, 9, "MODE", V::Literal, "3"},
-        {52, 11, "PROBE", V::Literal, "ON"}, {53, 11, "PROBE", V::Literal, "OFF"},
-        {54, 12, "P1", V::Integer, nullptr}, {55, 12, "P2", V::Integer, nullptr},
-        {56, 13, "P3", V::Literal, "OFF"},   {57, 13, "P3", V::Literal, "ON"},
-        {58, 14, "P4", V::Literal, "0"},     {59, 14, "P4", V::Literal, "1"},
-        {60, 14, "P4", V::Literal, "2"},     {61, 14, "P4", V::Literal, "3"},
-        {62, 15, "P5", V::Literal, "0"},     {63, 15, "P5", V::Literal, "1"},
-        {64, 15, "P5", V::Literal, "2"},     {65, 15, "P5", V::Literal, "3"},
-        {66, 16, "P6", V::Integer, nullptr}, {67, 16, "P6", V::Literal, "-1"}, {68, 16, "P6", V::Literal, "-2"},
-        {69, 17, "Q1", V::Literal, "ON"},    {70, 17, "Q1", V::Literal, "OFF"},
-        {71, 17, "Q2", V::Literal, "ON"},    {72, 17, "Q2", V::Literal, "OFF"},
-        {73, 18, "P7", V::Integer, nullptr}, {74, 18, "P7", V::Real, nullptr},
-        {75, 18, "P8", V::Literal, "ON"},    {76, 18, "P8", V::Literal, "OFF"},
-        {77, 18, "P9", V::Integer, nullptr}, {78, 18, "P9", V::Real, nullptr},
-        {79, 18, "P10", V::Literal, "ON"},   {80, 18, "P10", V::Literal, "OFF"},
-        {81, 19, "P11", V::Integer, nullptr},
-        {82, 19, "P12", V::Integer, nullptr}, {83, 19, "P12", V::Real, nullptr},
-        {84, 19, "P13", V::Integer, nullptr},
-        {85, 19, "P14", V::Literal, "ON"},   {86, 19, "P14", V::Literal, "OFF"},
-        {87, 19, "P15", V::Integer, nullptr}, {88, 19, "P16", V::Integer, nullptr},
-        {89, 20, "G1", V::Integer, nullptr}, {90, 20, "G2", V::Integer, nullptr}, {91, 20, "G3", V::Integer, nullptr},
-        {92, 20, "G1", V::Real, nullptr},    {93, 20, "G2", V::Real, nullptr},    {94, 20, "G3", V::Real, nullptr},
-        {95, 21, "P17", V::Literal, "ON"},   {96, 21, "P17", V::Literal, "OFF"},
-        {97, 21, "P18", V::Literal, "ON"},   {98, 21, "P18", V::Literal, "OFF"},
-        {99, 21, "P19", V::Literal, "ON"},   {100, 21, "P19", V::Literal, "OFF"},
-        {101, 22, "P21", V::Integer, nullptr},
+        {46, 9, "MODE", V::Literal, "0"},      {47, 9, "MODE", V::Literal, "1"},
+        {48, 9, "MODE", V::Literal, "2"},      {49, 9, "MODE", V::Literal, "3"},
+        {52, 11, "PROBE", V::Literal, "ON"},   {53, 11, "PROBE", V::Literal, "OFF"},
+        {54, 12, "P1", V::Integer, nullptr},   {55, 12, "P2", V::Integer, nullptr},
+        {56, 13, "P3", V::Literal, "OFF"},     {57, 13, "P3", V::Literal, "ON"},
+        {58, 14, "P4", V::Literal, "0"},       {59, 14, "P4", V::Literal, "1"},
+        {60, 14, "P4", V::Literal, "2"},       {61, 14, "P4", V::Literal, "3"},
+        {62, 15, "P5", V::Literal, "0"},       {63, 15, "P5", V::Literal, "1"},
+        {64, 15, "P5", V::Literal, "2"},       {65, 15, "P5", V::Literal, "3"},
+        {66, 16, "P6", V::Integer, nullptr},   {67, 16, "P6", V::Literal, "-1"},
+        {68, 16, "P6", V::Literal, "-2"},      {69, 17, "Q1", V::Literal, "ON"},
+        {70, 17, "Q1", V::Literal, "OFF"},     {71, 17, "Q2", V::Literal, "ON"},
+        {72, 17, "Q2", V::Literal, "OFF"},     {73, 18, "P7", V::Integer, nullptr},
+        {74, 18, "P7", V::Real, nullptr},      {75, 18, "P8", V::Literal, "ON"},
+        {76, 18, "P8", V::Literal, "OFF"},     {77, 18, "P9", V::Integer, nullptr},
+        {78, 18, "P9", V::Real, nullptr},      {79, 18, "P10", V::Literal, "ON"},
+        {80, 18, "P10", V::Literal, "OFF"},    {81, 19, "P11", V::Integer, nullptr},
+        {82, 19, "P12", V::Integer, nullptr},  {83, 19, "P12", V::Real, nullptr},
+        {84, 19, "P13", V::Integer, nullptr},  {85, 19, "P14", V::Literal, "ON"},
+        {86, 19, "P14", V::Literal, "OFF"},    {87, 19, "P15", V::Integer, nullptr},
+        {88, 19, "P16", V::Integer, nullptr},  {89, 20, "G1", V::Integer, nullptr},
+        {90, 20, "G2", V::Integer, nullptr},   {91, 20, "G3", V::Integer, nullptr},
+        {92, 20, "G1", V::Real, nullptr},      {93, 20, "G2", V::Real, nullptr},
+        {94, 20, "G3", V::Real, nullptr},      {95, 21, "P17", V::Literal, "ON"},
+        {96, 21, "P17", V::Literal, "OFF"},    {97, 21, "P18", V::Literal, "ON"},
+        {98, 21, "P18", V::Literal, "OFF"},    {99, 21, "P19", V::Literal, "ON"},
+        {100, 21, "P19", V::Literal, "OFF"},   {101, 22, "P21", V::Integer, nullptr},
         {102, 22, "P20", V::Integer, nullptr}, {103, 22, "P20", V::Real, nullptr},
-        {104, 17, "Q3", V::Number, nullptr}, {105, 17, "Q4", V::Integer, nullptr},
-        {106, 23, "P22", V::Literal, "ON"},  {107, 23, "P22", V::Literal, "OFF"},
-        {108, 23, "P23", V::Literal, "ON"},  {109, 23, "P23", V::Literal, "OFF"},
-        {110, 23, "P23", V::Literal, "YES"}, {111, 23, "P23", V::Literal, "NO"},
+        {104, 17, "Q3", V::Number, nullptr},   {105, 17, "Q4", V::Integer, nullptr},
+        {106, 23, "P22", V::Literal, "ON"},    {107, 23, "P22", V::Literal, "OFF"},
+        {108, 23, "P23", V::Literal, "ON"},    {109, 23, "P23", V::Literal, "OFF"},
+        {110, 23, "P23", V::Literal, "YES"},   {111, 23, "P23", V::Literal, "NO"},
         {112, 24, "P24", V::Integer, nullptr}, {113, 24, "P24", V::Real, nullptr},
         {114, 24, "P25", V::Integer, nullptr}, {115, 24, "P26", V::Integer, nullptr},
         {116, 24, "P27", V::Integer, nullptr}, {117, 24, "P28", V::Integer, nullptr},
         {118, 24, "P29", V::Integer, nullptr}, {119, 24, "P30", V::Integer, nullptr},
-        {120, 24, "P25", V::Real, nullptr},  {121, 24, "P26", V::Real, nullptr},
-        {122, 24, "P27", V::Real, nullptr},  {123, 24, "P28", V::Real, nullptr},
-        {124, 24, "P29", V::Real, nullptr},  {125, 24, "P30", V::Real, nullptr},
+        {120, 24, "P25", V::Real, nullptr},    {121, 24, "P26", V::Real, nullptr},
+        {122, 24, "P27", V::Real, nullptr},    {123, 24, "P28", V::Real, nullptr},
+        {124, 24, "P29", V::Real, nullptr},    {125, 24, "P30", V::Real, nullptr},
     };
     return o;
 }
@@ -207,7 +221,10 @@ bool Lex(const std::string& text, std::vector<Lexeme>* out) {
             continue;
         }
         if (c == '=' || c == ';' || c == ',') {
-            out->push_back(Lexeme{c == '=' ? Lexeme::Equals : c == ';' ? Lexeme::Semicolon : Lexeme::Comma, std::string(1, c)});
+            out->push_back(Lexeme{c == '='   ? Lexeme::Equals
+                                  : c == ';' ? Lexeme::Semicolon
+                                             : Lexeme::Comma,
+                                  std::string(1, c)});
             ++i;
             continue;
         }

@@ -41,7 +41,7 @@ int ParseText(const std::string& text, const Reduce& reduce);
 enum class Value { Integer, Real, Number, Literal };
 struct OptionRule {
     int rule;
-    int group;            // the rule 9..24 of its option group
+    int group;  // the rule 9..24 of its option group
     const char* key;
     Value value;
     const char* literal;  // for Value::Literal

@@ -102,7 +102,8 @@ BOOL CCommandDialog::OnInitDialog() {
     GetWindowRect(&r);
     if (HWND main = GetMainHwnd(); main && ::plat::IsWindowVisible(main)) ::plat::GetWindowRect(main, &around);
     ::plat::SetWindowPos(m_hWnd, nullptr, around.left + (around.width() - r.width()) / 2,
-                         around.top + (around.height() - r.height()) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                         around.top + (around.height() - r.height()) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_timer = 0;
     m_commandLineMode = !m_scripts.empty();
     m_outputFileWasOn = OutputFileOn();
@@ -238,8 +239,10 @@ int CCommandDialog::RunScriptLines() {
 
 void CCommandDialog::RunTyped() {
     std::string text = GetDlgItemTextString(m_hWnd, IDC_COMMAND_EDIT);
-    if (const size_t semi = text.find(';'); semi != std::string::npos) text = text.substr(0, semi) + "\n";
-    else text += ";\n";
+    if (const size_t semi = text.find(';'); semi != std::string::npos)
+        text = text.substr(0, semi) + "\n";
+    else
+        text += ";\n";
     m_waiting = false;
     if (ParseCommand(text, *this) != 0) {
         Echo("Command '" + text + "' is not supported!");
@@ -320,9 +323,7 @@ BRV_C_API int LoadYQCmdDll(const char* commandLine) {
         }
         g_dialog->RunCommandLine(commandLine);
         return 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    } catch (const std::exception&) { return 0; }
 }
 
 BRV_C_API int UnloadYQCmdDll(void) {

@@ -15,8 +15,14 @@ BRV_C_API int LoadNewCitcuitFile(int flag);
 namespace yqcmd {
 
 enum : plat::UINT {
-    IDD_COMMAND = 109, IDC_COMMAND_EDIT = 1005, ID_ABSORB_ENTER = 40018, ID_CHOOSE_SCRIPT = 40019,
-    ID_RUN_LINES = 40020, ID_RUN_TYPED = 40022, ID_FRONTEND_READY = 1232, kGuardTimer = 100,
+    IDD_COMMAND = 109,
+    IDC_COMMAND_EDIT = 1005,
+    ID_ABSORB_ENTER = 40018,
+    ID_CHOOSE_SCRIPT = 40019,
+    ID_RUN_LINES = 40020,
+    ID_RUN_TYPED = 40022,
+    ID_FRONTEND_READY = 1232,
+    kGuardTimer = 100,
 };
 constexpr plat::UINT kGuardMs = 2000000;
 constexpr int kCloseApplication = 18;

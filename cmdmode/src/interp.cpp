@@ -24,8 +24,8 @@ double RealValue(const std::string& t) { return std::strtod(t.c_str(), nullptr);
 int SymbolRead(int rule) {
     if (rule == 50) return 3;
     if (rule == 51) return 2;
-    static const int values[] = {54, 55, 66, 73, 74, 77, 78, 81, 82, 83, 84, 87, 88, 89, 90, 91, 92, 93, 94,
-                                 101, 102, 103, 104, 105};
+    static const int values[] = {54, 55, 66, 73, 74, 77, 78, 81,  82,  83,  84,  87,
+                                 88, 89, 90, 91, 92, 93, 94, 101, 102, 103, 104, 105};
     for (int v : values)
         if (v == rule) return 2;
     if (rule >= 112 && rule <= 125) return 2;
@@ -74,40 +74,74 @@ struct Block {
 
 bool ApplyRule(int rule, const std::string& t, CommandRecord& r) {
     if (rule < 1 || rule > 128) return false;
-    if (rule >= 25 && rule <= 45) r.kind = rule;
-    else if (rule >= 46 && rule <= 49) Set(r, &CommandRecord::mode, rule - 46, F::Mode);
-    else if (rule == 50 || rule == 51) Set(r, &CommandRecord::name, t, F::Name);
-    else if (rule == 52 || rule == 53) Set(r, &CommandRecord::probe, rule == 52 ? 1 : 0, F::Probe);
-    else if (rule == 54) Set(r, &CommandRecord::p1, IntValue(t), F::P1);
-    else if (rule == 55) Set(r, &CommandRecord::p2, IntValue(t), F::P2);
-    else if (rule == 56 || rule == 57) Set(r, &CommandRecord::p3, rule - 56, F::P3);
-    else if (rule >= 58 && rule <= 61) Set(r, &CommandRecord::p4, rule - 58, F::P4);
-    else if (rule >= 62 && rule <= 65) Set(r, &CommandRecord::p5, rule - 62, F::P5);
-    else if (rule >= 66 && rule <= 68) Set(r, &CommandRecord::p6, rule == 66 ? IntValue(t) : rule == 67 ? -1 : -2, F::P6);
-    else if (rule == 69 || rule == 70) Set(r, &CommandRecord::q1, rule == 69 ? 1 : 0, F::Q1);
-    else if (rule == 71 || rule == 72) Set(r, &CommandRecord::q2, rule == 71 ? 1 : 0, F::Q2);
-    else if (rule == 73 || rule == 74) Set(r, &CommandRecord::p7, RealValue(t), F::P7);
-    else if (rule == 75 || rule == 76) Set(r, &CommandRecord::p8, rule == 75 ? 1 : 0, F::P8);
-    else if (rule == 77 || rule == 78) Set(r, &CommandRecord::p9, RealValue(t), F::P9);
-    else if (rule == 79 || rule == 80) Set(r, &CommandRecord::p10, rule == 79 ? 1 : 0, F::P10);
-    else if (rule == 81) Set(r, &CommandRecord::p11, IntValue(t), F::P11);
-    else if (rule == 82 || rule == 83) Set(r, &CommandRecord::p12, float(RealValue(t)), F::P12);
-    else if (rule == 84) Set(r, &CommandRecord::p13, IntValue(t), F::P13);
-    else if (rule == 85 || rule == 86) Set(r, &CommandRecord::p14, rule == 85 ? 1 : 0, F::P14);
-    else if (rule == 87) Set(r, &CommandRecord::p15, IntValue(t), F::P15);
-    else if (rule == 88) Set(r, &CommandRecord::p16, IntValue(t), F::P16);
-    else if (rule == 89 || rule == 92) Set(r, &CommandRecord::g1, RealValue(t), F::G1);
-    else if (rule == 90 || rule == 93) Set(r, &CommandRecord::g2, RealValue(t), F::G2);
-    else if (rule == 91 || rule == 94) Set(r, &CommandRecord::g3, RealValue(t), F::G3);
-    else if (rule == 95 || rule == 96) Set(r, &CommandRecord::p17, rule == 95 ? 1 : 0, F::P17);
-    else if (rule == 97 || rule == 98) Set(r, &CommandRecord::p18, rule == 97 ? 1 : 0, F::P18);
-    else if (rule == 99 || rule == 100) Set(r, &CommandRecord::p19, rule == 99 ? 1 : 0, F::P19);
-    else if (rule == 101) Set(r, &CommandRecord::p21, IntValue(t), F::P21);
-    else if (rule == 102 || rule == 103) Set(r, &CommandRecord::p20, RealValue(t), F::P20);
-    else if (rule == 104) Set(r, &CommandRecord::q3, RealValue(t), F::Q34);
-    else if (rule == 105) Set(r, &CommandRecord::q4, IntValue(t), F::Q34);
-    else if (rule == 106 || rule == 107) Set(r, &CommandRecord::p22, rule == 106 ? 1 : 0, F::P22);
-    else if (rule >= 108 && rule <= 111) Set(r, &CommandRecord::p23, (rule == 108 || rule == 110) ? 1 : 0, F::P23);
+    if (rule >= 25 && rule <= 45)
+        r.kind = rule;
+    else if (rule >= 46 && rule <= 49)
+        Set(r, &CommandRecord::mode, rule - 46, F::Mode);
+    else if (rule == 50 || rule == 51)
+        Set(r, &CommandRecord::name, t, F::Name);
+    else if (rule == 52 || rule == 53)
+        Set(r, &CommandRecord::probe, rule == 52 ? 1 : 0, F::Probe);
+    else if (rule == 54)
+        Set(r, &CommandRecord::p1, IntValue(t), F::P1);
+    else if (rule == 55)
+        Set(r, &CommandRecord::p2, IntValue(t), F::P2);
+    else if (rule == 56 || rule == 57)
+        Set(r, &CommandRecord::p3, rule - 56, F::P3);
+    else if (rule >= 58 && rule <= 61)
+        Set(r, &CommandRecord::p4, rule - 58, F::P4);
+    else if (rule >= 62 && rule <= 65)
+        Set(r, &CommandRecord::p5, rule - 62, F::P5);
+    else if (rule >= 66 && rule <= 68)
+        Set(r, &CommandRecord::p6, rule == 66 ? IntValue(t) : rule == 67 ? -1 : -2, F::P6);
+    else if (rule == 69 || rule == 70)
+        Set(r, &CommandRecord::q1, rule == 69 ? 1 : 0, F::Q1);
+    else if (rule == 71 || rule == 72)
+        Set(r, &CommandRecord::q2, rule == 71 ? 1 : 0, F::Q2);
+    else if (rule == 73 || rule == 74)
+        Set(r, &CommandRecord::p7, RealValue(t), F::P7);
+    else if (rule == 75 || rule == 76)
+        Set(r, &CommandRecord::p8, rule == 75 ? 1 : 0, F::P8);
+    else if (rule == 77 || rule == 78)
+        Set(r, &CommandRecord::p9, RealValue(t), F::P9);
+    else if (rule == 79 || rule == 80)
+        Set(r, &CommandRecord::p10, rule == 79 ? 1 : 0, F::P10);
+    else if (rule == 81)
+        Set(r, &CommandRecord::p11, IntValue(t), F::P11);
+    else if (rule == 82 || rule == 83)
+        Set(r, &CommandRecord::p12, float(RealValue(t)), F::P12);
+    else if (rule == 84)
+        Set(r, &CommandRecord::p13, IntValue(t), F::P13);
+    else if (rule == 85 || rule == 86)
+        Set(r, &CommandRecord::p14, rule == 85 ? 1 : 0, F::P14);
+    else if (rule == 87)
+        Set(r, &CommandRecord::p15, IntValue(t), F::P15);
+    else if (rule == 88)
+        Set(r, &CommandRecord::p16, IntValue(t), F::P16);
+    else if (rule == 89 || rule == 92)
+        Set(r, &CommandRecord::g1, RealValue(t), F::G1);
+    else if (rule == 90 || rule == 93)
+        Set(r, &CommandRecord::g2, RealValue(t), F::G2);
+    else if (rule == 91 || rule == 94)
+        Set(r, &CommandRecord::g3, RealValue(t), F::G3);
+    else if (rule == 95 || rule == 96)
+        Set(r, &CommandRecord::p17, rule == 95 ? 1 : 0, F::P17);
+    else if (rule == 97 || rule == 98)
+        Set(r, &CommandRecord::p18, rule == 97 ? 1 : 0, F::P18);
+    else if (rule == 99 || rule == 100)
+        Set(r, &CommandRecord::p19, rule == 99 ? 1 : 0, F::P19);
+    else if (rule == 101)
+        Set(r, &CommandRecord::p21, IntValue(t), F::P21);
+    else if (rule == 102 || rule == 103)
+        Set(r, &CommandRecord::p20, RealValue(t), F::P20);
+    else if (rule == 104)
+        Set(r, &CommandRecord::q3, RealValue(t), F::Q34);
+    else if (rule == 105)
+        Set(r, &CommandRecord::q4, IntValue(t), F::Q34);
+    else if (rule == 106 || rule == 107)
+        Set(r, &CommandRecord::p22, rule == 106 ? 1 : 0, F::P22);
+    else if (rule >= 108 && rule <= 111)
+        Set(r, &CommandRecord::p23, (rule == 108 || rule == 110) ? 1 : 0, F::P23);
     else if (rule == 112 || rule == 113) {
         r.p24to30[0] = float(RealValue(t));
         r.present[size_t(F::P24)] = true;
@@ -140,7 +174,8 @@ int ParseRecord(const std::string& text, CommandRecord* out, const std::function
 
 int ParseCommand(const std::string& text, CommandHost& host) {
     CommandRecord r;
-    return ParseRecord(text, &r, [&host](const CommandRecord& rec) { ExecuteCommand(rec, host); }, &host);
+    return ParseRecord(
+        text, &r, [&host](const CommandRecord& rec) { ExecuteCommand(rec, host); }, &host);
 }
 
 namespace {
@@ -194,9 +229,12 @@ std::array<unsigned char, N> Build(const CommandRecord& r, std::initializer_list
     for (const Slot& s : slots) {
         b.w.Flag(s.at, r.Has(s.field));
         const double v = FieldValue(r, s.field);
-        if (s.type == Slot::Double) b.w.Double(s.at + 8, v);
-        else if (s.type == Slot::Float32) b.w.Float(s.at + 4, float(v));
-        else b.w.Int(s.at + 4, std::int32_t(v));
+        if (s.type == Slot::Double)
+            b.w.Double(s.at + 8, v);
+        else if (s.type == Slot::Float32)
+            b.w.Float(s.at + 4, float(v));
+        else
+            b.w.Int(s.at + 4, std::int32_t(v));
     }
     return b.b;
 }
@@ -214,25 +252,48 @@ std::array<unsigned char, 40> NonLinearBlock(const CommandRecord& r) {
 }
 
 std::array<unsigned char, 112> OptionBlock(const CommandRecord& r) {
-    return Build<112>(r, {{0, F::P7, D}, {16, F::P8, I}, {24, F::P9, D}, {40, F::P10, I}, {48, F::P11, I},
-                          {56, F::P12, R}, {64, F::P13, I}, {72, F::P14, I}, {80, F::P16, I}, {88, F::P20, D},
+    return Build<112>(r, {{0, F::P7, D},
+                          {16, F::P8, I},
+                          {24, F::P9, D},
+                          {40, F::P10, I},
+                          {48, F::P11, I},
+                          {56, F::P12, R},
+                          {64, F::P13, I},
+                          {72, F::P14, I},
+                          {80, F::P16, I},
+                          {88, F::P20, D},
                           {104, F::P21, I}});
 }
 
 std::array<unsigned char, 64> NonLinearOptBlock(const CommandRecord& r) {
-    return Build<64>(r, {{0, F::Mode, I}, {8, F::P4, I}, {16, F::P6, I}, {24, F::P1, I}, {32, F::P18, I},
-                         {40, F::P17, I}, {56, F::P15, I}});
+    return Build<64>(r, {{0, F::Mode, I},
+                         {8, F::P4, I},
+                         {16, F::P6, I},
+                         {24, F::P1, I},
+                         {32, F::P18, I},
+                         {40, F::P17, I},
+                         {56, F::P15, I}});
 }
 
 std::array<unsigned char, 104> LinearOptBlock(const CommandRecord& r) {
-    return Build<104>(r, {{0, F::P1, I}, {8, F::P4, I}, {16, F::P6, I}, {24, F::P15, I}, {32, F::P22, I},
-                          {40, F::P23, I}, {48, F::P24, R}, {56, F::P25, R}, {64, F::P26, R}, {72, F::P27, R},
-                          {80, F::P28, R}, {88, F::P29, R}, {96, F::P30, R}});
+    return Build<104>(r, {{0, F::P1, I},
+                          {8, F::P4, I},
+                          {16, F::P6, I},
+                          {24, F::P15, I},
+                          {32, F::P22, I},
+                          {40, F::P23, I},
+                          {48, F::P24, R},
+                          {56, F::P25, R},
+                          {64, F::P26, R},
+                          {72, F::P27, R},
+                          {80, F::P28, R},
+                          {88, F::P29, R},
+                          {96, F::P30, R}});
 }
 
 std::array<unsigned char, 48> YOptBlock(const CommandRecord& r) {
-    return Build<48>(r, {{0, F::P4, I}, {8, F::P6, I}, {16, F::P1, I}, {24, F::P2, I}, {32, F::P3, I},
-                         {40, F::P15, I}});
+    return Build<48>(r,
+                     {{0, F::P4, I}, {8, F::P6, I}, {16, F::P1, I}, {24, F::P2, I}, {32, F::P3, I}, {40, F::P15, I}});
 }
 
 void ExecuteCommand(const CommandRecord& r, CommandHost& host) {
@@ -309,7 +370,8 @@ void ExecuteCommand(const CommandRecord& r, CommandHost& host) {
         if (!load()) break;
         const auto nlo = NonLinearOptBlock(r);
         const auto op = OptionBlock(r);
-        wait({a, OpenBrodOptDialogBox(), SetNonLinOptParas(nlo.data()), SetNonLinOptionParas(op.data(), 0), StartOpt()});
+        wait(
+            {a, OpenBrodOptDialogBox(), SetNonLinOptParas(nlo.data()), SetNonLinOptionParas(op.data(), 0), StartOpt()});
         break;
     }
     case 32: {

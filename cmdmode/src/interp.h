@@ -28,8 +28,48 @@ struct CommandRecord {
     int q4 = 0, p22 = 0, p23 = 0;
     std::array<float, 7> p24to30{};
     // Present flags by field name.
-    enum Field { Mode, Name, Probe, P1, P2, P3, P4, P5, P6, Q1, Q2, P7, P8, P9, P10, P11, P12, P13, P14, P15, P16,
-                 G1, G2, G3, P17, P18, P19, P20, P21, Q34, P22, P23, P24, P25, P26, P27, P28, P29, P30, FieldCount };
+    enum Field {
+        Mode,
+        Name,
+        Probe,
+        P1,
+        P2,
+        P3,
+        P4,
+        P5,
+        P6,
+        Q1,
+        Q2,
+        P7,
+        P8,
+        P9,
+        P10,
+        P11,
+        P12,
+        P13,
+        P14,
+        P15,
+        P16,
+        G1,
+        G2,
+        G3,
+        P17,
+        P18,
+        P19,
+        P20,
+        P21,
+        Q34,
+        P22,
+        P23,
+        P24,
+        P25,
+        P26,
+        P27,
+        P28,
+        P29,
+        P30,
+        FieldCount
+    };
     std::array<bool, FieldCount> present{};
     bool Has(Field f) const { return present[size_t(f)]; }
 };

@@ -98,7 +98,11 @@ TEST_F(Interp, LinesFillTheRecord) {
              EXPECT_EQ(r.p1, 40);
              EXPECT_EQ(r.p15, 3);
          }},
-        {"YOPT P6=17 P4=3;", 42, [](const CommandRecord& r) { EXPECT_EQ(r.p6, 17); EXPECT_EQ(r.p4, 3); }},
+        {"YOPT P6=17 P4=3;", 42,
+         [](const CommandRecord& r) {
+             EXPECT_EQ(r.p6, 17);
+             EXPECT_EQ(r.p4, 3);
+         }},
         {"LINOPT P23=NO P24=2 P30=0.5 Q3=7;", 37,
          [](const CommandRecord& r) {
              EXPECT_EQ(r.p23, 0);
@@ -125,8 +129,8 @@ TEST_F(Interp, LinesFillTheRecord) {
 }
 
 TEST_F(Interp, RejectedLines) {
-    for (const char* line : {"FLY;", "LINEAR FILE;", "LINEAR P7=ON;", "LINEAR MODE=4;", "LINEAR FILE=\"open;",
-                             "LINEAR", "LINEAR P1=1.5;", "P1=3;"}) {
+    for (const char* line : {"FLY;", "LINEAR FILE;", "LINEAR P7=ON;", "LINEAR MODE=4;", "LINEAR FILE=\"open;", "LINEAR",
+                             "LINEAR P1=1.5;", "P1=3;"}) {
         int rejected = 0;
         Record(line, &rejected);
         EXPECT_NE(rejected, 0) << line;

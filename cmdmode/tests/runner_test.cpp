@@ -52,9 +52,9 @@ TEST_F(CommandMode, FailuresEndAsTheyShould) {
     rx.unknown = {1208};
     Write("b.ckt", "x");
     const std::string script = Write("f.cmd",
-                                     "LINEAR FILE=missing.ckt\n"     // the load fails: no analysis
-                                     "BROADBANDOPT FILE=b.ckt\n"     // the simulator does not know it
-                                     "END\n"                          // the script stops here
+                                     "LINEAR FILE=missing.ckt\n"  // the load fails: no analysis
+                                     "BROADBANDOPT FILE=b.ckt\n"  // the simulator does not know it
+                                     "END\n"                      // the script stops here
                                      "LINEAR FILE=b.ckt\n");
     const std::string line = "-P " + root + " -C " + script;
     load(line.c_str());

@@ -65,8 +65,5 @@ TEST_F(XCommandMode, TheDialogRunsATypedCommandAndAChosenScript) {
             if (::testing::Test::HasFailure()) d.save_screen(std::string(BRV_BINARY_DIR) + "/x_cmdmode_failure.png");
             d.on_ui([&] { done = true; });
         },
-        [&] {
-            xdrv::PumpUntil(done, [&](MSG* m) { return app.PreTranslateMessage(m); });
-        },
-        30000);
+        [&] { xdrv::PumpUntil(done, [&](MSG* m) { return app.PreTranslateMessage(m); }); }, 30000);
 }

@@ -7,28 +7,28 @@
 #include "cnum.h"
 
 struct ComplexMatrix {
-  int32_t rows, cols;        // in use
-  int32_t arows, acols;      // given at creation
-  int32_t count;             // rows x cols at creation
-  void* block;               // optional contiguous block owned by the record
-  void** row;                // rows x (cols complex values, or doubles for a real matrix)
-  Cd* crow(int i) const { return static_cast<Cd*>(row[i]); }
-  double* rrow(int i) const { return static_cast<double*>(row[i]); }
+    int32_t rows, cols;    // in use
+    int32_t arows, acols;  // given at creation
+    int32_t count;         // rows x cols at creation
+    void* block;           // optional contiguous block owned by the record
+    void** row;            // rows x (cols complex values, or doubles for a real matrix)
+    Cd* crow(int i) const { return static_cast<Cd*>(row[i]); }
+    double* rrow(int i) const { return static_cast<double*>(row[i]); }
 };
 
 // One header for the three vector kinds; data points at Cd, double or int32_t entries.
 struct MaVector {
-  int32_t length, alength;
-  void* data;
+    int32_t length, alength;
+    void* data;
 };
 struct ComplexVector : MaVector {
-  Cd* c() const { return static_cast<Cd*>(data); }
+    Cd* c() const { return static_cast<Cd*>(data); }
 };
 struct RealVector : MaVector {
-  double* r() const { return static_cast<double*>(data); }
+    double* r() const { return static_cast<double*>(data); }
 };
 struct IndexVector : MaVector {
-  int32_t* i() const { return static_cast<int32_t*>(data); }
+    int32_t* i() const { return static_cast<int32_t*>(data); }
 };
 
 ComplexMatrix* ma_mat_new(int rows, int cols);

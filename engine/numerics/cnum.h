@@ -4,10 +4,10 @@
 #include <cmath>
 
 struct Cd {
-  double re, im;
+    double re, im;
 };
 struct Cf {
-  float re, im;
+    float re, im;
 };
 
 inline Cd operator+(Cd a, Cd b) { return {a.re + b.re, a.im + b.im}; }
@@ -24,12 +24,12 @@ inline double cabsq(Cd a) { return a.re * a.re + a.im * a.im; }
 
 // Smith's scaled quotient: the larger part of the divisor divides the smaller.
 inline Cd cdiv(Cd a, Cd b) {
-  if (std::fabs(b.re) >= std::fabs(b.im)) {
-    double r = b.im / b.re, d = b.re + b.im * r;
-    return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
-  }
-  double r = b.re / b.im, d = b.im + b.re * r;
-  return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
+    if (std::fabs(b.re) >= std::fabs(b.im)) {
+        double r = b.im / b.re, d = b.re + b.im * r;
+        return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
+    }
+    double r = b.re / b.im, d = b.im + b.re * r;
+    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
 }
 inline Cd operator/(Cd a, Cd b) { return cdiv(a, b); }
 inline Cd operator/(Cd a, double s) { return {a.re / s, a.im / s}; }

@@ -8,10 +8,10 @@
 
 // The model library's error status.
 struct ModelErrorRecord {
-  int32_t status;  // 0 no error
-  int32_t detail;
-  char tag[11];      // ten characters
-  char message[81];  // 80 characters, blank-padded
+    int32_t status;  // 0 no error
+    int32_t detail;
+    char tag[11];      // ten characters
+    char message[81];  // 80 characters, blank-padded
 };
 extern ModelErrorRecord model_error;
 

@@ -7,20 +7,20 @@
 #include "cnum.h"
 
 enum : int {
-  NPC_ABCD = 1,
-  NPC_Y = 2,
-  NPC_S = 3,
-  NPC_Z = 4,
-  NPC_H = 5,  // extended driver only
-  NPC_G = 6,  // extended driver only
-  NPC_PARTIAL = 49,  // 49 + K: partial-hybrid form with K current-driven ports
-  NPC_MAX_PORTS = 20,
+    NPC_ABCD = 1,
+    NPC_Y = 2,
+    NPC_S = 3,
+    NPC_Z = 4,
+    NPC_H = 5,         // extended driver only
+    NPC_G = 6,         // extended driver only
+    NPC_PARTIAL = 49,  // 49 + K: partial-hybrid form with K current-driven ports
+    NPC_MAX_PORTS = 20,
 };
 
 // Last conversion failure: its code and a flag (1, or 407/408 for two of the chain conversions).
 struct NportErrorRecord {
-  int32_t code;
-  int32_t flag;
+    int32_t code;
+    int32_t flag;
 };
 extern NportErrorRecord NportError;
 void nport_error_clear();

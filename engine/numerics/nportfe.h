@@ -4,12 +4,12 @@
 #include "cnum.h"
 
 enum NportKind : int {
-  NPK_S = 1,
-  NPK_Y = 2,
-  NPK_Z = 3,
-  NPK_ABCD = 4,
-  NPK_SIMPLE_Z = 5,  // one series impedance in, 2x2 out
-  NPK_SIMPLE_Y = 6,  // one series admittance in, 2x2 out
+    NPK_S = 1,
+    NPK_Y = 2,
+    NPK_Z = 3,
+    NPK_ABCD = 4,
+    NPK_SIMPLE_Z = 5,  // one series impedance in, 2x2 out
+    NPK_SIMPLE_Y = 6,  // one series admittance in, 2x2 out
 };
 
 // 1 converted, 0 refused or failed (the refusals report a "ma:" message).

@@ -14,212 +14,212 @@
 namespace {
 
 struct Report {
-  GraphReport* r;
-  explicit Report(int kind = kPlotRect) {
-    r = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
-    InitializeGraphicsStructure(r, 1);
-    r->plotKind = kind;
-  }
-  ~Report() {
-    FreeTraceVectors(r);
-    for (AxisRecord* a : r->axes) FreeMem(a);
-    FreeMem(r);
-  }
-  TraceVector* operator[](int i) const { return r->traces[i]; }
-  static std::vector<double> values(const double* v, int n) { return std::vector<double>(v, v + n); }
+    GraphReport* r;
+    explicit Report(int kind = kPlotRect) {
+        r = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
+        InitializeGraphicsStructure(r, 1);
+        r->plotKind = kind;
+    }
+    ~Report() {
+        FreeTraceVectors(r);
+        for (AxisRecord* a : r->axes) FreeMem(a);
+        FreeMem(r);
+    }
+    TraceVector* operator[](int i) const { return r->traces[i]; }
+    static std::vector<double> values(const double* v, int n) { return std::vector<double>(v, v + n); }
 };
 
 class Traces : public HostTest {
- protected:
-  // One response: the selection, its selection texts, then the expression; 1 when built.
-  int build(Report& rep, const char* run, const char* domain, std::vector<const char*> selections,
-            const char* expression, const char* kind = "Rectangular Plot", int axis = 99) {
-    SysSetSourceDomainOutputType(run, domain, kind);
-    bool first = true;
-    for (const char* s : selections) {
-      if (!JQParseExpression(s, rep.r, 0, axis, first, 0, host_collect)) return 0;
-      first = false;
+protected:
+    // One response: the selection, its selection texts, then the expression; 1 when built.
+    int build(Report& rep, const char* run, const char* domain, std::vector<const char*> selections,
+              const char* expression, const char* kind = "Rectangular Plot", int axis = 99) {
+        SysSetSourceDomainOutputType(run, domain, kind);
+        bool first = true;
+        for (const char* s : selections) {
+            if (!JQParseExpression(s, rep.r, 0, axis, first, 0, host_collect)) return 0;
+            first = false;
+        }
+        return JQParseExpression(expression, rep.r, 1, axis, first, 0, host_collect);
     }
-    return JQParseExpression(expression, rep.r, 1, axis, first, 0, host_collect);
-  }
 };
 
 TEST_F(Traces, FilterChainTransmissionAgainstScikitRf) {
-  ASSERT_EQ(analyse(kChain), 1) << all();
-  Report rep;
-  ASSERT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S21 dB"), 1) << all();
-  ASSERT_EQ(rep.r->traceCount, 1);
-  const TraceVector* t = rep[0];
-  EXPECT_STREQ(t->name, "S21 dB");
-  EXPECT_STREQ(t->systemText, "F");
-  std::ifstream in(std::string(BRV_TEST_SOURCE_DIR) + "/tests/data/filter_chain.txt");
-  std::vector<double> f, db;
-  for (std::string tag; in >> tag;) {
-    double x, y, phase;
-    in >> x >> y >> phase;
-    f.push_back(x);
-    db.push_back(y);
-  }
-  ASSERT_EQ(t->pointCount, static_cast<int>(f.size()));
-  for (int i = 0; i < t->pointCount; ++i) {
-    EXPECT_NEAR(t->xValues[i], f[i], 1e-3) << i;
-    EXPECT_NEAR(t->yValues[i], db[i], 1e-4) << i;  // the lumped elements compute in single precision
-  }
-  // One Y axis claimed with the label as title; dB has no unit text.
-  EXPECT_EQ(t->yAxis, 1);
-  EXPECT_STREQ(rep.r->axes[1]->title, "S21 dB");
-  EXPECT_EQ(rep.r->axes[1]->format.unit, 0);
-  EXPECT_STREQ(rep.r->axes[0]->title, "FREQ");
-  EXPECT_EQ(rep.r->axes[0]->format.unit, 2);  // Hz
-  EXPECT_STREQ(rep.r->subTitle, "System: F  Source: SRC");
-  // The same unit joins the axis, whose title then names it by number.
-  ASSERT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S11 dB"), 1) << all();
-  EXPECT_EQ(rep[1]->yAxis, 1);
-  EXPECT_STREQ(rep.r->axes[1]->title, "Y 1 ");
-  // A complex response without a function on a rectangular plot: magnitude and phase.
-  ASSERT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S21"), 1) << all();
-  const TraceVector* c = rep[2];
-  ASSERT_NE(c->yValues2, nullptr);
-  EXPECT_NEAR(20 * std::log10(c->yValues[0]), db[0], 1e-4);
+    ASSERT_EQ(analyse(kChain), 1) << all();
+    Report rep;
+    ASSERT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S21 dB"), 1) << all();
+    ASSERT_EQ(rep.r->traceCount, 1);
+    const TraceVector* t = rep[0];
+    EXPECT_STREQ(t->name, "S21 dB");
+    EXPECT_STREQ(t->systemText, "F");
+    std::ifstream in(std::string(BRV_TEST_SOURCE_DIR) + "/tests/data/filter_chain.txt");
+    std::vector<double> f, db;
+    for (std::string tag; in >> tag;) {
+        double x, y, phase;
+        in >> x >> y >> phase;
+        f.push_back(x);
+        db.push_back(y);
+    }
+    ASSERT_EQ(t->pointCount, static_cast<int>(f.size()));
+    for (int i = 0; i < t->pointCount; ++i) {
+        EXPECT_NEAR(t->xValues[i], f[i], 1e-3) << i;
+        EXPECT_NEAR(t->yValues[i], db[i], 1e-4) << i;  // the lumped elements compute in single precision
+    }
+    // One Y axis claimed with the label as title; dB has no unit text.
+    EXPECT_EQ(t->yAxis, 1);
+    EXPECT_STREQ(rep.r->axes[1]->title, "S21 dB");
+    EXPECT_EQ(rep.r->axes[1]->format.unit, 0);
+    EXPECT_STREQ(rep.r->axes[0]->title, "FREQ");
+    EXPECT_EQ(rep.r->axes[0]->format.unit, 2);  // Hz
+    EXPECT_STREQ(rep.r->subTitle, "System: F  Source: SRC");
+    // The same unit joins the axis, whose title then names it by number.
+    ASSERT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S11 dB"), 1) << all();
+    EXPECT_EQ(rep[1]->yAxis, 1);
+    EXPECT_STREQ(rep.r->axes[1]->title, "Y 1 ");
+    // A complex response without a function on a rectangular plot: magnitude and phase.
+    ASSERT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S21"), 1) << all();
+    const TraceVector* c = rep[2];
+    ASSERT_NE(c->yValues2, nullptr);
+    EXPECT_NEAR(20 * std::log10(c->yValues[0]), db[0], 1e-4);
 }
 
 TEST_F(Traces, ExpressionsThatFailWithoutMessage) {
-  ASSERT_EQ(analyse(kChain), 1) << all();
-  Report rep;
-  g_host_msgs.clear();
-  for (const char* e : {"S31 dB", "S10,2", "XYZ", "IP3"}) EXPECT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, e), 0) << e;
-  EXPECT_EQ(build(rep, "SRC", "Sweep", {}, "S21 dB"), 0);  // the swept variable must be named
-  EXPECT_TRUE(g_host_msgs.empty()) << all();
-  EXPECT_EQ(build(rep, "SRC", "Time", {"FREQ"}, "S21"), 0);
-  EXPECT_TRUE(has("Time is no longer an available Domain for the System: F  Source: SRC.")) << all();
-  EXPECT_EQ(rep.r->traceCount, 0);
+    ASSERT_EQ(analyse(kChain), 1) << all();
+    Report rep;
+    g_host_msgs.clear();
+    for (const char* e : {"S31 dB", "S10,2", "XYZ", "IP3"}) EXPECT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, e), 0) << e;
+    EXPECT_EQ(build(rep, "SRC", "Sweep", {}, "S21 dB"), 0);  // the swept variable must be named
+    EXPECT_TRUE(g_host_msgs.empty()) << all();
+    EXPECT_EQ(build(rep, "SRC", "Time", {"FREQ"}, "S21"), 0);
+    EXPECT_TRUE(has("Time is no longer an available Domain for the System: F  Source: SRC.")) << all();
+    EXPECT_EQ(rep.r->traceCount, 0);
 }
 
 TEST_F(Traces, SweepTracesFollowTheSecondVariable) {
-  ASSERT_EQ(analyse(kSwept), 1) << all();
-  Report rep;
-  ASSERT_EQ(build(rep, "SW", "Sweep", {"K", "A"}, "R(RM)"), 1) << all();
-  ASSERT_EQ(rep.r->traceCount, 4);
-  for (int g = 0; g < 4; ++g) {
-    const TraceVector* t = rep[g];
-    ASSERT_EQ(t->pointCount, 3);
-    EXPECT_EQ(Report::values(t->xValues, 3), (std::vector<double>{1, 2, 3}));
-    const double a = 10.0 * (g + 1);
-    EXPECT_EQ(Report::values(t->yValues, 3), (std::vector<double>{a, 2 * a, 3 * a})) << g;
-    EXPECT_EQ(std::string(t->sweepText), "A= " + std::to_string(static_cast<int>(a)));
-  }
-  // Chosen values only: K = 2 at A = 20 and 40.
-  Report two;
-  ASSERT_EQ(build(two, "SW", "Sweep", {"K 2", "A 20 40"}, "R(RM)"), 1) << all();
-  ASSERT_EQ(two.r->traceCount, 2);
-  EXPECT_EQ(Report::values(two[1]->yValues, two[1]->pointCount), std::vector<double>{80});
-  // The waveform of one point, and the time axis of its samples.
-  Report time;
-  ASSERT_EQ(build(time, "SW", "Time", {"K 3", "A 30"}, "P(X)"), 1) << all();
-  ASSERT_EQ(time.r->traceCount, 1);
-  EXPECT_EQ(Report::values(time[0]->yValues, 4), (std::vector<double>{90, 90, 90, 90}));
-  EXPECT_EQ(Report::values(time[0]->xValues, 4), (std::vector<double>{0, 1e-3, 2e-3, 3e-3}));
-  EXPECT_STREQ(time[0]->sweepText, "K= 3 , A= 30");
+    ASSERT_EQ(analyse(kSwept), 1) << all();
+    Report rep;
+    ASSERT_EQ(build(rep, "SW", "Sweep", {"K", "A"}, "R(RM)"), 1) << all();
+    ASSERT_EQ(rep.r->traceCount, 4);
+    for (int g = 0; g < 4; ++g) {
+        const TraceVector* t = rep[g];
+        ASSERT_EQ(t->pointCount, 3);
+        EXPECT_EQ(Report::values(t->xValues, 3), (std::vector<double>{1, 2, 3}));
+        const double a = 10.0 * (g + 1);
+        EXPECT_EQ(Report::values(t->yValues, 3), (std::vector<double>{a, 2 * a, 3 * a})) << g;
+        EXPECT_EQ(std::string(t->sweepText), "A= " + std::to_string(static_cast<int>(a)));
+    }
+    // Chosen values only: K = 2 at A = 20 and 40.
+    Report two;
+    ASSERT_EQ(build(two, "SW", "Sweep", {"K 2", "A 20 40"}, "R(RM)"), 1) << all();
+    ASSERT_EQ(two.r->traceCount, 2);
+    EXPECT_EQ(Report::values(two[1]->yValues, two[1]->pointCount), std::vector<double>{80});
+    // The waveform of one point, and the time axis of its samples.
+    Report time;
+    ASSERT_EQ(build(time, "SW", "Time", {"K 3", "A 30"}, "P(X)"), 1) << all();
+    ASSERT_EQ(time.r->traceCount, 1);
+    EXPECT_EQ(Report::values(time[0]->yValues, 4), (std::vector<double>{90, 90, 90, 90}));
+    EXPECT_EQ(Report::values(time[0]->xValues, 4), (std::vector<double>{0, 1e-3, 2e-3, 3e-3}));
+    EXPECT_STREQ(time[0]->sweepText, "K= 3 , A= 30");
 }
 
 TEST_F(Traces, StoppedAnalysisKeepsTheRunsThatFinished) {
-  std::string text = "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nC: 2POR 1 2\nEND\nSOURCE\n";
-  for (const char* s : {"R1", "R2", "R3"}) text += std::string(s) + ": FREQ STEP 1GHZ 2GHZ 0.01GHZ\n";
-  int polls = 0;
-  g_stop = [&] { return ++polls > 150 ? 1 : 0; };
-  ASSERT_EQ(analyse(text + "END\n"), 2) << all();
-  g_stop = nullptr;
-  Report rep;
-  EXPECT_EQ(build(rep, "R1", "Sweep", {"FREQ"}, "S21 dB"), 1) << all();
-  g_host_msgs.clear();
-  EXPECT_EQ(build(rep, "R2", "Sweep", {"FREQ"}, "S21 dB"), 0);  // the interrupted run
-  EXPECT_TRUE(has("No result is available at present for R2 due to Abort.")) << all();
-  g_host_msgs.clear();
-  EXPECT_EQ(build(rep, "R3", "Sweep", {"FREQ"}, "S21 dB"), 0);  // never started: nothing to say
-  EXPECT_TRUE(g_host_msgs.empty()) << all();
-  EXPECT_EQ(rep.r->traceCount, 1);
+    std::string text = "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nC: 2POR 1 2\nEND\nSOURCE\n";
+    for (const char* s : {"R1", "R2", "R3"}) text += std::string(s) + ": FREQ STEP 1GHZ 2GHZ 0.01GHZ\n";
+    int polls = 0;
+    g_stop = [&] { return ++polls > 150 ? 1 : 0; };
+    ASSERT_EQ(analyse(text + "END\n"), 2) << all();
+    g_stop = nullptr;
+    Report rep;
+    EXPECT_EQ(build(rep, "R1", "Sweep", {"FREQ"}, "S21 dB"), 1) << all();
+    g_host_msgs.clear();
+    EXPECT_EQ(build(rep, "R2", "Sweep", {"FREQ"}, "S21 dB"), 0);  // the interrupted run
+    EXPECT_TRUE(has("No result is available at present for R2 due to Abort.")) << all();
+    g_host_msgs.clear();
+    EXPECT_EQ(build(rep, "R3", "Sweep", {"FREQ"}, "S21 dB"), 0);  // never started: nothing to say
+    EXPECT_TRUE(g_host_msgs.empty()) << all();
+    EXPECT_EQ(rep.r->traceCount, 1);
 }
 
 TEST_F(Traces, ReloadGivesTheSameTraces) {
-  ASSERT_EQ(analyse(kChain), 1) << all();
-  Report before;
-  ASSERT_EQ(build(before, "SRC", "Sweep", {"FREQ"}, "S21"), 1) << all();
-  ASSERT_EQ(build(before, "SRC", "Sweep", {"FREQ"}, "GD"), 1) << all();
-  ASSERT_EQ(reload(), 1) << all();
-  Report after;
-  ASSERT_EQ(build(after, "SRC", "Sweep", {"FREQ"}, "S21"), 1) << all();
-  ASSERT_EQ(build(after, "SRC", "Sweep", {"FREQ"}, "GD"), 1) << all();
-  for (int k = 0; k < 2; ++k) {
-    const TraceVector *a = before[k], *b = after[k];
-    ASSERT_EQ(a->pointCount, b->pointCount);
-    EXPECT_STREQ(a->name, b->name);
-    EXPECT_EQ(Report::values(a->xValues, a->pointCount), Report::values(b->xValues, b->pointCount));
-    EXPECT_EQ(Report::values(a->yValues, a->pointCount), Report::values(b->yValues, b->pointCount));
-  }
-  // The delay's group delay, 0.2 ns and the filter's.
-  EXPECT_GT(after[1]->yValues[0], 0.2e-9);
+    ASSERT_EQ(analyse(kChain), 1) << all();
+    Report before;
+    ASSERT_EQ(build(before, "SRC", "Sweep", {"FREQ"}, "S21"), 1) << all();
+    ASSERT_EQ(build(before, "SRC", "Sweep", {"FREQ"}, "GD"), 1) << all();
+    ASSERT_EQ(reload(), 1) << all();
+    Report after;
+    ASSERT_EQ(build(after, "SRC", "Sweep", {"FREQ"}, "S21"), 1) << all();
+    ASSERT_EQ(build(after, "SRC", "Sweep", {"FREQ"}, "GD"), 1) << all();
+    for (int k = 0; k < 2; ++k) {
+        const TraceVector *a = before[k], *b = after[k];
+        ASSERT_EQ(a->pointCount, b->pointCount);
+        EXPECT_STREQ(a->name, b->name);
+        EXPECT_EQ(Report::values(a->xValues, a->pointCount), Report::values(b->xValues, b->pointCount));
+        EXPECT_EQ(Report::values(a->yValues, a->pointCount), Report::values(b->yValues, b->pointCount));
+    }
+    // The delay's group delay, 0.2 ns and the filter's.
+    EXPECT_GT(after[1]->yValues[0], 0.2e-9);
 }
 
 // A results file whose port record puts a port outside the stored matrices (or gives it no whole
 // number) yields no points of the run instead of reading past them.
 TEST_F(Traces, ReloadedPortRecordsOutsideTheMatricesGiveNoPoints) {
-  for (const double position : {1e6, -3.0, 1e20, 0.5}) {
-    SCOPED_TRACE(position);
-    ASSERT_EQ(analyse(kChain), 1) << all();
-    const int state = reload_changed([&](std::string& bytes) {
-      // Port 2's record: its number, then its row.
-      const double pair[2] = {2.0, 1.0};
-      const std::string want(reinterpret_cast<const char*>(pair), sizeof pair);
-      int patched = 0;
-      for (size_t at = bytes.find(want); at != std::string::npos; at = bytes.find(want, at + 1), ++patched)
-        std::memcpy(&bytes[at + 8], &position, 8);
-      ASSERT_GT(patched, 0);
-    });
-    ASSERT_EQ(state, 1) << all();
-    Report rep;
-    build(rep, "SRC", "Sweep", {"FREQ"}, "S21");
-    for (int i = 0; i < rep.r->traceCount; ++i) EXPECT_EQ(rep[i]->pointCount, 0);
-  }
+    for (const double position : {1e6, -3.0, 1e20, 0.5}) {
+        SCOPED_TRACE(position);
+        ASSERT_EQ(analyse(kChain), 1) << all();
+        const int state = reload_changed([&](std::string& bytes) {
+            // Port 2's record: its number, then its row.
+            const double pair[2] = {2.0, 1.0};
+            const std::string want(reinterpret_cast<const char*>(pair), sizeof pair);
+            int patched = 0;
+            for (size_t at = bytes.find(want); at != std::string::npos; at = bytes.find(want, at + 1), ++patched)
+                std::memcpy(&bytes[at + 8], &position, 8);
+            ASSERT_GT(patched, 0);
+        });
+        ASSERT_EQ(state, 1) << all();
+        Report rep;
+        build(rep, "SRC", "Sweep", {"FREQ"}, "S21");
+        for (int i = 0; i < rep.r->traceCount; ++i) EXPECT_EQ(rep[i]->pointCount, 0);
+    }
 }
 
 TEST_F(Traces, BudgetAlongTheChain) {
-  ASSERT_EQ(analyse("SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nB: TWO 2 3 MS12=0 MS21=3.16227766 NF=3dB\n"
-                    "L: ATTE* 3 4 ATTENUATION=2dB\nC: 2POR 1 4\nEND\nSOURCE\nONE: FREQ 1GHZ\nEND\n"),
-            1)
-      << all();
-  Report rep;
-  ASSERT_EQ(build(rep, "ONE", "Budget", {"FREQ"}, "NF dB"), 1) << all();
-  ASSERT_EQ(rep.r->traceCount, 1);
-  const TraceVector* t = rep[0];
-  EXPECT_STREQ(t->name, "NF dB cum");
-  ASSERT_EQ(t->pointCount, 3);  // the stages; the input entry is left out
-  EXPECT_EQ(Report::values(t->xValues, 3), (std::vector<double>{1, 2, 3}));
-  // Friis: the pad's loss, then the amplifier's noise behind it, then the second pad's.
-  const double l1 = std::pow(10, 0.3), f = std::pow(10, 0.3), g = 10 / l1, l2 = std::pow(10, 0.2);
-  EXPECT_NEAR(t->yValues[0], 3.0, 1e-6);
-  EXPECT_NEAR(t->yValues[1], 10 * std::log10(l1 + (f - 1) * l1), 1e-6);
-  EXPECT_NEAR(t->yValues[2], 10 * std::log10(l1 + (f - 1) * l1 + (l2 - 1) / g), 1e-6);
-  Report delta;
-  ASSERT_EQ(build(delta, "ONE", "Budget", {"FREQ"}, "S21 dB delta"), 1) << all();
-  EXPECT_STREQ(delta[0]->name, "S21 dB delta");
-  EXPECT_NEAR(delta[0]->yValues[1], 10.0, 1e-6);  // the amplifier's gain
-  // As a data table the report names the stages.
-  Report table;
-  ASSERT_EQ(build(table, "ONE", "Budget", {"FREQ"}, "NF", "Data Table"), 1) << all();
-  ASSERT_NE(table.r->pointNames, nullptr);
-  EXPECT_STREQ(table.r->pointNames[1], "B       ");
+    ASSERT_EQ(analyse("SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nB: TWO 2 3 MS12=0 MS21=3.16227766 NF=3dB\n"
+                      "L: ATTE* 3 4 ATTENUATION=2dB\nC: 2POR 1 4\nEND\nSOURCE\nONE: FREQ 1GHZ\nEND\n"),
+              1)
+        << all();
+    Report rep;
+    ASSERT_EQ(build(rep, "ONE", "Budget", {"FREQ"}, "NF dB"), 1) << all();
+    ASSERT_EQ(rep.r->traceCount, 1);
+    const TraceVector* t = rep[0];
+    EXPECT_STREQ(t->name, "NF dB cum");
+    ASSERT_EQ(t->pointCount, 3);  // the stages; the input entry is left out
+    EXPECT_EQ(Report::values(t->xValues, 3), (std::vector<double>{1, 2, 3}));
+    // Friis: the pad's loss, then the amplifier's noise behind it, then the second pad's.
+    const double l1 = std::pow(10, 0.3), f = std::pow(10, 0.3), g = 10 / l1, l2 = std::pow(10, 0.2);
+    EXPECT_NEAR(t->yValues[0], 3.0, 1e-6);
+    EXPECT_NEAR(t->yValues[1], 10 * std::log10(l1 + (f - 1) * l1), 1e-6);
+    EXPECT_NEAR(t->yValues[2], 10 * std::log10(l1 + (f - 1) * l1 + (l2 - 1) / g), 1e-6);
+    Report delta;
+    ASSERT_EQ(build(delta, "ONE", "Budget", {"FREQ"}, "S21 dB delta"), 1) << all();
+    EXPECT_STREQ(delta[0]->name, "S21 dB delta");
+    EXPECT_NEAR(delta[0]->yValues[1], 10.0, 1e-6);  // the amplifier's gain
+    // As a data table the report names the stages.
+    Report table;
+    ASSERT_EQ(build(table, "ONE", "Budget", {"FREQ"}, "NF", "Data Table"), 1) << all();
+    ASSERT_NE(table.r->pointNames, nullptr);
+    EXPECT_STREQ(table.r->pointNames[1], "B       ");
 }
 
 TEST_F(Traces, FreeingTracesLeavesEmptySlots) {
-  ASSERT_EQ(analyse(kChain), 1) << all();
-  Report rep;
-  for (int k = 0; k < 3; ++k) ASSERT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S21 dB"), 1);
-  EXPECT_EQ(FreeSingleTraceVector(rep[1]), 1);
-  rep.r->traces[1] = nullptr;
-  EXPECT_EQ(FreeSingleTraceVector(nullptr), 0);
-  EXPECT_EQ(FreeTraceVectors(rep.r), 1);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(rep[k], nullptr);
-  EXPECT_EQ(rep.r->traceCount, 3);
+    ASSERT_EQ(analyse(kChain), 1) << all();
+    Report rep;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S21 dB"), 1);
+    EXPECT_EQ(FreeSingleTraceVector(rep[1]), 1);
+    rep.r->traces[1] = nullptr;
+    EXPECT_EQ(FreeSingleTraceVector(nullptr), 0);
+    EXPECT_EQ(FreeTraceVectors(rep.r), 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(rep[k], nullptr);
+    EXPECT_EQ(rep.r->traceCount, 3);
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ int no_progress(const char*, const char*, const char*, const char*, const char*,
 int no_stop() { return 0; }
 
 const char* const kNetlists[][2] = {
-    {"swept", "K: 2\nA: 1\nSYS\nC: RCONST 1 CONSTANT=(K*A) NSAMP=4 SAMPLE_RATE=1KHZ\nP: SP 1 NAME=X\n"
-              "R: RMSP 1 NAME=RM\nSYS_NAME: S\nEND\nSWEEP\nSW: K 1 2 A 10 20\nEND\n"},
+    {"swept",
+     "K: 2\nA: 1\nSYS\nC: RCONST 1 CONSTANT=(K*A) NSAMP=4 SAMPLE_RATE=1KHZ\nP: SP 1 NAME=X\n"
+     "R: RMSP 1 NAME=RM\nSYS_NAME: S\nEND\nSWEEP\nSW: K 1 2 A 10 20\nEND\n"},
     {"single", "SYS\nC: RCONST 1 CONSTANT=3 NSAMP=8 SAMPLE_RATE=1KHZ\nP: SP 1 NAME=X\nSYS_NAME: S\nEND\n"},
     {"rf_one_point", "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nC: 2POR 1 2\nEND\nSOURCE\nONE: FREQ 1GHZ\nEND\n"},
 };
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
         fm_open(net.c_str());
         if (SysParsing(n[1], net.c_str(), quiet) == 0 && SysAnalysis(&cb) == 1) {
             fm_closer();
-            std::filesystem::copy_file(work / "design.sig", out / n[0], std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(work / "design.sig", out / n[0],
+                                       std::filesystem::copy_options::overwrite_existing);
             std::printf("%s: %ju bytes\n", n[0], static_cast<uintmax_t>(std::filesystem::file_size(out / n[0])));
         } else {
             std::fprintf(stderr, "%s: the analysis failed\n", n[0]);

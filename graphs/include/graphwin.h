@@ -72,8 +72,8 @@ BRV_C_API void* ResizeTraceLegendWin(GraphReport* report);
 // ---- Grids and polar axes.
 BRV_C_API int CreateGrid(GraphReport* report, GraphDrawing* drawing, const GridRecord* grid);
 BRV_C_API int DeleteUserGridBySegment(GraphReport* report, GraphDrawing* drawing, int segment);
-BRV_C_API void SetGridsVisibility(GraphReport* report, GraphDrawing* drawing, int impedance, int admittance,
-                                  int polar, int redraw);
+BRV_C_API void SetGridsVisibility(GraphReport* report, GraphDrawing* drawing, int impedance, int admittance, int polar,
+                                  int redraw);
 BRV_C_API void SetCircularAxisVisibility(GraphDrawing* drawing, GraphReport* report, int visible, int rebuild);
 
 // ---- Smith-chart arc paths, cursors and conversions; one trace rebuilt.

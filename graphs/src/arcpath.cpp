@@ -49,10 +49,14 @@ float Rs(const GraphReport* r) { return float(ChartUnit(r)); }
 
 int FamilyCode(int kind) {
     switch (kind) {
-    case 2: case 3: return 0;
+    case 2:
+    case 3: return 0;
     case 4: return 1;
     case 5: return 5;
-    case 6: case 7: case 9: case 10: return 2;
+    case 6:
+    case 7:
+    case 9:
+    case 10: return 2;
     case 8: return 3;
     default: return -1;
     }
@@ -60,10 +64,15 @@ int FamilyCode(int kind) {
 
 int NumberingFamily(int kind) {
     switch (kind) {
-    case 2: case 6: return 0;
-    case 3: case 7: return 1;
-    case 4: case 8: return 2;
-    case 5: case 9: case 10: return 3;
+    case 2:
+    case 6: return 0;
+    case 3:
+    case 7: return 1;
+    case 4:
+    case 8: return 2;
+    case 5:
+    case 9:
+    case 10: return 3;
     case 11: return 4;
     default: return -1;
     }
@@ -71,7 +80,11 @@ int NumberingFamily(int kind) {
 
 int DefaultDirection(int kind) {
     switch (kind) {
-    case 2: case 4: case 7: case 8: case 9: return 2;
+    case 2:
+    case 4:
+    case 7:
+    case 8:
+    case 9: return 2;
     default: return 1;
     }
 }
@@ -118,10 +131,17 @@ void BuildCircle(GraphReport* r, ArcElement* e) {
     if (e->kind == 11) {
         double R, X;
         ImpedanceAt(r, prev->x, prev->y, &R, &X);
-        if (e->value == 0) { e->centreX = -1; e->centreY = 0; e->radius = 0; }
-        else if (std::fabs(X) < 1e-9) { e->centreX = e->centreY = 0; e->radius = 0; }
-        else if (std::fabs(R) < 1e-9) { e->centreX = e->centreY = 0; e->radius = 1; }
-        else {
+        if (e->value == 0) {
+            e->centreX = -1;
+            e->centreY = 0;
+            e->radius = 0;
+        } else if (std::fabs(X) < 1e-9) {
+            e->centreX = e->centreY = 0;
+            e->radius = 0;
+        } else if (std::fabs(R) < 1e-9) {
+            e->centreX = e->centreY = 0;
+            e->radius = 1;
+        } else {
             e->centreX = 0;
             e->centreY = float(-(R / X) * rs);
             e->radius = float(std::sqrt((R / X) * (R / X) + 1) * rs);
@@ -157,7 +177,8 @@ void EndFromValue(GraphReport* r, ArcElement* e) {
     auto raised = [](double v) { return std::fabs(v) < 1e-4 ? (v < 0 ? -1e-4 : 1e-4) : v; };
     float tx = 0, ty = 0, tr = 0, s = 0, en = 0;
     switch (e->kind) {
-    case 2: case 3: {
+    case 2:
+    case 3: {
         const double xt = raised(zx + e->value);
         tx = rs;
         ty = float(rs / xt);
@@ -166,7 +187,10 @@ void EndFromValue(GraphReport* r, ArcElement* e) {
             e->endAngle = (At(s, 0) || At(s, k2Pi)) ? en : s;
         break;
     }
-    case 6: case 7: case 9: case 10: {
+    case 6:
+    case 7:
+    case 9:
+    case 10: {
         const double bt = raised(b + e->value);
         tx = -rs;
         ty = float(-rs / bt);
@@ -175,7 +199,8 @@ void EndFromValue(GraphReport* r, ArcElement* e) {
             e->endAngle = At(s, kPi) ? en : s;
         break;
     }
-    case 4: case 8: {
+    case 4:
+    case 8: {
         const double v = (e->kind == 4 ? zr : g) + e->value;
         const double cx = e->kind == 4 ? rs * v / (v + 1) : -rs * v / (v + 1);
         const double rad = std::fabs(rs / (v + 1));
@@ -204,7 +229,8 @@ void EndFromValue(GraphReport* r, ArcElement* e) {
     }
     default: break;
     }
-    if (e->radius > 0) PlaceOnCircle(e);
+    if (e->radius > 0)
+        PlaceOnCircle(e);
     else {
         e->x = prev->x;
         e->y = prev->y;
@@ -250,7 +276,8 @@ void Place(GraphReport* r, ArcElement* e, bool byValue) {
         e->x = e->previous->x + (FamilyCode(e->kind) == 3 ? -3 : 3);
         e->y = e->previous->y;
     } else {
-        e->endAngle = Wrap(e->direction == 2 ? e->startAngle + 314.159f / e->radius : e->startAngle - 314.159f / e->radius);
+        e->endAngle =
+            Wrap(e->direction == 2 ? e->startAngle + 314.159f / e->radius : e->startAngle - 314.159f / e->radius);
         PlaceOnCircle(e);
     }
     ValueFromGeometry(r, e);
@@ -284,9 +311,16 @@ ElementData DataOf(GraphReport* r, const ArcElement* e) {
         return d;
     }
     switch (e->kind) {
-    case 2: case 3: case 6: case 7: d.values[1] = std::fabs(e->value) < 1e-5f ? 0 : e->value; break;
-    case 4: case 8: d.values[0] = e->value; break;
-    case 5: case 9: case 10: case 11:
+    case 2:
+    case 3:
+    case 6:
+    case 7: d.values[1] = std::fabs(e->value) < 1e-5f ? 0 : e->value; break;
+    case 4:
+    case 8: d.values[0] = e->value; break;
+    case 5:
+    case 9:
+    case 10:
+    case 11:
         d.values[0] = e->value;
         d.values[1] = e->kind == 11 ? 0 : e->value2;
         ImpedanceAt(r, e->previous->x, e->previous->y, &zr, &zx);
@@ -312,8 +346,9 @@ void Style(GraphDrawing* d, DrawingObject* o, COLORREF colour, int width) {
 
 DrawingObject* ArcOf(GraphDrawing* d, const ArcElement* e, float from, float to) {
     if (std::fabs(to - from) < 1e-4f) return nullptr;
-    DrawingObject* o = e->direction == 2 ? AddArc(d, Trunc(e->centreX), Trunc(e->centreY), Trunc(e->radius), from, to, nullptr)
-                                         : AddArc(d, Trunc(e->centreX), Trunc(e->centreY), Trunc(e->radius), to, from, nullptr);
+    DrawingObject* o = e->direction == 2
+                           ? AddArc(d, Trunc(e->centreX), Trunc(e->centreY), Trunc(e->radius), from, to, nullptr)
+                           : AddArc(d, Trunc(e->centreX), Trunc(e->centreY), Trunc(e->radius), to, from, nullptr);
     if (!o) ErrorBox("DrawCircleArc : Could not build an arc.");
     return o;
 }
@@ -339,7 +374,8 @@ void DrawPath(GraphReport* r, GraphDrawing* d, ArcPath* p) {
     symbol(sx, sy, 2);
     for (ArcElement* e = start->next; e; e = e->next) {
         if (e->radius <= 0) {
-            DrawingObject* o = AddLine(d, Trunc(e->x), Trunc(e->y), Trunc(e->previous->x), Trunc(e->previous->y), nullptr);
+            DrawingObject* o =
+                AddLine(d, Trunc(e->x), Trunc(e->y), Trunc(e->previous->x), Trunc(e->previous->y), nullptr);
             if (!o) ErrorBox("DrawLine : Could not build a line.");
             Style(d, o, colour, 30);
         } else {
@@ -431,8 +467,14 @@ void GuideArcs(GraphReport* r, GraphDrawing* d, const ArcElement* e) {
     const COLORREF colour = r->items[kItemContrast].colour;
     const float rs = Rs(r);
     if (e->radius <= 0) {
-        if (e->kind == 4) Style(d, AddLine(d, Trunc(e->previous->x), Trunc(e->previous->y), Trunc(rs), Trunc(e->previous->y), nullptr), colour, 10);
-        if (e->kind == 8) Style(d, AddLine(d, Trunc(e->previous->x), Trunc(e->previous->y), Trunc(-rs), Trunc(e->previous->y), nullptr), colour, 10);
+        if (e->kind == 4)
+            Style(d,
+                  AddLine(d, Trunc(e->previous->x), Trunc(e->previous->y), Trunc(rs), Trunc(e->previous->y), nullptr),
+                  colour, 10);
+        if (e->kind == 8)
+            Style(d,
+                  AddLine(d, Trunc(e->previous->x), Trunc(e->previous->y), Trunc(-rs), Trunc(e->previous->y), nullptr),
+                  colour, 10);
         return;
     }
     if (e->kind == 5 || e->kind == 9 || e->kind == 10) {
@@ -476,8 +518,10 @@ void MoveCurrent(GraphReport* r, float x, float y) {
         ValueFromGeometry(r, e);
     } else {
         const float px = e->previous->x;
-        if (e->kind == 4) x = std::max(x, px);
-        else if (e->kind == 8) x = std::min(x, px);
+        if (e->kind == 4)
+            x = std::max(x, px);
+        else if (e->kind == 8)
+            x = std::min(x, px);
         if (e->kind == 4 || e->kind == 8 || e->kind == 5) {
             x = std::clamp(x, -rs, rs);
             y = e->previous->y;
@@ -657,9 +701,17 @@ BRV_C_API ElementData* GrAddElemByVal(GraphReport* r, GraphDrawing* d, const Ele
         return nullptr;
     }
     switch (v->kind) {
-    case 2: case 3: case 6: case 7: e->value = v->values[1]; break;
-    case 4: case 8: case 11: e->value = v->values[0]; break;
-    default: e->value = v->values[0]; e->value2 = v->values[1]; break;
+    case 2:
+    case 3:
+    case 6:
+    case 7: e->value = v->values[1]; break;
+    case 4:
+    case 8:
+    case 11: e->value = v->values[0]; break;
+    default:
+        e->value = v->values[0];
+        e->value2 = v->values[1];
+        break;
     }
     Place(r, e, true);
     RedrawAll(r, d);
@@ -727,8 +779,10 @@ BRV_C_API ElementData* GrDeleteLastArcPathLink(GraphReport* r, GraphDrawing* d) 
     if (!last) return nullptr;
     if (last->kind == 1) {
         if (last->segment != kNoSegment) DeleteSegment(d, last->segment, 0);
-        if (p->previous) p->previous->next = p->next;
-        else r->arcPaths = p->next;
+        if (p->previous)
+            p->previous->next = p->next;
+        else
+            r->arcPaths = p->next;
         if (p->next) p->next->previous = p->previous;
         FreePath(p);
         r->arcCurrentElement = nullptr;
@@ -788,9 +842,17 @@ BRV_C_API ArcElement* GrUpdateLinkData(GraphReport* r, ArcElement* e, const Elem
         ImpedanceToChartPoint(ChartUnit(r), v->values[0], v->values[1], &e->x, &e->y);
     } else {
         switch (e->kind) {
-        case 2: case 3: case 6: case 7: e->value = v->values[1]; break;
-        case 4: case 8: case 11: e->value = v->values[0]; break;
-        default: e->value = v->values[0]; e->value2 = v->values[1]; break;
+        case 2:
+        case 3:
+        case 6:
+        case 7: e->value = v->values[1]; break;
+        case 4:
+        case 8:
+        case 11: e->value = v->values[0]; break;
+        default:
+            e->value = v->values[0];
+            e->value2 = v->values[1];
+            break;
         }
         BuildCircle(r, e);
         e->startAngle = AngleAbout(e, e->previous->x, e->previous->y);

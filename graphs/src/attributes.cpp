@@ -124,7 +124,7 @@ void ApplyTraces(GraphReport* r, GraphDrawing* d) {
         const GraphAttributes& slot = r->traceAttributes[i % 16];
         if (IsRect(r)) {
             if (t->style.width == -1) {
-                t->style = GraphAttributes{slot.colour, t->style.secondColour, slot.width, 0, kFillNone,
+                t->style = GraphAttributes{slot.colour,      t->style.secondColour,     slot.width, 0, kFillNone,
                                            t->style.setFlag, r->traceAttributes[0].font};
             }
             const int seg = t->segments[kSegRect];
@@ -139,7 +139,7 @@ void ApplyTraces(GraphReport* r, GraphDrawing* d) {
             }
         } else if (IsPolar(r)) {
             if (t->style.width == -1) {
-                t->style = GraphAttributes{slot.colour, slot.secondColour, slot.width, 0, kFillNone,
+                t->style = GraphAttributes{slot.colour,      slot.secondColour,         slot.width, 0, kFillNone,
                                            t->style.setFlag, r->traceAttributes[0].font};
             }
             GraphAttributes& first = solids.emplace_back(t->style);
@@ -189,8 +189,8 @@ void Apply(GraphReport* r, GraphDrawing* d) {
     for (int k = 1; k <= 4; ++k) {
         AxisRecord* a = AxisInUse(r, k);
         if (!a || a->attributes.width != 0) continue;
-        a->attributes = (y1 && y1->attributes.width != 0) ? y1->attributes
-                                                         : (r->axes[0] ? r->axes[0]->attributes : a->attributes);
+        a->attributes =
+            (y1 && y1->attributes.width != 0) ? y1->attributes : (r->axes[0] ? r->axes[0]->attributes : a->attributes);
     }
     for (int k = 0; k <= 4; ++k) {
         AxisRecord* a = AxisInUse(r, k);
@@ -200,8 +200,9 @@ void Apply(GraphReport* r, GraphDrawing* d) {
     }
     if (IsPolar(r)) {
         if (r->rhoAxisSegment != kNoSegment)
-            SetSegmentStyle(d, r->rhoAxisSegment, WithStyle(r->items[kItemRhoAxis], r->items[kItemRhoAxis].lineStyle,
-                                                             r->items[kItemRhoAxis].width, -1));
+            SetSegmentStyle(
+                d, r->rhoAxisSegment,
+                WithStyle(r->items[kItemRhoAxis], r->items[kItemRhoAxis].lineStyle, r->items[kItemRhoAxis].width, -1));
         for (GridNode* n = r->gridList; n; n = n->next)
             if (n->grid && n->grid->segment != kNoSegment) {
                 const GraphAttributes& g = r->items[kItemGridKind0 + std::clamp(n->grid->kind, 0, 7)];
@@ -236,7 +237,8 @@ void Apply(GraphReport* r, GraphDrawing* d) {
 int SetAttribute(GraphAttributes* a, int code, std::intptr_t value) {
     if (!a) return 0;
     switch (code) {
-    case 0: case 1: a->colour = COLORREF(value); return 1;
+    case 0:
+    case 1: a->colour = COLORREF(value); return 1;
     case 2: a->lineStyle = int(value); return 1;
     case 3: a->width = int(value); return 1;
     case 4: a->fillMode = int(value); return 1;

@@ -143,8 +143,10 @@ void NiceAxisDivisions(int axis, double minimum, double maximum, double* outMin,
     const double values[2] = {minimum * f, maximum * f};
     double lo, hi, s;
     int u;
-    if (axis == 0) NiceScale('x', 2, values, 600, 3600, &lo, &hi, &s, &u);
-    else NiceScale('y', 2, values, 600, 2800, &lo, &hi, &s, &u);
+    if (axis == 0)
+        NiceScale('x', 2, values, 600, 3600, &lo, &hi, &s, &u);
+    else
+        NiceScale('y', 2, values, 600, 2800, &lo, &hi, &s, &u);
     const int t = int(std::trunc((hi - lo) / s + 0.5));
     const int M = t / u + 1;
     int m = M > 1 ? (t + 1 - M) / (M - 1) : 1;

@@ -117,8 +117,10 @@ POINT MapThroughGraph(HWND child, POINT p, bool toClient) {
     RECT rc;
     GetClientRect(child, &rc);
     SetFullExtents(child, dc, rc);
-    if (toClient) LPtoDP(dc, &p, 1);
-    else DPtoLP(dc, &p, 1);
+    if (toClient)
+        LPtoDP(dc, &p, 1);
+    else
+        DPtoLP(dc, &p, 1);
     ReleaseFullExtents(dc);
     ReleaseDC(child, dc);
     return p;

@@ -21,7 +21,8 @@ size_t PayloadSize(int kind) {
     case kLine: return sizeof(LinePayload);
     case kPolyline: return sizeof(PolylinePayload);
     case kCircle: return sizeof(CirclePayload);
-    case kEllipse: case kRectangle: return sizeof(CornerPayload);
+    case kEllipse:
+    case kRectangle: return sizeof(CornerPayload);
     case kText: return sizeof(TextPayload);
     case kArc: return sizeof(ArcPayload);
     case kSymbol: return sizeof(SymbolPayload);
@@ -114,9 +115,7 @@ bool InsertInBoundingRectList(GraphDrawing* d, DrawingObject* o) {
         b[2] = o->x + 32;
         OrderY(polar, o->y - 32, o->y + 32, &b[1], &b[3]);
         break;
-    default:
-        ErrorBox("InsertInBoundingRectList: Unknown Object Type Code");
-        return false;
+    default: ErrorBox("InsertInBoundingRectList: Unknown Object Type Code"); return false;
     }
     return true;
 }
@@ -271,10 +270,14 @@ int DeleteAllSegments(GraphDrawing* d, int redraw) {
     for (DrawingObject* o = d->first; o;) {
         DrawingObject* next = o->next;
         if (ids.count(o->segment)) {
-            if (o->previous) o->previous->next = o->next;
-            else d->first = o->next;
-            if (o->next) o->next->previous = o->previous;
-            else d->last = o->previous;
+            if (o->previous)
+                o->previous->next = o->next;
+            else
+                d->first = o->next;
+            if (o->next)
+                o->next->previous = o->previous;
+            else
+                d->last = o->previous;
             FreeObject(o);
         }
         o = next;
@@ -317,10 +320,19 @@ DrawingObject* CreateObject(GraphDrawing*, int kind) {
 }
 
 void InitializeObject(GraphDrawing* d, DrawingObject* o, int kind) {
-    struct Defaults { COLORREF colour; int width, fillMode; };
+    struct Defaults {
+        COLORREF colour;
+        int width, fillMode;
+    };
     static const Defaults table[9] = {
-        {0, 0, 0},           {0, 2, kFillSolid},        {255, 10, kFillSolid}, {0, 2, kFillNone},
-        {0xffff00, 2, kFillNone}, {0, 0, kFillNone}, {0xff0000, 2, kFillNone}, {0, 2, kFillSolid},
+        {0, 0, 0},
+        {0, 2, kFillSolid},
+        {255, 10, kFillSolid},
+        {0, 2, kFillNone},
+        {0xffff00, 2, kFillNone},
+        {0, 0, kFillNone},
+        {0xff0000, 2, kFillNone},
+        {0, 2, kFillSolid},
         {0xff0000, 6, kFillNone},
     };
     if (kind < kLine || kind > kSymbol) {
@@ -354,8 +366,10 @@ void AddObjectToDrawing(GraphDrawing* d, DrawingObject* o) {
     }
     o->previous = nullptr;
     o->next = d->first;
-    if (d->first) d->first->previous = o;
-    else d->last = o;
+    if (d->first)
+        d->first->previous = o;
+    else
+        d->last = o;
     d->first = o;
     InsertInBoundingRectList(d, o);
 }
@@ -364,8 +378,10 @@ void AppendObjectToDrawing(GraphDrawing* d, DrawingObject* o) {
     if (!d || !o) return;
     o->next = nullptr;
     o->previous = d->last;
-    if (d->last) d->last->next = o;
-    else d->first = o;
+    if (d->last)
+        d->last->next = o;
+    else
+        d->first = o;
     d->last = o;
 }
 
@@ -373,8 +389,10 @@ void RemoveDrawingObject(GraphDrawing* d, DrawingObject* o, int free) {
     if (!ValidPointer(d) || !d->first || !o) return;
     if (o == d->first) {
         d->first = o->next;
-        if (d->first) d->first->previous = nullptr;
-        else d->last = nullptr;
+        if (d->first)
+            d->first->previous = nullptr;
+        else
+            d->last = nullptr;
     } else {
         DrawingObject* p = d->first;
         while (p && p != o) p = p->next;
@@ -383,8 +401,10 @@ void RemoveDrawingObject(GraphDrawing* d, DrawingObject* o, int free) {
             return;
         }
         o->previous->next = o->next;
-        if (o->next) o->next->previous = o->previous;
-        else d->last = o->previous;
+        if (o->next)
+            o->next->previous = o->previous;
+        else
+            d->last = o->previous;
     }
     o->next = o->previous = nullptr;
     if (free) FreeObject(o);
@@ -395,10 +415,14 @@ void DeleteSegmentObjects(GraphDrawing* d, int segment, int free) {
     for (DrawingObject* o = d->first; o;) {
         DrawingObject* next = o->next;
         if (o->segment == segment) {
-            if (o->previous) o->previous->next = o->next;
-            else d->first = o->next;
-            if (o->next) o->next->previous = o->previous;
-            else d->last = o->previous;
+            if (o->previous)
+                o->previous->next = o->next;
+            else
+                d->first = o->next;
+            if (o->next)
+                o->next->previous = o->previous;
+            else
+                d->last = o->previous;
             o->next = o->previous = nullptr;
             if (free) FreeObject(o);
         }
@@ -472,8 +496,8 @@ DrawingObject* AddArc(GraphDrawing* d, int cx, int cy, int radius, float a0, flo
     if (!d || !ValidPointer(r)) return nullptr;
     const double rad = radius;
     if (radius > 99999)
-        return AddLine(d, Trunc(cx + rad * std::cos(a0)), Trunc(cy + rad * std::sin(a0)), Trunc(cx + rad * std::cos(a1)),
-                       Trunc(cy + rad * std::sin(a1)), clip);
+        return AddLine(d, Trunc(cx + rad * std::cos(a0)), Trunc(cy + rad * std::sin(a0)),
+                       Trunc(cx + rad * std::cos(a1)), Trunc(cy + rad * std::sin(a1)), clip);
     const bool polar = IsPolar(r);
     const int left = cx - radius, right = cx + radius;
     const int top = polar ? cy + radius : cy - radius, bottom = polar ? cy - radius : cy + radius;
@@ -507,8 +531,8 @@ DrawingObject* AddArcAsLines(GraphDrawing* d, int cx, int cy, int radius, float 
     }
     pts.push_back(POINT{Trunc(cx + double(radius) * std::cos(a1)), Trunc(cy + double(radius) * std::sin(a1))});
     DrawingObject* last = nullptr;
-    for (int k = 0; k < n; ++k) last = AddLine(d, pts[size_t(k)].x, pts[size_t(k)].y, pts[size_t(k) + 1].x,
-                                              pts[size_t(k) + 1].y, clip);
+    for (int k = 0; k < n; ++k)
+        last = AddLine(d, pts[size_t(k)].x, pts[size_t(k)].y, pts[size_t(k) + 1].x, pts[size_t(k) + 1].y, clip);
     return last;
 }
 
@@ -547,9 +571,18 @@ void ComputeTextBox(GraphDrawing* d, DrawingObject* o) {
         return;
     if (t->align & ~(TA_CENTER | TA_BASELINE)) return;
     switch (h) {
-    case TA_LEFT: t->left = o->x; t->right = o->x + cx; break;
-    case TA_RIGHT: t->left = o->x - cx; t->right = o->x; break;
-    default: t->left = o->x - cx / 2; t->right = o->x + cx / 2; break;
+    case TA_LEFT:
+        t->left = o->x;
+        t->right = o->x + cx;
+        break;
+    case TA_RIGHT:
+        t->left = o->x - cx;
+        t->right = o->x;
+        break;
+    default:
+        t->left = o->x - cx / 2;
+        t->right = o->x + cx / 2;
+        break;
     }
     if (v == TA_TOP) {
         t->top = o->y;
@@ -623,7 +656,8 @@ void StyleObject(GraphDrawing* d, DrawingObject* o, const GraphAttributes& a) {
     o->colour = a.colour;
     if (a.width != -1) o->width = a.width;
     if (a.lineStyle != -1) o->penStyle = a.lineStyle;
-    if (a.fillMode != -1 && (o->kind == kCircle || o->kind == kEllipse || o->kind == kRectangle)) o->fillMode = a.fillMode;
+    if (a.fillMode != -1 && (o->kind == kCircle || o->kind == kEllipse || o->kind == kRectangle))
+        o->fillMode = a.fillMode;
     if (o->kind == kText) SetObjectAttribute(d, o, kFont, reinterpret_cast<std::intptr_t>(&a.font));
 }
 

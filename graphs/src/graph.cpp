@@ -13,8 +13,8 @@ namespace gw {
 
 namespace {
 
-constexpr UINT kCmdDataMarker = 258, kCmdMarkAll = 327, kCmdArrows = 300, kCmdDeleteAllTags = 481,
-               kCmdDelete = 495, kCmdScaleFirst = 465, kCmdScaleLast = 469;
+constexpr UINT kCmdDataMarker = 258, kCmdMarkAll = 327, kCmdArrows = 300, kCmdDeleteAllTags = 481, kCmdDelete = 495,
+               kCmdScaleFirst = 465, kCmdScaleLast = 469;
 constexpr UINT kMsgCursor = 1034, kMsgPrint = 1275;
 
 // What the user is doing in a graph window; one state for the library, as one graph is
@@ -43,7 +43,8 @@ bool ValidMarkerValue(const GraphReport* r) {
 
 void ShowFreqWindow(GraphReport* r, bool show) {
     if (!IsPolar(r) || !r->graphicChild) return;
-    if (HWND fw = static_cast<HWND>(GetProp(r->graphicChild, KTI_PROP_FREQ_WIN))) ShowWindow(fw, show ? SW_SHOW : SW_HIDE);
+    if (HWND fw = static_cast<HWND>(GetProp(r->graphicChild, KTI_PROP_FREQ_WIN)))
+        ShowWindow(fw, show ? SW_SHOW : SW_HIDE);
 }
 
 void LeaveMarkerMode(GraphReport* r, GraphDrawing* d) {
@@ -161,19 +162,25 @@ void KeyDown(HWND w, GraphReport* r, GraphDrawing* d, int key) {
             ShowGraphStatus("");
         }
         return;
-    case 'T':
-        NewPointTag(r, d, false);
-        return;
+    case 'T': NewPointTag(r, d, false); return;
     case 'D':
-        if (!g_ui.tagPending) NewPointTag(r, d, true);
+        if (!g_ui.tagPending)
+            NewPointTag(r, d, true);
         else if (const TraceVector* t = TraceAt(r, r->selectedTrace); t && ValidMarkerValue(r))
             CompletePairTag(r, d, t->screenPoints[2 * r->selectedPoint], t->screenPoints[2 * r->selectedPoint + 1]);
         return;
     case VK_DELETE:
-        if (r->pickedSegment == kNoSegment) ShowGraphStatus("Select a tag, label, user defined grid or trace to delete.");
-        else SendMessage(w, WM_COMMAND, kCmdDelete, 0);
+        if (r->pickedSegment == kNoSegment)
+            ShowGraphStatus("Select a tag, label, user defined grid or trace to delete.");
+        else
+            SendMessage(w, WM_COMMAND, kCmdDelete, 0);
         return;
-    case VK_HOME: case VK_END: case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
         if (r->markerMode == 1) MoveMarkerByKey(r, d, key);
         return;
     default: return;
@@ -242,8 +249,10 @@ bool Command(HWND w, GraphReport* r, GraphDrawing* d, UINT id) {
             const int previous = r->markerMode;
             r->markerMode = 2;
             r->sliderWindow = StartSliderMarker(r, w);
-            if (!r->sliderWindow) r->markerMode = previous;
-            else ShowFreqWindow(r, true);
+            if (!r->sliderWindow)
+                r->markerMode = previous;
+            else
+                ShowFreqWindow(r, true);
         }
         return true;
     case kCmdArrows: {
@@ -252,7 +261,10 @@ bool Command(HWND w, GraphReport* r, GraphDrawing* d, UINT id) {
         SetArrows(r, flag);
         return true;
     }
-    case 297: case 298: case 299: case 480:
+    case 297:
+    case 298:
+    case 299:
+    case 480:
         if (IsPolar(r)) SetInitGridType(r, id == 480 ? 4 : int(id) - 296);
         return true;
     case kCmdDeleteAllTags:
@@ -282,8 +294,10 @@ bool Command(HWND w, GraphReport* r, GraphDrawing* d, UINT id) {
             if (!deleted && IsPolar(r) && r->gridList) deleted = DeleteUserGridBySegment(r, d, p);
             if (!deleted && r->traceCount > 0) DeletePickedTrace(r, d, p, &deleted);
         }
-        if (deleted) r->pickedSegment = kNoSegment;
-        else ShowGraphStatus("Select a tag, label, user defined grid or trace to delete.");
+        if (deleted)
+            r->pickedSegment = kNoSegment;
+        else
+            ShowGraphStatus("Select a tag, label, user defined grid or trace to delete.");
         return true;
     }
     default:
@@ -306,9 +320,9 @@ void MouseMove(HWND w, GraphReport* r, GraphDrawing* d, WPARAM keys, LPARAM lp) 
     if (r->markerMode == 1) {
         if (!MoveMarkerToward(r, d, r->selectedTrace, p.x, p.y)) {
             const TraceVector* t = TraceAt(r, r->selectedTrace);
-            ErrorBox(!t ? "No trace selected. Exiting marker mode"
-                        : t->pointCount == 0 ? "Selected trace has no displayable points. Exiting marker mode."
-                                             : "Trace has no points in the graph area.");
+            ErrorBox(!t                   ? "No trace selected. Exiting marker mode"
+                     : t->pointCount == 0 ? "Selected trace has no displayable points. Exiting marker mode."
+                                          : "Trace has no points in the graph area.");
             LeaveMarkerMode(r, d);
             ShowCursorReadout(r, lp, 1, 0);
             return;
@@ -325,8 +339,10 @@ void MouseMove(HWND w, GraphReport* r, GraphDrawing* d, WPARAM keys, LPARAM lp) 
                 if (r->labels[j] && r->labels[j]->segment == r->pickedSegment) l = r->labels[j];
         }
         if (!l) return;
-        if (!l->window || !IsWindow(l->window)) l->window = ShowLabelWindowAt(d, r, l->text, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        else MoveLabelWindow(d, r, l->window, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        if (!l->window || !IsWindow(l->window))
+            l->window = ShowLabelWindowAt(d, r, l->text, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        else
+            MoveLabelWindow(d, r, l->window, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         l->x = p.x;
         l->y = p.y;
     }
@@ -507,7 +523,8 @@ void ResetSegmentIds(GraphReport* r) {
 }  // namespace
 
 int RecreateGraph(GraphReport* r) {
-    GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter In RecreateGraph", "Invalid Drawing Pointer Extracted In RecreateGraph");
+    GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter In RecreateGraph",
+                                     "Invalid Drawing Pointer Extracted In RecreateGraph");
     if (!d) return 0;
     int kind = 0, index = -1;
     const bool selected = SelectionOfSegment(r, &kind, &index) != 0;
@@ -526,7 +543,8 @@ void LayoutGraphFrame(HWND frame, int, LPARAM, int refresh) {
     GetClientRect(frame, &rc);
     const int W = rc.right, H = rc.bottom, L = W / 7, G = W - L;
     char status[64];
-    std::snprintf(status, sizeof status, "Aspect Ratio = %9.3G", std::fabs(double(H)) < 1e-6 ? double(G) : double(G) / H);
+    std::snprintf(status, sizeof status, "Aspect Ratio = %9.3G",
+                  std::fabs(double(H)) < 1e-6 ? double(G) : double(G) / H);
     ShowGraphStatus(status);
     HWND child = static_cast<HWND>(GetProp(frame, KTI_PROP_GRAPHIC_CHILD));
     HWND legend = static_cast<HWND>(GetProp(frame, KTI_PROP_GRAPH_TEXT_CHILD));
@@ -538,7 +556,8 @@ void LayoutGraphFrame(HWND frame, int, LPARAM, int refresh) {
     RECT c;
     GetClientRect(child, &c);
     const int w = c.right, h = c.bottom;
-    if (HWND fw = static_cast<HWND>(GetProp(child, KTI_PROP_FLOAT_CURSOR_WIN))) MoveWindow(fw, 0, h - h / 6, w / 5, h / 6, TRUE);
+    if (HWND fw = static_cast<HWND>(GetProp(child, KTI_PROP_FLOAT_CURSOR_WIN)))
+        MoveWindow(fw, 0, h - h / 6, w / 5, h / 6, TRUE);
     if (HWND qw = static_cast<HWND>(GetProp(child, KTI_PROP_FREQ_WIN))) {
         const int fw = (w / 5) * 3 / 4, fh = (h / 6) / 4;
         MoveWindow(qw, w - fw, h - fh, fw, fh, TRUE);
@@ -563,9 +582,10 @@ void DeletePickedTrace(GraphReport* r, GraphDrawing* d, int segment, int* delete
     int family = 0;
     if (r->responseCount > 0)
         for (int i = 0; i < r->traceCount; ++i) family += r->traces[i] && r->traces[i]->responseId == id;
-    const char* question = family >= 2 ? "The trace belongs to a family of traces.\nDo you want to delete the family of "
-                                         "traces?\nThis operation cannot be undone."
-                                       : "Do you want to delete the hilighted trace?\nThis operation cannot be undone.";
+    const char* question = family >= 2
+                               ? "The trace belongs to a family of traces.\nDo you want to delete the family of "
+                                 "traces?\nThis operation cannot be undone."
+                               : "Do you want to delete the hilighted trace?\nThis operation cannot be undone.";
     if (MessageBox(GetHWNDFrame(), question, "Brevinor", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     r->pickedSegment = r->secondPickedSegment = kNoSegment;
     auto remove = [&](int i) {
@@ -577,8 +597,10 @@ void DeletePickedTrace(GraphReport* r, GraphDrawing* d, int segment, int* delete
     };
     if (family >= 2) {
         for (int i = 0; i < r->traceCount;)
-            if (r->traces[i] && r->traces[i]->responseId == id) remove(i);
-            else ++i;
+            if (r->traces[i] && r->traces[i]->responseId == id)
+                remove(i);
+            else
+                ++i;
     } else {
         remove(index);
     }
@@ -633,7 +655,10 @@ LRESULT GraphChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN: KeyDown(w, r, d, int(wp)); return 0;
     case WM_COMMAND: return Command(w, r, d, LOWORD(wp)) ? 1 : 0;
     case WM_MOUSEMOVE: MouseMove(w, r, d, wp, lp); return 0;
-    case WM_LBUTTONDOWN: SetFocus(w); ButtonDown(w, r, d, lp); return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(w);
+        ButtonDown(w, r, d, lp);
+        return 0;
     case WM_LBUTTONUP: ButtonUp(w, r, d, lp); return 0;
     case WM_RBUTTONDOWN:
         if (g_ui.labelAdding) {
@@ -651,8 +676,8 @@ LRESULT GraphFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case WM_CLOSE: ReleaseGraph(w); return 0;
     case WM_SIZE: {
         GraphReport* r = ReportOfFrame(w);
-        const bool refresh = wp == SIZE_MAXIMIZED ||
-                             (ValidPointer(r) && r->graphicChild && IsWindow(r->graphicChild) && !g_ui.sizing);
+        const bool refresh =
+            wp == SIZE_MAXIMIZED || (ValidPointer(r) && r->graphicChild && IsWindow(r->graphicChild) && !g_ui.sizing);
         if (GetWindow(w, GW_CHILD)) LayoutGraphFrame(w, int(wp), lp, refresh);
         return 0;
     }
@@ -710,7 +735,10 @@ BRV_C_API HWND CreateGraph(GraphReport* r, int newGraph) {
     }
     for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) PruneTracePoints(r->traces[i]);
     if (newGraph) {
-        const struct { const char* section; LOGFONT* font; } fonts[] = {
+        const struct {
+            const char* section;
+            LOGFONT* font;
+        } fonts[] = {
             {"GraphicsTitleFont", &r->items[kItemTitles].font},
             {"GraphicsGridLegendFont", &r->items[kItemGridLegend].font},
             {"GraphicsSubTitleFont", &r->items[kItemLabels].font},

@@ -28,7 +28,10 @@ struct Values {
 };
 
 Values DefaultRG(double s) {
-    static const struct { double upto; std::vector<float> v; } rows[] = {
+    static const struct {
+        double upto;
+        std::vector<float> v;
+    } rows[] = {
         {0.02, {1.04f, 1.03f, 1.02f, 1.01f, 1.0f, 0.99f, 0.98f, 0.97f, 0.96f}},
         {0.09, {}},
         {0.4, {2.0f, 1.8f, 1.6f, 1.4f, 1.2f, 1.0f, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f}},
@@ -58,15 +61,25 @@ Values DefaultXB(double s) {
     auto stepped = [&](double from, double step, int count) {
         for (int i = 0; i < count; ++i) mags.push_back(float(from - step * i));
     };
-    if (Upto(s, 0.02)) stepped(0.04, 0.005, 8);
-    else if (Upto(s, 0.09)) stepped(0.2, 0.02, 10);
-    else if (Upto(s, 0.4)) mags = {1.2f, 1.0f, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f};
-    else if (Upto(s, 1.0)) { mags = {5, 2, 1, 0.5f, 0.2f}; ends = {0, 0, 5, 5, 2}; }
-    else if (Upto(s, 1.5)) mags = {4, 2, 1, 0.5f, 0.2f};
-    else if (Upto(s, 2.5)) mags = {2, 1, 0.7f, 0.4f, 0.2f};
-    else if (Upto(s, 3.5)) mags = {2, 1, 0.5f, 0.3f, 0.1f};
-    else if (Upto(s, 4.5)) mags = {1, 0.6f, 0.4f, 0.2f, 0.1f};
-    else if (Upto(s, 5.5)) mags = {1, 0.5f, 0.3f, 0.2f, 0.1f};
+    if (Upto(s, 0.02))
+        stepped(0.04, 0.005, 8);
+    else if (Upto(s, 0.09))
+        stepped(0.2, 0.02, 10);
+    else if (Upto(s, 0.4))
+        mags = {1.2f, 1.0f, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f};
+    else if (Upto(s, 1.0)) {
+        mags = {5, 2, 1, 0.5f, 0.2f};
+        ends = {0, 0, 5, 5, 2};
+    } else if (Upto(s, 1.5))
+        mags = {4, 2, 1, 0.5f, 0.2f};
+    else if (Upto(s, 2.5))
+        mags = {2, 1, 0.7f, 0.4f, 0.2f};
+    else if (Upto(s, 3.5))
+        mags = {2, 1, 0.5f, 0.3f, 0.1f};
+    else if (Upto(s, 4.5))
+        mags = {1, 0.6f, 0.4f, 0.2f, 0.1f};
+    else if (Upto(s, 5.5))
+        mags = {1, 0.5f, 0.3f, 0.2f, 0.1f};
     else
         for (int k = 1; k <= 5; ++k) {
             const double th = k * 3.14159 / 6, c = 1 - std::cos(th);
@@ -103,12 +116,14 @@ Values Settle(GraphReport* r, GridRecord* g) {
     const double s = r->polarScale;
     const int majors = r->axes[0] ? r->axes[0]->majorIntervals : 0;
     switch (g->kind) {
-    case kGridR: case kGridG: out = DefaultRG(s); break;
-    case kGridX: case kGridB: out = DefaultXB(s); break;
+    case kGridR:
+    case kGridG: out = DefaultRG(s); break;
+    case kGridX:
+    case kGridB: out = DefaultXB(s); break;
     case kGridC: out = CountedValues(majors / 2 < 1 ? 3 : majors / 2, 3, 24, s, false); break;
     case kGridA: out = CountedValues(majors < 1 ? 12 : majors, 12, 90, 0, true); break;
-    case kGridQ: out.v = {0.5f, 1, 2}; break;              // a Q grid made without values
-    case kGridV: out.v = {1.5f, 2, 3, 5}; break;            // a VSWR grid made without values
+    case kGridQ: out.v = {0.5f, 1, 2}; break;     // a Q grid made without values
+    case kGridV: out.v = {1.5f, 2, 3, 5}; break;  // a VSWR grid made without values
     default: break;
     }
     g->standard = 1;
@@ -130,8 +145,16 @@ struct Ctx {
 };
 
 Ctx MakeCtx(GraphReport* r, GraphDrawing* d, int kind) {
-    Ctx c{r, d, double(Lib().polarRadius), r->polarScale > 0 ? r->polarScale : 1.0, 0, r->plotRect,
-          Lib().gridLabels != 0, d->font, 0, 0};
+    Ctx c{r,
+          d,
+          double(Lib().polarRadius),
+          r->polarScale > 0 ? r->polarScale : 1.0,
+          0,
+          r->plotRect,
+          Lib().gridLabels != 0,
+          d->font,
+          0,
+          0};
     c.Rs = (kind == kGridQ || kind == kGridV) ? ChartUnit(r) : c.R / c.s;
     c.font.lfHeight = Trunc(0.8 * d->font.lfHeight);
     c.font.lfWeight = 400;
@@ -160,8 +183,10 @@ std::string ValueText(double v, int p, int gPrecision) {
 
 void ArcOrCircle(const Ctx& c, double cx, double cy, double radius, bool found, float a0, float a1) {
     if (!Finite(cx) || !Finite(cy) || !Finite(radius)) return;
-    if (found) AddArc(c.d, Trunc(cx), Trunc(cy), Trunc(radius), a0, a1, c.clip);
-    else AddCircle(c.d, Trunc(cx), Trunc(cy), Trunc(radius), c.clip);
+    if (found)
+        AddArc(c.d, Trunc(cx), Trunc(cy), Trunc(radius), a0, a1, c.clip);
+    else
+        AddCircle(c.d, Trunc(cx), Trunc(cy), Trunc(radius), c.clip);
 }
 
 void RGCircle(const Ctx& c, double rv, bool g) {
@@ -245,8 +270,13 @@ void XBArc(const Ctx& c, double xv, double endCircle, bool b) {
         found = CircleIntersectAngles(float(cx), float(cyUpper), float(radius), 0, 0, float(c.R), &a0, &a1);
     } else if (c.s >= 0.5) {
         const bool low = c.s <= 0.65;
-        if (!b) { a0 = low ? kPi : kHalfPi; a1 = k3HalfPi; }
-        else { a0 = k3HalfPi; a1 = low ? 0 : kHalfPi; }
+        if (!b) {
+            a0 = low ? kPi : kHalfPi;
+            a1 = k3HalfPi;
+        } else {
+            a0 = k3HalfPi;
+            a1 = low ? 0 : kHalfPi;
+        }
     } else {
         a0 = 0;
         a1 = k2Pi;
@@ -257,8 +287,10 @@ void XBArc(const Ctx& c, double xv, double endCircle, bool b) {
         const double er = c.Rs / (endCircle + 1) + 0.5;
         float e0, e1;
         if (CircleIntersectAngles(float(cx), float(cyUpper), float(radius), float(ex), 0, float(er), &e0, &e1)) {
-            if (b) a0 = e1;
-            else a1 = e0;
+            if (b)
+                a0 = e1;
+            else
+                a1 = e0;
         }
     }
     float s0 = a0, s1 = a1;
@@ -280,9 +312,12 @@ void XBArc(const Ctx& c, double xv, double endCircle, bool b) {
         const double a = std::atan2(py, px);
         const double lx = px - 1.5 * c.w * std::cos(a), ly = py - c.h * std::sin(a);
         int align;
-        if (std::fabs(py) < c.h) align = lx > 0 ? TA_RIGHT | TA_BASELINE : TA_BASELINE;
-        else if (lx > 0) align = b ? TA_RIGHT | TA_BOTTOM : TA_RIGHT | TA_TOP;
-        else align = b ? TA_LEFT | TA_BOTTOM : TA_LEFT | TA_TOP;
+        if (std::fabs(py) < c.h)
+            align = lx > 0 ? TA_RIGHT | TA_BASELINE : TA_BASELINE;
+        else if (lx > 0)
+            align = b ? TA_RIGHT | TA_BOTTOM : TA_RIGHT | TA_TOP;
+        else
+            align = b ? TA_LEFT | TA_BOTTOM : TA_LEFT | TA_TOP;
         Label(c, text.c_str(), Trunc(lx), Trunc(ly), align, true);
     } else {
         // The arc's point nearest the chart's centre.
@@ -328,8 +363,7 @@ void RhoCircles(const Ctx& c, const Values& vals) {
         AddCircle(c.d, 0, 0, Trunc(c.R / c.s * v), c.clip);
         if (!c.labels || (i != 0 && i % every != 0)) continue;
         const int x = Trunc(std::fabs(c.R / c.s * v) - double(legend) * p);
-        if (c.R / c.s - x > 66)
-            AddText(c.d, ValueText(v, p, 1).c_str(), x, -legend, nullptr, TA_BASELINE, c.clip);
+        if (c.R / c.s - x > 66) AddText(c.d, ValueText(v, p, 1).c_str(), x, -legend, nullptr, TA_BASELINE, c.clip);
     }
 }
 
@@ -355,8 +389,10 @@ void AngleLines(const Ctx& c, const Values& vals) {
         std::snprintf(text, sizeof text, "%d", int(deg));
         const double lr = deg == 0 ? c.R + 55 : c.R + 25;
         int align = a <= kPi ? TA_BOTTOM : TA_TOP;
-        if (Near(a, kHalfPi) || Near(a, k3HalfPi)) align |= TA_CENTER;
-        else if (a > kHalfPi && a < k3HalfPi) align |= TA_RIGHT;
+        if (Near(a, kHalfPi) || Near(a, k3HalfPi))
+            align |= TA_CENTER;
+        else if (a > kHalfPi && a < k3HalfPi)
+            align |= TA_RIGHT;
         AddText(c.d, text, Trunc(lr * std::cos(a)), Trunc(lr * std::sin(a)), nullptr, align, nullptr);
     }
     if (count > 0 && count % 4 == 0 && ri > 0) {
@@ -397,15 +433,23 @@ void BuildGrid(GraphReport* r, GraphDrawing* d, GridRecord* g) {
         vals = finite;
     }
     switch (g->kind) {
-    case kGridR: for (float v : vals.v) RGCircle(c, v, false); break;
-    case kGridG: for (float v : vals.v) RGCircle(c, v, true); break;
+    case kGridR:
+        for (float v : vals.v) RGCircle(c, v, false);
+        break;
+    case kGridG:
+        for (float v : vals.v) RGCircle(c, v, true);
+        break;
     case kGridX:
     case kGridB:
         for (size_t i = 0; i < vals.v.size(); ++i)
             XBArc(c, vals.v[i], i < vals.ends.size() ? vals.ends[i] : 0, g->kind == kGridB);
         break;
-    case kGridQ: for (float v : vals.v) QArc(c, v); break;
-    case kGridV: for (float v : vals.v) VCircle(c, v); break;
+    case kGridQ:
+        for (float v : vals.v) QArc(c, v);
+        break;
+    case kGridV:
+        for (float v : vals.v) VCircle(c, v);
+        break;
     case kGridC: RhoCircles(c, vals); break;
     case kGridA: AngleLines(c, vals); break;
     default: break;
@@ -476,8 +520,12 @@ void FormatGridValueG(double value, char* buffer, int precision) {
     std::snprintf(buffer, 32, fmt, value);
 }
 
-int CreateRGGrid(GraphReport* r, GraphDrawing* d, int flag) { return CreateStandard(r, d, flag == 1 ? kGridR : kGridG); }
-int CreateXBGrid(GraphReport* r, GraphDrawing* d, int flag) { return CreateStandard(r, d, flag == 1 ? kGridX : kGridB); }
+int CreateRGGrid(GraphReport* r, GraphDrawing* d, int flag) {
+    return CreateStandard(r, d, flag == 1 ? kGridR : kGridG);
+}
+int CreateXBGrid(GraphReport* r, GraphDrawing* d, int flag) {
+    return CreateStandard(r, d, flag == 1 ? kGridX : kGridB);
+}
 int CreateRhoCircleGrid(GraphReport* r, GraphDrawing* d) { return CreateStandard(r, d, kGridC); }
 int CreateAngleLineGrid(GraphReport* r, GraphDrawing* d) { return CreateStandard(r, d, kGridA); }
 
@@ -576,8 +624,10 @@ BRV_C_API int DeleteUserGridBySegment(GraphReport* r, GraphDrawing* d, int segme
     if (!r) return 0;
     for (GridNode* n = r->gridList; n; n = n->next) {
         if (!n->grid || n->grid->standard != 0 || n->grid->segment != segment) continue;
-        if (n->previous) n->previous->next = n->next;
-        else r->gridList = n->next;
+        if (n->previous)
+            n->previous->next = n->next;
+        else
+            r->gridList = n->next;
         if (n->next) n->next->previous = n->previous;
         FreeGrid(n->grid);
         FreeMem(n);

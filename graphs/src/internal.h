@@ -24,18 +24,32 @@ enum Attr : int { kColour = 0, kFill = 1, kPenStyle = 2, kWidth = 3, kFillMode =
 
 constexpr int kFillSolid = 500, kFillNone = 600, kRopNone = 99;
 
-struct LinePayload { std::int32_t x2, y2; };
-struct PolylinePayload { const std::int32_t* points; std::int32_t count; };
-struct CirclePayload { std::int32_t radius; };
-struct CornerPayload { std::int32_t x2, y2; };  // ellipse and rectangle
+struct LinePayload {
+    std::int32_t x2, y2;
+};
+struct PolylinePayload {
+    const std::int32_t* points;
+    std::int32_t count;
+};
+struct CirclePayload {
+    std::int32_t radius;
+};
+struct CornerPayload {
+    std::int32_t x2, y2;
+};  // ellipse and rectangle
 struct TextPayload {
     LOGFONT font;
     char* text;
     std::int32_t right, bottom, left, top;  // the text box
     std::int32_t align;
 };
-struct ArcPayload { std::int32_t left, top, right, bottom; std::int32_t ex, ey; };
-struct SymbolPayload { std::int32_t kind; };
+struct ArcPayload {
+    std::int32_t left, top, right, bottom;
+    std::int32_t ex, ey;
+};
+struct SymbolPayload {
+    std::int32_t kind;
+};
 
 struct DrawingObject {
     std::int32_t id;
@@ -51,8 +65,8 @@ struct DrawingObject {
     DrawingObject* next;      // the next older object
     DrawingObject* previous;  // the next newer object
     std::int32_t segment;
-    std::int32_t box[4];      // left, top, right, bottom (top: upper edge on screen)
-    std::int32_t clip[4];     // left x, first y, right x, second y as passed
+    std::int32_t box[4];   // left, top, right, bottom (top: upper edge on screen)
+    std::int32_t clip[4];  // left x, first y, right x, second y as passed
     std::int32_t clipFlag;
     std::int32_t rop;
 };
@@ -82,9 +96,7 @@ struct GraphDrawing {
 namespace gw {
 
 // ---- Library-wide state (one copy per process).
-enum ProcSlot : int {
-    kProcLabelWindow, kProcTagWindow, kProcPropertyDlg, kProcSlider, kProcFreqWindow, kProcCount
-};
+enum ProcSlot : int { kProcLabelWindow, kProcTagWindow, kProcPropertyDlg, kProcSlider, kProcFreqWindow, kProcCount };
 
 struct GraphCreateRecord {
     std::int32_t words[6];
@@ -169,7 +181,8 @@ void DeleteSegmentObjects(GraphDrawing* d, int segment, int free);
 DrawingObject* AddLine(GraphDrawing* d, int x1, int y1, int x2, int y2, const int* clip);
 DrawingObject* AddPolyline(GraphDrawing* d, const std::int32_t* points, int count, const int* clip);
 DrawingObject* AddCircle(GraphDrawing* d, int x, int y, int radius, const int* clip);
-DrawingObject* AddText(GraphDrawing* d, const char* text, int x, int y, const LOGFONT* font, int align, const int* clip);
+DrawingObject* AddText(GraphDrawing* d, const char* text, int x, int y, const LOGFONT* font, int align,
+                       const int* clip);
 DrawingObject* AddRectangle(GraphDrawing* d, int x1, int y1, int x2, int y2, const int* clip);
 DrawingObject* AddArc(GraphDrawing* d, int cx, int cy, int radius, float a0, float a1, const int* clip);
 DrawingObject* AddArcAsLines(GraphDrawing* d, int cx, int cy, int radius, float a0, float a1, const int* clip);
@@ -202,6 +215,7 @@ public:
         if (ok() && !closed_) CloseSegment(d_);
         closed_ = true;
     }
+
 private:
     GraphDrawing* d_;
     int id_;
@@ -209,7 +223,9 @@ private:
 };
 
 // ---- Output.
-struct Rect4 { int v[4]; };  // left, first y / top, right, second y / bottom
+struct Rect4 {
+    int v[4];
+};  // left, first y / top, right, second y / bottom
 void DrawRealtimeDrawing(GraphDrawing* d, int reserved, int redraw);
 void DrawRealtimeObject(HDC dc, GraphDrawing* d, DrawingObject* o, int reserved);
 void DrawObjectNow(GraphDrawing* d, DrawingObject* o);  // on the window, under the graph's mapping

@@ -185,8 +185,10 @@ void DrawEntry(HDC dc, GraphReport* r, const LegendState* s, int i, int mode, bo
     const int m = w / 50, tm = s->entryHeight / 30;
     const int h = (s->entryHeight - 4) / 5;
     const RECT band{s->left, top, s->right, top + s->entryHeight};
-    if (print) Frame(dc, band);
-    else Panel(dc, band, s->backgroundColour, 2 * std::max(1, w / 200));
+    if (print)
+        Frame(dc, band);
+    else
+        Panel(dc, band, s->backgroundColour, 2 * std::max(1, w / 200));
     const COLORREF highlight = Lib().highlight;
     SetTextColor(dc, mode == 3 ? highlight : 0);
     SetBkMode(dc, TRANSPARENT);
@@ -201,8 +203,10 @@ void DrawEntry(HDC dc, GraphReport* r, const LegendState* s, int i, int mode, bo
             TextIn(dc, ytext, s->left + w / 2, y1, s->left + 13 * w / 20);
         }
     const RECT box{s->left + 13 * w / 20, y1, s->right, y1 + h};
-    if (print) Frame(dc, box);
-    else Panel(dc, box, s->panelColour, std::max(1, w / 200));
+    if (print)
+        Frame(dc, box);
+    else
+        Panel(dc, box, s->panelColour, std::max(1, w / 200));
     const int my = (box.top + box.bottom) / 2, lw = std::max(1, int(t->style.width));
     const COLORREF c1 = mode == 3 ? highlight : t->style.colour;
     const COLORREF c2 = mode == 3 ? highlight : (IsPolar(r) ? t->style.secondColour : t->style.colour);
@@ -274,7 +278,8 @@ void PaintLegend(HWND w, HDC dc) {
             ti.hwnd = w;
             ti.uId = UINT_PTR(k);
             SendMessage(s->toolTip, TTM_DELTOOL, 0, LPARAM(&ti));
-            ti.rect = RECT{0, bh + int(std::lround((k - 1) * rowHeight)), rc.right, bh + int(std::lround(k * rowHeight))};
+            ti.rect =
+                RECT{0, bh + int(std::lround((k - 1) * rowHeight)), rc.right, bh + int(std::lround(k * rowHeight))};
             ti.lpszText = LPSTR_TEXTCALLBACK;
             SendMessage(s->toolTip, TTM_ADDTOOL, 0, LPARAM(&ti));
         }
@@ -308,7 +313,8 @@ int TraceUnder(HWND w, const LegendState* s, const GraphReport* r, LPARAM lp) {
 }
 
 void FocusAfterScroll(GraphReport* r) {
-    if (r->markerMode == 1 && r->graphicChild) SetFocus(r->graphicChild);
+    if (r->markerMode == 1 && r->graphicChild)
+        SetFocus(r->graphicChild);
     else if (r->markerMode == 2 && r->sliderWindow)
         if (HWND tb = reinterpret_cast<HWND>(GetWindowLongPtr(r->sliderWindow, 8))) SetFocus(tb);
 }
@@ -419,9 +425,11 @@ void UnhighlightLegendEntry(GraphReport* r) {
     for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
         const TraceVector* t = r->traces[i];
         if (!t) continue;
-        const bool owner = IsPolar(r) ? (t->segments[kSegPolarB] != kNoSegment && t->segments[kSegPolarB] == r->pickedSegment) ||
-                                            (t->segments[kSegPolarA] != kNoSegment && t->segments[kSegPolarA] == r->secondPickedSegment)
-                                      : t->segments[kSegRect] != kNoSegment && t->segments[kSegRect] == r->pickedSegment;
+        const bool owner =
+            IsPolar(r)
+                ? (t->segments[kSegPolarB] != kNoSegment && t->segments[kSegPolarB] == r->pickedSegment) ||
+                      (t->segments[kSegPolarA] != kNoSegment && t->segments[kSegPolarA] == r->secondPickedSegment)
+                : t->segments[kSegRect] != kNoSegment && t->segments[kSegRect] == r->pickedSegment;
         if (owner) {
             RedrawEntry(r, i, 4);
             return;
@@ -477,7 +485,8 @@ int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32
     std::vector<double> step(size_t(n - 1));
     double total = 0;
     for (int i = 0; i + 1 < n; ++i) {
-        const double dx = (p[2 * i + 2] - p[2 * i]) / (xr > 0 ? xr : 1), dy = (p[2 * i + 3] - p[2 * i + 1]) / (yr > 0 ? yr : 1);
+        const double dx = (p[2 * i + 2] - p[2 * i]) / (xr > 0 ? xr : 1),
+                     dy = (p[2 * i + 3] - p[2 * i + 1]) / (yr > 0 ? yr : 1);
         step[size_t(i)] = std::sqrt(dx * dx + dy * dy);
         total += step[size_t(i)];
     }
@@ -499,7 +508,8 @@ int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32
     }
     auto head = [&](double x1, double y1, double x2, double y2) {
         double a;
-        if (std::fabs(x2 - x1) < 1e-6) a = y2 < y1 ? 1.570795 : 4.712385;
+        if (std::fabs(x2 - x1) < 1e-6)
+            a = y2 < y1 ? 1.570795 : 4.712385;
         else {
             a = std::atan((y2 - y1) / (x2 - x1));
             if (x2 < x1) a += 3.14159;
@@ -520,7 +530,9 @@ int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32
         const double mx = (p[2 * i] + p[2 * i + 2]) / 2.0, my = (p[2 * i + 1] + p[2 * i + 3]) / 2.0;
         if (mx * mx + my * my >= double(Lib().polarRadius) * Lib().polarRadius) continue;
         int j = i;
-        auto dist = [&](int a) { return std::hypot(double(p[2 * a] - p[2 * i + 2]), double(p[2 * a + 1] - p[2 * i + 3])); };
+        auto dist = [&](int a) {
+            return std::hypot(double(p[2 * a] - p[2 * i + 2]), double(p[2 * a + 1] - p[2 * i + 3]));
+        };
         while (j > 0 && i - j < 4 && dist(j) <= 2) --j;
         head(p[2 * j], p[2 * j + 1], p[2 * i + 2], p[2 * i + 3]);
     }
@@ -544,10 +556,10 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         if (!st) return 0;
         SetWindowLongPtr(w, GRAPH_LONG_14, reinterpret_cast<std::intptr_t>(st));
         const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER;
-        st->downButton = CreateWindowEx(0, kButtonClass, "", style, 0, 0, 0, 0, w, reinterpret_cast<HMENU>(kDown),
-                                        nullptr, nullptr);
-        st->upButton = CreateWindowEx(0, kButtonClass, "", style, 0, 0, 0, 0, w, reinterpret_cast<HMENU>(kUp), nullptr,
-                                      nullptr);
+        st->downButton =
+            CreateWindowEx(0, kButtonClass, "", style, 0, 0, 0, 0, w, reinterpret_cast<HMENU>(kDown), nullptr, nullptr);
+        st->upButton =
+            CreateWindowEx(0, kButtonClass, "", style, 0, 0, 0, 0, w, reinterpret_cast<HMENU>(kUp), nullptr, nullptr);
         if (!st->downButton || !st->upButton) ErrorBox("Button controls could  not be created.");
         InitCommonControls();
         st->toolTip = CreateWindowEx(0, kToolTipClass, "", WS_POPUP | DWORD(TTS_ALWAYSTIP), 0, 0, 0, 0, w, nullptr,
@@ -612,9 +624,12 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
         if (!s || !ValidPointer(r) || HIWORD(wp) != 0) return 0;
         const UINT id = LOWORD(wp);
-        if (id == kDown && s->firstVisible + kRows < r->traceCount) s->firstVisible += kRows;
-        else if (id == kUp && s->firstVisible - kRows >= 0) s->firstVisible -= kRows;
-        else if (id != kDown && id != kUp) return 0;
+        if (id == kDown && s->firstVisible + kRows < r->traceCount)
+            s->firstVisible += kRows;
+        else if (id == kUp && s->firstVisible - kRows >= 0)
+            s->firstVisible -= kRows;
+        else if (id != kDown && id != kUp)
+            return 0;
         InvalidateRect(w, nullptr, TRUE);
         FocusAfterScroll(r);
         return 1;
@@ -640,9 +655,12 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         if (wp != VK_DELETE || !ValidPointer(r)) return 0;
         {
             int deleted = 0;
-            if (r->pickedSegment != kNoSegment && r->traceCount > 0) DeletePickedTrace(r, DrawingOf(r), r->pickedSegment, &deleted);
-            if (deleted) r->pickedSegment = kNoSegment;
-            else ShowGraphStatus("Select a trace to delete.");
+            if (r->pickedSegment != kNoSegment && r->traceCount > 0)
+                DeletePickedTrace(r, DrawingOf(r), r->pickedSegment, &deleted);
+            if (deleted)
+                r->pickedSegment = kNoSegment;
+            else
+                ShowGraphStatus("Select a trace to delete.");
         }
         return 1;
     default: return 0;

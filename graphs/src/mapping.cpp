@@ -30,8 +30,8 @@ double Log(double p0, double p1, double v, double vmin, double vmax) {
     return v > vmax ? p1 + away : p0 - away;
 }
 
-void Map(const int* rect, double x, double y, double xmin, double xmax, double ymin, double ymax, bool logX,
-         bool logY, int* out) {
+void Map(const int* rect, double x, double y, double xmin, double xmax, double ymin, double ymax, bool logX, bool logY,
+         int* out) {
     out[0] = SaturateToInt(logX ? Log(rect[0], rect[2], x, xmin, xmax) : Linear(rect[0], rect[2], x, xmin, xmax));
     out[1] = SaturateToInt(logY ? Log(rect[1], rect[3], y, ymin, ymax) : Linear(rect[1], rect[3], y, ymin, ymax));
 }
@@ -39,8 +39,10 @@ void Map(const int* rect, double x, double y, double xmin, double xmax, double y
 void AppendFormatted(std::string& text, const char* format, int axisNumber, double v, const UnitFormat& f) {
     char value[64], part[96];
     FormatUnitsAndPrecision(v, &f, value, 32, 1);
-    if (axisNumber < 0) std::snprintf(part, sizeof part, format, value);
-    else std::snprintf(part, sizeof part, format, axisNumber, value);
+    if (axisNumber < 0)
+        std::snprintf(part, sizeof part, format, value);
+    else
+        std::snprintf(part, sizeof part, format, axisNumber, value);
     text += part;
 }
 
@@ -90,7 +92,8 @@ double WorldToLinearY(const int* rect, int y, double vmin, double vmax) {
 }
 double WorldToLogX(const int* rect, int x, double vmin, double vmax) {
     const double span = rect[2] - rect[0];
-    const double t = span == 0 ? (x - rect[0]) * std::log10(vmax / vmin) : (x - rect[0]) * std::log10(vmax / vmin) / span;
+    const double t =
+        span == 0 ? (x - rect[0]) * std::log10(vmax / vmin) : (x - rect[0]) * std::log10(vmax / vmin) / span;
     return std::pow(10.0, std::log10(vmin) + t);
 }
 double WorldToLogY(const int* rect, int y, double vmin, double vmax) {
@@ -133,9 +136,18 @@ void PointToDataValues(GraphReport* r, int x, int y, double* first, double* valu
         switch (r->markerScale) {
         case 1: GammaToImpedance(fm, fp, first, &values[0]); break;
         case 2: GammaToAdmittance(fm, fp, first, &values[0]); break;
-        case 3: GammaToQ(fm, fp, first); values[0] = 0; break;
-        case 4: GammaToVSWR(fm, first); values[0] = 0; break;
-        default: *first = m; values[0] = p; break;
+        case 3:
+            GammaToQ(fm, fp, first);
+            values[0] = 0;
+            break;
+        case 4:
+            GammaToVSWR(fm, first);
+            values[0] = 0;
+            break;
+        default:
+            *first = m;
+            values[0] = p;
+            break;
         }
         return;
     }
@@ -143,11 +155,15 @@ void PointToDataValues(GraphReport* r, int x, int y, double* first, double* valu
         const AxisRecord* a = AxisInUse(r, k);
         if (!a) continue;
         if (k == 0 && a->orientation == 0) {
-            if (a->logarithmic == 0) *first = WorldToLinearX(r->plotRect, x, a->minimum, a->maximum);
-            else if (a->logarithmic == 1) *first = WorldToLogX(r->plotRect, x, a->minimum, a->maximum);
+            if (a->logarithmic == 0)
+                *first = WorldToLinearX(r->plotRect, x, a->minimum, a->maximum);
+            else if (a->logarithmic == 1)
+                *first = WorldToLogX(r->plotRect, x, a->minimum, a->maximum);
         } else if (k > 0 && a->orientation == 1) {
-            if (a->logarithmic == 0) values[k - 1] = WorldToLinearY(r->plotRect, y, a->minimum, a->maximum);
-            else if (a->logarithmic == 1) values[k - 1] = WorldToLogY(r->plotRect, y, a->minimum, a->maximum);
+            if (a->logarithmic == 0)
+                values[k - 1] = WorldToLinearY(r->plotRect, y, a->minimum, a->maximum);
+            else if (a->logarithmic == 1)
+                values[k - 1] = WorldToLogY(r->plotRect, y, a->minimum, a->maximum);
         }
     }
 }
@@ -171,9 +187,18 @@ void ShowCursorReadout(GraphReport* r, LPARAM packed, int floating, int show) {
         switch (r->markerScale) {
         case 1: text = ComplexText("RX", first, values[0], " : "); break;
         case 2: text = ComplexText("GB", first, values[0], " : "); break;
-        case 3: std::snprintf(t, sizeof t, "Q: %.3f", first); text = t; break;
-        case 4: std::snprintf(t, sizeof t, "VSWR : %.3f  ", first); text = t; break;
-        default: std::snprintf(t, sizeof t, "Mag : %.3f  Phase : %.3f", first, values[0]); text = t; break;
+        case 3:
+            std::snprintf(t, sizeof t, "Q: %.3f", first);
+            text = t;
+            break;
+        case 4:
+            std::snprintf(t, sizeof t, "VSWR : %.3f  ", first);
+            text = t;
+            break;
+        default:
+            std::snprintf(t, sizeof t, "Mag : %.3f  Phase : %.3f", first, values[0]);
+            text = t;
+            break;
         }
     }
     ShowGraphStatus(text.c_str());

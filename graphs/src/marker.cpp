@@ -38,7 +38,8 @@ void Merge(GraphReport* r, MergedXPositions* m) {
         xs.push_back(smallest);
         for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
             TraceVector* t = r->traces[i];
-            if (t && t->screenPoints && t->mergeCursor < t->pointCount && t->screenPoints[2 * t->mergeCursor] == smallest)
+            if (t && t->screenPoints && t->mergeCursor < t->pointCount &&
+                t->screenPoints[2 * t->mergeCursor] == smallest)
                 ++t->mergeCursor;
         }
     }
@@ -192,8 +193,7 @@ LRESULT SliderProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
             if (!FindExtremePoints(r, &minP, &maxP, &minT, &maxT)) return 0;
             const int point = id == kMinId ? minP : maxP;
             r->selectedTrace = id == kMinId ? minT : maxT;
-            SendMessage(TrackbarOf(w), TBM_SETPOS, TRUE,
-                        PointToPosition(r, MergedOf(child), r->selectedTrace, point));
+            SendMessage(TrackbarOf(w), TBM_SETPOS, TRUE, PointToPosition(r, MergedOf(child), r->selectedTrace, point));
             MarkPoint(r, point);
             SetFocus(TrackbarOf(w));
         }

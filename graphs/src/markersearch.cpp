@@ -9,7 +9,9 @@ namespace gw {
 
 namespace {
 
-struct Box { int lowX, lowY, highX, highY; };
+struct Box {
+    int lowX, lowY, highX, highY;
+};
 
 // The box around a segment grown by 40 units; the point must lie strictly inside it.
 Box SegmentPickBox(const GraphReport* r, int x1, int y1, int x2, int y2) {

@@ -35,10 +35,13 @@ public:
         if (pts_.empty()) pts_.push_back(POINT{x, y});
         pts_.push_back(POINT{x, y});
     }
+
 private:
     void flush() {
-        if (pts_.size() >= 2) Polyline(dc_, pts_.data(), int(pts_.size()));
-        else if (pts_.size() == 1) MoveToEx(dc_, pts_[0].x, pts_[0].y, nullptr);
+        if (pts_.size() >= 2)
+            Polyline(dc_, pts_.data(), int(pts_.size()));
+        else if (pts_.size() == 1)
+            MoveToEx(dc_, pts_[0].x, pts_[0].y, nullptr);
         pts_.clear();
     }
     HDC dc_;
@@ -63,8 +66,10 @@ void SelectWorldClip(HDC dc, const int* clip) {
 }
 
 void RestoreClip(HDC dc, const Target& t) {
-    if (t.print) SelectClipRect(dc, &t.printRect);
-    else SelectClipRect(dc, nullptr);
+    if (t.print)
+        SelectClipRect(dc, &t.printRect);
+    else
+        SelectClipRect(dc, nullptr);
 }
 
 bool ZoomedPolarClip(const GraphReport* r, const DrawingObject* o) {
@@ -77,8 +82,7 @@ bool TitleStampFits(HDC dc, GraphDrawing* d, GraphReport* r, const DrawingObject
     if (o->segment != r->titleSegment) return true;
     if (std::strcmp(t->text, r->dateText) != 0 && std::strcmp(t->text, r->timeText) != 0) return true;
     char line[256];
-    std::snprintf(line, sizeof line, " %s  Tolvex Corporation - %s  %s ", r->dateText, GetSimulatorName(),
-                  r->timeText);
+    std::snprintf(line, sizeof line, " %s  Tolvex Corporation - %s  %s ", r->dateText, GetSimulatorName(), r->timeText);
     SIZE ext;
     GetTextExtentPoint32(dc, line, int(std::strlen(line)), &ext);
     RECT ref = target.printRect;
@@ -155,9 +159,12 @@ void Render(HDC dc, GraphDrawing* d, DrawingObject* o, const Target& target) {
     SetBkMode(dc, TRANSPARENT);
     HPEN pen = CreatePen(o->penStyle, o->width, o->colour);
     HBRUSH brush;
-    if (o->fillMode == kFillSolid) brush = CreateSolidBrush(o->fill);
-    else if (o->fillMode == kFillNone) brush = CreateBrushIndirect(LOGBRUSH{BS_NULL, 0, 0});
-    else brush = CreateHatchBrush(o->fillMode, target.print ? o->fill : o->colour);
+    if (o->fillMode == kFillSolid)
+        brush = CreateSolidBrush(o->fill);
+    else if (o->fillMode == kFillNone)
+        brush = CreateBrushIndirect(LOGBRUSH{BS_NULL, 0, 0});
+    else
+        brush = CreateHatchBrush(o->fillMode, target.print ? o->fill : o->colour);
     HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
     MoveToEx(dc, o->x, o->y, nullptr);
     const bool polar = IsPolar(r);
@@ -182,8 +189,10 @@ void Render(HDC dc, GraphDrawing* d, DrawingObject* o, const Target& target) {
         const int* clip = o->clipFlag ? o->clip : kNoClip;
         if (ZoomedPolarClip(r, o)) {
             SelectWorldClip(dc, o->clip);
-            if (r->smithGridType == 3) ClipPolylineToCircle(dc, p->points, p->count, clip);
-            else ClipPolylineToRect(dc, p->points, p->count, clip);
+            if (r->smithGridType == 3)
+                ClipPolylineToCircle(dc, p->points, p->count, clip);
+            else
+                ClipPolylineToRect(dc, p->points, p->count, clip);
             RestoreClip(dc, target);
         } else if (polar) {
             ClipPolylineToCircle(dc, p->points, p->count, clip);
@@ -292,7 +301,10 @@ bool DrawSymbolShape(HDC dc, int kind, int x, int y, int w, int s, bool polygons
     };
     switch (kind) {
     case 0: Ellipse(dc, x - w, y - s, x + w, y + s); return true;
-    case 1: seg(x - w, y, x + w, y); seg(x, y - s, x, y + s); return true;
+    case 1:
+        seg(x - w, y, x + w, y);
+        seg(x, y - s, x, y + s);
+        return true;
     case 2: Rectangle(dc, x - w, y - s, x + w, y + s); return true;
     case 3:
         seg(x - w, y, x + w, y);
@@ -443,10 +455,22 @@ bool EdgeIntersection(const int* rect, POINT p1, POINT p2, int edge, POINT* q) {
     const int l = n[0], t = n[1], rr = n[2], b = n[3];
     POINT e1, e2;
     switch (edge) {
-    case 1: e1 = {l, t}; e2 = {l, b}; break;
-    case 2: e1 = {l, t}; e2 = {rr, t}; break;
-    case 3: e1 = {rr, t}; e2 = {rr, b}; break;
-    case 4: e1 = {l, b}; e2 = {rr, b}; break;
+    case 1:
+        e1 = {l, t};
+        e2 = {l, b};
+        break;
+    case 2:
+        e1 = {l, t};
+        e2 = {rr, t};
+        break;
+    case 3:
+        e1 = {rr, t};
+        e2 = {rr, b};
+        break;
+    case 4:
+        e1 = {l, b};
+        e2 = {rr, b};
+        break;
     default: return false;
     }
     POINT c;
@@ -509,14 +533,17 @@ void ClipPolylineToRect(HDC dc, const std::int32_t* pts, int n, const int* rect)
         out = unsigned(_mm_movemask_epi8(beyond));
 #endif
         for (; i < n; ++i)
-            out |= unsigned(unsigned(pts[2 * i]) - unsigned(left) > wide) | unsigned(unsigned(pts[2 * i + 1]) - unsigned(lo) > high);
+            out |= unsigned(unsigned(pts[2 * i]) - unsigned(left) > wide) |
+                   unsigned(unsigned(pts[2 * i + 1]) - unsigned(lo) > high);
         whole = !out;
     }
     if (whole) {
         // Nothing to cut: the points are drawn where they lie, without a copy.
         static_assert(sizeof(POINT) == 2 * sizeof(std::int32_t) && alignof(POINT) == alignof(std::int32_t));
-        if (n >= 2) Polyline(dc, reinterpret_cast<const POINT*>(pts), n);
-        else MoveToEx(dc, pts[0], pts[1], nullptr);
+        if (n >= 2)
+            Polyline(dc, reinterpret_cast<const POINT*>(pts), n);
+        else
+            MoveToEx(dc, pts[0], pts[1], nullptr);
         return;
     }
     PenPath path(dc);
@@ -616,8 +643,10 @@ bool IntersectRects(const int* a, const int* b, Rect4* out) {
 void SquareDragRect(int x1, int y1, int x2, int y2, Rect4* out) {
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     int cx = x2, cy = y2;
-    if (dy < dx) cy = y2 < y1 ? y1 - dx : y1 + dx;
-    else cx = x2 < x1 ? x1 - dy : x1 + dy;
+    if (dy < dx)
+        cy = y2 < y1 ? y1 - dx : y1 + dx;
+    else
+        cx = x2 < x1 ? x1 - dy : x1 + dy;
     out->v[0] = std::min(x1, cx);
     out->v[2] = std::max(x1, cx);
     out->v[1] = std::min(y1, cy);

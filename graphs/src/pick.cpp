@@ -39,12 +39,14 @@ bool HitsKind(GraphReport* r, const DrawingObject* o, int x, int y) {
     case kSymbol: return true;
     case kRectangle: {
         auto* p = static_cast<const CornerPayload*>(o->payload);
-        return std::abs(x - o->x) < 10 || std::abs(y - o->y) < 10 || std::abs(x - p->x2) < 10 || std::abs(y - p->y2) < 10;
+        return std::abs(x - o->x) < 10 || std::abs(y - o->y) < 10 || std::abs(x - p->x2) < 10 ||
+               std::abs(y - p->y2) < 10;
     }
     case kArc: {
         auto* p = static_cast<const ArcPayload*>(o->payload);
         const int kx = (p->left + p->right) / 2, ky = (p->top + p->bottom) / 2;
-        const double ds = std::hypot(double(o->x - kx), double(o->y - ky)), dp = std::hypot(double(x - kx), double(y - ky));
+        const double ds = std::hypot(double(o->x - kx), double(o->y - ky)),
+                     dp = std::hypot(double(x - kx), double(y - ky));
         if (std::fabs(ds - dp) >= 20) return false;
         const float as = AngleAroundCentre(float(o->x), float(o->y), float(kx), float(ky));
         const float ae = AngleAroundCentre(float(p->ex), float(p->ey), float(kx), float(ky));
@@ -140,8 +142,9 @@ int TraceOfSegment(const GraphReport* r, int id) {
     for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
         const TraceVector* t = r->traces[i];
         if (!t) continue;
-        if (IsPolar(r) ? (t->segments[kSegPolarB] == id || t->segments[kSegPolarA] == id || t->segments[kSegSymbol] == id)
-                       : (t->segments[kSegRect] == id || t->segments[kSegSymbol] == id))
+        if (IsPolar(r)
+                ? (t->segments[kSegPolarB] == id || t->segments[kSegPolarA] == id || t->segments[kSegSymbol] == id)
+                : (t->segments[kSegRect] == id || t->segments[kSegSymbol] == id))
             return i;
     }
     return -1;
@@ -152,7 +155,8 @@ int SelectTraceBySegment(GraphReport* r, int id) {
     for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
         const TraceVector* t = r->traces[i];
         if (!t) continue;
-        if (IsPolar(r) ? (t->segments[kSegPolarB] == id || t->segments[kSegPolarA] == id) : t->segments[kSegRect] == id) {
+        if (IsPolar(r) ? (t->segments[kSegPolarB] == id || t->segments[kSegPolarA] == id)
+                       : t->segments[kSegRect] == id) {
             r->selectedTrace = i;
             return 1;
         }
@@ -192,8 +196,10 @@ int NearerTagEnd(const GraphReport* r, int x, int y) {
     if (!a || !b || !a->screenPoints || !b->screenPoints || t->point1 < 0 || t->point2 < 0 ||
         t->point1 >= a->pointCount || t->point2 >= b->pointCount)
         return 1;
-    const double d1 = std::hypot(double(x - a->screenPoints[2 * t->point1]), double(y - a->screenPoints[2 * t->point1 + 1]));
-    const double d2 = std::hypot(double(x - b->screenPoints[2 * t->point2]), double(y - b->screenPoints[2 * t->point2 + 1]));
+    const double d1 =
+        std::hypot(double(x - a->screenPoints[2 * t->point1]), double(y - a->screenPoints[2 * t->point1 + 1]));
+    const double d2 =
+        std::hypot(double(x - b->screenPoints[2 * t->point2]), double(y - b->screenPoints[2 * t->point2 + 1]));
     return d1 < d2 ? 1 : 0;
 }
 
@@ -233,7 +239,7 @@ int DescribePick(GraphReport* r, int x, int y, int* segs) {
         }
     }
     const bool inside = (!IsPolar(r) || r->polarScale < 1.0f) ? PointInRectMargin(x, y, r->plotRect, 20)
-                                                             : PointInChartCircle(x, y, r->plotRect);
+                                                              : PointInChartCircle(x, y, r->plotRect);
     if (inside) {
         ShowGraphStatus("Contrast color.");
         segs[0] = IsPolar(r) ? r->polarContrastSegment : r->rectContrastSegment;
@@ -321,20 +327,56 @@ int SelectionOfSegment(GraphReport* r, int* kind, int* index) {
     const int p = r->pickedSegment;
     if (p == kNoSegment) return 0;
     int j;
-    if (p == r->titleSegment) { *kind = 3; return 1; }
-    if (p == r->subTitleSegment) { *kind = 4; return 1; }
+    if (p == r->titleSegment) {
+        *kind = 3;
+        return 1;
+    }
+    if (p == r->subTitleSegment) {
+        *kind = 4;
+        return 1;
+    }
     if (!IsPolar(r)) {
-        if (p == r->gridSegments[8]) { *kind = 1; return 1; }
-        if (p == r->minorGridSegment) { *kind = 2; return 1; }
-        if (LabelSegment(r, p, &j)) { *kind = 8; *index = j; return 1; }
+        if (p == r->gridSegments[8]) {
+            *kind = 1;
+            return 1;
+        }
+        if (p == r->minorGridSegment) {
+            *kind = 2;
+            return 1;
+        }
+        if (LabelSegment(r, p, &j)) {
+            *kind = 8;
+            *index = j;
+            return 1;
+        }
         for (int k = 0; k < 5; ++k)
-            if (const AxisRecord* a = AxisInUse(r, k); a && a->segment == p) { *kind = 5; *index = k; return 1; }
+            if (const AxisRecord* a = AxisInUse(r, k); a && a->segment == p) {
+                *kind = 5;
+                *index = k;
+                return 1;
+            }
     } else {
-        if (p == r->rhoAxisSegment) { *kind = 5; *index = 1; return 1; }
-        if (r->axes[0] && p == r->axes[0]->segment) { *kind = 5; *index = 0; return 1; }
-        if (LabelSegment(r, p, &j)) { *kind = 8; *index = j; return 1; }
+        if (p == r->rhoAxisSegment) {
+            *kind = 5;
+            *index = 1;
+            return 1;
+        }
+        if (r->axes[0] && p == r->axes[0]->segment) {
+            *kind = 5;
+            *index = 0;
+            return 1;
+        }
+        if (LabelSegment(r, p, &j)) {
+            *kind = 8;
+            *index = j;
+            return 1;
+        }
         for (int k = 0; k < 8; ++k)
-            if (p == r->gridSegments[k]) { *kind = 1; *index = k; return 1; }
+            if (p == r->gridSegments[k]) {
+                *kind = 1;
+                *index = k;
+                return 1;
+            }
     }
     if (const TagRecord* t = TagOfSegment(r, p)) {
         *kind = 9;

@@ -38,8 +38,10 @@ void DegreeLabels(GraphReport* r, GraphDrawing* d) {
         const int x = Trunc(R * std::cos(a));
         const int y = (deg == 0 || deg == 180) ? Trunc(R * std::sin(a) - h / 2.0) : Trunc(R * std::sin(a));
         int align = deg >= 0 ? TA_BOTTOM : TA_TOP;
-        if (deg == 90 || deg == -90) align |= TA_CENTER;
-        else if (deg >= 90 || deg <= -90) align |= TA_RIGHT;
+        if (deg == 90 || deg == -90)
+            align |= TA_CENTER;
+        else if (deg >= 90 || deg <= -90)
+            align |= TA_RIGHT;
         char text[16];
         std::snprintf(text, sizeof text, "%d", deg);
         AddText(d, text, x, y, &f, align, nullptr);
@@ -121,8 +123,10 @@ void PiecePass(GraphReport* r, GraphDrawing* d, TraceVector* t, const PolarData&
         const int q = p + 1;
         const bool pin = Inside(pd.mag[size_t(p)], s), qin = Inside(pd.mag[size_t(q)], s);
         bool draw = (pin && qin) || s < 1;
-        if (!draw && pin) draw = ClipPieceEnd(pts + 2 * p, pts + 2 * q);
-        else if (!draw && qin) draw = ClipPieceEnd(pts + 2 * q, pts + 2 * p);
+        if (!draw && pin)
+            draw = ClipPieceEnd(pts + 2 * p, pts + 2 * q);
+        else if (!draw && qin)
+            draw = ClipPieceEnd(pts + 2 * q, pts + 2 * p);
         if (draw) AddPolyline(d, pts + 2 * p, 2, clip);
     }
 }
@@ -223,8 +227,8 @@ void CircleTrace(GraphReport* r, GraphDrawing* d, TraceVector* t, const PolarDat
             if (pd.mag[size_t(i)] <= 9999.99) {
                 AddArc(d, x, y, Trunc(rho), float(a0), float(a1), clip);
             } else {
-                AddLine(d, Trunc(cx + rho * std::cos(a0)), Trunc(cy + rho * std::sin(a0)), Trunc(cx + rho * std::cos(a1)),
-                        Trunc(cy + rho * std::sin(a1)), clip);
+                AddLine(d, Trunc(cx + rho * std::cos(a0)), Trunc(cy + rho * std::sin(a0)),
+                        Trunc(cx + rho * std::cos(a1)), Trunc(cy + rho * std::sin(a1)), clip);
             }
             CircleLabel(r, d, t, cx, cy, rho, true, a0, a1);
             continue;
@@ -271,10 +275,11 @@ int LineCircIntercept(float x1, float y1, float x2, float y2, float cx, float cy
     const double u1 = alongX ? x1 : y1, u2 = alongX ? x2 : y2, w1 = alongX ? y1 : x1, w2 = alongX ? y2 : x2;
     const double cu = alongX ? cx : cy, cw = alongX ? cy : cx;
     const double a = (w2 - w1) / (u2 - u1), b = w1 - a * u1;
-    const double root = std::sqrt(std::fabs((a * a + 1) * radius * radius - (b - cw) * (b - cw) -
-                                            (2 * a * (b - cw) + a * a * cu) * cu));
+    const double root = std::sqrt(
+        std::fabs((a * a + 1) * radius * radius - (b - cw) * (b - cw) - (2 * a * (b - cw) + a * a * cu) * cu));
     const double plus = (a * (cw - b) + cu + root) / (a * a + 1);
-    const double u = (plus > std::min(u1, u2) && plus < std::max(u1, u2)) ? plus : (a * (cw - b) + cu - root) / (a * a + 1);
+    const double u =
+        (plus > std::min(u1, u2) && plus < std::max(u1, u2)) ? plus : (a * (cw - b) + cu - root) / (a * a + 1);
     const double w = a * u + b;
     *x = float(alongX ? u : w);
     *y = float(alongX ? w : u);
@@ -293,9 +298,11 @@ void DrawTickedCircle(GraphDrawing* d, int cx, int cy, double radius, int primit
         vy = ny;
     }
     pts[360] = POINT{Trunc(cx + radius * std::cos(6.28318)), Trunc(cy + radius * std::sin(6.28318))};
-    if (primitive) AddCircle(d, cx, cy, Trunc(radius), nullptr);
+    if (primitive)
+        AddCircle(d, cx, cy, Trunc(radius), nullptr);
     else
-        for (int i = 0; i < 360; ++i) AddLine(d, pts[size_t(i)].x, pts[size_t(i)].y, pts[size_t(i) + 1].x, pts[size_t(i) + 1].y, nullptr);
+        for (int i = 0; i < 360; ++i)
+            AddLine(d, pts[size_t(i)].x, pts[size_t(i)].y, pts[size_t(i) + 1].x, pts[size_t(i) + 1].y, nullptr);
     if (!Lib().gridLabels || majors <= 0) return;
     const double length = tickFactor * radius;
     auto foot = [&](double f, double* fx, double* fy) {
@@ -361,8 +368,10 @@ void BuildRhoAxis(GraphReport* r, GraphDrawing* d) {
     }
     char text[32];
     AddText(d, "0.0", 0, y - 55, nullptr, TA_CENTER | TA_TOP, nullptr);
-    if (std::fabs(s) < 0.01) FormatGridValueG(s, text, 1);
-    else std::snprintf(text, sizeof text, s >= 1 ? "%.1f" : "%.2f", s);
+    if (std::fabs(s) < 0.01)
+        FormatGridValueG(s, text, 1);
+    else
+        std::snprintf(text, sizeof text, s >= 1 ? "%.1f" : "%.2f", s);
     const int in = s < 1 ? 80 : 0;
     AddText(d, text, -H + in, y - 55, nullptr, TA_CENTER | TA_TOP, nullptr);
     AddText(d, text, H - in, y - 55, nullptr, TA_CENTER | TA_TOP, nullptr);
@@ -391,8 +400,10 @@ void BuildPolarTrace(GraphReport* r, GraphDrawing* d, int i) {
         SegmentScope seg(d);
         t->segments[kSegPolarB] = seg.id();
         for (int p = 0; p < t->pointCount && seg.ok(); ++p) {
-            if (t->drawKind == 1) AddLine(d, pts[2 * p], pts[2 * p + 1], pts[2 * p] + 5, pts[2 * p + 1], clip);
-            else AddLine(d, 0, 0, pts[2 * p], pts[2 * p + 1], clip);
+            if (t->drawKind == 1)
+                AddLine(d, pts[2 * p], pts[2 * p + 1], pts[2 * p] + 5, pts[2 * p + 1], clip);
+            else
+                AddLine(d, 0, 0, pts[2 * p], pts[2 * p + 1], clip);
         }
         return;
     }
@@ -401,7 +412,8 @@ void BuildPolarTrace(GraphReport* r, GraphDrawing* d, int i) {
 }
 
 int BuildPolarGraph(GraphReport* r, int singlePointSymbols, HDC dc, const RECT* printRect) {
-    GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter To BuildPolarGraph", "Unable to extract drawing structures in BuildPolarGraph");
+    GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter To BuildPolarGraph",
+                                     "Unable to extract drawing structures in BuildPolarGraph");
     if (!d) return 0;
     if (HasConstellationTrace(r) || HasEyeDiagramTrace(r)) {
         ErrorBox("A polar plot cannot display Constellation plot or Eye diagram.");

@@ -15,8 +15,8 @@ namespace gw {
 
 namespace {
 
-constexpr int kAxisY = 5143;      // the X axis line of a plot
-constexpr int kMaxTicks = 150;    // entries of one tick list
+constexpr int kAxisY = 5143;    // the X axis line of a plot
+constexpr int kMaxTicks = 150;  // entries of one tick list
 
 struct Ticks {
     std::vector<int> majors, minors;
@@ -42,9 +42,11 @@ std::string FormatValue(double v, const UnitFormat& f) {
 
 std::string AxisTitle(const AxisRecord* a) {
     char t[96];
-    if (a->format.unit == 0) std::snprintf(t, sizeof t, "%s", a->title);
-    else std::snprintf(t, sizeof t, "%s [%s%s]", a->title, GetUnitPrefixText(a->format.prefix),
-                       GetUnitTypeText(a->format.unit));
+    if (a->format.unit == 0)
+        std::snprintf(t, sizeof t, "%s", a->title);
+    else
+        std::snprintf(t, sizeof t, "%s [%s%s]", a->title, GetUnitPrefixText(a->format.prefix),
+                      GetUnitTypeText(a->format.unit));
     return t;
 }
 
@@ -65,7 +67,9 @@ bool KeepMinor(int k, int decades) {
     return k == 1;
 }
 
-struct Decades { int d0, d1; };
+struct Decades {
+    int d0, d1;
+};
 Decades DecadeRange(double lo, double hi) {
     const double l0 = std::log10(lo), l1 = std::log10(hi);
     int d0 = int(std::trunc(l0));
@@ -76,8 +80,10 @@ Decades DecadeRange(double lo, double hi) {
 
 // One tick of an axis: a line from `at` on the axis outwards.
 void Tick(GraphDrawing* d, bool horizontalAxis, int axisPos, int at, int length, int direction) {
-    if (horizontalAxis) AddLine(d, at, axisPos, at, axisPos + direction * length, nullptr);
-    else AddLine(d, axisPos, at, axisPos + direction * length, at, nullptr);
+    if (horizontalAxis)
+        AddLine(d, at, axisPos, at, axisPos + direction * length, nullptr);
+    else
+        AddLine(d, axisPos, at, axisPos + direction * length, at, nullptr);
 }
 
 // Linear and logarithmic tick positions and labels of the X axis.
@@ -161,7 +167,8 @@ void BuildYAxis(GraphReport* r, GraphDrawing* d, int k, int x, int earlier, Layo
         }
         const int m = int(t.majors.size());
         for (int j = 0; j < m; ++j)  // counted from the bottom
-            label(t.majors[size_t(m - 1 - j)], m > 1 ? a->minimum + j * (a->maximum - a->minimum) / (m - 1) : a->minimum);
+            label(t.majors[size_t(m - 1 - j)],
+                  m > 1 ? a->minimum + j * (a->maximum - a->minimum) / (m - 1) : a->minimum);
     } else {
         const double lo = a->minimum, hi = a->maximum;
         const double scale = std::abs(L.upper - kAxisY) / std::log10(hi / lo);
@@ -186,8 +193,10 @@ void BuildYAxis(GraphReport* r, GraphDrawing* d, int k, int x, int earlier, Layo
         label(L.upper, hi);
     }
     AddLine(d, x, L.upper, x, kAxisY, nullptr);
-    const int tx = right ? Trunc(0.6 * L.band[k] + earlier + L.right) : Trunc(0.1 * L.band[k] + earlier + 200) + L.majorTick;
-    AddText(d, AxisTitle(a).c_str(), tx, L.upper + std::abs((kAxisY - L.upper) / 2), &font, TA_CENTER | TA_TOP, nullptr);
+    const int tx =
+        right ? Trunc(0.6 * L.band[k] + earlier + L.right) : Trunc(0.1 * L.band[k] + earlier + 200) + L.majorTick;
+    AddText(d, AxisTitle(a).c_str(), tx, L.upper + std::abs((kAxisY - L.upper) / 2), &font, TA_CENTER | TA_TOP,
+            nullptr);
 }
 
 // The position where an axis crosses zero of the other axis (constellation plots).
@@ -215,7 +224,8 @@ void GridLines(GraphReport* r, GraphDrawing* d, const Layout& L) {
     if (!major.ok()) return;
     for (size_t i = 1; i + 1 < x.majors.size(); ++i) AddLine(d, x.majors[i], kAxisY, x.majors[i], L.upper, nullptr);
     if (y)
-        for (size_t i = 1; i + 1 < y->majors.size(); ++i) AddLine(d, L.left, y->majors[i], L.right, y->majors[i], nullptr);
+        for (size_t i = 1; i + 1 < y->majors.size(); ++i)
+            AddLine(d, L.left, y->majors[i], L.right, y->majors[i], nullptr);
 }
 
 // The bands of the Y axes' labels and the axis that draws the horizontal grid lines.
@@ -231,8 +241,8 @@ void MeasureBands(GraphReport* r, HDC dc, Layout& L) {
         GetTextMetrics(dc, &tm);
         SelectObject(dc, old);
         DeleteObject(f);
-        const int n = std::max<int>({1, int(FormatValue(a->minimum, a->format).size()),
-                                     int(FormatValue(a->maximum, a->format).size())});
+        const int n = std::max<int>(
+            {1, int(FormatValue(a->minimum, a->format).size()), int(FormatValue(a->maximum, a->format).size())});
         L.band[k] = (n + 6) * std::abs(int(tm.tmAveCharWidth)) + std::abs(int(tm.tmHeight)) + L.majorTick;
         if (a->side == 1) {
             L.rightTotal += L.band[k];
@@ -349,8 +359,11 @@ void HistogramLimitLines(GraphReport* r, GraphDrawing* d, const TraceVector* t) 
     text("min=%s", s->limitMin, pr[0], up - 200, TA_LEFT | TA_BOTTOM);
     text("nom=%s", s->nominal, mid, up - 200, TA_CENTER | TA_BOTTOM);
     // Brackets tie the three texts to their values' places.
-    const struct { double v; int rise; int to; } brackets[] = {
-        {s->limitMin, 100, pr[0]}, {s->nominal, 120, mid}, {s->limitMax, 140, pr[2]}};
+    const struct {
+        double v;
+        int rise;
+        int to;
+    } brackets[] = {{s->limitMin, 100, pr[0]}, {s->nominal, 120, mid}, {s->limitMax, 140, pr[2]}};
     for (const auto& b : brackets) {
         if (b.v < xa->minimum || b.v > xa->maximum) {
             const int edge = b.v < xa->minimum ? pr[0] : pr[2];
@@ -402,7 +415,9 @@ void Histogram(GraphReport* r, GraphDrawing* d, const TraceVector* t) {
 }
 
 void ContourCurve(GraphReport* r, GraphDrawing* d, TraceVector* t) {
-    struct Label { int x, y, align; };
+    struct Label {
+        int x, y, align;
+    };
     std::vector<Label> labels;
     {
         SegmentScope curve(d);
@@ -524,7 +539,10 @@ void BuildRectTrace(GraphReport* r, GraphDrawing* d, int i, int symbolFlag) {
         }
         const int w = Trunc((r->plotRect[2] - r->plotRect[0]) * 0.01);
         switch (kind) {
-        case 0: AddPolyline(d, p, n, clip); arrows = n >= 2; break;
+        case 0:
+            AddPolyline(d, p, n, clip);
+            arrows = n >= 2;
+            break;
         case 1:
             for (int k = 0; k < n; ++k) AddLine(d, p[2 * k], p[2 * k + 1], p[2 * k] + 5, p[2 * k + 1], clip);
             break;
@@ -557,7 +575,8 @@ int ConstructTraceCurves(GraphReport* r, GraphDrawing* d, int symbolFlag) {
 }
 
 int BuildRectGraph(GraphReport* r, int newGraph, HDC dc, const RECT* printRect) {
-    GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter To BuildRectGraph", "Unable to extract drawing structures in BuildRectGraph");
+    GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter To BuildRectGraph",
+                                     "Unable to extract drawing structures in BuildRectGraph");
     if (!d) return 0;
     ReleaseUnusedYAxes(r);
     auto every = [&](int kind) {
@@ -637,7 +656,8 @@ int BuildRectGraph(GraphReport* r, int newGraph, HDC dc, const RECT* printRect) 
         SegmentScope frame(d);
         r->rectContrastSegment = frame.id();
         if (frame.ok())
-            if (DrawingObject* o = AddRectangle(d, r->plotRect[0], r->plotRect[1], r->plotRect[2], r->plotRect[3], nullptr)) {
+            if (DrawingObject* o =
+                    AddRectangle(d, r->plotRect[0], r->plotRect[1], r->plotRect[2], r->plotRect[3], nullptr)) {
                 RemoveDrawingObject(d, o, 0);
                 AppendObjectToDrawing(d, o);
             }

@@ -21,7 +21,9 @@ struct GammaCursor {
     float lastX = 0, lastY = 0;
 } g_cursor;
 
-void Reflection(GraphReport* r, float x, float y, double* m, double* a) { PolarPointToMagPhase(x, y, r->polarScale, m, a); }
+void Reflection(GraphReport* r, float x, float y, double* m, double* a) {
+    PolarPointToMagPhase(x, y, r->polarScale, m, a);
+}
 
 // The chart point of a reflection coefficient given by magnitude and angle in degrees.
 void ChartPointOf(GraphReport* r, double m, double degrees, double toRad, float* x, float* y) {
@@ -93,12 +95,37 @@ void ImpedanceToChartPoint(double rs, double r, double x, float* cx, float* cy) 
 void CircleOfGridValue(double rs, int code, double v, float* cx, float* cy, float* radius) {
     *cx = *cy = *radius = 0;
     switch (code) {
-    case 0: *cx = float(rs * v / (v + 1)); *radius = float(std::fabs(rs / (v + 1))); break;
-    case 1: if (std::fabs(v) >= 1e-6) { *cx = float(rs); *cy = float(rs / v); *radius = float(std::fabs(rs / v)); } break;
-    case 2: *cx = float(-rs * v / (v + 1)); *radius = float(std::fabs(rs / (v + 1))); break;
-    case 3: if (std::fabs(v) >= 1e-6) { *cx = float(-rs); *cy = float(-rs / v); *radius = float(std::fabs(rs / v)); } break;
-    case 4: if (v >= 0 && v != 0) { *cy = float(rs / v); *radius = float(rs * std::sqrt(1 / (v * v) + 1)); } break;
-    case 5: if (v >= 1 && !FloatsClose(float(v), 1.0f, 1e-6f)) *radius = float(rs * (v - 1) / (v + 1)); break;
+    case 0:
+        *cx = float(rs * v / (v + 1));
+        *radius = float(std::fabs(rs / (v + 1)));
+        break;
+    case 1:
+        if (std::fabs(v) >= 1e-6) {
+            *cx = float(rs);
+            *cy = float(rs / v);
+            *radius = float(std::fabs(rs / v));
+        }
+        break;
+    case 2:
+        *cx = float(-rs * v / (v + 1));
+        *radius = float(std::fabs(rs / (v + 1)));
+        break;
+    case 3:
+        if (std::fabs(v) >= 1e-6) {
+            *cx = float(-rs);
+            *cy = float(-rs / v);
+            *radius = float(std::fabs(rs / v));
+        }
+        break;
+    case 4:
+        if (v >= 0 && v != 0) {
+            *cy = float(rs / v);
+            *radius = float(rs * std::sqrt(1 / (v * v) + 1));
+        }
+        break;
+    case 5:
+        if (v >= 1 && !FloatsClose(float(v), 1.0f, 1e-6f)) *radius = float(rs * (v - 1) / (v + 1));
+        break;
     case 6: *radius = float(v); break;
     default: break;
     }
@@ -159,10 +186,24 @@ BRV_C_API int GrPointToGridVal(GraphReport* r, float x, float y, int code, float
     Reflection(r, x, y, &m, &a);
     int ok = 1;
     switch (code) {
-    case 0: case 1: ok = GammaToImpedance(m, a, &v1, &v2); *out = float(code == 0 ? v1 : v2); break;
-    case 2: case 3: ok = GammaToAdmittance(m, a, &v1, &v2); *out = float(code == 2 ? v1 : v2); break;
-    case 4: ok = GammaToQ(m, a, &v1); *out = float(v1); break;
-    case 5: ok = GammaToVSWR(m, &v1); *out = float(v1); break;
+    case 0:
+    case 1:
+        ok = GammaToImpedance(m, a, &v1, &v2);
+        *out = float(code == 0 ? v1 : v2);
+        break;
+    case 2:
+    case 3:
+        ok = GammaToAdmittance(m, a, &v1, &v2);
+        *out = float(code == 2 ? v1 : v2);
+        break;
+    case 4:
+        ok = GammaToQ(m, a, &v1);
+        *out = float(v1);
+        break;
+    case 5:
+        ok = GammaToVSWR(m, &v1);
+        *out = float(v1);
+        break;
     case 6: *out = float(m); break;
     case 7: *out = float(a < 0 && r->smithGridType == 3 ? a + 360 : a); break;
     default: return 0;
@@ -189,7 +230,8 @@ BRV_C_API int GrBeginGammaCursor(GraphReport* r, GraphDrawing* d, float radius1,
             ChartPointOf(r, std::max(0.0f, mags[k]), angles[k], kGainDegToRad, &g_cursor.cx[k], &g_cursor.cy[k]);
             g_cursor.radius[k] = float(std::lround(rs * std::max(0.0f, radii[k])));
             if (!seg.ok()) continue;
-            if (DrawingObject* o = AddCircle(d, Trunc(g_cursor.cx[k]), Trunc(g_cursor.cy[k]), int(g_cursor.radius[k]), nullptr)) {
+            if (DrawingObject* o =
+                    AddCircle(d, Trunc(g_cursor.cx[k]), Trunc(g_cursor.cy[k]), int(g_cursor.radius[k]), nullptr)) {
                 SetObjectAttribute(d, o, kRop, R2_COPYPEN);
                 SetObjectAttribute(d, o, kWidth, 1);
                 SetObjectAttribute(d, o, kPenStyle, 0);
@@ -297,4 +339,6 @@ int MarkImage(GraphReport* r, GraphDrawing* d, int x, int y, bool conjugate) {
 
 BRV_C_API int GrDrawImpAdmMarker(GraphReport* r, GraphDrawing* d, int x, int y) { return MarkImage(r, d, x, y, false); }
 
-BRV_C_API int GrDrawConjugateMarker(GraphReport* r, GraphDrawing* d, int x, int y) { return MarkImage(r, d, x, y, true); }
+BRV_C_API int GrDrawConjugateMarker(GraphReport* r, GraphDrawing* d, int x, int y) {
+    return MarkImage(r, d, x, y, true);
+}

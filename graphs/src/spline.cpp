@@ -66,13 +66,16 @@ BRV_C_API int SplineEvaluate(const double* xa, const double* ya, const double* y
     int klo = 0, khi = n - 1;
     while (khi - klo > 1) {
         const int k = (khi + klo) / 2;
-        if (xa[k] > x) khi = k;
-        else klo = k;
+        if (xa[k] > x)
+            khi = k;
+        else
+            klo = k;
     }
     const double h = xa[khi] - xa[klo];
     if (h == 0) return 1;
     const double a = (xa[khi] - x) / h, b = (x - xa[klo]) / h;
-    *y = a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) * 0.16666666666666666;
+    *y = a * ya[klo] + b * ya[khi] +
+         ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) * 0.16666666666666666;
     return 0;
 }
 

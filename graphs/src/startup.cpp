@@ -32,7 +32,9 @@ LRESULT FreqWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 const ProcBinding bindFreq(kProcFreqWindow, FreqWindowProc);
 
-struct ScreenClass { int width, textHeight, fontLimit, resolution; };
+struct ScreenClass {
+    int width, textHeight, fontLimit, resolution;
+};
 const ScreenClass kScreens[] = {{640, 160, 18, 1}, {800, 130, 18, 2}, {1024, 110, 16, 3}};
 
 }  // namespace
@@ -70,7 +72,14 @@ BRV_C_API void InitializeWinGraphics(void) {
     const HINSTANCE self = GetModuleHandle(nullptr);
     // The slider's system colour brush (the menu colour) is the light grey stock brush here.
     HBRUSH grey = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    const struct { const char* name; WNDPROC proc; UINT style; int extra; HBRUSH brush; bool icon; } classes[] = {
+    const struct {
+        const char* name;
+        WNDPROC proc;
+        UINT style;
+        int extra;
+        HBRUSH brush;
+        bool icon;
+    } classes[] = {
         {"LabelWindowChild", LateProc<kProcLabelWindow>, 0x88b, 0, nullptr, false},
         {"TagsWindowChild", LateProc<kProcTagWindow>, 0x88b, 0, nullptr, false},
         {"PropertyDlg", LateProc<kProcPropertyDlg>, 3, 0, grey, true},

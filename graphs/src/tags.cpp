@@ -69,10 +69,14 @@ TagNode* NodeOf(GraphReport* r, int id) {
 }
 
 void Unlink(GraphReport* r, TagNode* n) {
-    if (n->previous) n->previous->next = n->next;
-    else r->tagHead = n->next;
-    if (n->next) n->next->previous = n->previous;
-    else r->tagTail = n->previous;
+    if (n->previous)
+        n->previous->next = n->next;
+    else
+        r->tagHead = n->next;
+    if (n->next)
+        n->next->previous = n->previous;
+    else
+        r->tagTail = n->previous;
 }
 
 void RemoveTag(GraphReport* r, TagRecord* t) {
@@ -179,10 +183,10 @@ RECT TagPlace(GraphReport* r, HWND parent, int slot) {
 void CreateTagWindow(GraphReport* r, TagRecord* tag) {
     if (!r->graphicChild) return;
     const RECT p = TagPlace(r, r->graphicChild, tag->slot);
-    tag->window = CreateWindowEx(0, "TagsWindowChild", "",
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER, p.left, p.top,
-                                 p.right - p.left, p.bottom - p.top, r->graphicChild,
-                                 reinterpret_cast<HMENU>(std::intptr_t(tag->id + 9999)), nullptr, tag);
+    tag->window =
+        CreateWindowEx(0, "TagsWindowChild", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
+                       p.left, p.top, p.right - p.left, p.bottom - p.top, r->graphicChild,
+                       reinterpret_cast<HMENU>(std::intptr_t(tag->id + 9999)), nullptr, tag);
 }
 
 void DrawTagTexts(HDC dc, const TagRecord* t, const RECT& box, bool polar) {
@@ -228,8 +232,7 @@ LRESULT TagWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         }
         *f = ArialFont(-iPointSizeToLogical(w, 12), 0, 0);
         const TEXTMETRIC tm = WindowFontMetrics(w, *f);
-        *rc = RECT{0, 0, 60 * tm.tmAveCharWidth,
-                   IsPolar(r) ? 4 * tm.tmHeight : int(std::lround(2.4 * tm.tmHeight))};
+        *rc = RECT{0, 0, 60 * tm.tmAveCharWidth, IsPolar(r) ? 4 * tm.tmHeight : int(std::lround(2.4 * tm.tmHeight))};
         SetProp(w, kPropTag, c);
         SetProp(w, kPropFont, f);
         SetProp(w, kPropRect, rc);
@@ -346,8 +349,10 @@ TagRecord* GmrAddTag(GraphReport* r, int id, int* ok) {
     tag->id = id;
     node->tag = tag;
     node->previous = r->tagTail;
-    if (r->tagTail) r->tagTail->next = node;
-    else r->tagHead = node;
+    if (r->tagTail)
+        r->tagTail->next = node;
+    else
+        r->tagHead = node;
     r->tagTail = node;
     if (ok) *ok = 1;
     return tag;

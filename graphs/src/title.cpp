@@ -69,7 +69,8 @@ int DrawTitleText(GraphDrawing* d, GraphReport* r, int measureOnly, RECT rect, H
             char maker[160];
             std::snprintf(maker, sizeof maker, "%s - %s", "Tolvex Corporation", GetSimulatorName());
             AddText(d, maker, cx, lineY(1), &tf, TA_CENTER | TA_TOP, nullptr);
-            if (r->autoTitle == 0) AddText(d, Trimmed(r->title).c_str(), cx, lineY(2), &tf, TA_CENTER | TA_TOP, nullptr);
+            if (r->autoTitle == 0)
+                AddText(d, Trimmed(r->title).c_str(), cx, lineY(2), &tf, TA_CENTER | TA_TOP, nullptr);
             if (Lib().clipboardCopy && !Lib().clipTimePath) {
                 const char* slash = std::strrchr(r->pathText, '\\');
                 AddText(d, slash ? slash + 1 : r->pathText, cx, lineY(3), &tf, TA_CENTER | TA_TOP, nullptr);

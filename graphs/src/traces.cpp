@@ -152,8 +152,10 @@ BRV_C_API int DrawTrace(GraphReport* r, int trace, int update) {
     GraphDrawing* d = DrawingOf(r);
     if (!t || !d) return 0;
     DeleteTraceFromGraphList(r, d, trace, 0);
-    if (IsPolar(r)) BuildPolarTrace(r, d, trace);
-    else BuildRectTrace(r, d, trace, 0);
+    if (IsPolar(r))
+        BuildPolarTrace(r, d, trace);
+    else
+        BuildRectTrace(r, d, trace, 0);
     if (t->pointCount == 1 && (t->drawKind == 0 || t->drawKind == 1)) r->symbols = 1;
     int accumulate = 0;
     bISAccumulate(&accumulate);

@@ -106,8 +106,10 @@ BOOL CYQGraphMDI::OnCreateClient(CREATESTRUCT*, CreateContext* context) {
     SetProp(m_hWnd, KTI_PROP_MDICHILD_TYPE, reinterpret_cast<HANDLE>(5));
     const GraphCreateRecord* rec = Lib().pendingCreate;
     GraphReport* report = rec ? rec->report : nullptr;
-    if (ValidPointer(report)) SetWindowLongPtr(m_hWnd, GRAPH_LONG_REPORT, reinterpret_cast<std::intptr_t>(report));
-    else ErrorBox("Invalid GraphicsReport Pointer At Create");
+    if (ValidPointer(report))
+        SetWindowLongPtr(m_hWnd, GRAPH_LONG_REPORT, reinterpret_cast<std::intptr_t>(report));
+    else
+        ErrorBox("Invalid GraphicsReport Pointer At Create");
     const int mapMode = rec && rec->words[0] ? 1 : 0;
     SetWindowLongPtr(m_hWnd, GRAPH_LONG_14, 0);
     SetWindowLongPtr(m_hWnd, GRAPH_LONG_6, 0);
@@ -157,9 +159,7 @@ LRESULT CYQGraphMDI::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE: return MDIChildWnd::WindowProc(msg, wp, lp);
     case WM_CLOSE: CloseGraph(); return 0;
-    case WM_DESTROY:
-        GraphFrameProc(m_hWnd, WM_DESTROY, wp, lp);
-        return MDIChildWnd::WindowProc(msg, wp, lp);
+    case WM_DESTROY: GraphFrameProc(m_hWnd, WM_DESTROY, wp, lp); return MDIChildWnd::WindowProc(msg, wp, lp);
     case WM_SIZE:
         if (closing) return MDIChildWnd::WindowProc(msg, wp, lp);
         break;
@@ -210,9 +210,7 @@ LRESULT CYQGraphics::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (FrameWnd* f = GetParentFrame()) f->SetActiveView(this, FALSE);
         return r;
     }
-    case WM_DESTROY:
-        GraphChildProc(m_hWnd, WM_DESTROY, 0, 0);
-        return View::WindowProc(msg, wp, lp);
+    case WM_DESTROY: GraphChildProc(m_hWnd, WM_DESTROY, 0, 0); return View::WindowProc(msg, wp, lp);
     case WM_CLOSE: return View::WindowProc(msg, wp, lp);
     case WM_PAINT: return View::WindowProc(msg, wp, lp);  // painted once, through OnDraw
     case WM_HELP: {
@@ -240,8 +238,10 @@ void CYQGraphics::OnActivateView(BOOL activate, View* activated, View* deactivat
     if (FrameWnd* main = dynamic_cast<FrameWnd*>(GetMainWnd())) {
         FrameWnd* f = main->GetActiveFrame();
         View* current = f ? f->GetActiveView() : nullptr;
-        if (activate && current && dynamic_cast<CYQGraphics*>(current)) f->SetActiveView(this, FALSE);
-        else if (!activate && current == this && f) f->SetActiveView(nullptr, FALSE);
+        if (activate && current && dynamic_cast<CYQGraphics*>(current))
+            f->SetActiveView(this, FALSE);
+        else if (!activate && current == this && f)
+            f->SetActiveView(nullptr, FALSE);
     }
     View::OnActivateView(activate, activated, deactivated);
 }
@@ -253,9 +253,7 @@ LRESULT CYQGraphText::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         GraphLegendProc(m_hWnd, WM_CREATE, 0, 0);
         return r;
     }
-    case WM_DESTROY:
-        GraphLegendProc(m_hWnd, WM_DESTROY, 0, 0);
-        return View::WindowProc(msg, wp, lp);
+    case WM_DESTROY: GraphLegendProc(m_hWnd, WM_DESTROY, 0, 0); return View::WindowProc(msg, wp, lp);
     case WM_CLOSE:
     case WM_PAINT: return View::WindowProc(msg, wp, lp);
     case WM_ERASEBKGND:
@@ -343,8 +341,12 @@ int ForEachGraphWindow(int action, std::intptr_t argument) {
         case 1: SendMessage(w, WM_CLOSE, 0, 0); break;
         case 2: ShowWindow(w, SW_SHOW); break;
         case 3: ShowWindow(w, SW_HIDE); break;
-        case 4: if (IsIconic(w)) ShowWindow(w, SW_RESTORE); break;
-        case 5: if (!IsIconic(w)) ShowWindow(w, SW_MINIMIZE); break;
+        case 4:
+            if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+            break;
+        case 5:
+            if (!IsIconic(w)) ShowWindow(w, SW_MINIMIZE);
+            break;
         case 6: ShowWindow(w, SW_MAXIMIZE); break;
         case 7:
             if (r) {
@@ -357,7 +359,9 @@ int ForEachGraphWindow(int action, std::intptr_t argument) {
                 if (HWND fw = static_cast<HWND>(GetProp(r->graphicChild, KTI_PROP_FLOAT_CURSOR_WIN)))
                     ShowWindow(fw, argument ? SW_SHOWNORMAL : SW_HIDE);
             break;
-        case 16: if (r) ApplyFontSet(r, reinterpret_cast<const LOGFONT*>(argument)); break;
+        case 16:
+            if (r) ApplyFontSet(r, reinterpret_cast<const LOGFONT*>(argument));
+            break;
         case 17:
             if (r && argument) {
                 const int* words = reinterpret_cast<const int*>(argument);
@@ -404,7 +408,12 @@ BRV_C_API int InitializeYQGraphics(void) {
         g.cursors[0] = LoadCursor(nullptr, "GRPHCURSOR");
         g.cursors[1] = LoadCursor(nullptr, "Zoom");
     }
-    const struct { const char* name; UINT style; HICON icon; HCURSOR cursor; } classes[] = {
+    const struct {
+        const char* name;
+        UINT style;
+        HICON icon;
+        HCURSOR cursor;
+    } classes[] = {
         {"MDIGraphChild", 0x84B, GraphIcon(), g.cursors[0]},
         {"GraphChild", 0x88B, nullptr, nullptr},
         {"GraphTextChild", 0x88B, nullptr, nullptr},

@@ -32,10 +32,25 @@ protected:
 
 // Stored intervals: majors between the major ticks, minors per major interval.
 TEST_F(AxisScaling, LinearAxesTakeNiceExtents) {
-    struct { std::vector<double> x, y; double xlo, xhi; int xmaj, xmin; double ylo, yhi; int ymaj, ymin; } cases[] = {
+    struct {
+        std::vector<double> x, y;
+        double xlo, xhi;
+        int xmaj, xmin;
+        double ylo, yhi;
+        int ymaj, ymin;
+    } cases[] = {
         {{0, 1}, {0, 1}, 0, 1, 5, 4, 0, 1, 5, 4},
         // Flat data open by a tenth each way; the X axis has room for twice the intervals.
-        {{3.2, 3.2}, {3.2, 3.2}, 2.8000000000000003, 3.6000000000000001, 8, 5, 2.8000000000000003, 3.6000000000000001, 4, 5},
+        {{3.2, 3.2},
+         {3.2, 3.2},
+         2.8000000000000003,
+         3.6000000000000001,
+         8,
+         5,
+         2.8000000000000003,
+         3.6000000000000001,
+         4,
+         5},
         {{0, 0}, {0, 0}, -1, 1, 4, 5, -1, 1, 4, 5},
         {{-3.7, 12.2}, {-3.7, 12.2}, -5, 12.5, 7, 5, -5, 15, 4, 5},
         // A narrow range is scaled by a power of ten first, then back.

@@ -82,7 +82,10 @@ TEST_F(DrawingEngine, ScopedSegmentFreesTheLockOnEveryReturn) {
 
 TEST_F(DrawingEngine, ObjectLimitsAndArcsAsLines) {
     ClearDrawing(d);
-    struct { int x; bool made; } lines[] = {{32768, true}, {-32768, true}, {32769, false}, {-32769, false}};
+    struct {
+        int x;
+        bool made;
+    } lines[] = {{32768, true}, {-32768, true}, {32769, false}, {-32769, false}};
     for (auto& c : lines) EXPECT_EQ(AddLine(d, 0, 0, c.x, 0, nullptr) != nullptr, c.made) << c.x;
     EXPECT_EQ(AddCircle(d, 0, 0, 0, nullptr), nullptr);
     EXPECT_EQ(AddPolyline(d, nullptr, 3, nullptr), nullptr);
@@ -146,12 +149,15 @@ TEST_F(DrawingEngine, AttributesFollowTheKindRules) {
 TEST(Clipping, LinesAgainstRectangles) {
     // Edge crossings are found on the edge's own line within the truncation of one unit.
     const int rect[4] = {100, 200, 300, 0};  // left, upper y, right, lower y
-    struct { int x1, y1, x2, y2; bool any; POINT q1, q2; } cases[] = {
+    struct {
+        int x1, y1, x2, y2;
+        bool any;
+        POINT q1, q2;
+    } cases[] = {
         {150, 50, 250, 150, true, {150, 50}, {250, 150}},   // inside
         {0, 100, 400, 100, true, {100, 100}, {300, 100}},   // through both sides
         {200, -100, 200, 300, true, {200, 0}, {200, 200}},  // through bottom and top
-        {200, 100, 200, 500, true, {200, 100}, {200, 200}},
-        {0, 150, 400, 50, true, {100, 125}, {300, 75}},
+        {200, 100, 200, 500, true, {200, 100}, {200, 200}}, {0, 150, 400, 50, true, {100, 125}, {300, 75}},
         {0, 100, 150, -100, false, {0, 100}, {150, -100}},  // passes the corner: ends kept
     };
     for (auto& c : cases) {
@@ -176,7 +182,11 @@ TEST(Clipping, LinesAgainstRectangles) {
 
 TEST(Clipping, RectangleOverlapAndSquareDrag) {
     const int a[4] = {0, 100, 100, 0};
-    struct { int b[4]; bool overlap; Rect4 want; } cases[] = {
+    struct {
+        int b[4];
+        bool overlap;
+        Rect4 want;
+    } cases[] = {
         {{50, 150, 150, 50}, true, {{50, 100, 100, 50}}},
         {{-50, 150, 150, -50}, true, {{0, 100, 100, 0}}},  // b around a
         {{20, 80, 40, 60}, true, {{20, 80, 40, 60}}},      // b inside a
@@ -226,15 +236,19 @@ TEST(Clipping, PolylineReentersRectangle) {
 TEST(Clipping, OnePointBeyondAnEdgeIsCut) {
     const int rect[4] = {10, 50, 110, 8};  // x from 10 to 110, y from 8 to 50
     const std::int32_t base[] = {10, 8, 30, 50, 50, 20, 70, 45, 90, 8, 100, 30, 110, 50};
-    struct Beyond { int dx, dy; } beyond[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    struct Beyond {
+        int dx, dy;
+    } beyond[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     auto draw = [&](const std::int32_t* pts, bool clip) {
         HDC dc = CreateCompatibleDC(nullptr);
         HBITMAP bm = CreateCompatibleBitmap(dc, 120, 60);
         HGDIOBJ old = SelectObject(dc, bm);
         RECT all{0, 0, 120, 60};
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        if (clip) ClipPolylineToRect(dc, pts, 7, rect);
-        else Polyline(dc, reinterpret_cast<const POINT*>(pts), 7);
+        if (clip)
+            ClipPolylineToRect(dc, pts, 7, rect);
+        else
+            Polyline(dc, reinterpret_cast<const POINT*>(pts), 7);
         QImage img = GetBitmapImage(bm)->copy();
         SelectObject(dc, old);
         DeleteObject(bm);

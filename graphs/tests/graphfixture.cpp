@@ -16,10 +16,11 @@ int g_borrowedAtFree = 0;
 
 void FreeTrace(TraceVector* t) {
     if (!t) return;
-    for (void* p : {static_cast<void*>(t->screenPoints), static_cast<void*>(t->xValues),
-                    static_cast<void*>(t->xValues2), static_cast<void*>(t->yValues), static_cast<void*>(t->yValues2),
-                    static_cast<void*>(t->circleRadii), static_cast<void*>(t->tickSides),
-                    static_cast<void*>(t->arcStarts), static_cast<void*>(t->arcEnds), static_cast<void*>(t->limitLines)})
+    for (void* p :
+         {static_cast<void*>(t->screenPoints), static_cast<void*>(t->xValues), static_cast<void*>(t->xValues2),
+          static_cast<void*>(t->yValues), static_cast<void*>(t->yValues2), static_cast<void*>(t->circleRadii),
+          static_cast<void*>(t->tickSides), static_cast<void*>(t->arcStarts), static_cast<void*>(t->arcEnds),
+          static_cast<void*>(t->limitLines)})
         FreeMem(p);
     FreeMem(t);
 }
@@ -85,9 +86,7 @@ void GraphHost::SetUp() {
     ASSERT_EQ(SetupINIFile(), 1);
     g_status = &statusTexts;
 
-    if (OnDisplay()) {
-        ASSERT_TRUE(InitGuiDefault());
-    }
+    if (OnDisplay()) { ASSERT_TRUE(InitGuiDefault()); }
     app = new WinApp("Graph Tests");
     app->SetProfileFolder(config);
     main = new MDIFrameWnd;
@@ -180,11 +179,14 @@ void GraphHost::Paint(HWND w) const {
     PumpMessages();
     InvalidateRect(w, nullptr, TRUE);
     UpdateWindow(w);
-    EnumChildWindows(w, [](HWND c, LPARAM) -> BOOL {
-        InvalidateRect(c, nullptr, TRUE);
-        UpdateWindow(c);
-        return TRUE;
-    }, 0);
+    EnumChildWindows(
+        w,
+        [](HWND c, LPARAM) -> BOOL {
+            InvalidateRect(c, nullptr, TRUE);
+            UpdateWindow(c);
+            return TRUE;
+        },
+        0);
     PumpMessages();
 }
 
@@ -209,9 +211,7 @@ QImage GraphHost::Picture(HWND child) const {
 
 POINT GraphHost::ToPixel(GraphReport* r, int x, int y) const { return gw::WorldToClient(r->graphicChild, {x, y}); }
 
-POINT GraphHost::ToWorld(GraphReport* r, int px, int py) const {
-    return gw::ClientToWorld(r->graphicChild, {px, py});
-}
+POINT GraphHost::ToWorld(GraphReport* r, int px, int py) const { return gw::ClientToWorld(r->graphicChild, {px, py}); }
 
 void GraphHost::Mouse(GraphReport* r, UINT msg, POINT pixel, WPARAM keys) const {
     SendMessage(r->graphicChild, msg, keys, MAKELPARAM(pixel.x, pixel.y));

@@ -56,7 +56,8 @@ TEST_F(Interaction, ClickingATracePicksAndHighlightsIt) {
     Mouse(r, WM_LBUTTONDOWN, Between(0, 8));
     EXPECT_EQ(r->pickedSegment, r->traces[0]->segments[kSegRect]);
     EXPECT_EQ(GetSegmentAttribute(d, seg, kColour), colour);
-    const POINT empty = ToPixel(r, (r->plotRect[0] + r->plotRect[2]) / 5, (r->plotRect[1] * 4 + r->plotRect[3]) / 5 - 600);
+    const POINT empty =
+        ToPixel(r, (r->plotRect[0] + r->plotRect[2]) / 5, (r->plotRect[1] * 4 + r->plotRect[3]) / 5 - 600);
     Mouse(r, WM_LBUTTONDOWN, empty);
     EXPECT_EQ(r->pickedSegment, kNoSegment);
     EXPECT_EQ(r->selectedTrace, -1);
@@ -68,7 +69,10 @@ TEST_F(Interaction, DataMarkerMovesByKeys) {
     EXPECT_EQ(r->selectedTrace, 0);
     EXPECT_EQ(r->selectedPoint, 0);
     EXPECT_NE(r->markerSegment, kNoSegment);
-    struct { UINT key; int trace, point; } steps[] = {
+    struct {
+        UINT key;
+        int trace, point;
+    } steps[] = {
         {VK_RIGHT, 0, 1}, {VK_RIGHT, 0, 2}, {VK_END, 0, 10}, {VK_RIGHT, 0, 10}, {VK_LEFT, 0, 9},
         {VK_DOWN, 1, 9},  {VK_DOWN, 1, 9},  {VK_UP, 0, 9},   {VK_HOME, 0, 0},
     };

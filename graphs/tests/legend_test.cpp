@@ -26,12 +26,14 @@ protected:
     // The tool-tip controls of the open legends.
     static std::vector<HWND> ToolTips() {
         std::vector<HWND> found;
-        EnumWindows([](HWND w, LPARAM lp) -> BOOL {
-            char cls[64] = "";
-            GetClassName(w, cls, sizeof cls);
-            if (std::strcmp(cls, "tooltips_class32") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
-            return TRUE;
-        }, LPARAM(&found));
+        EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                char cls[64] = "";
+                GetClassName(w, cls, sizeof cls);
+                if (std::strcmp(cls, "tooltips_class32") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+                return TRUE;
+            },
+            LPARAM(&found));
         return found;
     }
     static std::string TipText(HWND legend, int row) {
@@ -45,8 +47,10 @@ protected:
 };
 
 TEST_F(Legend, ScrollsBySevenWithinTheTraces) {
-    struct { int traces; std::vector<int> afterDownDownUp; } cases[] = {
-        {7, {0, 0, 0}}, {8, {7, 7, 0}}, {15, {7, 14, 7}}};
+    struct {
+        int traces;
+        std::vector<int> afterDownDownUp;
+    } cases[] = {{7, {0, 0, 0}}, {8, {7, 7, 0}}, {15, {7, 14, 7}}};
     for (auto& c : cases) {
         GraphReport* r = WithTraces(c.traces);
         ASSERT_NE(Open(r), nullptr);

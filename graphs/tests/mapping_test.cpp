@@ -13,7 +13,9 @@ using namespace gw;
 const int kRect[4] = {1000, 5000, 5800, 1000};  // left x, lower edge y, right x, upper edge y
 
 TEST(Mapping, LinearAndLogRoundTrips) {
-    struct { double x, y; } points[] = {{0, -1}, {2.5, 0}, {7.25, 3.5}, {10, 4}, {-3, 9}};
+    struct {
+        double x, y;
+    } points[] = {{0, -1}, {2.5, 0}, {7.25, 3.5}, {10, 4}, {-3, 9}};
     for (auto& p : points) {
         int w[2];
         MapDataLinear(kRect, p.x, p.y, 0, 10, -1, 4, w);
@@ -79,7 +81,9 @@ TEST(Mapping, PolarPointToMagnitudeAndPhase) {
 }
 
 TEST(Conversions, ReflectionToImpedanceAdmittanceQAndVswr) {
-    struct { double m, a, r, x, g, b, q, s; } cases[] = {
+    struct {
+        double m, a, r, x, g, b, q, s;
+    } cases[] = {
         {0.5, 0, 3, 0, 1.0 / 3, 0, 0, 3},
         {0.5, 90, 0.6, 0.8, 0.6, -0.8, 4.0 / 3, 3},
         {0.5, -90, 0.6, -0.8, 0.6, 0.8, 4.0 / 3, 3},
@@ -117,7 +121,11 @@ TEST_F(Readout, PolarStatusLineByMarkerScale) {
     GraphReport* r = NewReport(kPlotPolar);
     r->polarScale = 1;
     Lib().polarRadius = 2750;
-    struct { int scale; int x, y; const char* text; } cases[] = {
+    struct {
+        int scale;
+        int x, y;
+        const char* text;
+    } cases[] = {
         {0, 1375, 0, "Mag : 0.500  Phase : 0.000"},
         {1, 1375, 0, "RX : 3.000 + j0.000"},
         {1, 0, 1375, "RX : 0.600 + j0.800"},

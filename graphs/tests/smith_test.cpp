@@ -159,9 +159,7 @@ TEST_F(Smith, UserGridValuesWithoutACircleAreSkipped) {
             if (o->segment == seg && o->kind != kText) {
                 EXPECT_LT(std::abs(o->x), 40000) << kind;
                 EXPECT_LT(std::abs(o->y), 40000) << kind;
-                if (o->kind == kCircle) {
-                    EXPECT_LT(static_cast<CirclePayload*>(o->payload)->radius, 40000) << kind;
-                }
+                if (o->kind == kCircle) { EXPECT_LT(static_cast<CirclePayload*>(o->payload)->radius, 40000) << kind; }
             }
     }
 }
@@ -174,10 +172,14 @@ TEST_F(Smith, ArcPathElementsByValueMoveTheImpedance) {
     ASSERT_NE(e, nullptr);
     EXPECT_NEAR(e->values[0], 1, 1e-4);
     EXPECT_NEAR(e->values[1], 0, 1e-4);
-    struct { int kind; float v0, v1; double re, im; } steps[] = {
-        {2, 0, 0.5f, 1, 0.5},        // series reactance +0.5
-        {6, 0.4f, 0.4f, 1.25, 0},    // shunt susceptance: y = 0.8 - j0.4 + j0.4
-        {5, 3.14159f, 50, 0.8, 0},   // half a turn of a matched line
+    struct {
+        int kind;
+        float v0, v1;
+        double re, im;
+    } steps[] = {
+        {2, 0, 0.5f, 1, 0.5},       // series reactance +0.5
+        {6, 0.4f, 0.4f, 1.25, 0},   // shunt susceptance: y = 0.8 - j0.4 + j0.4
+        {5, 3.14159f, 50, 0.8, 0},  // half a turn of a matched line
     };
     for (auto& s : steps) {
         ElementData el{s.kind, 0, {s.v0, s.v1, 0, 0}};
@@ -208,7 +210,10 @@ TEST_F(Smith, GammaCursorProjectsOntoTheFirstGainCircle) {
     ASSERT_EQ(GrBeginGammaCursor(r, d, 0.2f, 0.3f, 0, 0.1f, 0.5f, 90, &gx, &gy), 1);
     EXPECT_NEAR(gx, 0.1, 2e-3);  // from the chart's centre: the circle's nearest point
     EXPECT_NEAR(gy, 0, 2e-3);
-    const struct { float x, y; double gx, gy; } cases[] = {
+    const struct {
+        float x, y;
+        double gx, gy;
+    } cases[] = {
         {float(2 * R), 0, 0.5, 0}, {float(0.3 * R), float(R), 0.3, 0.2}, {float(0.3 * R), float(-R), 0.3, -0.2}};
     for (auto& c : cases) {
         ASSERT_EQ(GrPointToGainGammaVal(r, c.x, c.y, &gx, &gy), 1);

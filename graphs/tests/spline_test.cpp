@@ -33,7 +33,10 @@ TEST(Spline, MatchesCubicSplineWithBothEndConditions) {
     const std::vector<double>& y = ref["y"];
     ASSERT_EQ(x.size(), 7u);
     const int n = int(x.size());
-    struct { const char* name; double yp1, ypn; } cases[] = {{"natural", 1e30, 1e30}, {"clamped", 1.5, -0.25}};
+    struct {
+        const char* name;
+        double yp1, ypn;
+    } cases[] = {{"natural", 1e30, 1e30}, {"clamped", 1.5, -0.25}};
     for (auto& c : cases) {
         std::vector<double> y2(x.size());
         ASSERT_EQ(SplineSecondDerivatives(x.data(), y.data(), n, c.yp1, c.ypn, y2.data()), 0);

@@ -40,8 +40,7 @@ protected:
                 script(d);
                 d.on_ui([&] { done = true; });
             },
-            [&] { xdrv::PumpUntil(done); },
-            20000);
+            [&] { xdrv::PumpUntil(done); }, 20000);
     }
     GraphReport* r = nullptr;
 };
@@ -52,7 +51,8 @@ TEST_F(GraphOnDisplay, ClickPicksATraceAndAnotherClickLetsItGo) {
         d.click((a.x + b.x) / 2, (a.y + b.y) / 2);
         EXPECT_TRUE(d.wait_ui([&] { return r->pickedSegment == r->traces[1]->segments[kSegRect]; }));
         EXPECT_EQ(d.query<int>([&] { return r->selectedTrace; }), 1);
-        const POINT empty = Screen(d, (r->plotRect[0] * 4 + r->plotRect[2]) / 5, (r->plotRect[1] * 4 + r->plotRect[3]) / 5);
+        const POINT empty =
+            Screen(d, (r->plotRect[0] * 4 + r->plotRect[2]) / 5, (r->plotRect[1] * 4 + r->plotRect[3]) / 5);
         d.click(empty.x, empty.y - 40);
         EXPECT_TRUE(d.wait_ui([&] { return r->pickedSegment == kNoSegment; }));
     });
@@ -65,7 +65,8 @@ TEST_F(GraphOnDisplay, LabelIsPlacedByAClickAndDraggedByItsText) {
         d.move(at.x, at.y);
         d.settle(200);
         d.click(at.x, at.y);
-        ASSERT_TRUE(d.wait_ui([&] { return r->markerMode == 0 && r->labels[0] && r->labels[0]->segment != kNoSegment; }));
+        ASSERT_TRUE(
+            d.wait_ui([&] { return r->markerMode == 0 && r->labels[0] && r->labels[0]->segment != kNoSegment; }));
         const RECT box = d.query<RECT>([&] {
             for (DrawingObject* o = Drawing(r)->first; o; o = o->next)
                 if (o->segment == r->labels[0]->segment && o->kind == kText) {

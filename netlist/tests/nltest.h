@@ -167,7 +167,9 @@ protected:
     }
 
     // The shared fixtures, copied into the working folder.
-    void CopyFixtures() { fs::copy(Fixtures(), work, fs::copy_options::recursive | fs::copy_options::overwrite_existing); }
+    void CopyFixtures() {
+        fs::copy(Fixtures(), work, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
     // The symbols every case uses: the hierarchy connectors.
     void Connectors() {
         for (const char* s : {"inhier.sym", "outhier.sym"})
@@ -208,7 +210,8 @@ protected:
     // Each text is (or, with present false, is not) in the file.
     void ExpectHolds(const std::string& file, const std::vector<std::string>& texts, bool present = true) const {
         const std::string whole = Read(file);
-        for (const std::string& t : texts) EXPECT_EQ(Has(whole, t), present) << t << (present ? "\nnot in " : "\nin ") << file << ":\n" << whole;
+        for (const std::string& t : texts)
+            EXPECT_EQ(Has(whole, t), present) << t << (present ? "\nnot in " : "\nin ") << file << ":\n" << whole;
     }
 };
 

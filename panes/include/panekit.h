@@ -46,7 +46,7 @@ BRV_C_API int SelectAllFromToolGroup(const char* group, const char* name);
 BRV_C_API plat::Wnd* CreateFlyOutToolPane(const char* group, const unsigned* ids, unsigned count, const void* toolInfo);
 
 // ---- Simulator types and flags.
-BRV_C_API std::string GetSimulatorTypeOn(void);   // "Empty" with no manager
+BRV_C_API std::string GetSimulatorTypeOn(void);  // "Empty" with no manager
 BRV_C_API std::string GetSimulatorTypeOff(void);
 BRV_C_API int IsCustomizingToolPane(int value);  // the flag before; -1 only reads
 BRV_C_API int IsToolPaneLocked(int value);       // the flag before; -1 only reads
@@ -57,13 +57,13 @@ BRV_C_API int CloseCustomizeToolPaneDlg(void);
 BRV_C_API int DisplayToolPaneListDlg(void);
 BRV_C_API void DisplayToolBarPopup(plat::Wnd* owner);
 
-BRV_C_API int LinkToolPaneDll(void);     // 1
+BRV_C_API int LinkToolPaneDll(void);  // 1
 BRV_C_API void UnlinkToolPaneDll(void);
 
 // ---- Ids the callers quote.
 enum : unsigned {
-    PANEKIT_ID_TOOLBAR_LIST = 26753,   // "&ToolBars..."
-    PANEKIT_ID_CUSTOMIZE = 26754,      // "&Customize..."
-    PANEKIT_MSG_BUTTON_MENU = 26755,   // a right click on a button, to the active view's frame
+    PANEKIT_ID_TOOLBAR_LIST = 26753,  // "&ToolBars..."
+    PANEKIT_ID_CUSTOMIZE = 26754,     // "&Customize..."
+    PANEKIT_MSG_BUTTON_MENU = 26755,  // a right click on a button, to the active view's frame
     PANEKIT_MENU_POPUP = 101,
 };

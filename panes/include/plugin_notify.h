@@ -7,14 +7,14 @@
 #include "plat/types.h"
 
 struct PluginNotify {
-    plat::HWND sender = nullptr;    // the sending window
-    std::intptr_t senderId = 0;     // one of the ids below
+    plat::HWND sender = nullptr;  // the sending window
+    std::intptr_t senderId = 0;   // one of the ids below
     std::intptr_t code = 0;
     void* document = nullptr;
     std::intptr_t intArg = 0;
     const char* text = nullptr;
     std::intptr_t spare = 0;
-    std::intptr_t result = 0;       // written by the receiver
+    std::intptr_t result = 0;  // written by the receiver
 };
 
 enum : int {

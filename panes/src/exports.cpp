@@ -16,9 +16,7 @@ template <class R, class F>
 R Guard(R fallback, F&& f) {
     try {
         return f();
-    } catch (const std::exception&) {
-        return fallback;
-    }
+    } catch (const std::exception&) { return fallback; }
 }
 
 std::string Text(const char* s) { return s ? s : ""; }
@@ -40,8 +38,10 @@ BRV_C_API int UnloadToolPaneMgr(void) {
         if (CCustomizeToolPaneDlg* d = Kit().customize) {
             Kit().customize = nullptr;
             Kit().customizing = 0;
-            if (d->m_hWnd) d->DestroyWindow();
-            else delete d;
+            if (d->m_hWnd)
+                d->DestroyWindow();
+            else
+                delete d;
         }
         delete Kit().mgr;
         Kit().mgr = nullptr;
@@ -83,8 +83,8 @@ BRV_C_API int VisibilityToolPaneMgr(int mode) {
     });
 }
 
-BRV_C_API Wnd* CreateToolPane(const char* group, const char* name, HMODULE module, FrameWnd* frame,
-                              unsigned controlId, const unsigned* ids, unsigned count, const SIZE* size) {
+BRV_C_API Wnd* CreateToolPane(const char* group, const char* name, HMODULE module, FrameWnd* frame, unsigned controlId,
+                              const unsigned* ids, unsigned count, const SIZE* size) {
     return Guard<Wnd*>(nullptr, [&]() -> Wnd* {
         return Mgr() ? Mgr()->CreatePane(Text(group), Text(name), module, frame, controlId, ids, count, size) : nullptr;
     });
@@ -147,9 +147,8 @@ BRV_C_API int SelectAllFromToolGroup(const char* group, const char* name) {
 }
 
 BRV_C_API Wnd* CreateFlyOutToolPane(const char* group, const unsigned* ids, unsigned count, const void* toolInfo) {
-    return Guard<Wnd*>(nullptr, [&]() -> Wnd* {
-        return Mgr() ? Mgr()->FlyOut(Text(group), ids, count, toolInfo) : nullptr;
-    });
+    return Guard<Wnd*>(nullptr,
+                       [&]() -> Wnd* { return Mgr() ? Mgr()->FlyOut(Text(group), ids, count, toolInfo) : nullptr; });
 }
 
 BRV_C_API std::string GetSimulatorTypeOn(void) { return Mgr() ? Mgr()->m_typeOn : std::string("Empty"); }

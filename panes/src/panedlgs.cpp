@@ -56,8 +56,10 @@ HWND MakeDragWindow() {
 }
 
 void RemoveFromSource(CToolPane* pane, unsigned command) {
-    if (pane->Remove(command) > 0) pane->Refresh(true);
-    else RemoveToolPane(pane);
+    if (pane->Remove(command) > 0)
+        pane->Refresh(true);
+    else
+        RemoveToolPane(pane);
 }
 
 void NewPaneForDrop(std::string group, unsigned command) {
@@ -237,13 +239,15 @@ BOOL CCustomizeToolPaneDlg::OnNotify(WPARAM, LPARAM lp, LRESULT* result) {
             m_dragged = nm->iItem;
             RECT r;
             m_palette.GetItemRect(m_palette.CommandToIndex(unsigned(nm->iItem)), &r);
-            m_tracker.m_rect = RECT{r.left + m_paletteRect.left, r.top + m_paletteRect.top, r.right + m_paletteRect.left,
-                                    r.bottom + m_paletteRect.top};
+            m_tracker.m_rect = RECT{r.left + m_paletteRect.left, r.top + m_paletteRect.top,
+                                    r.right + m_paletteRect.left, r.bottom + m_paletteRect.top};
             ButtonDrag(nullptr, unsigned(m_dragged));
             m_dragged = -1;
         }
         return TRUE;
-    case TBN_CUSTHELP: ::plat::MessageBox(m_hWnd, "Help not implemented!", GetApp() ? GetApp()->m_pszAppName.c_str() : "", MB_OK); return TRUE;
+    case TBN_CUSTHELP:
+        ::plat::MessageBox(m_hWnd, "Help not implemented!", GetApp() ? GetApp()->m_pszAppName.c_str() : "", MB_OK);
+        return TRUE;
     case TBN_QUERYINSERT:
     case TBN_QUERYDELETE: *result = TRUE; return TRUE;
     case TBN_GETBUTTONINFO: {
@@ -367,9 +371,11 @@ void CToolPaneListDlg::FillList() {
         size_t start = 0;
         for (int n = 0; n < kListDialogNames && start < value.size(); ++n) {
             const size_t comma = value.find(',', start);
-            const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string name =
+                value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             if (name.empty()) break;
-            if (!Contains(name, off) && !Contains(group, off)) ::plat::SendMessage(m_list, LB_ADDSTRING, 0, LPARAM(name.c_str()));
+            if (!Contains(name, off) && !Contains(group, off))
+                ::plat::SendMessage(m_list, LB_ADDSTRING, 0, LPARAM(name.c_str()));
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
@@ -378,8 +384,10 @@ void CToolPaneListDlg::FillList() {
             const std::string name = ItemText(m_list, LB_GETTEXTLEN, LB_GETTEXT, i);
             auto* pane = static_cast<CToolPane*>(LookupToolPane(group.c_str(), name.c_str()));
             if (!pane) continue;
-            if (pane->Buttons().empty()) ::plat::SendMessage(m_list, CLB_ENABLE, WPARAM(i), FALSE);
-            else ::plat::SendMessage(m_list, CLB_SETCHECK, WPARAM(i), pane->IsVisible() ? 1 : 0);
+            if (pane->Buttons().empty())
+                ::plat::SendMessage(m_list, CLB_ENABLE, WPARAM(i), FALSE);
+            else
+                ::plat::SendMessage(m_list, CLB_SETCHECK, WPARAM(i), pane->IsVisible() ? 1 : 0);
         }
     }
     ::plat::EnableWindow(GetDlgItem(IDC_RENAME), FALSE);
@@ -433,8 +441,8 @@ void CToolPaneListDlg::OnDelete() {
     const std::string group = Group();
     if (sel < 0 || group.empty()) return;
     const std::string name = ItemText(m_list, LB_GETTEXTLEN, LB_GETTEXT, sel);
-    const std::string text = "ToolBar " + group + "::" + name + " will be PERMANENTLY deleted!\n\n" +
-                             "Are you sure you want to continue?\n";
+    const std::string text =
+        "ToolBar " + group + "::" + name + " will be PERMANENTLY deleted!\n\n" + "Are you sure you want to continue?\n";
     if (::plat::MessageBox(m_hWnd, text.c_str(), "Confirm Toolbar Delete", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     if (Wnd* pane = LookupToolPane(group.c_str(), name.c_str())) {
         static_cast<CToolPane*>(pane)->ShowPane(false);
@@ -462,16 +470,26 @@ BOOL CToolPaneListDlg::OnCommand(WPARAM wp, LPARAM lp) {
         return TRUE;
     }
     if (code == BN_CLICKED) {
-        if (id == IDC_RENAME) { OnRename(); return TRUE; }
-        if (id == IDC_DELETE) { OnDelete(); return TRUE; }
-        if (id == IDC_LIST_HELP) { AskHelp(kHelpList); return TRUE; }
+        if (id == IDC_RENAME) {
+            OnRename();
+            return TRUE;
+        }
+        if (id == IDC_DELETE) {
+            OnDelete();
+            return TRUE;
+        }
+        if (id == IDC_LIST_HELP) {
+            AskHelp(kHelpList);
+            return TRUE;
+        }
     }
     return Dialog::OnCommand(wp, lp);
 }
 
 // ---- The Rename dialog.
 
-CRenameToolPaneDlg::CRenameToolPaneDlg(const std::string& name, Wnd* parent) : Dialog(IDD_RENAME, parent), m_name(name) {}
+CRenameToolPaneDlg::CRenameToolPaneDlg(const std::string& name, Wnd* parent)
+    : Dialog(IDD_RENAME, parent), m_name(name) {}
 
 BOOL CRenameToolPaneDlg::OnInitDialog() {
     SendDlgItemMessage(m_hWnd, IDC_NEW_NAME, EM_LIMITTEXT, kRenameMax, 0);

@@ -10,11 +10,26 @@ namespace panes {
 class CToolPane;
 
 enum : plat::UINT {
-    IDD_CUSTOMIZE = 1721, IDD_RENAME = 1729, IDD_LIST = 1741,
-    IDC_GROUP_COMBO = 1726, IDC_PANE_LIST = 1724, IDC_BUTTONS_BOX = 1999, IDC_DESCRIPTION_BOX = 1722,
-    IDC_DESCRIPTION = 1739, IDC_SELECT_ALL = 1734, IDC_RESET = 1735, IDC_DEFAULT = 1736, IDC_CUSTOMIZE_HELP = 1738,
-    IDC_RENAME = 1731, IDC_DELETE = 1733, IDC_LIST_HELP = 1737, IDC_NEW_NAME = 1731, IDC_RENAME_HELP = 57670,
-    kHelpCustomize = 12290, kHelpList = 12289, kHelpRename = 12296,
+    IDD_CUSTOMIZE = 1721,
+    IDD_RENAME = 1729,
+    IDD_LIST = 1741,
+    IDC_GROUP_COMBO = 1726,
+    IDC_PANE_LIST = 1724,
+    IDC_BUTTONS_BOX = 1999,
+    IDC_DESCRIPTION_BOX = 1722,
+    IDC_DESCRIPTION = 1739,
+    IDC_SELECT_ALL = 1734,
+    IDC_RESET = 1735,
+    IDC_DEFAULT = 1736,
+    IDC_CUSTOMIZE_HELP = 1738,
+    IDC_RENAME = 1731,
+    IDC_DELETE = 1733,
+    IDC_LIST_HELP = 1737,
+    IDC_NEW_NAME = 1731,
+    IDC_RENAME_HELP = 57670,
+    kHelpCustomize = 12290,
+    kHelpList = 12289,
+    kHelpRename = 12296,
 };
 
 // The palette: the buttons of one registered pane, dragged from here onto panes.

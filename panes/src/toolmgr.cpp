@@ -47,10 +47,13 @@ std::string NamePart(const std::string& key) {
 }
 
 bool ValidName(const std::string& name) {
-    return !name.empty() && static_cast<unsigned char>(name[0]) < 128 && std::isalnum(static_cast<unsigned char>(name[0]));
+    return !name.empty() && static_cast<unsigned char>(name[0]) < 128 &&
+           std::isalnum(static_cast<unsigned char>(name[0]));
 }
 
-bool Contains(const std::string& s, const std::string& part) { return !part.empty() && s.find(part) != std::string::npos; }
+bool Contains(const std::string& s, const std::string& part) {
+    return !part.empty() && s.find(part) != std::string::npos;
+}
 
 std::vector<std::string> ListFields(const std::string& value, size_t max) {
     std::vector<std::string> out;
@@ -130,8 +133,10 @@ void CToolPaneMgr::Register(const std::string& group, const std::string& name, H
     if (auto it = m_entries.find(key); it != m_entries.end()) {
         // A pane registered here goes with its list entry and section; a bare default goes
         // alone, its section kept for the pane that comes.
-        if (it->second->pane && it->second->pane != pane) RemovePane(it->second->pane, true);
-        else m_entries.erase(it);
+        if (it->second->pane && it->second->pane != pane)
+            RemovePane(it->second->pane, true);
+        else
+            m_entries.erase(it);
     }
     auto e = std::make_unique<ToolGroupEntry>();
     e->module = module;
@@ -216,8 +221,10 @@ CToolPane* CToolPaneMgr::CreateNewPane(const std::string& group, const std::stri
     if (pane) {
         pane->SetFloatPosition(nullptr);
         pane->SetPaneButtons(&command, 1, true);
-        if (CursorInPaneRow()) pane->DockAtSavedPlace(frame);
-        else pane->FloatAtPosition(frame ? frame : m_frame, CBRS_ALIGN_TOP);
+        if (CursorInPaneRow())
+            pane->DockAtSavedPlace(frame);
+        else
+            pane->FloatAtPosition(frame ? frame : m_frame, CBRS_ALIGN_TOP);
         pane->NewMark(1);
         pane->WriteProfile();
     }
@@ -364,8 +371,10 @@ bool CToolPaneMgr::ResetGroup(const char* group) {
     for (auto& [key, e] : m_entries)
         if (e->pane && (!group || GroupPart(key) == group)) panes.push_back(e->pane);
     for (CToolPane* p : panes) {
-        if (p->NewMark(-1)) RemovePane(p, true);
-        else if (p->EditedMark(-1)) p->RestoreSnapshot();
+        if (p->NewMark(-1))
+            RemovePane(p, true);
+        else if (p->EditedMark(-1))
+            p->RestoreSnapshot();
     }
     return !panes.empty();
 }
@@ -466,8 +475,10 @@ CFlyOutToolPane* CToolPaneMgr::FlyOut(const std::string& group, const unsigned* 
 }
 
 void CToolPaneMgr::Visibility(int mode) {
-    if (mode == 0) m_typeOn = "YQ", m_typeOff = "MARRO";
-    else if (mode == 2) m_typeOn = "MARRO", m_typeOff = "YQ";
+    if (mode == 0)
+        m_typeOn = "YQ", m_typeOff = "MARRO";
+    else if (mode == 2)
+        m_typeOn = "MARRO", m_typeOff = "YQ";
     for (CToolPane* p : m_panes)
         if (p->Group() != "Desktop" && OffType(p, m_typeOff)) {
             p->SetVisibleFlag(false);

@@ -111,12 +111,16 @@ void CToolPane::ReadProfile() {
     m_nMRUWidth = ProfileInt(sec, "Width", 32655);
     int read = 0;
     const POINT fa = ParsePoint(ProfileString(sec, "FloatAt"), POINT{}, &read);
-    if (read >= 1) m_floatAt = fa;
-    else SetFloatPosition(nullptr);
+    if (read >= 1)
+        m_floatAt = fa;
+    else
+        SetFloatPosition(nullptr);
     const POINT defDock{0, m_bmpSize + 4 * GetSystemMetrics(SM_CXBORDER)};
     m_dockAt = ParsePoint(ProfileString(sec, "DockAt"), defDock, &read);
-    if (read >= 1) m_dockAt = POINT{std::max<LONG>(0, m_dockAt.x), std::max<LONG>(0, m_dockAt.y)};
-    else m_dockAt = defDock;
+    if (read >= 1)
+        m_dockAt = POINT{std::max<LONG>(0, m_dockAt.x), std::max<LONG>(0, m_dockAt.y)};
+    else
+        m_dockAt = defDock;
     const int n = ProfileInt(sec, "NoOfButtons", 0);
     if (n <= 0) return;  // none listed, or a count that cannot be one
     std::vector<unsigned> list;
@@ -177,8 +181,10 @@ int CToolPane::CreatePane(FrameWnd* parent, const char* title, DWORD style, UINT
     }
     SetPaneButtons(m_list.data(), unsigned(m_list.size()), false);
     if (!m_list.empty() && !m_bFlyOut && m_bVisible && !Filtered()) {
-        if (m_bDocked) DockAtSavedPlace(parent);
-        else FloatAtPosition(parent, align);
+        if (m_bDocked)
+            DockAtSavedPlace(parent);
+        else
+            FloatAtPosition(parent, align);
         ShowPane(true);
     }
     m_bCreating = false;
@@ -253,8 +259,10 @@ int CToolPane::ShowPane(bool show) {
     FrameWnd* frame = GetDockingFrame() ? GetDockingFrame() : MainFrame();
     if (!frame) return 0;
     if (show && !m_bPlaced) {
-        if (!m_bDocked) FloatAtPosition(frame, m_dwDockStyle & CBRS_ALIGN_ANY);
-        else DockAtSavedPlace(frame);
+        if (!m_bDocked)
+            FloatAtPosition(frame, m_dwDockStyle & CBRS_ALIGN_ANY);
+        else
+            DockAtSavedPlace(frame);
     }
     frame->ShowControlBar(this, show ? TRUE : FALSE, FALSE);
     return 1;
@@ -265,8 +273,10 @@ int CToolPane::Refresh(bool show) {
     BeginEdit();
     ShowPane(false);
     for (size_t i = 1; i < m_list.size();) {
-        if (m_list[i] == 0 && m_list[i - 1] == 0) m_list.erase(m_list.begin() + std::ptrdiff_t(i));
-        else ++i;
+        if (m_list[i] == 0 && m_list[i - 1] == 0)
+            m_list.erase(m_list.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
     }
     int result = 1;
     if (!m_list.empty()) {
@@ -357,15 +367,19 @@ void CToolPane::Wrap(int perRow, bool noRedraw) {
 
 int CToolPane::NewMark(int value) {
     const int old = (m_marks & kMarkNew) ? 1 : 0;
-    if (value == 1) m_marks |= kMarkNew;
-    else if (value != -1) m_marks &= ~unsigned(kMarkNew);
+    if (value == 1)
+        m_marks |= kMarkNew;
+    else if (value != -1)
+        m_marks &= ~unsigned(kMarkNew);
     return old;
 }
 
 int CToolPane::EditedMark(int value) {
     const int old = (m_marks & kMarkEdited) ? 1 : 0;
-    if (value == 1) m_marks |= kMarkEdited;
-    else if (value != -1) m_marks &= ~unsigned(kMarkEdited);
+    if (value == 1)
+        m_marks |= kMarkEdited;
+    else if (value != -1)
+        m_marks &= ~unsigned(kMarkEdited);
     return old;
 }
 
@@ -394,9 +408,12 @@ int CToolPane::RestoreSnapshot() {
 int CToolPane::Insert(unsigned command, int index) {
     BeginEdit();
     const int count = int(m_list.size());
-    if (index < 0 || index >= count) m_list.push_back(command);
-    else if (m_list[size_t(index)] == 0) m_list[size_t(index)] = command;
-    else m_list.insert(m_list.begin() + index, command);
+    if (index < 0 || index >= count)
+        m_list.push_back(command);
+    else if (m_list[size_t(index)] == 0)
+        m_list[size_t(index)] = command;
+    else
+        m_list.insert(m_list.begin() + index, command);
     WriteProfile();
     return 1;
 }
@@ -507,8 +524,10 @@ void CToolPane::OnLeftUp(POINT pt) {
     m_bButtonUpHandled = true;
     const int i = HitTest(pt);
     if (i < 0 || !m_owner) {
-        if (!Customizing()) ToolBar::WindowProc(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-        else CancelPress();
+        if (!Customizing())
+            ToolBar::WindowProc(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        else
+            CancelPress();
         return;
     }
     if (Customizing()) {
@@ -568,8 +587,14 @@ LRESULT CToolPane::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (lp) OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lp));
         break;
     case WM_COMMAND:
-        if (LOWORD(wp) == PANEKIT_ID_TOOLBAR_LIST) { DisplayToolPaneListDlg(); return 0; }
-        if (LOWORD(wp) == PANEKIT_ID_CUSTOMIZE) { OpenCustomizeToolPaneDlg(); return 0; }
+        if (LOWORD(wp) == PANEKIT_ID_TOOLBAR_LIST) {
+            DisplayToolPaneListDlg();
+            return 0;
+        }
+        if (LOWORD(wp) == PANEKIT_ID_CUSTOMIZE) {
+            OpenCustomizeToolPaneDlg();
+            return 0;
+        }
         break;
     case WM_DESTROY: WriteProfile(); break;
     default: break;
@@ -595,8 +620,10 @@ CFlyOutToolPane::CFlyOutToolPane(const std::string& group, HMODULE module, const
 void CFlyOutToolPane::PopUp(FrameWnd* frame, const POINT* at, const void*) {
     if (!frame || !m_hWnd) return;
     m_bDocked = false;
-    if (at) m_floatAt = *at;
-    else GetCursorPos(&m_floatAt);
+    if (at)
+        m_floatAt = *at;
+    else
+        GetCursorPos(&m_floatAt);
     SetBarStyle((GetBarStyle() & ~DWORD(CBRS_ALIGN_ANY | CBRS_SIZE_DYNAMIC)) | CBRS_SIZE_FIXED);
     m_nMRUWidth = 2 * GetButtonSize().cx + 6;
     m_dockId = 0;
@@ -613,8 +640,9 @@ void CFlyOutToolPane::PopUp(FrameWnd* frame, const POINT* at, const void*) {
         RECT r;
         mini->GetWindowRect(&r);
         const int over = r.bottom - GetSystemMetrics(SM_CYSCREEN);
-        if (over > 0) ::plat::SetWindowPos(mini->m_hWnd, nullptr, r.left, r.top - over, 0, 0,
-                                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (over > 0)
+            ::plat::SetWindowPos(mini->m_hWnd, nullptr, r.left, r.top - over, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     SetCapture(m_hWnd);
 }

@@ -11,7 +11,7 @@ namespace panes {
 // Marks of a pane.
 enum : unsigned { kMarkNew = 16, kMarkEdited = 64, kMarkReadDefaults = 32768 };
 constexpr plat::UINT kToolBarId = 59392;  // every pane window has the standard tool-bar id
-constexpr int kMaxBmpSize = 32;            // a strip place is 32 pixels wide
+constexpr int kMaxBmpSize = 32;           // a strip place is 32 pixels wide
 constexpr int kMaxButtons = 512;
 
 class CToolPane : public plat::ToolBar {
@@ -53,7 +53,10 @@ public:
 
     const std::string& Group() const { return m_group; }
     const std::string& Name() const { return m_name; }
-    void SetName(const std::string& n) { m_name = n; m_title = n; }
+    void SetName(const std::string& n) {
+        m_name = n;
+        m_title = n;
+    }
     plat::HMODULE Module() const { return m_module; }
     plat::DocTemplate* Owner() const { return m_owner; }
     const std::vector<unsigned>& Buttons() const { return m_list; }

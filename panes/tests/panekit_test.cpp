@@ -147,7 +147,11 @@ TEST_F(ToolPanes, ABadProfileLoadsWithoutHarm) {
         {"NoOfButtons", "999999999", [](const CToolPane& p) { EXPECT_LE(p.Buttons().size(), size_t(kMaxButtons)); }},
         {"BmpSize", "100000", [](const CToolPane& p) { EXPECT_EQ(p.BmpSize(), kMaxBmpSize); }},
         {"BmpSize", "-3", [](const CToolPane& p) { EXPECT_EQ(p.BmpSize(), 1); }},
-        {"DockAt", "-5,-7", [](const CToolPane& p) { EXPECT_EQ(p.DockAt().x, 0); EXPECT_EQ(p.DockAt().y, 0); }},
+        {"DockAt", "-5,-7",
+         [](const CToolPane& p) {
+             EXPECT_EQ(p.DockAt().x, 0);
+             EXPECT_EQ(p.DockAt().y, 0);
+         }},
         {"FloatAt", "12", [](const CToolPane& p) { EXPECT_EQ(p.FloatAt().x, 12); }},
     };
     for (const Case& c : cases) {
@@ -304,9 +308,7 @@ TEST_F(ToolPanes, CustomizingMovesButtonsAndRemovesAnEmptyPane) {
         PostMessage(pane->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(inDialog.x, inDialog.y));
         MSG press{pane->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(b.left + 2, b.top + 2), 0, POINT{}};
         ASSERT_TRUE(pane->PreTranslateMessage(&press));
-        if (i < 2) {
-            ASSERT_EQ(LookupToolPane("Desktop", "Standard"), pane);
-        }
+        if (i < 2) { ASSERT_EQ(LookupToolPane("Desktop", "Standard"), pane); }
     }
     EXPECT_EQ(LookupToolPane("Desktop", "Standard"), nullptr);
     EXPECT_EQ(Get("ToolBar::Desktop.Standard", "NoOfButtons"), "~");
@@ -354,7 +356,8 @@ TEST_F(ToolPanes, TheListDialogShowsRenamesAndDeletes) {
         if (r.kind == ModalRequest::MessageBox) {
             ++step;
             EXPECT_EQ(r.caption, "Confirm Toolbar Delete");
-            EXPECT_EQ(r.text, "ToolBar Desktop::Tools will be PERMANENTLY deleted!\n\nAre you sure you want to continue?\n");
+            EXPECT_EQ(r.text,
+                      "ToolBar Desktop::Tools will be PERMANENTLY deleted!\n\nAre you sure you want to continue?\n");
             return IDYES;
         }
         return IDCANCEL;

@@ -10,9 +10,9 @@ namespace plat {
 
 struct ClassObj {
     WNDCLASS wc;
-    std::string name;                 // as registered
-    std::string menuName;             // copy of wc.lpszMenuName when it is a text
-    std::vector<unsigned char> extra; // class extra bytes
+    std::string name;                  // as registered
+    std::string menuName;              // copy of wc.lpszMenuName when it is a text
+    std::vector<unsigned char> extra;  // class extra bytes
     HBRUSH background = nullptr;
 };
 
@@ -30,21 +30,21 @@ struct WindowObj {
     std::uint32_t magic = 0x57494E44;  // cleared on destruction
     ClassObj* cls = nullptr;
     WNDPROC proc = nullptr;
-    HWND parent = nullptr;            // parent of a child window
-    HWND owner = nullptr;             // owner of a top-level window
-    std::vector<HWND> children;       // in z-order, top first
+    HWND parent = nullptr;       // parent of a child window
+    HWND owner = nullptr;        // owner of a top-level window
+    std::vector<HWND> children;  // in z-order, top first
     DWORD style = 0, exStyle = 0;
-    std::intptr_t id = 0;             // control id of a child
-    HMENU menu = nullptr;             // menu of a top-level window
+    std::intptr_t id = 0;  // control id of a child
+    HMENU menu = nullptr;  // menu of a top-level window
     HINSTANCE instance = nullptr;
     std::string title;
-    RECT rect;                        // child: in the parent's client coordinates; top-level: screen
-    std::vector<unsigned char> extra; // extra values, by byte offset
+    RECT rect;                         // child: in the parent's client coordinates; top-level: screen
+    std::vector<unsigned char> extra;  // extra values, by byte offset
     std::intptr_t userData = 0;
     std::vector<std::pair<std::string, HANDLE>> props;
     bool visible = false, enabled = true, minimized = false, maximized = false;
     bool destroying = false;
-    RECT update;                      // pending invalid area in client coordinates
+    RECT update;  // pending invalid area in client coordinates
     bool hasUpdate = false, eraseUpdate = false;
     PaintSurface* surface = nullptr;  // lazily made by gdi.cpp
     void* backend = nullptr;          // the backend's widget
@@ -52,9 +52,9 @@ struct WindowObj {
     // puts decorations of its own there (a menu bar, an MDI child's title bar).
     POINT clientOffset;
     // Kept by the window core only:
-    int callDepth = 0;                // calls of its procedure still on the stack
-    bool dead = false;                // destroyed; the memory stays until callDepth is 0
-    RECT normalRect;                  // the restored rectangle while minimized or maximized
+    int callDepth = 0;  // calls of its procedure still on the stack
+    bool dead = false;  // destroyed; the memory stays until callDepth is 0
+    RECT normalRect;    // the restored rectangle while minimized or maximized
     ScrollBarState hbar, vbar;
 };
 
@@ -84,8 +84,8 @@ public:
     virtual SIZE screenSize() = 0;
     virtual POINT cursorPos() = 0;
     // Optional notices (the default does nothing).
-    virtual void menuChanged(HWND w) {}   // SetMenu or DrawMenuBar: show w->menu again
-    virtual void zOrderChanged(HWND w) {} // w moved among its siblings (SetWindowPos, activation)
+    virtual void menuChanged(HWND w) {}    // SetMenu or DrawMenuBar: show w->menu again
+    virtual void zOrderChanged(HWND w) {}  // w moved among its siblings (SetWindowPos, activation)
     // The class library's MDI client (class "MDIClient") changed its active child or arranged
     // its children: a backend hosting them in a QMdiArea shows the change.
     virtual void mdiChanged(HWND client) {}

@@ -108,7 +108,8 @@ bool Driver::wait_ui(std::function<bool()> pred, int timeout_ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (true) {
         bool held = false;
-        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        const int left =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (!on_ui([&] { held = pred(); }, std::max(left, 1))) return false;
         if (held) return true;
         if (Clock::now() >= end) return false;
@@ -152,8 +153,8 @@ std::string Driver::title_of(unsigned long id) {
     unsigned long n, after;
     unsigned char* data = nullptr;
     std::string t;
-    if (XGetWindowProperty(display_, id, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"), &type, &format,
-                           &n, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, id, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"), &type, &format, &n,
+                           &after, &data) == Success &&
         data)
         t.assign(reinterpret_cast<char*>(data), n);
     if (data) XFree(data);
@@ -260,8 +261,8 @@ std::vector<unsigned long> Driver::pixels(int x, int y, int width, int height) {
     std::vector<unsigned long> out;
     if (!display_ || width <= 0 || height <= 0) return out;
     XSync(display_, False);
-    XImage* img = XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(width), unsigned(height), AllPlanes,
-                            ZPixmap);
+    XImage* img =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!img) return out;
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i) out.push_back(XGetPixel(img, i, j) & 0xFFFFFFul);
@@ -343,10 +344,14 @@ void Driver::key(const std::string& chords) {
 void Driver::type(const std::string& text) {
     if (!display_) return;
     for (char ch : text) {
-        if (ch == ' ') send_chord("space");
-        else if (ch == '\n') send_chord("Return");
-        else if (ch == '\t') send_chord("Tab");
-        else send_chord(std::string(1, ch));
+        if (ch == ' ')
+            send_chord("space");
+        else if (ch == '\n')
+            send_chord("Return");
+        else if (ch == '\t')
+            send_chord("Tab");
+        else
+            send_chord(std::string(1, ch));
     }
     settle(50);
 }
@@ -383,14 +388,18 @@ void RunScript(const std::function<void(Driver&)>& script, const std::function<v
         }
         finished = true;
         // Wake a loop that waits for events.
-        if (QCoreApplication* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [] {}, Qt::QueuedConnection);
     });
     ui();
     ui_ended = true;
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms * 3);
     while (!finished && Clock::now() < end) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        else Sleep(20);
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        else
+            Sleep(20);
     }
     driver.join();
 }

@@ -29,7 +29,7 @@ namespace xdrv {
 struct XWindow {
     unsigned long id = 0;  // the client window
     std::string title;
-    int x = 0, y = 0, width = 0, height = 0;  // client area on the screen
+    int x = 0, y = 0, width = 0, height = 0;                          // client area on the screen
     int frame_x = 0, frame_y = 0, frame_width = 0, frame_height = 0;  // with the manager's frame
 };
 
@@ -64,8 +64,8 @@ public:
     bool wait_no_window(const std::string& title_part, int timeout_ms = -1);
     unsigned long active_window();
     unsigned long transient_for(unsigned long id);
-    std::vector<std::string> window_types(unsigned long id);   // _NET_WM_WINDOW_TYPE_* names
-    std::vector<std::string> window_states(unsigned long id);  // _NET_WM_STATE_* names
+    std::vector<std::string> window_types(unsigned long id);     // _NET_WM_WINDOW_TYPE_* names
+    std::vector<std::string> window_states(unsigned long id);    // _NET_WM_STATE_* names
     std::vector<std::string> allowed_actions(unsigned long id);  // _NET_WM_ACTION_* names
     // What the program asked of the window manager in _MOTIF_WM_HINTS: flags, functions,
     // decorations, ... (empty when unset).

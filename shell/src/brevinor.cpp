@@ -34,7 +34,7 @@ using LoadCmdFn = int (*)(const char*);
 using ActivateFn = int (*)();
 
 bool IsDir(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -57,28 +57,30 @@ CBrevinor::~CBrevinor() {
 CMainFrame* CBrevinor::MainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
 
 const MessageMap* CBrevinor::GetMessageMap() const {
-    static const MessageMap map{WinApp::GetMessageMap(), {
-        MapCommand(ID_ABOUT, &CBrevinor::OnAppAbout),
-        MapCommand(ID_FILE_OPEN_, &CBrevinor::OnShellFileOpen),
-        MapCommand(ID_FILE_NEW_, &CBrevinor::OnShellFileNew),
-        MapCommand(ID_COMMAND_MODE, &CBrevinor::OnActivateCommandMode),
-        MapCommand(ID_PRELOAD_TEXT, &CBrevinor::OnPreloadTextTemplate),
-        MapCommand(ID_NEW_SESSION, &CBrevinor::OnFreshSession),
-        MapCommand(ID_OPEN_PROJECT, &CBrevinor::OnOpenProject),
-        MapCommand(ID_OPEN_EXAMPLES, &CBrevinor::OnOpenExamples),
-        MapUpdate(ID_OPEN_EXAMPLES, &CBrevinor::OnUpdateOpenExamples),
-        MapCommand(ID_RECENT_FLAG_ON, &CBrevinor::OnRecentOn),
-        MapCommand(ID_RECENT_FLAG_OFF, &CBrevinor::OnRecentOff),
-        MapCommand(26696, &CBrevinor::OnNothing),
-        MapCommand(26697, &CBrevinor::OnNothing),
-        MapCommand(26698, &CBrevinor::OnNothing),
-        MapCommand(26699, &CBrevinor::OnNothing),
-        MapCommand(ID_DISMISS_SPLASH, &CBrevinor::OnDismiss),
-        MapCommandRange(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, &CBrevinor::OnRecentFile),
-        MapCommandRange(ID_RECENT_PROJECT_FIRST, ID_RECENT_PROJECT_LAST, &CBrevinor::OnRecentProject),
-        MapUpdate(ID_RECENT_FILE_FIRST, &CBrevinor::OnUpdateRecentFile),
-        MapUpdate(ID_RECENT_PROJECT_FIRST, &CBrevinor::OnUpdateRecentProject),
-    }};
+    static const MessageMap map{
+        WinApp::GetMessageMap(),
+        {
+            MapCommand(ID_ABOUT, &CBrevinor::OnAppAbout),
+            MapCommand(ID_FILE_OPEN_, &CBrevinor::OnShellFileOpen),
+            MapCommand(ID_FILE_NEW_, &CBrevinor::OnShellFileNew),
+            MapCommand(ID_COMMAND_MODE, &CBrevinor::OnActivateCommandMode),
+            MapCommand(ID_PRELOAD_TEXT, &CBrevinor::OnPreloadTextTemplate),
+            MapCommand(ID_NEW_SESSION, &CBrevinor::OnFreshSession),
+            MapCommand(ID_OPEN_PROJECT, &CBrevinor::OnOpenProject),
+            MapCommand(ID_OPEN_EXAMPLES, &CBrevinor::OnOpenExamples),
+            MapUpdate(ID_OPEN_EXAMPLES, &CBrevinor::OnUpdateOpenExamples),
+            MapCommand(ID_RECENT_FLAG_ON, &CBrevinor::OnRecentOn),
+            MapCommand(ID_RECENT_FLAG_OFF, &CBrevinor::OnRecentOff),
+            MapCommand(26696, &CBrevinor::OnNothing),
+            MapCommand(26697, &CBrevinor::OnNothing),
+            MapCommand(26698, &CBrevinor::OnNothing),
+            MapCommand(26699, &CBrevinor::OnNothing),
+            MapCommand(ID_DISMISS_SPLASH, &CBrevinor::OnDismiss),
+            MapCommandRange(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, &CBrevinor::OnRecentFile),
+            MapCommandRange(ID_RECENT_PROJECT_FIRST, ID_RECENT_PROJECT_LAST, &CBrevinor::OnRecentProject),
+            MapUpdate(ID_RECENT_FILE_FIRST, &CBrevinor::OnUpdateRecentFile),
+            MapUpdate(ID_RECENT_PROJECT_FIRST, &CBrevinor::OnUpdateRecentProject),
+        }};
     return &map;
 }
 
@@ -142,12 +144,14 @@ bool CBrevinor::CheckSingleInstance() {
         return true;
     case MarkerVerdict::Refused: break;
     }
-    ShellBox("The process to start the Brevinor application already exists on your computer! Wait!", MB_ICONINFORMATION);
+    ShellBox("The process to start the Brevinor application already exists on your computer! Wait!",
+             MB_ICONINFORMATION);
     return false;
 }
 
 void CBrevinor::ClearInstanceMarker() {
-    if (int(GetProfileInt("Brevinor", "ProcessID", 0)) == GetCurrentProcessId()) WriteProfileInt("Brevinor", "ProcessID", 0);
+    if (int(GetProfileInt("Brevinor", "ProcessID", 0)) == GetCurrentProcessId())
+        WriteProfileInt("Brevinor", "ProcessID", 0);
 }
 
 BOOL CBrevinor::InitInstance() {
@@ -215,8 +219,9 @@ void CBrevinor::ParseShellCommandLine(CommandLineInfo& info) {
     // Absolute paths begin with "/" here: only a short word such as "/p" or "/dde" is a switch.
     for (size_t i = 0; i < m_argv.size(); ++i) {
         const std::string& a = m_argv[i];
-        const bool flag = a.size() > 1 && (a[0] == '-' || (a[0] == '/' && a.find('/', 1) == std::string::npos &&
-                                                            a.size() <= 4 && !FileExists(a)));
+        const bool flag =
+            a.size() > 1 &&
+            (a[0] == '-' || (a[0] == '/' && a.find('/', 1) == std::string::npos && a.size() <= 4 && !FileExists(a)));
         const bool relative = !flag && !a.empty() && a[0] != '~' && !PathIsAbsolute(NormalizePath(a));
         const std::string file = relative ? PathJoin(cwd, a) : a;
         info.ParseParam(flag ? a.c_str() + 1 : file.c_str(), flag, i + 1 == m_argv.size());
@@ -238,7 +243,8 @@ void CBrevinor::OpenFirstDocuments(CommandLineInfo& info) {
             std::string entry = "Error occurred while opening: " + m_lpCmdLine;
             for (const std::string& t : told.Texts()) entry += "\n" + t;
             if (main) plat::SendMessage(main, WM_SHELL_LOG_TEXT, 0, LPARAM(entry.c_str()));
-            ShellBox("Error occurred while opening:\n\n" + m_lpCmdLine + "\n\nSee Error Log for detail.", MB_ICONEXCLAMATION);
+            ShellBox("Error occurred while opening:\n\n" + m_lpCmdLine + "\n\nSee Error Log for detail.",
+                     MB_ICONEXCLAMATION);
         }
         m_pHiddenProject = hidden;
         return;
@@ -271,8 +277,10 @@ void CBrevinor::ShowSplash() {
         StatusText("Failed to load splash DLL ...");
         return;
     }
-    if (auto create = reinterpret_cast<CreateSplashFn>(GetProcAddress(g_splashLib, "_CreateSplash@4"))) create(144);
-    else StatusText("Failed to display Splash window ...");
+    if (auto create = reinterpret_cast<CreateSplashFn>(GetProcAddress(g_splashLib, "_CreateSplash@4")))
+        create(144);
+    else
+        StatusText("Failed to display Splash window ...");
 }
 
 void CBrevinor::CloseSplash() {
@@ -310,9 +318,14 @@ BOOL CBrevinor::PreTranslateMessage(MSG* m) {
     const BOOL done = WinApp::PreTranslateMessage(m);
     if (!done && g_splashLib) {
         switch (m->message) {
-        case 256: case 260: case 513: case 516: case 519: case 161: case 164: case 167:
-            DismissSplash();
-            break;
+        case 256:
+        case 260:
+        case 513:
+        case 516:
+        case 519:
+        case 161:
+        case 164:
+        case 167: DismissSplash(); break;
         default: break;
         }
     }
@@ -323,8 +336,10 @@ void CBrevinor::ShowQuickStart() {
     if (GetOpenDocumentCount() > 0) return;
     if (GetProfileInt("Quick Start", "Initialize", 0) != 0) {
         HWND main = GetMainHwnd();
-        if (main && IsIconic(main)) OpenSession(1);
-        else RunQuickStart();
+        if (main && IsIconic(main))
+            OpenSession(1);
+        else
+            RunQuickStart();
     } else {
         OpenSession(1);
     }
@@ -343,9 +358,9 @@ int CBrevinor::OpenSession(int kind) {
     case 0:
         if (path.empty()) usable = WriteSessionProject(m_pszProfileName, path, false) != 0;
         break;
-    case 1: case -2: case -5:
-        usable = WriteSessionProject(m_pszProfileName, path, true) != 0;
-        break;
+    case 1:
+    case -2:
+    case -5: usable = WriteSessionProject(m_pszProfileName, path, true) != 0; break;
     case -3:
         path = GetProfileString("Recent Project List", "Project1", "");
         usable = !path.empty() && FileExists(path);
@@ -358,8 +373,10 @@ int CBrevinor::OpenSession(int kind) {
     }
     if (path.empty()) return 0;
     Document* doc = nullptr;
-    if (m_pShellDocManager && m_pShellDocManager->m_pProject) doc = m_pShellDocManager->m_pProject->OpenDocumentFile(path.c_str(), TRUE);
-    else doc = OpenDocumentFile(path.c_str());
+    if (m_pShellDocManager && m_pShellDocManager->m_pProject)
+        doc = m_pShellDocManager->m_pProject->OpenDocumentFile(path.c_str(), TRUE);
+    else
+        doc = OpenDocumentFile(path.c_str());
     DismissSplash();
     if (!doc) {
         CloseAllDocuments(FALSE);
@@ -443,8 +460,10 @@ void CBrevinor::OnUpdateRecentFile(CmdUI* ui) {
 }
 
 void CBrevinor::OnUpdateRecentProject(CmdUI* ui) {
-    if (!m_pProjectList) ui->Enable(FALSE);
-    else m_pProjectList->UpdateMenu(ui);
+    if (!m_pProjectList)
+        ui->Enable(FALSE);
+    else
+        m_pProjectList->UpdateMenu(ui);
 }
 
 // Opening.
@@ -499,8 +518,10 @@ Document* CBrevinor::OpenDocumentFile(const char* path) {
     }
     SaveChildMaximized();
     Document* doc = nullptr;
-    if (ext == ".ssp" && m_pHiddenProject) doc = m_pHiddenProject->OpenDocumentFile(path, TRUE);
-    else doc = WinApp::OpenDocumentFile(path);
+    if (ext == ".ssp" && m_pHiddenProject)
+        doc = m_pHiddenProject->OpenDocumentFile(path, TRUE);
+    else
+        doc = WinApp::OpenDocumentFile(path);
     RestoreChildMaximized();
     return doc;
 }
@@ -601,8 +622,10 @@ void CBrevinor::OnOpenProject() {
     CProxyDocTemplate* project = m_pShellDocManager ? m_pShellDocManager->m_pProject : nullptr;
     if (!project) return;
     std::string name;
-    if (ShellPromptFileName(name, IDS_OPEN_PROJECT, OFN_FILEMUSTEXIST, TRUE, project)) project->OpenDocumentFile(name.c_str(), TRUE);
-    else if (HWND main = GetMainHwnd()) SetForegroundWindow(main);
+    if (ShellPromptFileName(name, IDS_OPEN_PROJECT, OFN_FILEMUSTEXIST, TRUE, project))
+        project->OpenDocumentFile(name.c_str(), TRUE);
+    else if (HWND main = GetMainHwnd())
+        SetForegroundWindow(main);
 }
 
 void CBrevinor::OnOpenExamples() {
@@ -658,9 +681,12 @@ int CBrevinor::LoadCommandMode(const char* cmdLine, bool fromCommandLine) {
 
 void CBrevinor::ActivateCommandMode() {
     if (!g_commandLib) LoadCommandMode(nullptr, false);
-    auto activate = g_commandLib ? reinterpret_cast<ActivateFn>(GetProcAddress(g_commandLib, "_ActivateBatch@0")) : nullptr;
-    if (activate) activate();
-    else StatusText("Failed to Activate Batch processor ...");
+    auto activate =
+        g_commandLib ? reinterpret_cast<ActivateFn>(GetProcAddress(g_commandLib, "_ActivateBatch@0")) : nullptr;
+    if (activate)
+        activate();
+    else
+        StatusText("Failed to Activate Batch processor ...");
 }
 
 void CBrevinor::FreeCommandMode() {

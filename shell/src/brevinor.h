@@ -30,8 +30,8 @@ public:
     plat::BOOL OnDDECommand(const char* command) override;
     virtual void AddToRecentProjectList(const char* path);
     // The shell's own open dialog (File Open, Open Project).
-    virtual plat::BOOL ShellPromptFileName(std::string& fileName, plat::UINT titleId, plat::DWORD flags, plat::BOOL open,
-                                     plat::DocTemplate* tmpl);
+    virtual plat::BOOL ShellPromptFileName(std::string& fileName, plat::UINT titleId, plat::DWORD flags,
+                                           plat::BOOL open, plat::DocTemplate* tmpl);
     const plat::MessageMap* GetMessageMap() const override;
 
     // Start-up steps and services used by the frame and the dialogs.

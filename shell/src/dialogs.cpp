@@ -25,18 +25,48 @@ namespace shell {
 namespace {
 
 enum : int {
-    IDD_QUICKSTART = 25792, IDC_QS_LIST = 25793, IDC_QS_EXISTING = 25794, IDC_QS_LASTDOC = 25795,
-    IDC_QS_SHOW = 25796, IDC_QS_CLOSE = 25797, IDC_QS_HELP = 25798, IDC_QS_OK = 25799, IDC_QS_LASTPROJ = 25800,
+    IDD_QUICKSTART = 25792,
+    IDC_QS_LIST = 25793,
+    IDC_QS_EXISTING = 25794,
+    IDC_QS_LASTDOC = 25795,
+    IDC_QS_SHOW = 25796,
+    IDC_QS_CLOSE = 25797,
+    IDC_QS_HELP = 25798,
+    IDC_QS_OK = 25799,
+    IDC_QS_LASTPROJ = 25800,
     IDC_QS_EXAMPLES = 25801,
-    IDD_WINDOWS = 25728, IDC_WIN_LIST = 25730, IDC_WIN_ACTIVATE = 25731, IDC_WIN_CLOSE = 25732,
-    IDD_CHOOSEDIR = 26889, IDC_CD_PATH = 26887, IDC_CD_DEFAULT = 26888,
-    IDD_HOMEDIR = 27136, IDC_HD_EDIT = 27137, IDC_HD_BROWSE = 26823,
-    IDD_ABOUT = 26656, IDC_AB_LIST = 26674, IDC_AB_VERSION = 26672, IDC_AB_DATE = 26670,
-    IDC_AB_TEXT1 = 26673, IDC_AB_TEXT2 = 26685, IDC_AB_PICTURE = 26657, IDC_AB_SYSINFO = 26675, IDB_ABOUT = 26658,
+    IDD_WINDOWS = 25728,
+    IDC_WIN_LIST = 25730,
+    IDC_WIN_ACTIVATE = 25731,
+    IDC_WIN_CLOSE = 25732,
+    IDD_CHOOSEDIR = 26889,
+    IDC_CD_PATH = 26887,
+    IDC_CD_DEFAULT = 26888,
+    IDD_HOMEDIR = 27136,
+    IDC_HD_EDIT = 27137,
+    IDC_HD_BROWSE = 26823,
+    IDD_ABOUT = 26656,
+    IDC_AB_LIST = 26674,
+    IDC_AB_VERSION = 26672,
+    IDC_AB_DATE = 26670,
+    IDC_AB_TEXT1 = 26673,
+    IDC_AB_TEXT2 = 26685,
+    IDC_AB_PICTURE = 26657,
+    IDC_AB_SYSINFO = 26675,
+    IDB_ABOUT = 26658,
     IDC_AB_LINK = 26677,
-    IDD_SYSINFO = 26676, IDC_SI_TOTALPHYS = 26678, IDC_SI_DISK = 26679, IDC_SI_FREEPHYS = 26680, IDC_SI_OS = 26681,
-    IDC_SI_BUILD = 26682, IDC_SI_TOTALSWAP = 26683, IDC_SI_SWAPUSE = 26684,
-    IDS_KB = 26669, IDS_UNAVAILABLE = 26666, IDS_OS_VERSION = 26690, IDS_OS_BUILD = 26691,
+    IDD_SYSINFO = 26676,
+    IDC_SI_TOTALPHYS = 26678,
+    IDC_SI_DISK = 26679,
+    IDC_SI_FREEPHYS = 26680,
+    IDC_SI_OS = 26681,
+    IDC_SI_BUILD = 26682,
+    IDC_SI_TOTALSWAP = 26683,
+    IDC_SI_SWAPUSE = 26684,
+    IDS_KB = 26669,
+    IDS_UNAVAILABLE = 26666,
+    IDS_OS_VERSION = 26690,
+    IDS_OS_BUILD = 26691,
     IDHELP_ = 9,
 };
 constexpr unsigned kAboutHelpContext = 12293;
@@ -57,8 +87,10 @@ LRESULT PictureButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             plat::GetClientRect(w, &r);
             HDC mem = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(mem, bmp);
-            if (r.width() == bm.bmWidth && r.height() == bm.bmHeight) BitBlt(dc, 0, 0, r.width(), r.height(), mem, 0, 0, SRCCOPY);
-            else StretchBlt(dc, 0, 0, r.width(), r.height(), mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+            if (r.width() == bm.bmWidth && r.height() == bm.bmHeight)
+                BitBlt(dc, 0, 0, r.width(), r.height(), mem, 0, 0, SRCCOPY);
+            else
+                StretchBlt(dc, 0, 0, r.width(), r.height(), mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
             SelectObject(mem, old);
             DeleteDC(mem);
         }
@@ -87,7 +119,7 @@ void ContextHelp(unsigned context) {
 }
 
 bool IsDir(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -138,13 +170,16 @@ private:
 
 class CChooseDirDlg : public Dialog {
 public:
-    CChooseDirDlg(std::string dir, int box) : Dialog(UINT(IDD_CHOOSEDIR), GetMainWnd()), m_dir(std::move(dir)), m_box(box) {}
+    CChooseDirDlg(std::string dir, int box)
+        : Dialog(UINT(IDD_CHOOSEDIR), GetMainWnd()), m_dir(std::move(dir)), m_box(box) {}
     BOOL OnInitDialog() override {
         Dialog::OnInitDialog();
         SetDlgItemText(m_hWnd, IDC_CD_PATH, m_dir.c_str());
         HWND box = GetDlgItem(IDC_CD_DEFAULT);
-        if (m_box == 0 || m_box == 1) CheckDlgButton(m_hWnd, IDC_CD_DEFAULT, UINT(m_box));
-        else plat::ShowWindow(box, SW_HIDE);
+        if (m_box == 0 || m_box == 1)
+            CheckDlgButton(m_hWnd, IDC_CD_DEFAULT, UINT(m_box));
+        else
+            plat::ShowWindow(box, SW_HIDE);
         return TRUE;
     }
     void OnOK() override {
@@ -188,17 +223,25 @@ public:
                 plat::EnableWindow(GetDlgItem(IDC_QS_LASTPROJ), FALSE);
         }
         const int open = app ? int(app->GetProfileInt("Quick Start", "Open", 0)) : 0;
-        if (open >= 0 && open <= 20) plat::SendMessage(list, LB_SETCURSEL, WPARAM(open), 0);
-        else if (open == -1) CheckDlgButton(m_hWnd, IDC_QS_EXISTING, 1);
-        else if (open == -2) CheckDlgButton(m_hWnd, IDC_QS_LASTDOC, 1);
-        else if (open == -3) CheckDlgButton(m_hWnd, IDC_QS_LASTPROJ, 1);
-        else if (open == -5) CheckDlgButton(m_hWnd, IDC_QS_EXAMPLES, 1);
-        else plat::SendMessage(list, LB_SETCURSEL, WPARAM(m_projectIndex), 0);
+        if (open >= 0 && open <= 20)
+            plat::SendMessage(list, LB_SETCURSEL, WPARAM(open), 0);
+        else if (open == -1)
+            CheckDlgButton(m_hWnd, IDC_QS_EXISTING, 1);
+        else if (open == -2)
+            CheckDlgButton(m_hWnd, IDC_QS_LASTDOC, 1);
+        else if (open == -3)
+            CheckDlgButton(m_hWnd, IDC_QS_LASTPROJ, 1);
+        else if (open == -5)
+            CheckDlgButton(m_hWnd, IDC_QS_EXAMPLES, 1);
+        else
+            plat::SendMessage(list, LB_SETCURSEL, WPARAM(m_projectIndex), 0);
         return TRUE;
     }
     int Choice() const {
-        const struct { int id; int kind; } buttons[] = {
-            {IDC_QS_EXISTING, -1}, {IDC_QS_LASTDOC, -2}, {IDC_QS_LASTPROJ, -3}, {IDC_QS_EXAMPLES, -5}};
+        const struct {
+            int id;
+            int kind;
+        } buttons[] = {{IDC_QS_EXISTING, -1}, {IDC_QS_LASTDOC, -2}, {IDC_QS_LASTPROJ, -3}, {IDC_QS_EXAMPLES, -5}};
         for (auto b : buttons)
             if (IsDlgButtonChecked(m_hWnd, b.id)) return b.kind;
         return 0;
@@ -271,16 +314,18 @@ public:
     CSystemInfoDlg() : Dialog(UINT(IDD_SYSINFO), nullptr) {}
     BOOL OnInitDialog() override {
         Dialog::OnInitDialog();
-        struct utsname u{};
+        struct utsname u {};
         ::uname(&u);
         std::ifstream in("/proc/meminfo");
         std::stringstream mem;
         mem << in.rdbuf();
         const SystemInfoTexts t = MakeSystemInfo(u.sysname, u.release, mem.str(), ".");
-        const struct { int id; const std::string& text; } fields[] = {
-            {IDC_SI_OS, t.system}, {IDC_SI_BUILD, t.build}, {IDC_SI_TOTALPHYS, t.totalPhys},
-            {IDC_SI_FREEPHYS, t.freePhys}, {IDC_SI_TOTALSWAP, t.totalSwap}, {IDC_SI_SWAPUSE, t.swapUsage},
-            {IDC_SI_DISK, t.freeDisk}};
+        const struct {
+            int id;
+            const std::string& text;
+        } fields[] = {{IDC_SI_OS, t.system},         {IDC_SI_BUILD, t.build},         {IDC_SI_TOTALPHYS, t.totalPhys},
+                      {IDC_SI_FREEPHYS, t.freePhys}, {IDC_SI_TOTALSWAP, t.totalSwap}, {IDC_SI_SWAPUSE, t.swapUsage},
+                      {IDC_SI_DISK, t.freeDisk}};
         for (const auto& f : fields) SetDlgItemText(m_hWnd, f.id, f.text.c_str());
         return TRUE;
     }
@@ -326,7 +371,9 @@ void RunQuickStart() {
         app->OpenSession(1);
         if (HWND main = GetMainHwnd()) PostMessage(main, WM_COMMAND, ID_FILE_OPEN_, 0);
         break;
-    case -2: case -3: case -5:
+    case -2:
+    case -3:
+    case -5:
         app->WriteProfileInt("Quick Start", "Open", dlg.m_choice);
         app->OpenSession(dlg.m_choice);
         break;
@@ -334,8 +381,10 @@ void RunQuickStart() {
         app->OpenSession(1);
         app->WriteProfileInt("Quick Start", "Open", dlg.m_selection);
         DocTemplate* t = nullptr;
-        if (dlg.m_selection >= 0 && size_t(dlg.m_selection) < dlg.m_templates.size()) t = dlg.m_templates[size_t(dlg.m_selection)];
-        else if (!dlg.m_templates.empty()) t = dlg.m_templates.back();
+        if (dlg.m_selection >= 0 && size_t(dlg.m_selection) < dlg.m_templates.size())
+            t = dlg.m_templates[size_t(dlg.m_selection)];
+        else if (!dlg.m_templates.empty())
+            t = dlg.m_templates.back();
         if (t) t->OpenDocumentFile(nullptr, TRUE);
     }
     }
@@ -435,9 +484,10 @@ SystemInfoTexts MakeSystemInfo(const std::string& sysname, const std::string& re
     } else {
         t.swapUsage = "Unknown";
     }
-    struct statvfs fs{};
+    struct statvfs fs {};
     if (::statvfs(diskFolder.c_str(), &fs) == 0)
-        t.freeDisk = Kb(static_cast<unsigned long>((static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize) / 1024));
+        t.freeDisk =
+            Kb(static_cast<unsigned long>((static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize) / 1024));
     else
         t.freeDisk = LoadStringText(IDS_UNAVAILABLE);
     return t;

@@ -78,7 +78,8 @@ bool ParseTextFont(const std::string& text, LOGFONT* lf) {
     if (q != std::string::npos) {
         const size_t end = text.find('"', q + 1);
         // A longer face name than the record holds is cut.
-        const std::string face = text.substr(q + 1, std::min(end == std::string::npos ? text.size() : end, q + 1 + kFaceNameMax) - q - 1);
+        const std::string face =
+            text.substr(q + 1, std::min(end == std::string::npos ? text.size() : end, q + 1 + kFaceNameMax) - q - 1);
         std::memset(lf->lfFaceName, 0, sizeof lf->lfFaceName);
         std::memcpy(lf->lfFaceName, face.data(), std::min(face.size(), size_t(kFaceNameMax)));
     }
@@ -186,8 +187,9 @@ void CDockPane::SaveFontAndColours() {
     if (m_name.empty()) return;
     WriteText(m_name, "ColorText", ColourText(m_textColor));
     WriteText(m_name, "ColorBackground", ColourText(m_backColor));
-    WriteText(m_name, "TextFont", std::to_string(m_font.lfHeight) + "," + std::to_string(m_font.lfWidth) + ",\"" +
-                                      m_font.lfFaceName + "\"");
+    WriteText(
+        m_name, "TextFont",
+        std::to_string(m_font.lfHeight) + "," + std::to_string(m_font.lfWidth) + ",\"" + m_font.lfFaceName + "\"");
 }
 
 void CDockPane::SetTextFont(const LOGFONT& lf) {
@@ -221,8 +223,10 @@ void CDockPane::ApplyInitialState(DWORD style, FrameWnd* frame) {
 
 void CDockPane::PlaceWithExpansion() {
     ExpandInDock(1, true);
-    if (m_bDocked) Dock(Site(), nullptr, nullptr);
-    else Float(Site(), CBRS_SIZE_DYNAMIC);
+    if (m_bDocked)
+        Dock(Site(), nullptr, nullptr);
+    else
+        Float(Site(), CBRS_SIZE_DYNAMIC);
 }
 
 int CDockPane::ExpandInDock(int value, bool store) {
@@ -243,8 +247,10 @@ void CDockPane::ShowPane(bool show, bool delay, bool record) {
             if (Wnd* mini = m_pDockBar->GetParent()) mini->ModifyStyle(0, WS_CLIPCHILDREN);
         return;
     }
-    if (m_bDocked) Dock(frame, nullptr, nullptr);
-    else Float(frame, m_dwDockStyle);
+    if (m_bDocked)
+        Dock(frame, nullptr, nullptr);
+    else
+        Float(frame, m_dwDockStyle);
 }
 
 void CDockPane::ToggleVisibilityOrDocking(bool visibility, bool docking) {
@@ -253,8 +259,10 @@ void CDockPane::ToggleVisibilityOrDocking(bool visibility, bool docking) {
         ShowPane(!IsWindowVisible(), false, true);
         return;
     }
-    if (docking && !m_bDocked) Dock(frame, nullptr, nullptr, true);
-    else Float(frame, m_dwDockStyle);
+    if (docking && !m_bDocked)
+        Dock(frame, nullptr, nullptr, true);
+    else
+        Float(frame, m_dwDockStyle);
 }
 
 void CDockPane::Dock(FrameWnd* frame, CDockFrame* target, const RECT* rect, bool fromToggle) {
@@ -265,7 +273,9 @@ void CDockPane::Dock(FrameWnd* frame, CDockFrame* target, const RECT* rect, bool
         // The toggles dock back where the pane was.
         RECT c;
         GetClientRect(&c);
-        const UINT side = IsPaneSide(m_dockId) ? m_dockId : IsPaneSide(m_lastSide) ? m_lastSide : SideFromStyle(m_dwStyle);
+        const UINT side = IsPaneSide(m_dockId)     ? m_dockId
+                          : IsPaneSide(m_lastSide) ? m_lastSide
+                                                   : SideFromStyle(m_dwStyle);
         auto* db = dynamic_cast<CDockFrame*>(frame->GetControlBar(side));
         if (db && c.right > 0 && c.bottom > 0) {
             POINT tl = m_dockAt;
@@ -344,8 +354,10 @@ SIZE CDockPane::DockedExtent(SIZE s) const {
     if (!db || db->m_bFloating) return s;
     const bool horz = (db->m_dwStyle & CBRS_ORIENT_HORZ) != 0;
     const int along = db->LayoutLength();
-    if (horz) s.cx = along > 0 ? along : m_defaultSize.cx;
-    else s.cy = along > 0 ? along : m_defaultSize.cy;
+    if (horz)
+        s.cx = along > 0 ? along : m_defaultSize.cx;
+    else
+        s.cy = along > 0 ? along : m_defaultSize.cy;
     return s;
 }
 
@@ -355,8 +367,10 @@ SIZE CDockPane::SizeForLength(int length, DWORD mode) {
     if (length == -1) {
         s = DockedExtent(docked ? m_dockingSize : m_floatingSize);
     } else if (length != 0) {
-        if (mode & LM_LENGTHY) s.cy = length;
-        else s.cx = length;
+        if (mode & LM_LENGTHY)
+            s.cy = length;
+        else
+            s.cx = length;
     }
     if (mode & LM_COMMIT) (docked ? m_dockingSize : m_floatingSize) = s;
     return s;
@@ -618,15 +632,18 @@ void CDockPaneContext::EndResize() {
     if (!dock) return;
     const bool sideways = (dock->m_dwStyle & CBRS_ORIENT_VERT) != 0;
     const int length = std::max(kMinDockedExtent, int(sideways ? a.width() : a.height()));
-    if (sideways) pane->m_dockingSize.cx = length;
-    else pane->m_dockingSize.cy = length;
+    if (sideways)
+        pane->m_dockingSize.cx = length;
+    else
+        pane->m_dockingSize.cy = length;
     pane->Dock(frame, dock, &a);
 }
 
 // ---- The dock frame.
 
 bool CDockFrame::CreateFrame(FrameWnd* parent, const char* title, DWORD style, UINT id) {
-    if (!Create(parent, (style & 0xFFFF) | CBRS_SIZE_DYNAMIC | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, id))
+    if (!Create(parent,
+                (style & 0xFFFF) | CBRS_SIZE_DYNAMIC | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, id))
         return false;
     SetWindowText(title ? title : "DockFrame");
     return true;

@@ -42,8 +42,10 @@ bool CShellDocManager::LoadTemplates(const std::string& profileFile, const std::
 }
 
 CProxyDocTemplate* CShellDocManager::SimulatorTemplate(int index) {
-    if (index == 0) m_pLastSimLookup = m_pSim1;
-    else if (index == 1) m_pLastSimLookup = m_pSim2;
+    if (index == 0)
+        m_pLastSimLookup = m_pSim1;
+    else if (index == 1)
+        m_pLastSimLookup = m_pSim2;
     return m_pLastSimLookup;
 }
 
@@ -121,7 +123,8 @@ BOOL CShellDocManager::DoPromptFileName(std::string& fileName, UINT titleId, DWO
     const int offset = dlg.GetFileOffset();
     // The chosen folder belongs to the application's profile, not to the user's win.ini.
     if (open && offset >= 1 && offset <= 259)
-        if (WinApp* app = GetApp()) app->WriteProfileString("BREVINOR", "FileOpenPath", fileName.substr(0, size_t(offset)).c_str());
+        if (WinApp* app = GetApp())
+            app->WriteProfileString("BREVINOR", "FileOpenPath", fileName.substr(0, size_t(offset)).c_str());
     return TRUE;
 }
 
@@ -129,7 +132,8 @@ namespace {
 
 class CNewDocTypeDlg : public Dialog {
 public:
-    explicit CNewDocTypeDlg(const std::vector<DocTemplate*>& list) : Dialog(IDD_NEWTYPEDLG, GetMainWnd()), m_list(list) {}
+    explicit CNewDocTypeDlg(const std::vector<DocTemplate*>& list)
+        : Dialog(IDD_NEWTYPEDLG, GetMainWnd()), m_list(list) {}
     DocTemplate* m_pSelected = nullptr;
 
     BOOL OnInitDialog() override {
@@ -160,7 +164,8 @@ public:
     void OnOK() override {
         HWND lb = GetDlgItem(100);
         const LRESULT i = plat::SendMessage(lb, LB_GETCURSEL, 0, 0);
-        m_pSelected = i < 0 ? nullptr : reinterpret_cast<DocTemplate*>(plat::SendMessage(lb, LB_GETITEMDATA, WPARAM(i), 0));
+        m_pSelected =
+            i < 0 ? nullptr : reinterpret_cast<DocTemplate*>(plat::SendMessage(lb, LB_GETITEMDATA, WPARAM(i), 0));
         Dialog::OnOK();
     }
 

@@ -22,7 +22,7 @@ public:
 
     plat::Document* OpenDocumentFile(const char* path) override;
     plat::BOOL DoPromptFileName(std::string& fileName, plat::UINT titleId, plat::DWORD flags, plat::BOOL open,
-                          plat::DocTemplate* tmpl) override;
+                                plat::DocTemplate* tmpl) override;
     void OnFileNew() override;
 
     CTemplateList* Store() const { return m_pStore.get(); }
@@ -40,7 +40,6 @@ private:
 
 // The filter of one template for a file dialog; `defExt` and `filterIndex` are set for the
 // first template of a list.
-void AppendTemplateFilter(plat::DocTemplate* t, std::string& filter, int& count, std::string* defExt,
-                          int* filterIndex);
+void AppendTemplateFilter(plat::DocTemplate* t, std::string& filter, int& count, std::string* defExt, int* filterIndex);
 
 }  // namespace shell

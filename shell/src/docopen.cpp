@@ -18,8 +18,14 @@ namespace shell {
 namespace {
 
 enum : int {
-    IDD_SELECTPATH = 1536, IDC_SP_NAME = 1152, IDC_SP_DIRTEXT = 1088, IDC_SP_DIRS = 1121, IDC_SP_TYPES = 1136,
-    IDC_SP_DRIVES = 1137, IDC_SP_READONLY = 1040, IDC_SP_HELP = 1038,
+    IDD_SELECTPATH = 1536,
+    IDC_SP_NAME = 1152,
+    IDC_SP_DIRTEXT = 1088,
+    IDC_SP_DIRS = 1121,
+    IDC_SP_TYPES = 1136,
+    IDC_SP_DRIVES = 1137,
+    IDC_SP_READONLY = 1040,
+    IDC_SP_HELP = 1038,
 };
 constexpr unsigned kFolderHelpContext = 159748;
 

@@ -89,8 +89,10 @@ void CErrorLogView::OnDoubleClick(int y) {
 LRESULT CErrorLogView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kErrorLogSelf) {
         if (!lp) return 0;
-        if (wp) AppendText(reinterpret_cast<const char*>(lp));
-        else ReadLogFile(reinterpret_cast<const char*>(lp));
+        if (wp)
+            AppendText(reinterpret_cast<const char*>(lp));
+        else
+            ReadLogFile(reinterpret_cast<const char*>(lp));
         return 1;
     }
     if (msg == WM_DESTROY && g_template && g_template->m_pView == this) g_template->m_pView = nullptr;
@@ -151,8 +153,8 @@ LRESULT CErrorLogFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     m_bVisible = false;
     if (!m_ctx || !m_ctx->newView) return -1;
     plat::View* view = m_ctx->newView();
-    if (!view || !view->CreateEx(0, kViewClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL,
-                                 RECT{}, m_hWnd, IDW_PANE_FIRST, m_ctx))
+    if (!view || !view->CreateEx(0, kViewClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL, RECT{},
+                                 m_hWnd, IDW_PANE_FIRST, m_ctx))
         return -1;
     m_hChild = view->m_hWnd;
     if (auto* v = dynamic_cast<CErrorLogView*>(view)) v->EraseAll();

@@ -39,12 +39,12 @@ std::string UserName() {
 }
 
 bool IsDirectory(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0;
 }
 
@@ -80,7 +80,8 @@ std::string ReadHomeDir() {
         return out;
     char buf[260] = {0};
     plat::DWORD size = sizeof buf - 1, type = 0;
-    plat::LSTATUS st = plat::RegQueryValueEx(key, "Home Dir", nullptr, &type, reinterpret_cast<plat::BYTE*>(buf), &size);
+    plat::LSTATUS st =
+        plat::RegQueryValueEx(key, "Home Dir", nullptr, &type, reinterpret_cast<plat::BYTE*>(buf), &size);
     if (st == plat::ERROR_SUCCESS) out = buf;
     plat::RegCloseKey(key);
     return out;
@@ -145,7 +146,8 @@ int SetupHomeDirectory(const std::string& programBase, std::string* profileOut) 
             ForgetHomeDir();
             return 0;
         }
-        for (const char* k : {"~", "WorkPath", "HomePath", "SCHWORKDIR"}) WriteProfileText(profile, "Brevinor", k, home);
+        for (const char* k : {"~", "WorkPath", "HomePath", "SCHWORKDIR"})
+            WriteProfileText(profile, "Brevinor", k, home);
         WriteInstallKeys(profile, ip, false);
     }
 

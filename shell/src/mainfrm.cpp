@@ -20,9 +20,12 @@ namespace shell {
 
 namespace {
 
-struct HelpEntry { const char* name; unsigned context; };
-const HelpEntry kHelpContexts[] = {{"file", 8192}, {"project", 8193}, {"parts", 8194},
-                                   {"tools", 8195}, {"window", 8196}, {"help", 8197}};
+struct HelpEntry {
+    const char* name;
+    unsigned context;
+};
+const HelpEntry kHelpContexts[] = {{"file", 8192},  {"project", 8193}, {"parts", 8194},
+                                   {"tools", 8195}, {"window", 8196},  {"help", 8197}};
 
 HWND LiveProp(const char* name) {
     HWND main = GetMainHwnd();
@@ -72,8 +75,8 @@ void CMainFrame::WriteWindowPos(const Placement& p) {
     WinApp* app = GetApp();
     if (!app) return;
     char text[200];
-    std::snprintf(text, sizeof text, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", p.flags, p.showCmd, p.minX, p.minY, p.maxX, p.maxY,
-                  p.normal.left, p.normal.top, p.normal.right, p.normal.bottom);
+    std::snprintf(text, sizeof text, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", p.flags, p.showCmd, p.minX, p.minY, p.maxX,
+                  p.maxY, p.normal.left, p.normal.top, p.normal.right, p.normal.bottom);
     app->WriteProfileString("Settings", "WindowPos", text);
 }
 
@@ -103,9 +106,14 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 // The dock frame of each side, with its border on the inner edge.
 namespace {
-const struct { UINT id; DWORD style; DWORD side; } kDockFrames[] = {
-    {ID_DOCK_TOP, 0x2800, CBRS_ALIGN_TOP}, {ID_DOCK_BOTTOM, 0x8200, CBRS_ALIGN_BOTTOM},
-    {ID_DOCK_LEFT, 0x1400, CBRS_ALIGN_LEFT}, {ID_DOCK_RIGHT, 0x4100, CBRS_ALIGN_RIGHT}};
+const struct {
+    UINT id;
+    DWORD style;
+    DWORD side;
+} kDockFrames[] = {{ID_DOCK_TOP, 0x2800, CBRS_ALIGN_TOP},
+                   {ID_DOCK_BOTTOM, 0x8200, CBRS_ALIGN_BOTTOM},
+                   {ID_DOCK_LEFT, 0x1400, CBRS_ALIGN_LEFT},
+                   {ID_DOCK_RIGHT, 0x4100, CBRS_ALIGN_RIGHT}};
 // The buttons of the desktop's own tool pane (0 a separator).
 const unsigned kStandardButtons[] = {25600, 25601, 25603, 25604, 0, 25607, 25606, 0, 26499};
 }  // namespace
@@ -169,56 +177,57 @@ HMENU CMainFrame::WindowPopup() const {
 }
 
 const MessageMap* CMainFrame::GetMessageMap() const {
-    static const MessageMap map{MDIFrameWnd::GetMessageMap(), {
-        MapCommand(ID_WINDOWS_DIALOG, &CMainFrame::OnWindowsDialog),
-        MapCommandRange(28416, 28671, &CMainFrame::OnWindowEntry),
-        MapUpdate(ID_ARRANGE, &CMainFrame::OnUpdateArrange),
-        MapCommand(ID_CLOSE_PROJECT, &CMainFrame::OnCloseProject),
-        MapCommand(ID_CLOSE_PROJECT2, &CMainFrame::OnCloseProject),
-        MapUpdate(ID_CLOSE_PROJECT2, &CMainFrame::OnUpdateCloseProject2),
-        MapCommand(ID_DESKTOP_TITLE, &CMainFrame::OnDesktopTitle),
-        MapCommand(ID_SHOW_PROJECT, &CMainFrame::OnShowProject),
-        MapUpdate(ID_SHOW_PROJECT, &CMainFrame::OnUpdateShowProject),
-        MapUpdate(26450, &CMainFrame::OnUpdateProjectItems),
-        MapUpdateRange(26452, 26453, &CMainFrame::OnUpdateProjectItems),
-        MapUpdateRange(26456, 26458, &CMainFrame::OnUpdateProjectItems),
-        MapUpdate(26470, &CMainFrame::OnUpdateProjectItems),
-        MapUpdate(26472, &CMainFrame::OnUpdateProjectItems),
-        MapUpdate(ID_RENAME_SCHEMATIC, &CMainFrame::OnUpdateRename),
-        MapCommand(ID_DEVICE_LIBRARY, &CMainFrame::OnDeviceLibrary),
-        MapUpdate(ID_DEVICE_LIBRARY, &CMainFrame::OnUpdateAlwaysOn),
-        MapUpdate(26534, &CMainFrame::OnUpdateAlwaysOn),
-        MapCommand(ID_HIDDEN_PROJECT, &CMainFrame::OnHiddenProject),
-        MapCommand(ID_TRIM_MENUS, &CMainFrame::OnTrimMenus),
-        MapCommand(ID_LOCK_DESKTOP, &CMainFrame::OnLock),
-        MapCommand(ID_UNLOCK_DESKTOP, &CMainFrame::OnUnlock),
-        MapCommand(ID_FREEZE_LAYOUT, &CMainFrame::OnFreeze),
-        MapCommand(ID_UNFREEZE_LAYOUT, &CMainFrame::OnUnfreeze),
-        MapCommand(ID_PROGRAM_MESSAGES, &CMainFrame::OnToggleMessages),
-        MapUpdate(ID_PROGRAM_MESSAGES, &CMainFrame::OnUpdateMessages),
-        MapCommand(ID_ERROR_LOG, &CMainFrame::OnToggleErrorLog),
-        MapCommand(ID_PM_FONT, &CMainFrame::OnMessagesFont),
-        MapCommand(ID_PM_COLOR, &CMainFrame::OnMessagesColor),
-        MapCommand(ID_PM_DOCK, &CMainFrame::OnDockMessages),
-        MapCommand(ID_PM_FLOAT, &CMainFrame::OnFloatMessages),
-        MapCommand(ID_TOOLBAR_LIST, &CMainFrame::OnToolPaneList),
-        MapCommand(ID_TOOLBAR_CUSTOMIZE, &CMainFrame::OnToolPaneCustomize),
-        MapCommand(ID_CAPABILITIES, &CMainFrame::OnCapabilities),
-        MapCommand(ID_WEB_PAGE, &CMainFrame::OnWebPage),
-        MapCommandRange(ID_UTILITY_FIRST, ID_UTILITY_LAST, &CMainFrame::OnUtility),
-        MapUpdateRange(ID_UTILITY_FIRST, ID_UTILITY_LAST, &CMainFrame::OnUpdateUtility),
-        MapUpdate(ID_ERROR_LOG, &CMainFrame::OnUpdateErrorLog),
-        MapUpdateRange(26769, 26774, &CMainFrame::OnUpdateActiveView),
-        MapUpdateRange(25603, 25604, &CMainFrame::OnUpdateActiveView),
-        MapUpdateRange(25606, 25607, &CMainFrame::OnUpdateActiveView),
-        MapUpdateRange(25608, 25609, &CMainFrame::OnUpdateAlwaysOff),
-        MapCommand(ID_HELP_, &CMainFrame::OnHelp),
-        MapCommand(ID_ONLINE_DOCS, &CMainFrame::OnOnlineDocumentation),
-        MapCommand(ID_NEXT_WINDOW, &CMainFrame::OnNextWindow),
-        MapCommand(ID_EXIT, &CMainFrame::OnExitCommand),
-        MapCommand(ID_PAINT_PASS_ON, &CMainFrame::OnPaintPassOn),
-        MapCommand(ID_PAINT_PASS_OFF, &CMainFrame::OnPaintPassOff),
-    }};
+    static const MessageMap map{MDIFrameWnd::GetMessageMap(),
+                                {
+                                    MapCommand(ID_WINDOWS_DIALOG, &CMainFrame::OnWindowsDialog),
+                                    MapCommandRange(28416, 28671, &CMainFrame::OnWindowEntry),
+                                    MapUpdate(ID_ARRANGE, &CMainFrame::OnUpdateArrange),
+                                    MapCommand(ID_CLOSE_PROJECT, &CMainFrame::OnCloseProject),
+                                    MapCommand(ID_CLOSE_PROJECT2, &CMainFrame::OnCloseProject),
+                                    MapUpdate(ID_CLOSE_PROJECT2, &CMainFrame::OnUpdateCloseProject2),
+                                    MapCommand(ID_DESKTOP_TITLE, &CMainFrame::OnDesktopTitle),
+                                    MapCommand(ID_SHOW_PROJECT, &CMainFrame::OnShowProject),
+                                    MapUpdate(ID_SHOW_PROJECT, &CMainFrame::OnUpdateShowProject),
+                                    MapUpdate(26450, &CMainFrame::OnUpdateProjectItems),
+                                    MapUpdateRange(26452, 26453, &CMainFrame::OnUpdateProjectItems),
+                                    MapUpdateRange(26456, 26458, &CMainFrame::OnUpdateProjectItems),
+                                    MapUpdate(26470, &CMainFrame::OnUpdateProjectItems),
+                                    MapUpdate(26472, &CMainFrame::OnUpdateProjectItems),
+                                    MapUpdate(ID_RENAME_SCHEMATIC, &CMainFrame::OnUpdateRename),
+                                    MapCommand(ID_DEVICE_LIBRARY, &CMainFrame::OnDeviceLibrary),
+                                    MapUpdate(ID_DEVICE_LIBRARY, &CMainFrame::OnUpdateAlwaysOn),
+                                    MapUpdate(26534, &CMainFrame::OnUpdateAlwaysOn),
+                                    MapCommand(ID_HIDDEN_PROJECT, &CMainFrame::OnHiddenProject),
+                                    MapCommand(ID_TRIM_MENUS, &CMainFrame::OnTrimMenus),
+                                    MapCommand(ID_LOCK_DESKTOP, &CMainFrame::OnLock),
+                                    MapCommand(ID_UNLOCK_DESKTOP, &CMainFrame::OnUnlock),
+                                    MapCommand(ID_FREEZE_LAYOUT, &CMainFrame::OnFreeze),
+                                    MapCommand(ID_UNFREEZE_LAYOUT, &CMainFrame::OnUnfreeze),
+                                    MapCommand(ID_PROGRAM_MESSAGES, &CMainFrame::OnToggleMessages),
+                                    MapUpdate(ID_PROGRAM_MESSAGES, &CMainFrame::OnUpdateMessages),
+                                    MapCommand(ID_ERROR_LOG, &CMainFrame::OnToggleErrorLog),
+                                    MapCommand(ID_PM_FONT, &CMainFrame::OnMessagesFont),
+                                    MapCommand(ID_PM_COLOR, &CMainFrame::OnMessagesColor),
+                                    MapCommand(ID_PM_DOCK, &CMainFrame::OnDockMessages),
+                                    MapCommand(ID_PM_FLOAT, &CMainFrame::OnFloatMessages),
+                                    MapCommand(ID_TOOLBAR_LIST, &CMainFrame::OnToolPaneList),
+                                    MapCommand(ID_TOOLBAR_CUSTOMIZE, &CMainFrame::OnToolPaneCustomize),
+                                    MapCommand(ID_CAPABILITIES, &CMainFrame::OnCapabilities),
+                                    MapCommand(ID_WEB_PAGE, &CMainFrame::OnWebPage),
+                                    MapCommandRange(ID_UTILITY_FIRST, ID_UTILITY_LAST, &CMainFrame::OnUtility),
+                                    MapUpdateRange(ID_UTILITY_FIRST, ID_UTILITY_LAST, &CMainFrame::OnUpdateUtility),
+                                    MapUpdate(ID_ERROR_LOG, &CMainFrame::OnUpdateErrorLog),
+                                    MapUpdateRange(26769, 26774, &CMainFrame::OnUpdateActiveView),
+                                    MapUpdateRange(25603, 25604, &CMainFrame::OnUpdateActiveView),
+                                    MapUpdateRange(25606, 25607, &CMainFrame::OnUpdateActiveView),
+                                    MapUpdateRange(25608, 25609, &CMainFrame::OnUpdateAlwaysOff),
+                                    MapCommand(ID_HELP_, &CMainFrame::OnHelp),
+                                    MapCommand(ID_ONLINE_DOCS, &CMainFrame::OnOnlineDocumentation),
+                                    MapCommand(ID_NEXT_WINDOW, &CMainFrame::OnNextWindow),
+                                    MapCommand(ID_EXIT, &CMainFrame::OnExitCommand),
+                                    MapCommand(ID_PAINT_PASS_ON, &CMainFrame::OnPaintPassOn),
+                                    MapCommand(ID_PAINT_PASS_OFF, &CMainFrame::OnPaintPassOff),
+                                }};
     return &map;
 }
 
@@ -296,8 +305,10 @@ void CMainFrame::RepositionShellBars() {
 void CMainFrame::RebuildWindowMenu(CmdUI* ui) {
     HMENU popup = WindowPopup();
     if (!popup) return;
-    if (GetMainHwnd() && GetProp(m_hWnd, "ProjectCmdUI")) CheckMenuItem(popup, ID_NETLIST, MF_BYCOMMAND | MF_CHECKED);
-    else DeleteMenu(popup, ID_NETLIST, MF_BYCOMMAND);
+    if (GetMainHwnd() && GetProp(m_hWnd, "ProjectCmdUI"))
+        CheckMenuItem(popup, ID_NETLIST, MF_BYCOMMAND | MF_CHECKED);
+    else
+        DeleteMenu(popup, ID_NETLIST, MF_BYCOMMAND);
     if (GetMenuState(popup, ID_WINDOW_FIRST, MF_BYCOMMAND) != UINT(-1))
         for (UINT id = ID_WINDOW_FIRST; id < ID_WINDOW_FIRST + 9; ++id)
             if (!DeleteMenu(popup, id, MF_BYCOMMAND)) break;
@@ -316,7 +327,8 @@ void CMainFrame::RebuildWindowMenu(CmdUI* ui) {
     if (HWND active = MDIGetActiveHwnd()) {
         UINT next = ID_WINDOW_FIRST;
         bool first = true;
-        for (HWND c = GetWindow(m_hWndMDIClient, GW_CHILD); c && next <= ID_WINDOW_LAST; c = GetWindow(c, GW_HWNDNEXT)) {
+        for (HWND c = GetWindow(m_hWndMDIClient, GW_CHILD); c && next <= ID_WINDOW_LAST;
+             c = GetWindow(c, GW_HWNDNEXT)) {
             if (!plat::IsWindowVisible(c)) continue;
             if (first) {
                 AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
@@ -372,8 +384,10 @@ void CMainFrame::OnWindowEntry(UINT id) {
     if (!netlist) netlist = static_cast<Wnd*>(GetProp(main, "Marrowel"));
     if (!netlist || !netlist->m_hWnd) return;
     View* active = GetActiveFrame() ? GetActiveFrame()->GetActiveView() : nullptr;
-    if ((active && IsChild(netlist->m_hWnd, active->m_hWnd)) || !ProjectCmdUIWnd()) netlist->SendMessage(WM_CLOSE);
-    else netlist->ShowWindow(SW_HIDE);
+    if ((active && IsChild(netlist->m_hWnd, active->m_hWnd)) || !ProjectCmdUIWnd())
+        netlist->SendMessage(WM_CLOSE);
+    else
+        netlist->ShowWindow(SW_HIDE);
     if (WinApp* app = GetApp()) app->WriteProfileInt("Project", "ShowYQ", 0);
 }
 
@@ -590,8 +604,10 @@ void CMainFrame::SavePlacement() {
     Placement p;
     ReadWindowPos(&p);
     p.flags = 0;
-    if (IsZoomed(m_hWnd)) p.showCmd = SW_SHOWMAXIMIZED;
-    else if (IsIconic(m_hWnd)) p.showCmd = SW_SHOWMINIMIZED;
+    if (IsZoomed(m_hWnd))
+        p.showCmd = SW_SHOWMAXIMIZED;
+    else if (IsIconic(m_hWnd))
+        p.showCmd = SW_SHOWMINIMIZED;
     else {
         p.showCmd = SW_SHOWNORMAL;
         GetWindowRect(&p.normal);
@@ -599,8 +615,14 @@ void CMainFrame::SavePlacement() {
     if (p.normal.width() <= 0 || p.normal.height() <= 0) GetWindowRect(&p.normal);
     if (p.minX < 0) p.minX = 0;
     if (p.minY < 0) p.minY = 0;
-    if (p.normal.left < 0) { p.normal.right -= p.normal.left; p.normal.left = 0; }
-    if (p.normal.top < 0) { p.normal.bottom -= p.normal.top; p.normal.top = 0; }
+    if (p.normal.left < 0) {
+        p.normal.right -= p.normal.left;
+        p.normal.left = 0;
+    }
+    if (p.normal.top < 0) {
+        p.normal.bottom -= p.normal.top;
+        p.normal.top = 0;
+    }
     WriteWindowPos(p);
 }
 
@@ -632,8 +654,7 @@ void CMainFrame::OnExitCommand() {
     m_nClosing = -1;
     m_bClosingByCommand = 1;
     for (const char* prop : {"Pellucane", "Marrowel"})
-        if (auto* w = static_cast<Wnd*>(GetProp(m_hWnd, prop)); w && w->m_hWnd)
-            w->SendMessage(WM_COMMAND, ID_EXIT, 0);
+        if (auto* w = static_cast<Wnd*>(GetProp(m_hWnd, prop)); w && w->m_hWnd) w->SendMessage(WM_COMMAND, ID_EXIT, 0);
     if (!CloseProject()) return;
     OnClose();
 }
@@ -675,8 +696,7 @@ LRESULT CMainFrame::ShellMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) 
     if (handled) *handled = true;
     const char* text = reinterpret_cast<const char*>(lp);
     switch (msg) {
-    case WM_SHELL_COMMANDHELP:
-        return 1;
+    case WM_SHELL_COMMANDHELP: return 1;
     case WM_SHELL_ADDLINE:
         if (!m_pOutput || !m_pOutput->m_hWnd) return 0;
         m_pOutput->UpdateWindow();
@@ -742,13 +762,9 @@ LRESULT CMainFrame::ShellMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) 
     case WM_SHELL_ONE_INT:
         if (lp) *reinterpret_cast<int*>(lp) = m_reserved[2];
         return 1;
-    case WM_SHELL_PRESENT:
-        return 1;
-    case WM_SHELL_CONTEXT_HELP:
-        OnHelp();
-        return 0;
-    case WM_SHELL_BROWSER:
-        return CBrevinor::BrowserRegistered() ? 1 : 0;
+    case WM_SHELL_PRESENT: return 1;
+    case WM_SHELL_CONTEXT_HELP: OnHelp(); return 0;
+    case WM_SHELL_BROWSER: return CBrevinor::BrowserRegistered() ? 1 : 0;
     default:
         if (msg >= WM_SHELL_SET_PANE && msg <= WM_SHELL_SET_PANE + 6)
             return m_pStatus ? m_pStatus->SetPane(int(msg - WM_SHELL_SET_PANE), int(wp), text) : 0;

@@ -61,7 +61,10 @@ public:
     int ClosingState() const { return m_nClosing; }
     unsigned HelpContext() const { return m_nHelpContext; }
     plat::UINT HighlightedItem() const { return m_nHighlighted; }
-    struct WindowEntry { plat::UINT id; plat::HWND wnd; };
+    struct WindowEntry {
+        plat::UINT id;
+        plat::HWND wnd;
+    };
     const std::vector<WindowEntry>& WindowEntries() const { return m_windowEntries; }
     plat::HMENU WindowPopup() const;
 
@@ -115,7 +118,7 @@ private:
     void SavePlacement();
     plat::LRESULT ShellMessage(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp, bool* handled);
 
-    plat::HWND* m_pModeless = nullptr;   // the modeless-window slot ("ModelessHandle")
+    plat::HWND* m_pModeless = nullptr;  // the modeless-window slot ("ModelessHandle")
     bool m_bLocked = false;
     bool m_bFrozen = false;
     bool m_bHiddenProject = false;

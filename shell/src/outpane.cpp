@@ -25,7 +25,8 @@ bool EqualNoCase(const std::string& a, const char* b) {
     const size_t n = std::strlen(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -107,8 +108,10 @@ void COutputView::UpdateContextMenu(HMENU popup) {
 }
 
 void COutputView::AddLine(const std::string& line, bool merge) {
-    if (merge && !m_lines.empty() && line.compare(0, m_lines.front().size(), m_lines.front()) == 0) m_lines.front() = line;
-    else m_lines.push_front(line);
+    if (merge && !m_lines.empty() && line.compare(0, m_lines.front().size(), m_lines.front()) == 0)
+        m_lines.front() = line;
+    else
+        m_lines.push_front(line);
     m_longest = std::max(m_longest, line.size());
 }
 
@@ -397,7 +400,8 @@ void COutputViewFrame::OnPaint() {
         LineTo(dc, m_prompt.right, m_prompt.top);
         SelectObject(dc, oldPen);
         DeleteObject(pen);
-        HGDIOBJ oldFont = SelectObject(dc, m_pane->m_hFont ? static_cast<HGDIOBJ>(m_pane->m_hFont) : GetStockObject(SYSTEM_FIXED_FONT));
+        HGDIOBJ oldFont = SelectObject(
+            dc, m_pane->m_hFont ? static_cast<HGDIOBJ>(m_pane->m_hFont) : GetStockObject(SYSTEM_FIXED_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
         TextOut(dc, m_prompt.left + 5, m_prompt.top + 1, kPrompt, int(std::strlen(kPrompt)));
@@ -412,7 +416,8 @@ bool CCommandEdit::OnKey(int vk) {
     switch (vk) {
     case VK_RETURN: {
         const std::string text = GetWindowText().substr(0, kEditMax);
-        if (!text.empty()) ::plat::SendMessage(m_pane->m_hWnd, WM_PANE_EXECUTE, WPARAM(text.size()), LPARAM(text.c_str()));
+        if (!text.empty())
+            ::plat::SendMessage(m_pane->m_hWnd, WM_PANE_EXECUTE, WPARAM(text.size()), LPARAM(text.c_str()));
         if (auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd()))
             if (MDIChildWnd* c = main->MDIGetActive())
                 if (View* v = c->GetActiveView(); v && v->m_hWnd) SetFocus(v->m_hWnd);
@@ -509,9 +514,12 @@ void COutputFrame::Execute(const std::string& text) {
 }
 
 void COutputFrame::Dispatch(const std::string& text) {
-    static const struct { const char* word; UINT id; } kWords[] = {
-        {":new", ID_FILE_NEW_}, {":close", ID_FILE_CLOSE_}, {":save", ID_FILE_SAVE_}, {":saveas", ID_FILE_SAVE_AS_},
-        {":batch", ID_COMMAND_MODE}, {":manuals", ID_ONLINE_DOCS}, {":help", ID_HELP_}, {":unlock", ID_UNLOCK_DESKTOP}};
+    static const struct {
+        const char* word;
+        UINT id;
+    } kWords[] = {{":new", ID_FILE_NEW_},        {":close", ID_FILE_CLOSE_},    {":save", ID_FILE_SAVE_},
+                  {":saveas", ID_FILE_SAVE_AS_}, {":batch", ID_COMMAND_MODE},   {":manuals", ID_ONLINE_DOCS},
+                  {":help", ID_HELP_},           {":unlock", ID_UNLOCK_DESKTOP}};
     Wnd* main = GetMainWnd();
     auto route = [main](UINT id) {
         if (main) main->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
@@ -519,8 +527,10 @@ void COutputFrame::Dispatch(const std::string& text) {
     if (text.size() >= 5 && EqualNoCase(text.substr(0, 5), ":open")) {
         // The name after the word, without the blanks before it.
         const size_t at = text.find_first_not_of(" \t", 5);
-        if (at == std::string::npos) route(ID_FILE_NEW_);
-        else if (WinApp* app = GetApp()) app->OpenDocumentFile(text.substr(at).c_str());
+        if (at == std::string::npos)
+            route(ID_FILE_NEW_);
+        else if (WinApp* app = GetApp())
+            app->OpenDocumentFile(text.substr(at).c_str());
         return;
     }
     for (const auto& w : kWords)
@@ -578,7 +588,8 @@ LRESULT COutputFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         RegisterViewFrameClass();
         RegisterCommonControls();
         if (!m_viewFrame.CreateEx(WS_EX_CLIENTEDGE, kViewFrameClass, "OutputViewFrame",
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER, RECT{}, m_hWnd, 0))
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER, RECT{}, m_hWnd,
+                                  0))
             return -1;
         m_pView = new COutputView;
         m_pView->SetOwningPane(this);

@@ -11,7 +11,10 @@
 namespace shell {
 
 enum : plat::UINT {
-    WM_PANE_EXECUTE = 26738, WM_PANE_LINE_TO_COMMAND = 25673, WM_PANE_OLDER = 25676, WM_PANE_NEWER = 25677,
+    WM_PANE_EXECUTE = 26738,
+    WM_PANE_LINE_TO_COMMAND = 25673,
+    WM_PANE_OLDER = 25676,
+    WM_PANE_NEWER = 25677,
     kPaneSenderId = 225,
 };
 constexpr int kDefaultLineMax = 256;

@@ -91,9 +91,10 @@ std::string CProxyDocTemplate::Field(int index) const {
 }
 
 const MessageMap* CProxyDocTemplate::GetMessageMap() const {
-    static const MessageMap map{MultiDocTemplate::GetMessageMap(), {
-        MapCommand(ID_EXIT, &CProxyDocTemplate::OnAutoUnloadOn),
-    }};
+    static const MessageMap map{MultiDocTemplate::GetMessageMap(),
+                                {
+                                    MapCommand(ID_EXIT, &CProxyDocTemplate::OnAutoUnloadOn),
+                                }};
     return &map;
 }
 
@@ -145,7 +146,8 @@ bool CProxyDocTemplate::Bind(bool* loadedNow) {
     for (const std::string& req : SplitText(Field(8), ' ')) {
         if (req.empty()) continue;
         if (!SearchFile(req)) {
-            ShellBox("Required file: '" + req + "' not found.\n\n'" + library + "' will not be loaded", MB_ICONEXCLAMATION);
+            ShellBox("Required file: '" + req + "' not found.\n\n'" + library + "' will not be loaded",
+                     MB_ICONEXCLAMATION);
             if (app) app->EndWaitCursor();
             return false;
         }

@@ -43,8 +43,10 @@ void UpdateRecentMenu(RecentFileList& list, CmdUI* ui, std::string& original) {
     }
     // Missing files leave the list.
     for (int i = 0; i < list.GetSize();) {
-        if (!FileExists(list[i])) list.Remove(i);
-        else ++i;
+        if (!FileExists(list[i]))
+            list.Remove(i);
+        else
+            ++i;
     }
     if (list.GetSize() == 0) {
         for (int i = 1; i < list.m_nMaxSize; ++i) DeleteMenu(menu, list.m_nStart + UINT(i), MF_BYCOMMAND);
@@ -64,8 +66,10 @@ void UpdateRecentMenu(RecentFileList& list, CmdUI* ui, std::string& original) {
             if (c == '&') shown += '&';
         }
         char prefix[16];
-        if (i < 9) std::snprintf(prefix, sizeof prefix, "  &%d  ", i + 1);
-        else std::snprintf(prefix, sizeof prefix, "1&0  ");
+        if (i < 9)
+            std::snprintf(prefix, sizeof prefix, "  &%d  ", i + 1);
+        else
+            std::snprintf(prefix, sizeof prefix, "1&0  ");
         InsertMenu(menu, pos++, MF_BYPOSITION | MF_STRING, list.m_nStart + UINT(i), (prefix + shown).c_str());
     }
     ui->m_nIndex = pos - 1;

@@ -29,8 +29,10 @@ bool HasSwitch(const std::string& cmdLine, char letter) {
 
 CommandModeDecision DecideCommandMode(const std::string& cmdLine, int commandModeSetting) {
     CommandModeDecision d;
-    if (HasSwitch(cmdLine, 'c')) d.kind = CommandModeDecision::RunScripts;
-    else if (HasSwitch(cmdLine, 'b') || commandModeSetting != 0) d.kind = CommandModeDecision::StartEmpty;
+    if (HasSwitch(cmdLine, 'c'))
+        d.kind = CommandModeDecision::RunScripts;
+    else if (HasSwitch(cmdLine, 'b') || commandModeSetting != 0)
+        d.kind = CommandModeDecision::StartEmpty;
     return d;
 }
 

@@ -20,8 +20,8 @@ constexpr const char* kProductKey = "Software\\Tolvex\\Brevinor\\8.5";
 plat::HKEY OpenStoreKey(const std::string& path) {
     plat::HKEY key = nullptr;
     const plat::DWORD access = plat::KEY_READ | plat::KEY_SET_VALUE | 0x0004 /* create sub key */;
-    if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, access, nullptr, &key,
-                             nullptr) != plat::ERROR_SUCCESS)
+    if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, access, nullptr, &key, nullptr) !=
+        plat::ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -40,8 +40,7 @@ bool QueryText(plat::HKEY key, const char* name, std::string& out, plat::DWORD l
 
 }  // namespace
 
-CTemplateList::CTemplateList(const std::string& profileFile, const std::string& programBase)
-    : m_profile(profileFile) {
+CTemplateList::CTemplateList(const std::string& profileFile, const std::string& programBase) : m_profile(profileFile) {
     const std::string path = std::string(kProductKey) + "\\" + programBase + "\\" + m_section;
     std::string first;
     if (plat::HKEY key = OpenStoreKey(path)) {
@@ -61,8 +60,7 @@ std::string CTemplateList::ReadValue(const char* name, const char* def) const {
         return ok ? out : std::string(def);
     }
     std::vector<char> buf(4096, 0);
-    plat::GetPrivateProfileString(m_section.c_str(), name, def, buf.data(), plat::DWORD(buf.size()),
-                                  m_profile.c_str());
+    plat::GetPrivateProfileString(m_section.c_str(), name, def, buf.data(), plat::DWORD(buf.size()), m_profile.c_str());
     return buf.data();
 }
 
@@ -100,8 +98,10 @@ ParsedTemplateList ParseTemplateList(const CTemplateList& store) {
             if (sims.size() > 1 && !sims[1].empty() && EqualNoCase(title, sims[1])) out.sim2 = index;
             // The prefix compares against the raw entry, whose separators are commas.
             const std::string raw = store.Entry(i);
-            if (!textFiles.empty() && StartsWithNoCase(raw, textFiles)) out.textFiles = index;
-            else if (StartsWithNoCase(raw, "Project")) out.project = index;
+            if (!textFiles.empty() && StartsWithNoCase(raw, textFiles))
+                out.textFiles = index;
+            else if (StartsWithNoCase(raw, "Project"))
+                out.project = index;
         }
         out.items.push_back(item);
     }

@@ -29,8 +29,8 @@ private:
 // The entries turned into proxy texts, with the role each one takes.
 struct ParsedTemplateList {
     struct Item {
-        std::string text;   // fields separated by newlines
-        bool inList = true; // false for the hidden project template
+        std::string text;    // fields separated by newlines
+        bool inList = true;  // false for the hidden project template
     };
     std::vector<Item> items;
     int hiddenProject = -1, project = -1, textFiles = -1, sim1 = -1, sim2 = -1;

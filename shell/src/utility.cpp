@@ -160,8 +160,9 @@ std::string HomePageAddress() {
 void OpenWebPage() {
     std::string cmd = FindBrowserCommand();
     if (cmd.empty()) {
-        if (Wnd* main = GetMainWnd()) MessageBox(main->m_hWnd, "Cannot find or open Web browser.",
-                                                 GetApp() ? GetApp()->m_pszAppName.c_str() : "", MB_ICONEXCLAMATION);
+        if (Wnd* main = GetMainWnd())
+            MessageBox(main->m_hWnd, "Cannot find or open Web browser.", GetApp() ? GetApp()->m_pszAppName.c_str() : "",
+                       MB_ICONEXCLAMATION);
         return;
     }
     OpenUrl(cmd, HomePageAddress());
@@ -187,7 +188,8 @@ bool CHyperLink::AttachControl(HWND control) {
     if (!control || !SubclassWindow(control)) return false;
     HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     LOGFONT lf{};
-    if (!font || GetObject(font, sizeof lf, &lf) != int(sizeof lf)) GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    if (!font || GetObject(font, sizeof lf, &lf) != int(sizeof lf))
+        GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
     lf.lfUnderline = 1;
     m_underlined = CreateFontIndirect(lf);
     m_command = FindBrowserCommand();

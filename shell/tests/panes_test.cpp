@@ -130,7 +130,8 @@ TEST_F(Panes, TheCommandLineRunsWordsAndKeepsItsHistory) {
     boxes->requests.clear();
     Type(":OPEN");
     bool newDialog = false;
-    for (const ModalRequest& r : boxes->requests) newDialog = newDialog || r.templateName == std::to_string(IDD_NEWTYPEDLG);
+    for (const ModalRequest& r : boxes->requests)
+        newDialog = newDialog || r.templateName == std::to_string(IDD_NEWTYPEDLG);
     EXPECT_TRUE(newDialog);
     // Unknown colon words go to the active editor view.
     View* view = Frame()->MDIGetActive()->GetActiveView();

@@ -37,7 +37,8 @@ bool Is(const Control& c, const char* cls) {
 }
 
 bool Overlap(const RECT& a, const RECT& b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
 std::string Describe(const Control& c) {
@@ -54,8 +55,8 @@ std::vector<Control> Controls(HWND dlg) {
         POINT a{r.left, r.top}, b{r.right, r.bottom};
         ScreenToClient(dlg, &a);
         ScreenToClient(dlg, &b);
-        out.push_back({c, ClassOf(c), GetWindowTextString(c), DWORD(GetWindowLongPtr(c, GWL_STYLE)),
-                       RECT{a.x, a.y, b.x, b.y}});
+        out.push_back(
+            {c, ClassOf(c), GetWindowTextString(c), DWORD(GetWindowLongPtr(c, GWL_STYLE)), RECT{a.x, a.y, b.x, b.y}});
     }
     return out;
 }
@@ -64,9 +65,12 @@ std::vector<Control> Controls(HWND dlg) {
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out(1);
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) out.back() += text[++i];
-        else if (text[i] == '\n') out.emplace_back();
-        else out.back() += text[i];
+        if (text[i] == '&' && i + 1 < text.size())
+            out.back() += text[++i];
+        else if (text[i] == '\n')
+            out.emplace_back();
+        else
+            out.back() += text[i];
     }
     return out;
 }
@@ -75,7 +79,11 @@ std::vector<std::string> Lines(const std::string& text) {
 int Furniture(const Control& c) {
     if (!Is(c, kButtonClass)) return 0;
     switch (c.style & BS_TYPEMASK) {
-    case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: case BS_3STATE:
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+    case BS_3STATE:
     case BS_AUTO3STATE: return 20;
     case BS_GROUPBOX: return 16;
     default: return 8;
@@ -104,7 +112,8 @@ TEST(ShellDialogLayout, EveryTemplateFitsItsControlsAndTheirTexts) {
         EXPECT_EQ(controls.size(), t->items.size()) << "a control was not made";
         for (size_t i = 0; i < controls.size(); ++i) {
             const Control& a = controls[i];
-            EXPECT_TRUE(a.rect.left >= 0 && a.rect.top >= 0 && a.rect.right <= client.right && a.rect.bottom <= client.bottom)
+            EXPECT_TRUE(a.rect.left >= 0 && a.rect.top >= 0 && a.rect.right <= client.right &&
+                        a.rect.bottom <= client.bottom)
                 << Describe(a) << " runs past the dialog";
             // A group box frames the controls inside it.
             if (Is(a, kButtonClass) && (a.style & BS_TYPEMASK) == BS_GROUPBOX) continue;
@@ -126,10 +135,12 @@ TEST(ShellDialogLayout, EveryTemplateFitsItsControlsAndTheirTexts) {
             for (const std::string& l : lines) {
                 SIZE ext;
                 GetTextExtentPoint32(dc, l.c_str(), int(l.size()), &ext);
-                EXPECT_LE(ext.cx + Furniture(c), c.rect.right - c.rect.left) << "\"" << l << "\" is cut in " << Describe(c);
+                EXPECT_LE(ext.cx + Furniture(c), c.rect.right - c.rect.left)
+                    << "\"" << l << "\" is cut in " << Describe(c);
             }
             if (Is(c, kStaticClass))
-                EXPECT_LE(int(lines.size()) * tm.tmHeight, c.rect.bottom - c.rect.top) << "lines are cut in " << Describe(c);
+                EXPECT_LE(int(lines.size()) * tm.tmHeight, c.rect.bottom - c.rect.top)
+                    << "lines are cut in " << Describe(c);
             SelectObject(dc, old);
         }
         ReleaseDC(dlg, dc);

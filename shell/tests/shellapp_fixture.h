@@ -21,7 +21,8 @@ using namespace plat;
 using namespace shell;
 
 
-const char* const kProjectEntry = "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP";
+const char* const kProjectEntry =
+    "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP";
 const char* const kTestEntry = "Test,Test,Test,Test Files (*.sch),.sch,Test,Test,TestPlug.DLL,,EOP";
 
 class ShellApp : public ::testing::Test {
@@ -35,7 +36,10 @@ protected:
     void SetUp() override {
         InitGuiDefault();
         SetLibraryFolder(BRV_SHELL_TEST_LIB_DIR);
-        SetHomeDirAsker([this](std::string& d) { d = home; return true; });
+        SetHomeDirAsker([this](std::string& d) {
+            d = home;
+            return true;
+        });
         ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
         Set("Brevinor", "SkipSplash", "1");
         Set("Quick Start", "Initialize", "0");

@@ -118,7 +118,10 @@ TEST_F(ShellApp, BindsOnFirstUseAndBringsAnOpenDocumentForward) {
 
 TEST_F(ShellApp, BindingFailuresAreReportedAndLeaveTheProxyUnbound) {
     ASSERT_TRUE(Start());
-    struct Case { const char* entry; const char* message; } cases[] = {
+    struct Case {
+        const char* entry;
+        const char* message;
+    } cases[] = {
         {"T,T,T,T (*.tst),.tst,T,T,,,EOP", "Unable to load DLL;  Please check [Template Setting] in .ini file"},
         {"T,T,T,T (*.tst),.tst,T,T,TestPlug.DLL ,brvt85.ini nowhere.dat,EOP",
          "Required file: 'nowhere.dat' not found.\n\n'TestPlug.DLL' will not be loaded"},
@@ -170,7 +173,8 @@ class AutoUnload : public ShellApp, public ::testing::WithParamInterface<const c
 
 TEST_P(AutoUnload, IdlePluginIsFreedAndBoundAgain) {
     Set("Settings", "AutoUnloadDll", "1");
-    Set("Template List", "Template2", std::string("Test,Test,Test,Test Files (*.sch),.sch,Test,Test,") + GetParam() + ",,EOP");
+    Set("Template List", "Template2",
+        std::string("Test,Test,Test,Test Files (*.sch),.sch,Test,Test,") + GetParam() + ",,EOP");
     ASSERT_TRUE(Start());
     CProxyDocTemplate* proxy = TestProxy();
     ASSERT_TRUE(proxy->AutoUnload());
@@ -217,7 +221,10 @@ TEST_F(ShellApp, ModelessSlotWithAGoneWindowCountsAsEmpty) {
 TEST_F(ShellApp, OpeningByExtension) {
     Set("Template List", "Simulator", "Marrowel");
     ASSERT_TRUE(Start());
-    struct Case { std::string path; std::string message; } cases[] = {
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
         {File("amp.ckt"), "Simulator used is not installed or not correct."},
         {File("notes.xyz"), "File '" + env.path("work/notes.xyz") + "' does not have a valid extension.\n"},
         {env.path("work/missing.sch"), "File '" + env.path("work/missing.sch") + "' was not found."},
@@ -255,7 +262,11 @@ TEST_F(ShellApp, UnknownExtensionGoesToTheTextTemplate) {
 }
 
 TEST_F(ShellApp, CommandLines) {
-    struct Case { std::vector<std::string> args; const char* line; bool fileOpens; } cases[] = {
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+        bool fileOpens;
+    } cases[] = {
         {{"-b"}, "Failed to load Batch processor ...", false},
         {{"-c", "run.cmd"}, "Running Batch processor with -c run.cmd", false},
         {{"-b", "@FILE"}, nullptr, true},
@@ -276,9 +287,7 @@ TEST_F(ShellApp, CommandLines) {
             if (c.line && l == c.line) found = true;
             if (l.find("Batch processor") != std::string::npos) batch = true;
         }
-        if (c.line) {
-            EXPECT_TRUE(found) << c.line;
-        }
+        if (c.line) { EXPECT_TRUE(found) << c.line; }
         if (c.fileOpens) {
             EXPECT_FALSE(batch);
             EXPECT_GE(app->GetOpenDocumentCount(), 2);  // the session and the file
@@ -286,7 +295,10 @@ TEST_F(ShellApp, CommandLines) {
         TearDown();
         boxes.reset();
         boxes = std::make_unique<ModalRecorder>();
-        SetHomeDirAsker([this](std::string& d) { d = home; return true; });
+        SetHomeDirAsker([this](std::string& d) {
+            d = home;
+            return true;
+        });
         SetLibraryFolder(BRV_SHELL_TEST_LIB_DIR);
     }
 }
@@ -326,11 +338,15 @@ TEST_F(ShellApp, StaleMarkerIsTakenOverAndALiveOneRefuses) {
     Set("Brevinor", "ProcessID", std::to_string(twin.pid));
     boxes.reset();
     boxes = std::make_unique<ModalRecorder>();
-    SetHomeDirAsker([this](std::string& d) { d = home; return true; });
+    SetHomeDirAsker([this](std::string& d) {
+        d = home;
+        return true;
+    });
     SetLibraryFolder(BRV_SHELL_TEST_LIB_DIR);
     EXPECT_FALSE(Start());
     ASSERT_FALSE(BoxTexts().empty());
-    EXPECT_EQ(BoxTexts().back(), "The process to start the Brevinor application already exists on your computer! Wait!");
+    EXPECT_EQ(BoxTexts().back(),
+              "The process to start the Brevinor application already exists on your computer! Wait!");
     plat::TerminateProcess(twin, 0);
     plat::WaitForProcess(twin, 5000, &code);
     plat::CloseProcess(&twin);
@@ -480,7 +496,8 @@ TEST_F(ShellApp, PromptWritesTheOpenFolderToTheApplicationProfile) {
 TEST_F(ShellApp, WindowMenuListsTenWindows) {
     ASSERT_TRUE(Start());
     CProxyDocTemplate* proxy = TestProxy();
-    for (int i = 0; i < 11; ++i) ASSERT_NE(proxy->OpenDocumentFile(File("w" + std::to_string(i) + ".sch").c_str(), TRUE), nullptr);
+    for (int i = 0; i < 11; ++i)
+        ASSERT_NE(proxy->OpenDocumentFile(File("w" + std::to_string(i) + ".sch").c_str(), TRUE), nullptr);
     CmdUI ui;
     Frame()->RebuildWindowMenu(&ui);
     HMENU popup = Frame()->WindowPopup();
@@ -810,7 +827,11 @@ TEST_F(DocOpener, Messages) {
     const std::string ok = "#!/bin/sh\nexit 0\n";
     const Case cases[] = {
         {"chosen folder without the document", ok,
-         [&] { typedFolder = env.path("work"); fs::create_directories(typedFolder); OpenOnlineDocumentation("none.pdf"); },
+         [&] {
+             typedFolder = env.path("work");
+             fs::create_directories(typedFolder);
+             OpenOnlineDocumentation("none.pdf");
+         },
          "Online Documentation file does not exist."},
         {"missing PDF file", ok, [&] { OpenPdfDocument(docs, "none.pdf"); },
          "PDF file " + docs + "/none.pdf does not exist."},
@@ -832,7 +853,9 @@ TEST_F(DocOpener, Messages) {
 
 TEST_F(DocOpener, ChooseFolderTakesTheTypedNameUnlessItClimbs) {
     const std::string cwd = fs::current_path().string();
-    const struct { std::string typed, want; } cases[] = {
+    const struct {
+        std::string typed, want;
+    } cases[] = {
         {docs, docs},
         {"sub", cwd + "/sub"},  // relative to the folder the dialog is in
         {docs + "/..", cwd},
@@ -942,16 +965,21 @@ TEST(SelectSearchPath, DoubleClickWalksUpAndDown) {
 }
 
 TEST(SystemInformation, TextsFromTheKernelAndMemory) {
-    const std::string withSwap = "MemTotal:       16318420 kB\nMemFree:         1000000 kB\n"
-                                 "MemAvailable:    8000000 kB\nSwapTotal:       2048000 kB\nSwapFree:        1536000 kB\n";
+    const std::string withSwap =
+        "MemTotal:       16318420 kB\nMemFree:         1000000 kB\n"
+        "MemAvailable:    8000000 kB\nSwapTotal:       2048000 kB\nSwapFree:        1536000 kB\n";
     const std::string oldKernel = "MemTotal: 4096 kB\nMemFree: 1024 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n";
     const struct {
         std::string release, meminfo, disk;
         SystemInfoTexts want;
     } cases[] = {
-        {"6.1.0-18-amd64", withSwap, "/nonexistent-folder",
+        {"6.1.0-18-amd64",
+         withSwap,
+         "/nonexistent-folder",
          {"Linux  Version 6.1", "(Build 0) 18-amd64", "16318420 KB", "8000000 KB", "2048000 KB", "25%", "Unavailable"}},
-        {"5.15", oldKernel, "/nonexistent-folder",
+        {"5.15",
+         oldKernel,
+         "/nonexistent-folder",
          {"Linux  Version 5.15", "(Build 0) ", "4096 KB", "1024 KB", "0 KB", "Unknown", "Unavailable"}},
     };
     for (const auto& c : cases) {
@@ -1094,7 +1122,8 @@ TEST_F(ShellApp, MessagesFontAndColourCommands) {
     HWND edit = pane->CommandLine();
     ASSERT_TRUE(edit);
     HDC dc = CreateCompatibleDC(nullptr);
-    auto brush = reinterpret_cast<HGDIOBJ>(plat::SendMessage(GetParent(edit), WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit)));
+    auto brush =
+        reinterpret_cast<HGDIOBJ>(plat::SendMessage(GetParent(edit), WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit)));
     EXPECT_EQ(GetTextColor(dc), pane->m_textColor);
     LOGBRUSH lb;
     ASSERT_TRUE(brush && GetObject(brush, sizeof lb, &lb));

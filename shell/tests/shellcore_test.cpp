@@ -21,7 +21,11 @@ using shelltest::TestEnv;
 namespace fs = std::filesystem;
 
 TEST(CommandLineWords, SwitchesCountOnlyAsWords) {
-    struct Case { const char* line; char letter; bool found; } cases[] = {
+    struct Case {
+        const char* line;
+        char letter;
+        bool found;
+    } cases[] = {
         {"-c run.cmd", 'c', true},
         {"-C run.cmd", 'c', true},
         {"x.sch -b", 'b', true},
@@ -109,8 +113,8 @@ TEST(TemplateListStore, ProfileModeReadsAllEightAndItsSimulators) {
     TestEnv env(false);
     std::string ini;
     for (int i = 1; i <= 8; ++i)
-        ini += "Template" + std::to_string(i) + "=T" + std::to_string(i) + ",d,n,F (*.x" + std::to_string(i) +
-               "),.x" + std::to_string(i) + ",id,name,Lib.DLL,,EOP\n";
+        ini += "Template" + std::to_string(i) + "=T" + std::to_string(i) + ",d,n,F (*.x" + std::to_string(i) + "),.x" +
+               std::to_string(i) + ",id,name,Lib.DLL,,EOP\n";
     env.writeFile("home/brevinor.ini", "[Template List]\n" + ini + "Simulator=T2,T5,T7\nTextFiles=T8\n");
     CTemplateList store(env.path("home/brevinor.ini"), "brevinor");
     EXPECT_FALSE(store.RegistryMode());
@@ -137,10 +141,12 @@ TEST(TemplateListStore, RegistryEntryHidesTheProfileOnes) {
 TEST(TemplateListStore, RolesAndCuts) {
     TestEnv env(false);
     const std::string longEntry = "Text,t,Text,Text (*.txt),.txt,t,t,Text.DLL," + std::string(300, 'r') + ",EOP";
-    env.writeFile("home/brevinor.ini", "[Template List]\n"
-                                       "Template1=*Project,p,,P (*.ssp),.ssp,p,p,Project.DLL,,EOP\n"
-                                       "Template3=Project,p,Project,P (*.ssp),.ssp,p,p,Project.DLL,,EOP\n"
-                                       "Template4=" + longEntry + "\nTextFiles=text\n");
+    env.writeFile("home/brevinor.ini",
+                  "[Template List]\n"
+                  "Template1=*Project,p,,P (*.ssp),.ssp,p,p,Project.DLL,,EOP\n"
+                  "Template3=Project,p,Project,P (*.ssp),.ssp,p,p,Project.DLL,,EOP\n"
+                  "Template4=" +
+                      longEntry + "\nTextFiles=text\n");
     CTemplateList store(env.path("home/brevinor.ini"), "brevinor");
     store.ReadList();
     ParsedTemplateList parsed = ParseTemplateList(store);
@@ -172,7 +178,10 @@ protected:
     plat::ModalRecorder boxes;
     std::string home = env.path("home/brvhome");
     void SetUp() override {
-        SetHomeDirAsker([this](std::string& d) { d = home + "/"; return true; });
+        SetHomeDirAsker([this](std::string& d) {
+            d = home + "/";
+            return true;
+        });
     }
     void TearDown() override { SetHomeDirAsker(nullptr); }
 };
@@ -212,7 +221,10 @@ TEST_F(HomeDir, CancelAndBadDirectoriesEndStartUp) {
     EXPECT_TRUE(ReadHomeDir().empty());
 
     env.writeFile("home/plainfile", "x");
-    SetHomeDirAsker([this](std::string& d) { d = env.path("home/plainfile"); return true; });
+    SetHomeDirAsker([this](std::string& d) {
+        d = env.path("home/plainfile");
+        return true;
+    });
     EXPECT_EQ(SetupHomeDirectory("brevinor", nullptr), 0);
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_EQ(boxes.requests[0].text, env.path("home/plainfile") + " is not a directory name.");
@@ -220,7 +232,10 @@ TEST_F(HomeDir, CancelAndBadDirectoriesEndStartUp) {
 
     boxes.requests.clear();
     fs::create_directories(home + "/brevinor.ini");
-    SetHomeDirAsker([this](std::string& d) { d = home; return true; });
+    SetHomeDirAsker([this](std::string& d) {
+        d = home;
+        return true;
+    });
     EXPECT_EQ(SetupHomeDirectory("brevinor", nullptr), 0);
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_EQ(boxes.requests[0].text, home + "/brevinor.ini is a directory name.\nInitialization failed.");
@@ -245,7 +260,8 @@ TEST_F(HomeDir, SessionProjectFile) {
     if (!user.empty()) setenv("USER", user.c_str(), 1);
     const passwd* pw = getpwuid(getuid());
     ASSERT_TRUE(pw);
-    EXPECT_NE(env.readFile("home/brvhome/%session.ssp").find(std::string("\nOwner=") + pw->pw_name + "\n"), std::string::npos);
+    EXPECT_NE(env.readFile("home/brvhome/%session.ssp").find(std::string("\nOwner=") + pw->pw_name + "\n"),
+              std::string::npos);
 
     // Kept when not forced.
     env.writeFile("home/brvhome/%session.ssp", "kept");
@@ -260,13 +276,12 @@ TEST_F(HomeDir, SessionProjectFile) {
 }
 
 TEST(SessionPath, OnlyTheSessionFileNameCounts) {
-    struct Case { const char* path; bool session; } cases[] = {
-        {"/w/%session.ssp", true},
-        {"/w/%SESSION.SSP", true},
-        {"C:\\w\\%session.ssp", true},
-        {"/w/old%session.ssp", false},
-        {"/w/%session.ssp.bak", false},
-        {"/w/%session.ssp/real.ssp", false},
+    struct Case {
+        const char* path;
+        bool session;
+    } cases[] = {
+        {"/w/%session.ssp", true},     {"/w/%SESSION.SSP", true},      {"C:\\w\\%session.ssp", true},
+        {"/w/old%session.ssp", false}, {"/w/%session.ssp.bak", false}, {"/w/%session.ssp/real.ssp", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSessionProjectPath(c.path), c.session) << c.path;
 }

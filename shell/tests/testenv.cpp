@@ -22,8 +22,10 @@ TestEnv::TestEnv(bool withMachineReg) {
     setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
     fs::create_directories(root_ + "/tmp");
     std::string machine = root_ + "/machine.reg";
-    if (withMachineReg) fs::copy_file(std::string(BRV_BINARY_DIR) + "/etc/brevinor/machine.reg", machine);
-    else writeFile("machine.reg", "");
+    if (withMachineReg)
+        fs::copy_file(std::string(BRV_BINARY_DIR) + "/etc/brevinor/machine.reg", machine);
+    else
+        writeFile("machine.reg", "");
     plat::SetRegistryFiles(machine, root_ + "/config/user.reg");
     plat::SetLibraryFolder(std::string(BRV_BINARY_DIR) + "/lib");
 }

@@ -66,7 +66,8 @@ BRV_C_API DocTemplate* AttachDll() {
     if (main) {
         SetProp(main, "SchMenuHandle", &g_sharedMenu);
         if (auto** slot = static_cast<HWND**>(GetProp(main, "ModelessHandle"))) {
-            g_modeless = CreateWindowEx(0, "Static", "modeless", WS_POPUP, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
+            g_modeless =
+                CreateWindowEx(0, "Static", "modeless", WS_POPUP, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
             *slot = &g_modeless;
         }
     }

@@ -37,7 +37,9 @@ namespace {
 using shelltest::kProjectEntry;
 using shelltest::kTestEntry;
 
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 // The program on this (the UI) thread, as main() runs it, with the given arguments.
 void RunProgram(std::vector<std::string> args, std::atomic<int>* exitCode) {
@@ -57,7 +59,8 @@ HWND Find(xdrv::Driver& d, const char* title) {
 std::optional<xdrv::XWindow> Largest(xdrv::Driver& d, const std::string& part) {
     std::optional<xdrv::XWindow> best;
     for (const xdrv::XWindow& w : d.clients())
-        if (w.title.find(part) != std::string::npos && (!best || w.width * w.height > best->width * best->height)) best = w;
+        if (w.title.find(part) != std::string::npos && (!best || w.width * w.height > best->width * best->height))
+            best = w;
     return best;
 }
 
@@ -120,7 +123,10 @@ protected:
         env = std::make_unique<shelltest::TestEnv>(false);
         SetLibraryFolder(BRV_SHELL_TEST_LIB_DIR);
         const std::string home = env->path("home/brv");
-        SetHomeDirAsker([home](std::string& d) { d = home; return true; });
+        SetHomeDirAsker([home](std::string& d) {
+            d = home;
+            return true;
+        });
         std::string profile;
         ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
         SetHomeDirAsker(nullptr);
@@ -246,7 +252,8 @@ TEST_F(ShellOnDisplay, FileNewAndFileOpenAreClicked) {
             d.settle(200);
             d.type(env->path("work/amp.sch"));
             d.key("Return");
-            EXPECT_TRUE(d.wait_ui([&] { return GetApp()->GetOpenDocumentCount() == before + 2; })) << "the file did not open";
+            EXPECT_TRUE(d.wait_ui([&] { return GetApp()->GetOpenDocumentCount() == before + 2; }))
+                << "the file did not open";
             if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_file.png");
             Quit(d);
         },
@@ -274,7 +281,9 @@ TEST_F(ShellOnDisplay, AboutAndSystemInfoStayAboveTheMainWindowAndGoBackInTurn) 
             ASSERT_EQ(px.size(), size_t(32 * 32));
             EXPECT_TRUE(std::any_of(px.begin(), px.end(), [](unsigned long c) { return c != 0xFFFFFF; }))
                 << "the picture is a white square";
-            EXPECT_GT(d.query<LRESULT>([aboutDlg] { return SendMessage(GetDlgItem(aboutDlg, 26674), LVM_GETITEMCOUNT, 0, 0); }), 2);
+            EXPECT_GT(d.query<LRESULT>(
+                          [aboutDlg] { return SendMessage(GetDlgItem(aboutDlg, 26674), LVM_GETITEMCOUNT, 0, 0); }),
+                      2);
 
             ASSERT_TRUE(d.click_dlg_item(aboutDlg, 26675));  // "&System Info..."
             ASSERT_TRUE(d.wait_window("System Information"));
@@ -317,9 +326,13 @@ TEST_F(ShellOnDisplay, SelectSearchPathShowsEveryControlClear) {
             ASSERT_TRUE(w && setup);
             // Before there is a main window, it belongs to the dialog it was opened from.
             EXPECT_EQ(d.transient_for(w->id), setup->id);
-            EXPECT_FALSE(d.query<bool>([] { return IsWindowEnabled(FindWindow(nullptr, "Home Directory Setup")) != 0; }));
+            EXPECT_FALSE(
+                d.query<bool>([] { return IsWindowEnabled(FindWindow(nullptr, "Home Directory Setup")) != 0; }));
             // The shown widgets, as the screen has them: none covers another or leaves the dialog.
-            struct Shown { int id; QRect r; };
+            struct Shown {
+                int id;
+                QRect r;
+            };
             std::vector<Shown> shown;
             d.on_ui([&] {
                 for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

@@ -13,9 +13,7 @@ std::int16_t I16(const std::uint8_t* p) { return std::int16_t(U16(p)); }
 
 constexpr std::size_t kCoreHeader = 12, kInfoHeader = 40;
 
-int BitsPerPixel(const std::uint8_t* h, std::size_t size) {
-    return size == kCoreHeader ? U16(h + 10) : U16(h + 14);
-}
+int BitsPerPixel(const std::uint8_t* h, std::size_t size) { return size == kCoreHeader ? U16(h + 10) : U16(h + 14); }
 
 std::size_t RowBytes(int width, int bpp) { return ((std::size_t(width) * std::size_t(bpp) + 31) / 32) * 4; }
 
@@ -66,7 +64,11 @@ bool ReadDibFile(const std::vector<std::uint8_t>& file, Dib* out) {
     if (width <= 0 || height <= 0 || planes != 1) return false;
     d.bitsPerPixel = BitsPerPixel(h, hs);
     switch (d.bitsPerPixel) {
-    case 1: case 4: case 8: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+    case 32: break;
     default: return false;
     }
     const int colours = DibNumColors(h, hs);
@@ -99,17 +101,24 @@ std::vector<std::uint8_t> DibToRows(const Dib& d) {
         for (int x = 0; x < d.width; ++x, dst += 4) {
             if (d.bitsPerPixel >= 24) {
                 const std::uint8_t* p = src + std::size_t(x) * std::size_t(d.bitsPerPixel / 8);
-                dst[0] = p[0]; dst[1] = p[1]; dst[2] = p[2];
+                dst[0] = p[0];
+                dst[1] = p[1];
+                dst[2] = p[2];
                 continue;
             }
             int index;
-            if (d.bitsPerPixel == 8) index = src[x];
-            else if (d.bitsPerPixel == 4) index = (src[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
-            else index = (src[x / 8] >> (7 - (x & 7))) & 1;
+            if (d.bitsPerPixel == 8)
+                index = src[x];
+            else if (d.bitsPerPixel == 4)
+                index = (src[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
+            else
+                index = (src[x / 8] >> (7 - (x & 7))) & 1;
             // An index past the colour table shows black rather than reading beyond it.
             if (index < int(d.palette.size())) {
                 const PaletteEntry& c = d.palette[size_t(index)];
-                dst[0] = c.blue; dst[1] = c.green; dst[2] = c.red;
+                dst[0] = c.blue;
+                dst[1] = c.green;
+                dst[2] = c.red;
             }
         }
     }

@@ -25,9 +25,7 @@ void PostDismiss(HWND target) {
     if (target) PostMessage(target, WM_COMMAND, kDismissCommand, 0);
 }
 
-bool IsButtonDown(UINT msg) {
-    return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
-}
+bool IsButtonDown(UINT msg) { return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN; }
 
 }  // namespace
 
@@ -189,7 +187,8 @@ public:
             plat::GetWindowRect(m_hWnd, &frame);
             if (m_view) plat::GetClientRect(m_view->m_hWnd, &view);
             if (m_view && pic.cx > 0 && pic.cy > 0)
-                CenterInParent(parentHwnd, pic.cx + frame.width() - view.width(), pic.cy + frame.height() - view.height());
+                CenterInParent(parentHwnd, pic.cx + frame.width() - view.width(),
+                               pic.cy + frame.height() - view.height());
             if (m_view) m_view->SendMessage(kRealizePalette, WPARAM(m_view->m_hWnd), 0);
             return TRUE;
         }
@@ -273,8 +272,7 @@ BRV_C_API int CreateSplash(int id) {
             if (wnd->m_hWnd) wnd->DestroyWindow();
             delete wnd;
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     return 1;
 }
 
@@ -285,8 +283,7 @@ BRV_C_API void DestroySplash() {
         g_splash = nullptr;
         if (w->m_hWnd) w->DestroyWindow();
         delete w;
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 BRV_C_API void* SplashWindowForTests() { return g_splash ? g_splash->m_hWnd : nullptr; }

@@ -8,18 +8,18 @@
 #include "plat/gdi.h"
 #include "tracevector.h"
 
-#define GRAPH_MAX_TRACES 501
-#define GRAPH_MAX_LABELS 20
-#define GRAPH_TAG_SLOTS 5
+#define GRAPH_MAX_TRACES  501
+#define GRAPH_MAX_LABELS  20
+#define GRAPH_TAG_SLOTS   5
 #define GRAPH_UNUSED_AXIS 9999
 
 // Window classes of a graph ("MDIGraphChild", "GraphChild", "GraphTextChild") keep pointer-sized
 // values in their extra bytes. The places the graph code calls long 6, long 10 and long 14 lie
 // 8 bytes apart so that 64-bit values do not overlap.
 #define GRAPH_EXTRA_BYTES 24
-#define GRAPH_LONG_6 0
-#define GRAPH_LONG_REPORT 8  // "long 10": the frame's GraphReport
-#define GRAPH_LONG_14 16     // the drawing child's GraphDrawing, the legend's state
+#define GRAPH_LONG_6      0
+#define GRAPH_LONG_REPORT 8   // "long 10": the frame's GraphReport
+#define GRAPH_LONG_14     16  // the drawing child's GraphDrawing, the legend's state
 
 // Plot kinds.
 enum : int { kPlotRect = 1, kPlotPolar = 2, kPlotTable = 3 };
@@ -39,9 +39,9 @@ struct AxisRecord {
     std::int32_t axisNumber;   // 1..4 for a claimed Y axis; GRAPH_UNUSED_AXIS not in use
     std::int32_t logarithmic;
     char title[24];
-    char name[28];             // "DEFAULT", "USERDEFINED"
-    double minimum, maximum;   // working extents; a maximum of -99.0 asks for automatic scaling
-    double* minHolder;         // extents of the point transform, owned while the axis is in use
+    char name[28];            // "DEFAULT", "USERDEFINED"
+    double minimum, maximum;  // working extents; a maximum of -99.0 asks for automatic scaling
+    double* minHolder;        // extents of the point transform, owned while the axis is in use
     double* maxHolder;
     std::int32_t majorIntervals;
     std::int32_t minorIntervals;  // per major interval
@@ -49,7 +49,7 @@ struct AxisRecord {
     UnitFormat format;
     std::int32_t segment;
     std::int32_t autoUnits;
-    std::int32_t side;         // Y axes: 0 left, 1 right
+    std::int32_t side;  // Y axes: 0 left, 1 right
     GraphAttributes attributes;
 };
 using GraphAxis = AxisRecord;
@@ -108,9 +108,9 @@ struct GridRecord {
     std::int32_t standard;  // 1: a default grid of the chart
     std::int32_t word4, word5;
     std::int32_t valueCount;
-    float* values;          // owned
+    float* values;  // owned
     std::int32_t word8;
-    void* second;           // owned
+    void* second;  // owned
     std::int32_t word10;
     std::int32_t visible;
     std::int32_t word12;
@@ -139,21 +139,32 @@ struct ArcElement;
 
 // The attribute records of a report, one per colour item.
 enum ItemRecord : int {
-    kItemBackground = 0, kItemTitles = 1, kItemMajorGrid = 2, kItemMinorGrid = 3, kItemGridLegend = 4,
-    kItemLabels = 5, kItemTags = 6, kItemContrast = 7, kItemRhoAxis = 8, kItemCircularAxis = 9,
-    kItemXAxis = 10, kItemY1Axis = 11, kItemGridKind0 = 15, kItemCount = 23,
+    kItemBackground = 0,
+    kItemTitles = 1,
+    kItemMajorGrid = 2,
+    kItemMinorGrid = 3,
+    kItemGridLegend = 4,
+    kItemLabels = 5,
+    kItemTags = 6,
+    kItemContrast = 7,
+    kItemRhoAxis = 8,
+    kItemCircularAxis = 9,
+    kItemXAxis = 10,
+    kItemY1Axis = 11,
+    kItemGridKind0 = 15,
+    kItemCount = 23,
 };
 
 struct GraphReport {
     std::int32_t plotKind;
-    std::int32_t reportKind;       // front end: 10 time, 20 spurs, 30 spectral, 50 sweep, 60 budget, 70 multi-tone
-    std::int32_t scaleFixed;       // keeps the polar scale and the stored axis extents when rebuilt
+    std::int32_t reportKind;  // front end: 10 time, 20 spurs, 30 spectral, 50 sweep, 60 budget, 70 multi-tone
+    std::int32_t scaleFixed;  // keeps the polar scale and the stored axis extents when rebuilt
     plat::HWND graphicChild;
     plat::HWND frame;
-    std::int32_t plotRect[4];      // left x, first y, right x, second y
+    std::int32_t plotRect[4];  // left x, first y, right x, second y
     std::int32_t rectContrastSegment;
     std::int32_t polarContrastSegment;
-    std::int32_t specialFlag;      // the front end's flag: the data are no longer valid (crossed out)
+    std::int32_t specialFlag;  // the front end's flag: the data are no longer valid (crossed out)
     std::int32_t linearFlag;
     std::int32_t traceCount;
     std::int32_t creationTraceCount;
@@ -177,22 +188,22 @@ struct GraphReport {
     plat::COLORREF savedSecondColour;
     std::int32_t savedWidth;
     std::int32_t savedStyle;
-    std::int32_t selectedTrace;    // -1: none
-    std::int32_t selectedPoint;    // the marker's point on the selected trace
+    std::int32_t selectedTrace;  // -1: none
+    std::int32_t selectedPoint;  // the marker's point on the selected trace
     std::int32_t titleSegment;
     std::int32_t subTitleSegment;
     std::int32_t minorGridDisplay;
     std::int32_t minorGridSegment;
-    std::int32_t gridSegments[9];       // polar grid kinds 0..7, then the major grid
+    std::int32_t gridSegments[9];  // polar grid kinds 0..7, then the major grid
     std::int32_t gridLabelSegments[9];
-    GridNode* gridList;            // the newest node
-    std::int32_t smithGridType;    // 1 impedance, 2 admittance, 3 polar, 4 both
+    GridNode* gridList;          // the newest node
+    std::int32_t smithGridType;  // 1 impedance, 2 admittance, 3 polar, 4 both
     std::int32_t secondGridFlag;
     std::int32_t rhoAxisSegment;
     float polarScale;
-    std::int32_t fullExtents[4];   // the visible window: left, top, right, bottom
+    std::int32_t fullExtents[4];  // the visible window: left, top, right, bottom
     std::int32_t zoomed;
-    std::int32_t viewGeometry;     // 1 rectangular space, 2 polar space
+    std::int32_t viewGeometry;  // 1 rectangular space, 2 polar space
     GraphAttributes items[kItemCount];
     GraphAttributes traceAttributes[16];
     std::int32_t arrows;
@@ -201,28 +212,28 @@ struct GraphReport {
     std::int32_t traceLabels;
     LabelRecord* labels[GRAPH_MAX_LABELS];
     std::int32_t labelCount;
-    TagSlot* tagSlots;             // GRAPH_TAG_SLOTS slots, null until the first tag
+    TagSlot* tagSlots;  // GRAPH_TAG_SLOTS slots, null until the first tag
     TagNode* tagHead;
     TagNode* tagTail;
     plat::HWND sliderWindow;
     std::int32_t markerSegment;
-    std::int32_t markerMode;       // 0 off, 1 one trace, 2 all traces, 3 placing a label
-    std::int32_t markerScale;      // 0 magnitude and phase, 1 impedance, 2 admittance, 3 Q, 4 VSWR
+    std::int32_t markerMode;   // 0 off, 1 one trace, 2 all traces, 3 placing a label
+    std::int32_t markerScale;  // 0 magnitude and phase, 1 impedance, 2 admittance, 3 Q, 4 VSWR
     // Smith-chart arc paths.
     std::int32_t arcPathStartId;
     ArcElement* arcCurrentElement;
     ArcPath* arcPaths;
     ElementData arcElementData;
     std::int32_t arcPathDataCount;
-    ElementData* arcPathData;      // GrGetArcPathData answers the address of the count before it
+    ElementData* arcPathData;  // GrGetArcPathData answers the address of the count before it
     std::int32_t arcGuideSegment;
-    float refTermRe, refTermIm;    // reference termination of the Smith chart
+    float refTermRe, refTermIm;  // reference termination of the Smith chart
     // The gamma cursor.
     std::int32_t gainCircleRadius;
     float gainCentreX, gainCentreY;
     float gammaMagnitude, gammaAngle;
     void* tableData;
     ReportResponse responses[GRAPH_MAX_TRACES];
-    char** pointNames;             // one 120-byte text per point of the first trace
+    char** pointNames;               // one 120-byte text per point of the first trace
     std::int32_t legendToolTipFlag;  // the legend's tool rows must be registered again
 };

@@ -11,18 +11,18 @@
 #include "plat/types.h"
 
 // ---- Fixed names shared by the graph library, the front end, command mode and the engine.
-#define KTI_PROGRAM_LOGO "Brevinor"
-#define KTI_PROGRAM_NAME "Brevinor 8.5"
-#define KTI_FRAME_CLASS "KTIFRAMECLASS"
-#define KTI_PROP_CURRENT "gwwcurrent"
-#define KTI_PROP_MAPMODE "gwwmapmode"
-#define KTI_PROP_HWND "gwwhwnd"
-#define KTI_PROP_GRAPHIC_CHILD "gwwhwndgraphicchild"
-#define KTI_PROP_GRAPH_TEXT_CHILD "gwwgraphtextchild"
-#define KTI_PROP_MDICHILD_TYPE "gwwmdichildtye"
-#define KTI_PROP_FLOAT_CURSOR_WIN "gwwfloatcursorwin"
-#define KTI_PROP_FREQ_WIN "gwwfreqwin"
-#define KTI_PROP_TABLE_DATA_OFFSET "tabledataoffset"
+#define KTI_PROGRAM_LOGO            "Brevinor"
+#define KTI_PROGRAM_NAME            "Brevinor 8.5"
+#define KTI_FRAME_CLASS             "KTIFRAMECLASS"
+#define KTI_PROP_CURRENT            "gwwcurrent"
+#define KTI_PROP_MAPMODE            "gwwmapmode"
+#define KTI_PROP_HWND               "gwwhwnd"
+#define KTI_PROP_GRAPHIC_CHILD      "gwwhwndgraphicchild"
+#define KTI_PROP_GRAPH_TEXT_CHILD   "gwwgraphtextchild"
+#define KTI_PROP_MDICHILD_TYPE      "gwwmdichildtye"
+#define KTI_PROP_FLOAT_CURSOR_WIN   "gwwfloatcursorwin"
+#define KTI_PROP_FREQ_WIN           "gwwfreqwin"
+#define KTI_PROP_TABLE_DATA_OFFSET  "tabledataoffset"
 #define KTI_PROP_TABLE_DATA_SEGMENT "tabledatasegment"
 
 // The command message sent to the window of registry slot 0; the function code is in the low
@@ -34,17 +34,17 @@
 // The end notice of an analysis or optimisation, sent to the window of slot 3.
 #define KTI_COMMAND_DONE 1228
 // Slots of the window registry.
-#define KTI_SLOT_FRAME 0
-#define KTI_SLOT_MAIN 1
+#define KTI_SLOT_FRAME        0
+#define KTI_SLOT_MAIN         1
 #define KTI_SLOT_COMMAND_MODE 3
-#define KTI_SLOT_COUNT 8
+#define KTI_SLOT_COUNT        8
 
 // Sizes of the parameter blocks kept for the front end, in bytes.
-#define KTI_NONLIN_BLOCK_SIZE 40
-#define KTI_OPTION_BLOCK_SIZE 112
+#define KTI_NONLIN_BLOCK_SIZE     40
+#define KTI_OPTION_BLOCK_SIZE     112
 #define KTI_NONLIN_OPT_BLOCK_SIZE 64
-#define KTI_LIN_OPT_BLOCK_SIZE 104
-#define KTI_YOPT_BLOCK_SIZE 48
+#define KTI_LIN_OPT_BLOCK_SIZE    104
+#define KTI_YOPT_BLOCK_SIZE       48
 
 // Argument of IniWindowPos.
 struct IniWindowPosRecord {
@@ -175,31 +175,31 @@ BRV_C_API int bTOOLSExtractReportData(void* report, int a, int b);
 BRV_C_API int bISSchematic(int* answer);
 BRV_C_API int SETbFloatDataCursor(int flag);
 BRV_C_API int ISbFloatDataCursor(int* answer);
-BRV_C_API int OpenBrodOptDialogBox(void);    // *
-BRV_C_API int OpenOscAnaDialogBox(void);     // *
-BRV_C_API int OpenOscDesignDialogBox(void);  // *
-BRV_C_API int OpenSPOptDialogBox(void);      // *
-BRV_C_API int OpenLinOptDialogBox(void);     // *
-BRV_C_API int OpenYOptDialogBox(void);       // *
+BRV_C_API int OpenBrodOptDialogBox(void);          // *
+BRV_C_API int OpenOscAnaDialogBox(void);           // *
+BRV_C_API int OpenOscDesignDialogBox(void);        // *
+BRV_C_API int OpenSPOptDialogBox(void);            // *
+BRV_C_API int OpenLinOptDialogBox(void);           // *
+BRV_C_API int OpenYOptDialogBox(void);             // *
 BRV_C_API int SetAuditFileName(const char* name);  // *, the name is kept first
 BRV_C_API int SetVoltageProbe(int value);          // *
-BRV_C_API int SetGraphicsData(int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10,
-                              int v11, int v12);  // *, the values are kept first
-BRV_C_API int SetLinOptParas(const void* block);                 // *, the block is kept first
-BRV_C_API int SetNonLinOptParas(const void* block);              // *
-BRV_C_API int StartOpt(void);                                    // *
-BRV_C_API int StartAna(void);                                    // *
-BRV_C_API int StartStabAna(void);                                // *
-BRV_C_API int SetYOptParas(const void* block);                   // *
+BRV_C_API int SetGraphicsData(int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10, int v11,
+                              int v12);                            // *, the values are kept first
+BRV_C_API int SetLinOptParas(const void* block);                   // *, the block is kept first
+BRV_C_API int SetNonLinOptParas(const void* block);                // *
+BRV_C_API int StartOpt(void);                                      // *
+BRV_C_API int StartAna(void);                                      // *
+BRV_C_API int StartStabAna(void);                                  // *
+BRV_C_API int SetYOptParas(const void* block);                     // *
 BRV_C_API int SetNonLinOptionParas(const void* block, int value);  // *
-BRV_C_API int SetSmiTypeToQY70(int type, int extra);             // *
-BRV_C_API int SetNonLinParas(const void* block, int value);      // *
+BRV_C_API int SetSmiTypeToQY70(int type, int extra);               // *
+BRV_C_API int SetNonLinParas(const void* block, int value);        // *
 BRV_C_API int EnableVNA(int flag);
 BRV_C_API int IsVNAEnabled(void);
 BRV_C_API int IsErrorBeep(void);
 BRV_C_API std::intptr_t GetVNAFunctionPointer(std::intptr_t value);
-BRV_C_API int CloseAna(void);                  // *
-BRV_C_API int CloseOpt(void);                  // *
+BRV_C_API int CloseAna(void);                      // *
+BRV_C_API int CloseOpt(void);                      // *
 BRV_C_API int SaveUserFileName(const char* name);  // *, the name is kept first
 
 // ---- Other window and process operations.
@@ -240,9 +240,13 @@ struct NonlinearOptions {
     std::int32_t freqSteps;
 };
 
-#define KTI_GLOBAL_INT(reader, writer, key, def) BRV_C_API int reader(void); BRV_C_API int writer(int value);
+#define KTI_GLOBAL_INT(reader, writer, key, def) \
+    BRV_C_API int reader(void);                  \
+    BRV_C_API int writer(int value);
 #define KTI_GLOBAL_INT_READER(reader, key, def) BRV_C_API int reader(void);
-#define KTI_GLOBAL_SWITCH(reader, writer, key, def) BRV_C_API int reader(void); BRV_C_API int writer(int flag);
+#define KTI_GLOBAL_SWITCH(reader, writer, key, def) \
+    BRV_C_API int reader(void);                     \
+    BRV_C_API int writer(int flag);
 #include "ktitools_settings.def"
 #undef KTI_GLOBAL_INT
 #undef KTI_GLOBAL_INT_READER

@@ -300,10 +300,10 @@ BRV_C_API int IsFileNameValid(const char* name) {
         return WarnFileName(msg);
     }
     static const char* const kUnitWords[] = {
-        "dbc", "fa",  "pa",  "na",  "ua",   "ma",  "nv",  "uv",  "mv",  "v",   "kv", "t",  "pc",  "mho", "fah", "cel",
-        "kel", "dbm", "watt", "rad", "deg", "pct", "ps",  "ns",  "us",  "ms",  "sec", "mohm", "kohm", "moh", "ohm",
-        "koh", "oh",  "db",  "sig", "%",    "ph",  "nh",  "uh",  "mh",  "h",   "ff", "pf", "nf",  "uf",  "mf",  "mhz",
-        "f",   "ghz", "khz", "hz",  "a",    "pm",  "nm",  "um",  "mm",  "cm",  "m",  "mil", "uin", "in"};
+        "dbc", "fa",  "pa",   "na",  "ua",  "ma",  "nv", "uv", "mv", "v",  "kv",  "t",    "pc",   "mho", "fah", "cel",
+        "kel", "dbm", "watt", "rad", "deg", "pct", "ps", "ns", "us", "ms", "sec", "mohm", "kohm", "moh", "ohm", "koh",
+        "oh",  "db",  "sig",  "%",   "ph",  "nh",  "uh", "mh", "h",  "ff", "pf",  "nf",   "uf",   "mf",  "mhz", "f",
+        "ghz", "khz", "hz",   "a",   "pm",  "nm",  "um", "mm", "cm", "m",  "mil", "uin",  "in"};
     int number;
     char word[262];
     if (std::sscanf(name, "%d%261s", &number, word) == 2) {

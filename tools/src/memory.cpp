@@ -47,7 +47,10 @@ BRV_C_API void* ExtendMem(void* block, unsigned int size) { return std::realloc(
 BRV_C_API int ValidPointer(const void* p) { return p != nullptr; }
 
 BRV_C_API int InitGlobalMem(void) {
-    for (GlobalBlock& b : g_globalBlocks) { b.block = nullptr; b.inUse = 0; }
+    for (GlobalBlock& b : g_globalBlocks) {
+        b.block = nullptr;
+        b.inUse = 0;
+    }
     return 0;
 }
 
@@ -124,9 +127,7 @@ BRV_C_API int bIsFloatString(const char* text) {
     return 1;
 }
 
-BRV_C_API int EQUAL_float(float a, float b, float tolerance) {
-    return std::fabs(a - b) < std::fabs(tolerance) ? 1 : 0;
-}
+BRV_C_API int EQUAL_float(float a, float b, float tolerance) { return std::fabs(a - b) < std::fabs(tolerance) ? 1 : 0; }
 
 BRV_C_API int EQUAL_double(double a, double b, double tolerance) {
     return std::fabs(a - b) < std::fabs(tolerance) ? 1 : 0;

@@ -23,8 +23,7 @@ void BuildSettingsPath() {
     std::snprintf(keyName, sizeof keyName, "Software\\Tolvex\\Brevinor\\%s\\Directories", kVersion);
     std::string dir;
     plat::HKEY key = nullptr;
-    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, keyName, 0, plat::KEY_QUERY_VALUE, &key) ==
-        plat::ERROR_SUCCESS) {
+    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, keyName, 0, plat::KEY_QUERY_VALUE, &key) == plat::ERROR_SUCCESS) {
         char home[261] = {};
         plat::DWORD size = 260, type = 0;
         if (plat::RegQueryValueEx(key, "Home Dir", nullptr, &type, reinterpret_cast<plat::BYTE*>(home), &size) ==
@@ -242,8 +241,10 @@ BRV_C_API int IniWindowPos(IniWindowPosRecord* record, unsigned int id) {
         t = Clamp(t, bounds.top, bounds.bottom);
         b = Clamp(b, bounds.top, bounds.bottom);
         if (parent) {
-            l -= bounds.left; r -= bounds.left;
-            t -= bounds.top; b -= bounds.top;
+            l -= bounds.left;
+            r -= bounds.left;
+            t -= bounds.top;
+            b -= bounds.top;
         }
         plat::SetWindowPos(w, nullptr, l, t, r - l, b - t, plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     } else if (record->action == 3 || record->action == 5) {

@@ -28,8 +28,7 @@ inline double ReadFloatFrom(const std::string& file, const char* section, const 
 }
 
 // A switch: "TRUE" byte for byte, or in any case.
-inline bool ReadSwitchFrom(const std::string& file, const char* section, const char* key, const char* def,
-                           bool exact) {
+inline bool ReadSwitchFrom(const std::string& file, const char* section, const char* key, const char* def, bool exact) {
     char buf[32];
     plat::GetPrivateProfileString(section, key, def, buf, sizeof buf, file.c_str());
     return exact ? std::strcmp(buf, "TRUE") == 0 : ::strcasecmp(buf, "TRUE") == 0;

@@ -206,8 +206,8 @@ BRV_C_API int SaveUserFileName(const char* name) { return KeepUserFileName(1237,
 
 BRV_C_API int SetVoltageProbe(int value) { return kti::SendToolsCommand(1216, value); }
 
-BRV_C_API int SetGraphicsData(int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10,
-                              int v11, int v12) {
+BRV_C_API int SetGraphicsData(int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10, int v11,
+                              int v12) {
     const int values[12] = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12};
     std::memcpy(g_graphicsData, values, sizeof values);
     return kti::SendToolsCommand(1217, 0);
@@ -238,7 +238,9 @@ BRV_C_API int SetNonLinParas(const void* block, int value) {
     return kti::SendToolsCommand(1227, value);
 }
 
-BRV_C_API int SetSmiTypeToQY70(int type, int extra) { return kti::SendToolsCommand(1226, type, unsigned(extra) & 0xFFFFu); }
+BRV_C_API int SetSmiTypeToQY70(int type, int extra) {
+    return kti::SendToolsCommand(1226, type, unsigned(extra) & 0xFFFFu);
+}
 
 BRV_C_API int EnableVNA(int flag) {
     kti::SendToolsCommand(1229, plat::LPARAM(flag));

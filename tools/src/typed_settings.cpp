@@ -132,19 +132,19 @@ const char* AxisFontSection(int axis, char* buf, size_t size) {
 }  // namespace
 
 // ---- [GlobalSettings]: the plain keys.
-#define KTI_GLOBAL_INT(reader, writer, key, def)                                \
-    BRV_C_API int reader(void) { return ReadGlobalInt(key, def); }              \
-    BRV_C_API int writer(int value) {                                           \
-        IniWriteInt(kGlobal, key, value);                                       \
-        return 0;                                                               \
+#define KTI_GLOBAL_INT(reader, writer, key, def)                   \
+    BRV_C_API int reader(void) { return ReadGlobalInt(key, def); } \
+    BRV_C_API int writer(int value) {                              \
+        IniWriteInt(kGlobal, key, value);                          \
+        return 0;                                                  \
     }
 #define KTI_GLOBAL_INT_READER(reader, key, def) \
     BRV_C_API int reader(void) { return ReadGlobalInt(key, def); }
-#define KTI_GLOBAL_SWITCH(reader, writer, key, def)                             \
-    BRV_C_API int reader(void) { return ReadExact(kGlobal, key, def); }         \
-    BRV_C_API int writer(int flag) {                                            \
-        kti::WriteSwitch(kGlobal, key, flag);                                   \
-        return 0;                                                               \
+#define KTI_GLOBAL_SWITCH(reader, writer, key, def)                     \
+    BRV_C_API int reader(void) { return ReadExact(kGlobal, key, def); } \
+    BRV_C_API int writer(int flag) {                                    \
+        kti::WriteSwitch(kGlobal, key, flag);                           \
+        return 0;                                                       \
     }
 #include "ktitools_settings.def"
 #undef KTI_GLOBAL_INT
@@ -153,10 +153,14 @@ const char* AxisFontSection(int axis, char* buf, size_t size) {
 
 // ---- [Settings]: switches mirrored with the front end.
 BRV_C_API int ReadINISettings(void) {
-    struct { const char* key; const char* def; unsigned code; } const rows[] = {
-        {"AutoOutput", "FALSE", 1154}, {"SaveScreen", "TRUE", 1155}, {"UseWorkingDir", "FALSE", 1156},
-        {"AutoDataLoad", "TRUE", 1157}, {"AutoReport", "FALSE", 1158}, {"AutoMinimize", "FALSE", 1159},
-        {"3DControls", "TRUE", 1160}, {"AutoScale", "TRUE", 1161}, {"AutoUnits", "TRUE", 1162},
+    struct {
+        const char* key;
+        const char* def;
+        unsigned code;
+    } const rows[] = {
+        {"AutoOutput", "FALSE", 1154},     {"SaveScreen", "TRUE", 1155},  {"UseWorkingDir", "FALSE", 1156},
+        {"AutoDataLoad", "TRUE", 1157},    {"AutoReport", "FALSE", 1158}, {"AutoMinimize", "FALSE", 1159},
+        {"3DControls", "TRUE", 1160},      {"AutoScale", "TRUE", 1161},   {"AutoUnits", "TRUE", 1162},
         {"FFTParamPrompt", "FALSE", 1163}, {"ClosePrompt", "TRUE", 1164}, {"EnableVNA", "FALSE", 1229},
         {"ErrorBeep", "TRUE", 1234},
     };

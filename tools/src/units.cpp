@@ -11,19 +11,24 @@
 
 namespace {
 
-struct Prefix { const char* text; int exponent; };
-const Prefix kPrefixes[10] = {{"", 0},  {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6},
+struct Prefix {
+    const char* text;
+    int exponent;
+};
+const Prefix kPrefixes[10] = {{"", 0},   {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6},
                               {"m", -3}, {"k", 3},   {"M", 6},   {"G", 9},  {"T", 12}};
 
 enum class PrefixClass { None, Large, Small };
-struct UnitType { const char* text; PrefixClass cls; };
+struct UnitType {
+    const char* text;
+    PrefixClass cls;
+};
 const UnitType kUnits[18] = {
-    {"", PrefixClass::None},     {"sec", PrefixClass::Small},   {"Hz", PrefixClass::Large},
-    {"V", PrefixClass::Small},   {"dB", PrefixClass::None},     {"deg", PrefixClass::None},
-    {"rad", PrefixClass::None},  {"A", PrefixClass::Small},     {"Ohm", PrefixClass::Large},
-    {"Mho", PrefixClass::Small}, {"F", PrefixClass::Small},     {"H", PrefixClass::Small},
-    {"W", PrefixClass::Small},   {"dBw", PrefixClass::None},    {"dBm", PrefixClass::None},
-    {"dBc/Hz", PrefixClass::None}, {"m", PrefixClass::Small},   {"KEL", PrefixClass::None},
+    {"", PrefixClass::None},     {"sec", PrefixClass::Small}, {"Hz", PrefixClass::Large}, {"V", PrefixClass::Small},
+    {"dB", PrefixClass::None},   {"deg", PrefixClass::None},  {"rad", PrefixClass::None}, {"A", PrefixClass::Small},
+    {"Ohm", PrefixClass::Large}, {"Mho", PrefixClass::Small}, {"F", PrefixClass::Small},  {"H", PrefixClass::Small},
+    {"W", PrefixClass::Small},   {"dBw", PrefixClass::None},  {"dBm", PrefixClass::None}, {"dBc/Hz", PrefixClass::None},
+    {"m", PrefixClass::Small},   {"KEL", PrefixClass::None},
 };
 
 // The prefix code of a decade exponent.
@@ -82,11 +87,16 @@ BRV_C_API int GetNiceUnits(double value, double range, int unitType, int preferL
     const int R = Decade(range), V = Decade(value);
     const int big = std::max(std::abs(R), std::abs(V)), small = std::min(std::abs(R), std::abs(V));
     int e;
-    if (std::fabs(value) < 1e-38) e = R;
-    else if (std::fabs(range) < 1e-38) e = V;
-    else if (R > 0 && V > 0) e = (small < 3 || big - small < 3) ? big : (preferLarger ? big : small);
-    else if (R < 0 && V < 0) e = (big - small < 3 || preferLarger) ? -small : -big;
-    else e = R;
+    if (std::fabs(value) < 1e-38)
+        e = R;
+    else if (std::fabs(range) < 1e-38)
+        e = V;
+    else if (R > 0 && V > 0)
+        e = (small < 3 || big - small < 3) ? big : (preferLarger ? big : small);
+    else if (R < 0 && V < 0)
+        e = (big - small < 3 || preferLarger) ? -small : -big;
+    else
+        e = R;
     if (cls == PrefixClass::Large) return e > 0 ? DecadePrefix(e) : 0;
     return e <= 0 ? DecadePrefix(e) : 0;
 }
@@ -103,7 +113,10 @@ BRV_C_API int CalFieldWidthPrecision(double minimum, double maximum, UnitFormat*
     const int big = std::max(std::abs(A), std::abs(B)), small = std::min(std::abs(A), std::abs(B));
     int precision = A < 0 ? small : big;
     int width = precision + 2;
-    if (precision == 0) { precision = 2; width = 4; }
+    if (precision == 0) {
+        precision = 2;
+        width = 4;
+    }
     const int n = divisions == 0 ? 1 : std::abs(divisions);
     // A range of one value never gives distinct texts: the widest field ends the search.
     for (;;) {
@@ -184,13 +197,24 @@ void Normalise(double value, long double& m, int& x) {
         for (int i = 1; i <= 30; ++i) powers[i] = powers[i - 1] * 10;
     }
     const long double v = std::fabs(static_cast<long double>(value));
-    if (v > 1e30L) { m = 1; x = 30; return; }
-    if (!(v >= 1e-30L)) { m = 0; x = 0; return; }
+    if (v > 1e30L) {
+        m = 1;
+        x = 30;
+        return;
+    }
+    if (!(v >= 1e-30L)) {
+        m = 0;
+        x = 0;
+        return;
+    }
     if (v >= 1) {
         int lo = 0, hi = 30;  // powers[lo] <= v
         while (lo < hi) {
             int mid = (lo + hi + 1) / 2;
-            if (powers[mid] <= v) lo = mid; else hi = mid - 1;
+            if (powers[mid] <= v)
+                lo = mid;
+            else
+                hi = mid - 1;
         }
         x = lo;
         m = v / powers[lo];
@@ -198,12 +222,18 @@ void Normalise(double value, long double& m, int& x) {
         int lo = 1, hi = 30;  // the smallest k with v * 10^k >= 1
         while (lo < hi) {
             int mid = (lo + hi) / 2;
-            if (v * powers[mid] >= 1) hi = mid; else lo = mid + 1;
+            if (v * powers[mid] >= 1)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
         x = -lo;
         m = v * powers[lo];
     }
-    if (m >= 10) { m /= 10; ++x; }
+    if (m >= 10) {
+        m /= 10;
+        ++x;
+    }
 }
 
 // The digits of a mantissa, rounded as the formatter rounds: a remainder of 4.9375 or more
@@ -272,10 +302,14 @@ BRV_C_API const char* FmtFlt(double value, int mode, int digits) {
         // The other layouts: a blank before positive values and a sign before the exponent.
         const char* sign = negative ? "-" : " ";
         const int ax = std::abs(x);
-        if ((mode == 3 && ax > 2) || (mode == 5 && ax > 2)) mode = mode == 3 ? 2 : 4;
-        else if ((mode == 2 && ax <= 2) || (mode == 4 && ax <= 2)) mode = mode == 2 ? 3 : 5;
-        else if (mode == 10 && ax > 3) mode = 9;
-        else if (mode == 9 && ax <= 3) mode = 10;
+        if ((mode == 3 && ax > 2) || (mode == 5 && ax > 2))
+            mode = mode == 3 ? 2 : 4;
+        else if ((mode == 2 && ax <= 2) || (mode == 4 && ax <= 2))
+            mode = mode == 2 ? 3 : 5;
+        else if (mode == 10 && ax > 3)
+            mode = 9;
+        else if (mode == 9 && ax <= 3)
+            mode = 10;
         char t[64];
         const double v = std::fabs(value);
         switch (mode) {
@@ -309,7 +343,10 @@ BRV_C_API const char* FmtFlt(double value, int mode, int digits) {
             s = t;
             if (mode == 10) {
                 std::string intPart = s.substr(0, s.find('.'));
-                while (int(intPart.size()) < digits) { s.insert(0, "0"); intPart.insert(0, "0"); }
+                while (int(intPart.size()) < digits) {
+                    s.insert(0, "0");
+                    intPart.insert(0, "0");
+                }
             } else if (s.find('.') != std::string::npos) {
                 size_t end = s.size();
                 while (end > 0 && s[end - 1] == '0') --end;

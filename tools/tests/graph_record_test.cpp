@@ -22,10 +22,18 @@ struct ReportBlock {
 class KtiGraphRecord : public KtiTest {};
 
 TEST(ValueChecks, DataPointMarkers) {
-    struct { double v; int want; } cases[] = {
-        {1e30, 1}, {1.0000000001e30, 1}, {-1e31, 8}, {8e36, 3}, {0, 0}, {1e38, 1}, {9e36, 2},
-        {7e36, 4}, {6e36, 5}, {4e36, 8}, {2e38, 1}, {std::nan(""), 6}, {-INFINITY, 8}, {INFINITY, 1},
-        {9.99e29, 0}, {-5.5, 0},
+    struct {
+        double v;
+        int want;
+    } cases[] = {
+        {1e30, 1},      {1.0000000001e30, 1},
+        {-1e31, 8},     {8e36, 3},
+        {0, 0},         {1e38, 1},
+        {9e36, 2},      {7e36, 4},
+        {6e36, 5},      {4e36, 8},
+        {2e38, 1},      {std::nan(""), 6},
+        {-INFINITY, 8}, {INFINITY, 1},
+        {9.99e29, 0},   {-5.5, 0},
     };
     for (auto& c : cases) EXPECT_EQ(ValidDataPoint(c.v), c.want) << c.v;
     EXPECT_EQ(IsZero(1e-39), 1);
@@ -39,7 +47,10 @@ TEST(ValueChecks, DataPointMarkers) {
 
 TEST(ValueChecks, FileNames) {
     plat::ModalRecorder boxes;
-    struct { const char* name; int want; } cases[] = {
+    struct {
+        const char* name;
+        int want;
+    } cases[] = {
         {"lowpass2", 1}, {"5x", 1}, {"10GHz", 0}, {"3 mm", 0}, {"a.ckt", 0}, {"12ohm", 0}, {"12ohms", 1},
     };
     for (auto& c : cases) EXPECT_EQ(IsFileNameValid(c.name), c.want) << c.name;
@@ -132,8 +143,8 @@ TEST_F(KtiGraphRecord, FullExtentsMapTheReportOntoARectangle) {
     wc.cbWndExtra = GRAPH_EXTRA_BYTES;
     wc.lpszClassName = "KtiGraphFrame";
     RegisterClass(wc);
-    HWND frame = CreateWindowEx(0, "KtiGraphFrame", "", WS_OVERLAPPEDWINDOW, 0, 0, 700, 500, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND frame =
+        CreateWindowEx(0, "KtiGraphFrame", "", WS_OVERLAPPEDWINDOW, 0, 0, 700, 500, nullptr, nullptr, nullptr, nullptr);
     HWND child = CreateWindowEx(0, "KtiGraphFrame", "", WS_CHILD, 0, 0, 600, 400, frame, nullptr, nullptr, nullptr);
     ReportBlock b;
     InitializeGraphicsStructure(b.r, 0);

@@ -28,7 +28,10 @@ struct Recorder {
     std::vector<Received> got;
     std::map<unsigned, int> answers;
     std::function<void(Received&)> onCommand;
-    static Recorder*& Current() { static Recorder* r = nullptr; return r; }
+    static Recorder*& Current() {
+        static Recorder* r = nullptr;
+        return r;
+    }
 };
 
 inline plat::LRESULT RecordingProc(plat::HWND w, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp) {
@@ -74,8 +77,7 @@ protected:
     }
     plat::HWND MakeWindow(int x = 10, int y = 20, int w = 300, int h = 200, plat::HWND parent = nullptr) {
         plat::DWORD style = parent ? plat::WS_CHILD : plat::WS_OVERLAPPEDWINDOW;
-        return plat::CreateWindowEx(0, "KtiTestWindow", "test", style, x, y, w, h, parent, nullptr, nullptr,
-                                    nullptr);
+        return plat::CreateWindowEx(0, "KtiTestWindow", "test", style, x, y, w, h, parent, nullptr, nullptr, nullptr);
     }
     // Points the user's "Home Dir" at a folder and rebuilds the settings path.
     void SetHomeDir(const std::string& dir) {

@@ -31,9 +31,7 @@ TEST_F(KtiProtocol, RegistryBySlot) {
     ASSERT_EQ(rec.got.size(), 1u);
     EXPECT_EQ(rec.got[0].msg, plat::UINT(plat::WM_COMMAND));
     EXPECT_EQ(rec.got[0].wp, 1232u);
-    for (int bad : {8, -1}) {
-        EXPECT_EQ(InitializeKTITools(cmd, bad), 0);
-    }
+    for (int bad : {8, -1}) { EXPECT_EQ(InitializeKTITools(cmd, bad), 0); }
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(boxes.requests[0].text, "Unknown Process ID Code");
     EXPECT_EQ(GetHWNDFrame(), frame);
@@ -98,10 +96,19 @@ TEST_F(KtiProtocol, EverySendCarriesItsCodeAndValue) {
         {"StartOpt", [] { return StartOpt(); }, 1221, 0},
         {"StartAna", [] { return StartAna(); }, 1222, 0},
         {"StartStabAna", [] { return StartStabAna(); }, 1223, 0},
-        {"SetNonLinOptionParas", [] { char b[KTI_OPTION_BLOCK_SIZE] = {}; return SetNonLinOptionParas(b, 1); },
+        {"SetNonLinOptionParas",
+         [] {
+             char b[KTI_OPTION_BLOCK_SIZE] = {};
+             return SetNonLinOptionParas(b, 1);
+         },
          1225, 1},
         {"SetSmiTypeToQY70", [] { return SetSmiTypeToQY70(2, 7); }, 1226u | (7u << 16), 2},
-        {"SetNonLinParas", [] { char b[KTI_NONLIN_BLOCK_SIZE] = {}; return SetNonLinParas(b, 3); }, 1227, 3},
+        {"SetNonLinParas",
+         [] {
+             char b[KTI_NONLIN_BLOCK_SIZE] = {};
+             return SetNonLinParas(b, 3);
+         },
+         1227, 3},
         {"CloseAna", [] { return CloseAna(); }, 1236, 1},
         {"CloseOpt", [] { return CloseOpt(); }, 1236, 0},
     };
@@ -111,9 +118,7 @@ TEST_F(KtiProtocol, EverySendCarriesItsCodeAndValue) {
         ASSERT_EQ(rec.got.size(), 1u) << r.name;
         EXPECT_EQ(rec.got[0].msg, plat::UINT(KTI_TOOLS_COMMAND_MESSAGE)) << r.name;
         EXPECT_EQ(rec.got[0].wp, plat::WPARAM(r.wp)) << r.name;
-        if (r.lp != -1) {
-            EXPECT_EQ(rec.got[0].lp, r.lp) << r.name;
-        }
+        if (r.lp != -1) { EXPECT_EQ(rec.got[0].lp, r.lp) << r.name; }
     }
 }
 
@@ -164,20 +169,40 @@ TEST_F(KtiProtocol, BlocksAndNamesAreKeptBeforeTheSend) {
     rec.onCommand = [&](Received& r) {
         unsigned code = unsigned(r.wp & 0xFFFF);
         char buf[300];
-        if (code == 1219) { unsigned char b[KTI_NONLIN_OPT_BLOCK_SIZE]; GetNonLinOptParas(b); seen.push_back(std::to_string(b[5])); }
-        if (code == 1224) { unsigned char b[KTI_YOPT_BLOCK_SIZE]; GetYOptParas(b); seen.push_back(std::to_string(b[47])); }
-        if (code == 1227) { unsigned char b[KTI_NONLIN_BLOCK_SIZE]; GetNonLinParas(b); seen.push_back(std::to_string(b[0])); }
-        if (code == 1225) { unsigned char b[KTI_OPTION_BLOCK_SIZE]; GetNonLinOptionParas(b); seen.push_back(std::to_string(b[111])); }
+        if (code == 1219) {
+            unsigned char b[KTI_NONLIN_OPT_BLOCK_SIZE];
+            GetNonLinOptParas(b);
+            seen.push_back(std::to_string(b[5]));
+        }
+        if (code == 1224) {
+            unsigned char b[KTI_YOPT_BLOCK_SIZE];
+            GetYOptParas(b);
+            seen.push_back(std::to_string(b[47]));
+        }
+        if (code == 1227) {
+            unsigned char b[KTI_NONLIN_BLOCK_SIZE];
+            GetNonLinParas(b);
+            seen.push_back(std::to_string(b[0]));
+        }
+        if (code == 1225) {
+            unsigned char b[KTI_OPTION_BLOCK_SIZE];
+            GetNonLinOptionParas(b);
+            seen.push_back(std::to_string(b[111]));
+        }
         if (code == 1215 || code == 1237) {
             GetUserFileName(buf);
             seen.push_back(buf);
             EXPECT_STREQ(reinterpret_cast<const char*>(r.lp), buf);
         }
     };
-    unsigned char nlo[KTI_NONLIN_OPT_BLOCK_SIZE] = {}; nlo[5] = 55;
-    unsigned char y[KTI_YOPT_BLOCK_SIZE] = {}; y[47] = 47;
-    unsigned char nl[KTI_NONLIN_BLOCK_SIZE] = {}; nl[0] = 7;
-    unsigned char opt[KTI_OPTION_BLOCK_SIZE] = {}; opt[111] = 111;
+    unsigned char nlo[KTI_NONLIN_OPT_BLOCK_SIZE] = {};
+    nlo[5] = 55;
+    unsigned char y[KTI_YOPT_BLOCK_SIZE] = {};
+    y[47] = 47;
+    unsigned char nl[KTI_NONLIN_BLOCK_SIZE] = {};
+    nl[0] = 7;
+    unsigned char opt[KTI_OPTION_BLOCK_SIZE] = {};
+    opt[111] = 111;
     SetNonLinOptParas(nlo);
     SetYOptParas(y);
     SetNonLinParas(nl, 2);

@@ -46,8 +46,8 @@ TEST_F(KtiSettings, PathIsBuiltOnceUntilAskedAgain) {
     ::mkdir(b.c_str(), 0755);
     SetHomeDir(a);
     plat::HKEY k = nullptr;
-    plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0,
-                       plat::KEY_ALL_ACCESS, &k);
+    plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, plat::KEY_ALL_ACCESS,
+                       &k);
     plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(b.c_str()),
                         plat::DWORD(b.size() + 1));
     plat::RegCloseKey(k);
@@ -63,7 +63,10 @@ TEST_F(KtiSettings, NumbersTextsAndLongs) {
     WriteText(config + "/brvt85.ini",
               "[N]\nhex=0x1f\noct=017\ndec=-12\nask=?\nint=42xyz\ntext=  padded  \nneg=0xffffffff\n[Empty]\n");
     int out = 0;
-    struct { const char* key; int want; } longs[] = {
+    struct {
+        const char* key;
+        int want;
+    } longs[] = {
         {"hex", 31}, {"oct", 15}, {"dec", -12}, {"ask", 77}, {"missing", 77}, {"neg", -1},
     };
     for (auto& c : longs) {
@@ -96,8 +99,14 @@ TEST_F(KtiSettings, NumbersTextsAndLongs) {
 TEST_F(KtiSettings, FloatsAndSwitches) {
     std::string file = root + "/values.ini";
     WriteText(file, "[S]\nexact=TRUE\nlower=true\nmixed=True\nfloat=1.5E-05E\nbad=abc\n");
-    struct { const char* key; bool exact, any; } switches[] = {
-        {"exact", true, true}, {"lower", false, true}, {"mixed", false, true}, {"missing", false, false},
+    struct {
+        const char* key;
+        bool exact, any;
+    } switches[] = {
+        {"exact", true, true},
+        {"lower", false, true},
+        {"mixed", false, true},
+        {"missing", false, false},
     };
     for (auto& c : switches) {
         EXPECT_EQ(kti::ReadSwitchFrom(file, "S", c.key, "FALSE", true), c.exact) << c.key;
@@ -147,8 +156,8 @@ TEST_F(KtiSettings, CreateWritesStampColoursAndFullSwitches) {
     EXPECT_EQ(Value(file, "Settings", "AutoReport"), "FALSE");
     EXPECT_EQ(Value(file, "Settings", "EnableVNA"), "TRUE");
     EXPECT_EQ(Value(file, "Settings", "ErrorBeep"), "FALSE");
-    EXPECT_EQ(Codes(), (std::vector<unsigned>{1176, 1177, 1178, 1159, 1161, 1162, 1160, 1164, 1157, 1175, 1179, 1155,
-                                              1156, 1202, 1174, 1168, 1167, 1166, 1231, 1233}));
+    EXPECT_EQ(Codes(), (std::vector<unsigned>{1176, 1177, 1178, 1159, 1161, 1162, 1160, 1164, 1157, 1175,
+                                              1179, 1155, 1156, 1202, 1174, 1168, 1167, 1166, 1231, 1233}));
     // Setters carry their values.
     EXPECT_EQ(rec.got[2].lp, 0);
     EXPECT_EQ(rec.got[10].lp, 3);
@@ -216,8 +225,13 @@ TEST_F(KtiSettings, StatesCheckTheFrameMenuItem) {
     plat::HWND frame = MakeWindow();
     plat::SetMenu(frame, bar);
     InitializeKTITools(frame, 0);
-    struct { const char* value; plat::UINT state; } cases[] = {
-        {nullptr, plat::MF_CHECKED}, {"FALSE", plat::MF_UNCHECKED}, {"TRUE", plat::MF_CHECKED},
+    struct {
+        const char* value;
+        plat::UINT state;
+    } cases[] = {
+        {nullptr, plat::MF_CHECKED},
+        {"FALSE", plat::MF_UNCHECKED},
+        {"TRUE", plat::MF_CHECKED},
         {"true", plat::MF_UNCHECKED},  // read byte for byte
     };
     for (auto& c : cases) {

@@ -8,7 +8,12 @@
 namespace {
 
 TEST(KtiStrings, StripBlanks) {
-    struct { const char* in; const char* leading; const char* trailing; const char* both; } cases[] = {
+    struct {
+        const char* in;
+        const char* leading;
+        const char* trailing;
+        const char* both;
+    } cases[] = {
         {"  \t\n\v\f\rabc  ", "abc  ", "  \t\n\v\f\rabc", "abc"},
         {"abc\t ", "abc\t ", "abc\t", "abc\t"},
         {"    ", "", "", ""},
@@ -36,9 +41,13 @@ TEST(KtiStrings, StripBlanksAtAnyLength) {
 }
 
 TEST(KtiStrings, RemoveTrailingZeros) {
-    struct { const char* in; const char* out; int len; } cases[] = {
-        {"2.500", "2.5", 3}, {"3.000", "3.0", 3}, {"3.", "3.0", 3}, {"0.0", "0.0", 3},
-        {"100", "100", 0}, {"", "", 0}, {"1.25", "1.25", 4}, {"-0.10", "-0.1", 4},
+    struct {
+        const char* in;
+        const char* out;
+        int len;
+    } cases[] = {
+        {"2.500", "2.5", 3}, {"3.000", "3.0", 3}, {"3.", "3.0", 3},    {"0.0", "0.0", 3},
+        {"100", "100", 0},   {"", "", 0},         {"1.25", "1.25", 4}, {"-0.10", "-0.1", 4},
     };
     for (auto& c : cases) {
         char buf[16] = {};
@@ -49,9 +58,12 @@ TEST(KtiStrings, RemoveTrailingZeros) {
 }
 
 TEST(KtiStrings, IsFloatString) {
-    struct { const char* in; int want; } cases[] = {
-        {"  -1.5e+3\t", 1}, {"1,5", 0}, {"   ", 0}, {"--", 1}, {"", 0}, {"12", 1}, {"1.0 2", 0}, {"0x1", 0},
-        {"\t7\r\n", 1},
+    struct {
+        const char* in;
+        int want;
+    } cases[] = {
+        {"  -1.5e+3\t", 1}, {"1,5", 0},   {"   ", 0}, {"--", 1},      {"", 0},
+        {"12", 1},          {"1.0 2", 0}, {"0x1", 0}, {"\t7\r\n", 1},
     };
     for (auto& c : cases) EXPECT_EQ(bIsFloatString(c.in), c.want) << '"' << c.in << '"';
     EXPECT_EQ(bIsFloatString(nullptr), 0);
@@ -67,7 +79,9 @@ TEST(KtiNumbers, EqualWithinTolerance) {
 }
 
 TEST(KtiNumbers, ComplexMagnitudeAndPhase) {
-    struct { double re, im, phase; } cases[] = {
+    struct {
+        double re, im, phase;
+    } cases[] = {
         {0, 0, 0}, {0, 1, 90}, {-1, 0, 180}, {0, -1, -90}, {1, 1, 45}, {-1, -1, -135},
     };
     for (auto& c : cases) EXPECT_DOUBLE_EQ(ComplexToPhase(c.re, c.im), c.phase) << c.re << "," << c.im;
@@ -135,7 +149,7 @@ TEST_F(KtiExit, WinExitFlushesAndClosesNoStream) {
     ASSERT_NE(f, nullptr);
     std::fputs("before", f);
     EXPECT_EQ(WinExit(), 0);
-    EXPECT_EQ(ReadText(path), "before");  // flushed
+    EXPECT_EQ(ReadText(path), "before");    // flushed
     EXPECT_GE(std::fputs(" after", f), 0);  // still open
     EXPECT_EQ(std::fclose(f), 0);
     EXPECT_EQ(ReadText(path), "before after");

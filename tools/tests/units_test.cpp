@@ -34,10 +34,13 @@ TEST(Units, AxisPrefixesScalingAndValuePrefixes) {
     EXPECT_EQ(UnitScalingFactor(5, 4), 1000);
     EXPECT_EQ(UnitScalingFactor(12, 8), 1e-9);  // a code outside the table counts as none
 
-    struct { double value, range; int type, larger, want; } cases[] = {
-        {2.4e9, 2e9, 2, 0, 8}, {3.3e-9, 2e-9, 11, 0, 3}, {5, 10, 4, 0, 0}, {2e-3, 0, 3, 0, 5},
-        {2e3, 5e3, 3, 0, 0},   {0, 4e6, 8, 0, 7},        {5e9, 2e3, 2, 0, 6}, {5e9, 2e3, 2, 1, 8},
-        {2e-9, 3e-3, 10, 0, 3}, {2e-9, 3e-3, 10, 1, 5},  {1, 1, 99, 0, 0},
+    struct {
+        double value, range;
+        int type, larger, want;
+    } cases[] = {
+        {2.4e9, 2e9, 2, 0, 8},  {3.3e-9, 2e-9, 11, 0, 3}, {5, 10, 4, 0, 0},    {2e-3, 0, 3, 0, 5},
+        {2e3, 5e3, 3, 0, 0},    {0, 4e6, 8, 0, 7},        {5e9, 2e3, 2, 0, 6}, {5e9, 2e3, 2, 1, 8},
+        {2e-9, 3e-3, 10, 0, 3}, {2e-9, 3e-3, 10, 1, 5},   {1, 1, 99, 0, 0},
     };
     for (auto& c : cases)
         EXPECT_EQ(GetNiceUnits(c.value, c.range, c.type, c.larger), c.want) << c.value << " " << c.range;
@@ -69,9 +72,13 @@ TEST(Units, FieldWidthAndPrecisionForARange) {
 }
 
 TEST(Units, FloatFormatterModeEight) {
-    struct { double v; int digits; const char* want; } cases[] = {
-        {1234.5, 2, "1.23E03   "},  {-0.00345, 1, "-3.5E-03  "}, {9.999, 2, "1.00E01   "},
-        {0, 2, "0.00E00   "},      {1e31, 1, "1.0E30    "},   {1, 0, "1E00      "},
+    struct {
+        double v;
+        int digits;
+        const char* want;
+    } cases[] = {
+        {1234.5, 2, "1.23E03   "}, {-0.00345, 1, "-3.5E-03  "},    {9.999, 2, "1.00E01   "},
+        {0, 2, "0.00E00   "},      {1e31, 1, "1.0E30    "},        {1, 0, "1E00      "},
         {2.5e-9, 3, "2.500E-09 "}, {-7e5, 12, "-7.0000000000E05"},
     };
     for (auto& c : cases) EXPECT_STREQ(FmtFlt(c.v, 8, c.digits), c.want) << c.v;
@@ -82,15 +89,20 @@ TEST(Units, FloatFormatterModeEight) {
 }
 
 TEST_F(KtiUnits, FormatsValuesWithPrefixAndUnit) {
-    struct { double v; UnitFormat f; int size, suffix; const char* want; } cases[] = {
+    struct {
+        double v;
+        UnitFormat f;
+        int size, suffix;
+        const char* want;
+    } cases[] = {
         {2.5e9, {6, 2, 0, 8, 2}, 10, 1, "  2.50GHz"},
         {2.5e12, {6, 2, 0, 8, 2}, 5, 1, "*****GHz"},
-        {-0.001, {6, 2, 0, 0, 0}, 10, 1, "  0.00"},     // minus zero is zero
+        {-0.001, {6, 2, 0, 0, 0}, 10, 1, "  0.00"},  // minus zero is zero
         {-1.5, {6, 2, 0, 0, 0}, 10, 1, " -1.50"},
         {3.3e-9, {5, 1, 0, 3, 11}, 10, 1, "  3.3nH"},
         {3.3e-9, {5, 1, 0, 3, 11}, 10, 0, "  3.3"},
-        {1234.5, {6, 2, 1, 0, 0}, 10, 1, "1.23E03"},     // scientific: blanks cut, empty suffix
-        {1234.5, {6, 2, 1, 6, 8}, 10, 1, "1.23E00kOhm"}, // scaled to kilo first
+        {1234.5, {6, 2, 1, 0, 0}, 10, 1, "1.23E03"},      // scientific: blanks cut, empty suffix
+        {1234.5, {6, 2, 1, 6, 8}, 10, 1, "1.23E00kOhm"},  // scaled to kilo first
     };
     for (auto& c : cases) {
         char buf[40] = "junk";

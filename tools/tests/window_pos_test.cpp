@@ -22,7 +22,10 @@ TEST_F(KtiWindowPos, DialogSavedAndRestoredInsideTheScreen) {
     plat::HWND dlg = MakeWindow(40, 50, 200, 100);
     EXPECT_EQ(IniDialogPos(dlg, 7, 0), 1);
     EXPECT_EQ(Saved("Dialog", "Dialog7"), "40,50");
-    struct { const char* saved; int x, y; } cases[] = {
+    struct {
+        const char* saved;
+        int x, y;
+    } cases[] = {
         {"120,130", 120, 130},
         {"-50,-9", 0, 0},
         {"99999,99999", sw - 200 - 1, sh - 100 - 1},
@@ -79,8 +82,8 @@ TEST_F(KtiWindowPos, WindowSavedAndClampedToTheScreen) {
 
 TEST_F(KtiWindowPos, ChildClampedToItsParentAndMadeRelative) {
     // A parent without a frame, so that its window and client corners are one.
-    plat::HWND parent = plat::CreateWindowEx(0, "KtiTestWindow", "parent", plat::WS_POPUP, 100, 100, 500, 400,
-                                             nullptr, nullptr, nullptr, nullptr);
+    plat::HWND parent = plat::CreateWindowEx(0, "KtiTestWindow", "parent", plat::WS_POPUP, 100, 100, 500, 400, nullptr,
+                                             nullptr, nullptr, nullptr);
     plat::HWND child = MakeWindow(10, 10, 50, 50, parent);
     plat::RECT pr = Rect(parent);
     char text[64];

@@ -21,30 +21,12 @@
 // Rows of commands whose handlers the core has, in the table's order; the rest join as their
 // modules arrive.
 const CommandTableEntry schematic_command_table[] = {
-    {":about", cm_about, 1},
-    {":echo", cm_echo, 1},
-    {":edit", cm_edit, 0},
-    {":empty", cm_empty, 0},
-    {":help", cm_help, 1},
-    {":mload", cm_mload, 1},
-    {":pan", cm_pan, 1},
-    {":path", cm_path, 1},
-    {":popup", cm_popup, 1},
-    {":prompt", cm_prompt, 1},
-    {":pwd", cm_pwd, 1},
-    {":quit", cm_quit, 0},
-    {":redraw", cm_redraw, 1},
-    {":rzoom", cm_rzoom, 1},
-    {":set", cm_set, 1},
-    {":source", cm_source, 0},
-    {":toggle", cm_toggle, 1},
-    {":undo", cm_undo, 0},
-    {":unselect", cm_unselect, 1},
-    {":write", cm_write, 0},
-    {":zoom", cm_zoom, 1},
-    {":bus", cm_bus, 0},
-    {":wire", cm_wire, 0},
-    {nullptr, nullptr, 0},
+    {":about", cm_about, 1},   {":echo", cm_echo, 1},     {":edit", cm_edit, 0},         {":empty", cm_empty, 0},
+    {":help", cm_help, 1},     {":mload", cm_mload, 1},   {":pan", cm_pan, 1},           {":path", cm_path, 1},
+    {":popup", cm_popup, 1},   {":prompt", cm_prompt, 1}, {":pwd", cm_pwd, 1},           {":quit", cm_quit, 0},
+    {":redraw", cm_redraw, 1}, {":rzoom", cm_rzoom, 1},   {":set", cm_set, 1},           {":source", cm_source, 0},
+    {":toggle", cm_toggle, 1}, {":undo", cm_undo, 0},     {":unselect", cm_unselect, 1}, {":write", cm_write, 0},
+    {":zoom", cm_zoom, 1},     {":bus", cm_bus, 0},       {":wire", cm_wire, 0},         {nullptr, nullptr, 0},
 };
 
 namespace {

@@ -86,8 +86,8 @@ void change_directory(const std::string& dir) {
 
 std::string ask_file_name() {
     static const char kFilter[] = "Schematic files (*.sch)\0*.sch\0Design files (*.dsn)\0*.dsn\0";
-    plat::FileDialog dlg(plat::TRUE, ".sch", ed_vars.basename, plat::OFN_HIDEREADONLY | plat::OFN_FILEMUSTEXIST, nullptr,
-                         frame_context() ? frame_context()->window : nullptr);
+    plat::FileDialog dlg(plat::TRUE, ".sch", ed_vars.basename, plat::OFN_HIDEREADONLY | plat::OFN_FILEMUSTEXIST,
+                         nullptr, frame_context() ? frame_context()->window : nullptr);
     dlg.m_filter.assign(kFilter, sizeof kFilter - 1);
     if (ed_vars.fullname && *ed_vars.fullname) dlg.m_initialDir = dir_part(ed_vars.fullname);
     if (dlg.DoModal() != plat::IDOK) return {};
@@ -99,7 +99,8 @@ void open_named(const char* args) {
     if (name.empty()) name = ask_file_name();
     if (name.empty()) return;
     char* ext = path_find_ext(name.data());
-    if (ext && string_cmpi(ext, ".sch") != 0 && string_cmpi(ext, ".dsn") != 0) name.resize(std::size_t(ext - name.data()));
+    if (ext && string_cmpi(ext, ".sch") != 0 && string_cmpi(ext, ".dsn") != 0)
+        name.resize(std::size_t(ext - name.data()));
     load_design(name.c_str(), 0);
 }
 
@@ -193,8 +194,8 @@ void load_design(const char* path, int from_return) {
         path_set_symbol_path((dir + "+").c_str());
     }
     char* full = nullptr;
-    const char* r = read_sch(given.c_str(), &full, &ed_design.objects, &ed_design.props, &ed_design.comments,
-                             &ed_design.tools, 2);
+    const char* r =
+        read_sch(given.c_str(), &full, &ed_design.objects, &ed_design.props, &ed_design.comments, &ed_design.tools, 2);
     undo_set_recording(recording);
     if (old_list) {
         path_set_symbol_path(old_list);
@@ -238,7 +239,8 @@ void cm_edit(const char* args) { save_changes_then(edit_step, args, nullptr); }
 void cm_source(const char* args) {
     const std::string name = unquote(args);
     if (name.empty()) {
-        ask_text("\aFile name? ", nullptr, "\n\aCommand aborted", [](const char* a) { cm_source(a); }, nullptr);
+        ask_text(
+            "\aFile name? ", nullptr, "\n\aCommand aborted", [](const char* a) { cm_source(a); }, nullptr);
         return;
     }
     char* full = nullptr;

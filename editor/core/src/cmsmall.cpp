@@ -43,6 +43,8 @@ void cm_echo(const char* args) {
 }
 
 void cm_quit(const char*) {
-    if (ed_design.modified) save_changes_then(quit_step, "", nullptr);
-    else quit_step("");
+    if (ed_design.modified)
+        save_changes_then(quit_step, "", nullptr);
+    else
+        quit_step("");
 }

@@ -71,7 +71,8 @@ void zoom(const char* args, bool relative) {
     char place = second[0] ? char(std::toupper(static_cast<unsigned char>(second[0]))) : (relative ? 'V' : 'D');
     g_zoom_factor = factor;
     g_zoom_relative = relative;
-    int x = int((static_cast<long long>(c->left) + c->right) / 2), y = int((static_cast<long long>(c->bottom) + c->top) / 2);
+    int x = int((static_cast<long long>(c->left) + c->right) / 2),
+        y = int((static_cast<long long>(c->bottom) + c->top) / 2);
     int x1, y1, x2, y2;
     if (place == 'D' && !design_extents(&x1, &y1, &x2, &y2)) place = 'V';
     if (place == 'P' && ed_design.ndigitised == 0) place = 'C';
@@ -167,7 +168,8 @@ void digitise_point(int x, int y) {
 void clear_points(int at_once) {
     if (!at_once) {
         int n = 1;
-        for (const PointNode* p = ed_design.digitised; p; p = p->next) display_point_mark(current(), p->x, p->y, n++, COL_BACKGROUND);
+        for (const PointNode* p = ed_design.digitised; p; p = p->next)
+            display_point_mark(current(), p->x, p->y, n++, COL_BACKGROUND);
     }
     free_point_list(ed_design.digitised);
     ed_design.digitised = nullptr;

@@ -97,9 +97,7 @@ void name_answered(const char* answer) {
     menu_lock(0);
 }
 
-void ask_name() {
-    ask_text("\aPlease enter an appropriate name ", nullptr, nullptr, name_answered, name_answered);
-}
+void ask_name() { ask_text("\aPlease enter an appropriate name ", nullptr, nullptr, name_answered, name_answered); }
 
 // The wire work of one ":wire" on the entered points.
 void wire_points(int count, PointNode* points) {
@@ -122,7 +120,8 @@ void wire_points(int count, PointNode* points) {
                 if (!last) continue;
                 const PointNode* a = route;
                 const PointNode* z = last_point(route);
-                DesignObject* w = make_wire(route, start, a->x, a->y, start_dir, nullptr, z->x, z->y, DIR_NONE, in_force);
+                DesignObject* w =
+                    make_wire(route, start, a->x, a->y, start_dir, nullptr, z->x, z->y, DIR_NONE, in_force);
                 if (w) {
                     if (start && start->type == OBJ_WIRE) w = wire_join(start, nullptr, w);
                     draw_highlighted(w);
@@ -135,7 +134,8 @@ void wire_points(int count, PointNode* points) {
                 (t.obj->type == OBJ_WIRE && start && start->type == OBJ_WIRE && wires_connected(start, t.obj))) {
                 continue;
             }
-            if (!last && (std::abs(t.x - p->x) <= ed_vars.snapgridsize || std::abs(t.y - p->y) <= ed_vars.snapgridsize) &&
+            if (!last &&
+                (std::abs(t.x - p->x) <= ed_vars.snapgridsize || std::abs(t.y - p->y) <= ed_vars.snapgridsize) &&
                 (t.x != p->x || t.y != p->y)) {
                 point_append(p->x, p->y, &route);
                 continue;

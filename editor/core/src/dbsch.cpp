@@ -126,9 +126,8 @@ TextRecord* text_append(int x, int y, int size, int orientation, int justificati
     return t;
 }
 
-PropertyRecord* property_append(int x, int y, int size, int orientation, int justification, int flags,
-                                char* prefix, char* name, char* qualifier, char* value, int copy,
-                                PropertyRecord** head) {
+PropertyRecord* property_append(int x, int y, int size, int orientation, int justification, int flags, char* prefix,
+                                char* name, char* qualifier, char* value, int copy, PropertyRecord** head) {
     auto* p = zalloc<PropertyRecord>();
     if (!p) return nullptr;
     p->prefix = copy ? string_dup(prefix) : prefix;
@@ -292,7 +291,9 @@ void free_chain(T* p, FreeOne free_one) {
 }
 }  // namespace
 
-void free_point_list(PointNode* p) { free_chain(p, [](PointNode* q) { nu_free(q); }); }
+void free_point_list(PointNode* p) {
+    free_chain(p, [](PointNode* q) { nu_free(q); });
+}
 
 void free_text_list(TextRecord* t) {
     free_chain(t, [](TextRecord* q) {
@@ -434,9 +435,7 @@ const PointNode* last_point(const PointNode* p) {
     return p;
 }
 
-const char* object_label_text(const DesignObject* obj) {
-    return obj && obj->labels ? obj->labels->text : nullptr;
-}
+const char* object_label_text(const DesignObject* obj) { return obj && obj->labels ? obj->labels->text : nullptr; }
 
 CellDefinition* cell_find(const char* name) {
     for (CellDefinition* c = ed_design.cells; c; c = c->next)
@@ -469,8 +468,8 @@ int db_instance_name_state(const char* name, DesignObject* list) {
     return 0;
 }
 
-int text_extents(const char* text, int x, int y, int size, int orientation, int justification, DbBox* box,
-                 int* pen_dx, int* pen_dy) {
+int text_extents(const char* text, int x, int y, int size, int orientation, int justification, DbBox* box, int* pen_dx,
+                 int* pen_dy) {
     double n = text ? static_cast<double>(std::strlen(text)) : 0.0;
     double w = n * ed_vars.textaspect * 0.24;
     static const double voff[5] = {0, 7, -5, -15, -17};
@@ -484,9 +483,18 @@ int text_extents(const char* text, int x, int y, int size, int orientation, int 
     for (auto& p : c) {
         double px = p[0], py = p[1];
         switch (orientation & 3) {
-        case 1: p[0] = -py; p[1] = px; break;
-        case 2: p[0] = py; p[1] = -px; break;
-        case 3: p[0] = -px; p[1] = -py; break;
+        case 1:
+            p[0] = -py;
+            p[1] = px;
+            break;
+        case 2:
+            p[0] = py;
+            p[1] = -px;
+            break;
+        case 3:
+            p[0] = -px;
+            p[1] = -py;
+            break;
         default: break;
         }
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || std::fabs(p[0] + x) > INT_MAX / 2 ||
@@ -531,8 +539,14 @@ struct ExtentAcc {
             any = true;
             return;
         }
-        if (x1 < b.x1) { b.x1 = x1; ax = px - x1; }
-        if (y1 < b.y1) { b.y1 = y1; ay = py - y1; }
+        if (x1 < b.x1) {
+            b.x1 = x1;
+            ax = px - x1;
+        }
+        if (y1 < b.y1) {
+            b.y1 = y1;
+            ay = py - y1;
+        }
         b.x2 = std::max(b.x2, x2);
         b.y2 = std::max(b.y2, y2);
     }
@@ -715,8 +729,7 @@ bool frame_drawing_hit(const DesignObject* o, int px, int py, long long best) {
             int x1, y1, x2, y2;
             place(d->x1, d->y1, &x1, &y1);
             place(d->x2, d->y2, &x2, &y2);
-            if (px >= std::min(x1, x2) && px <= std::max(x1, x2) && py >= std::min(y1, y2) &&
-                py <= std::max(y1, y2))
+            if (px >= std::min(x1, x2) && px <= std::max(x1, x2) && py >= std::min(y1, y2) && py <= std::max(y1, y2))
                 return true;
             break;
         }
@@ -926,8 +939,7 @@ struct Xform {
 
 }  // namespace
 
-void db_transform(DesignObject* o, int mirror, int turns, int dx, int dy, int pivot_x, int pivot_y,
-                  int skip_texts) {
+void db_transform(DesignObject* o, int mirror, int turns, int dx, int dy, int pivot_x, int pivot_y, int skip_texts) {
     turns = ((turns % 4) + 4) % 4;
     mirror &= 3;
     int old = o->rotation & 7;
@@ -956,18 +968,18 @@ void db_transform_object(DesignObject* obj, int mirror, int turns, int dx, int d
     db_transform(obj, mirror, turns, dx, dy, pivot_x, pivot_y, skip_texts);
 }
 
-DesignObject* db_copy_object(const DesignObject* obj, int mirror, int turns, int dx, int dy, int pivot_x,
-                             int pivot_y, int in_group, int copy_props, DesignObject** dest) {
+DesignObject* db_copy_object(const DesignObject* obj, int mirror, int turns, int dx, int dy, int pivot_x, int pivot_y,
+                             int in_group, int copy_props, DesignObject** dest) {
     PointNode* pts = nullptr;
     copy_point_list(obj->points, &pts);
     TextRecord* labels = nullptr;
     copy_text_list(obj->labels, &labels);
     NuRef<PinRecord> pins;
     copy_pin_list(obj->pins, &pins);
-    DesignObject* c = in_group ? db_add_object(obj->type, obj->rotation, pts, obj->label_size,
-                                               obj->label_orientation, labels, obj->cell, pins, dest)
-                               : db_new_object(obj->type, obj->rotation, pts, obj->label_size,
-                                               obj->label_orientation, labels, obj->cell, pins);
+    DesignObject* c = in_group ? db_add_object(obj->type, obj->rotation, pts, obj->label_size, obj->label_orientation,
+                                               labels, obj->cell, pins, dest)
+                               : db_new_object(obj->type, obj->rotation, pts, obj->label_size, obj->label_orientation,
+                                               labels, obj->cell, pins);
     if (!c) return nullptr;
     if (!in_group) db_push(c, dest);
     c->cx = obj->cx;
@@ -981,10 +993,22 @@ DesignObject* db_copy_object(const DesignObject* obj, int mirror, int turns, int
 void rotate_offset(int x, int y, int rotation, int cx, int cy, int* ox, int* oy) {
     if (rotation & 4) x = -x;
     switch (rotation & 3) {
-    case 0: *ox = cx + x; *oy = cy + y; break;
-    case 1: *ox = cx - y; *oy = cy + x; break;
-    case 2: *ox = cx - x; *oy = cy - y; break;
-    default: *ox = cx + y; *oy = cy - x; break;
+    case 0:
+        *ox = cx + x;
+        *oy = cy + y;
+        break;
+    case 1:
+        *ox = cx - y;
+        *oy = cy + x;
+        break;
+    case 2:
+        *ox = cx - x;
+        *oy = cy - y;
+        break;
+    default:
+        *ox = cx + y;
+        *oy = cy - x;
+        break;
     }
 }
 
@@ -1322,7 +1346,8 @@ void wire_replace_label(DesignObject* w) {
     const PointNode* best = nullptr;
     long long bl = -1;
     for (const PointNode* p = w->points; p->next; p = p->next) {
-        long long l = std::llabs(static_cast<long long>(p->next->x) - p->x) + std::llabs(static_cast<long long>(p->next->y) - p->y);
+        long long l = std::llabs(static_cast<long long>(p->next->x) - p->x) +
+                      std::llabs(static_cast<long long>(p->next->y) - p->y);
         if (l > bl) {
             bl = l;
             best = p;
@@ -1752,8 +1777,7 @@ int snap_to_object(int x, int y, int* ox, int* oy, int grid, int mode, int seek)
             done = true;
         }
     }
-    if (!done)
-        r = snap_point(x, y, ox, oy, grid, mode, ed_design.ndigitised > 0, ed_design.prev_x, ed_design.prev_y);
+    if (!done) r = snap_point(x, y, ox, oy, grid, mode, ed_design.ndigitised > 0, ed_design.prev_x, ed_design.prev_y);
     ++ed_design.ndigitised;
     ed_design.prev_x = *ox;
     ed_design.prev_y = *oy;

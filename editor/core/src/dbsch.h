@@ -57,7 +57,7 @@ struct PinRecord {
     std::int32_t x, y;
     std::int32_t kind;  // 0 undefined, 1 input, 2 output, 3 bidirectional; 0 on junctions
     std::int32_t tag;
-    NuRef<TextRecord> names;  // the first is the pin's name
+    NuRef<TextRecord> names;   // the first is the pin's name
     NuRef<DesignObject> wire;  // the wire whose end is attached here
     PropertyRecord* props;
     PinRecord* next;
@@ -70,7 +70,7 @@ struct DesignObject {
     std::int16_t rotation;  // instances: 0..7, bit 2 a left-right mirror applied before the turns
     std::int16_t label_orientation;
     std::int32_t label_size;
-    std::int32_t state;  // instances: 0 active, 1 deactivated, 2 deactivated with shorted pins
+    std::int32_t state;   // instances: 0 active, 1 deactivated, 2 deactivated with shorted pins
     std::int32_t cx, cy;  // prototype's box centre in the symbol file's coordinates
     NuRef<CellDefinition> cell;
     NuRef<PinRecord> pins;  // instance pins, or junction records on a wire or bus
@@ -115,10 +115,10 @@ struct DisplayElement {
     std::int32_t kind;
     std::int32_t style;
     DisplayElement* next;
-    std::int32_t x1, y1, x2, y2;   // arc: the square around its circle
-    std::int32_t start, extent;    // arcs, in degrees
-    std::int32_t count;            // polylines
-    std::int16_t* xy;              // polylines: count x, y pairs
+    std::int32_t x1, y1, x2, y2;  // arc: the square around its circle
+    std::int32_t start, extent;   // arcs, in degrees
+    std::int32_t count;           // polylines
+    std::int16_t* xy;             // polylines: count x, y pairs
 };
 
 struct CellDefinition {
@@ -127,7 +127,7 @@ struct CellDefinition {
     DisplayElement* dlist;
     TextRecord* labels;
     DesignObject* proto;
-    std::uint8_t written;        // a user block whose symbol file is due at the next write
+    std::uint8_t written;  // a user block whose symbol file is due at the next write
     std::uint8_t has_attributes;
     CellDefinition* next;
 };
@@ -172,9 +172,8 @@ PointNode* point_new(int x, int y);
 PointNode* point_append(int x, int y, PointNode** head);
 TextRecord* text_append(int x, int y, int size, int orientation, int justification, const char* text,
                         TextRecord** head);
-PropertyRecord* property_append(int x, int y, int size, int orientation, int justification, int flags,
-                                char* prefix, char* name, char* qualifier, char* value, int copy,
-                                PropertyRecord** head);
+PropertyRecord* property_append(int x, int y, int size, int orientation, int justification, int flags, char* prefix,
+                                char* name, char* qualifier, char* value, int copy, PropertyRecord** head);
 PinRecord* db_new_pin(int x, int y, TextRecord* names, int kind, int tag, PropertyRecord* props);
 void pin_append(PinRecord* pin, NuRef<PinRecord>* head);
 SymbolItem* db_new_item(int kind, int number1, int orientation, int number2, PointNode* points, PinRecord* pin,
@@ -230,8 +229,8 @@ struct DbBox {
 };
 // Text box of a text, and its pen origin, relative to nothing: absolute coordinates. 0 when
 // done, 1 when the computation overflows.
-int text_extents(const char* text, int x, int y, int size, int orientation, int justification, DbBox* box,
-                 int* pen_dx, int* pen_dy);
+int text_extents(const char* text, int x, int y, int size, int orientation, int justification, DbBox* box, int* pen_dx,
+                 int* pen_dy);
 // which: 0 the design links, 1 the selection links. Returns 0 for an empty list.
 int db_list_extents(DesignObject* first, int which, DbBox* box, int* anchor_dx, int* anchor_dy);
 void db_list_bounds(DesignObject* first, int which, DbBox* box);
@@ -261,15 +260,13 @@ PickResult db_find_pin_near(int px, int py, const DesignObject* excluded, const 
 PickResult db_find_connect_target(int px, int py, const DesignObject* obj, long long best, DesignObject* list);
 
 // Changing.
-DesignObject* db_copy_object(const DesignObject* obj, int mirror, int turns, int dx, int dy, int pivot_x,
-                             int pivot_y, int in_group, int copy_props, DesignObject** dest);
-void db_transform(DesignObject* obj, int mirror, int turns, int dx, int dy, int pivot_x, int pivot_y,
-                  int skip_texts);
+DesignObject* db_copy_object(const DesignObject* obj, int mirror, int turns, int dx, int dy, int pivot_x, int pivot_y,
+                             int in_group, int copy_props, DesignObject** dest);
+void db_transform(DesignObject* obj, int mirror, int turns, int dx, int dy, int pivot_x, int pivot_y, int skip_texts);
 void db_transform_object(DesignObject* obj, int mirror, int turns, int dx, int dy, int pivot_x, int pivot_y,
                          int skip_texts, DesignObject** head);
 void rotate_offset(int x, int y, int rotation, int cx, int cy, int* ox, int* oy);
-void text_justify(int rotation, int orientation, int justification, int* out_orientation,
-                  int* out_justification);
+void text_justify(int rotation, int orientation, int justification, int* out_orientation, int* out_justification);
 // Unlinks and disconnects. With undo recording off nothing keeps the object, so it is freed.
 void db_delete_object(DesignObject* obj, DesignObject** head, int keep_selected);
 void db_connect(DesignObject* wire, PinRecord* pin, DesignObject* target, int end);

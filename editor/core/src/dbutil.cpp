@@ -104,8 +104,8 @@ int property_compare(const PropertyRecord* a, const PropertyRecord* b, int flags
     return 0;
 }
 
-PropertyRecord* property_find(int flags, const char* prefix, const char* name, const char* qualifier,
-                              const char* value, PropertyRecord* list) {
+PropertyRecord* property_find(int flags, const char* prefix, const char* name, const char* qualifier, const char* value,
+                              PropertyRecord* list) {
     PropertyRecord key{};
     key.prefix = const_cast<char*>(prefix);
     key.name = const_cast<char*>(name);
@@ -352,8 +352,7 @@ void name_object(DesignObject* obj) {
     nu_free(ranged);
 }
 
-void copy_set(DesignObject* first, int ref_x, int ref_y, const PointNode* points, int count, int which,
-              int redraw) {
+void copy_set(DesignObject* first, int ref_x, int ref_y, const PointNode* points, int count, int which, int redraw) {
     EdHooks& h = ed_hooks();
     if (redraw && h.draw_object)
         for (DesignObject* o = ed_design.selection; o; o = o->sel_next) h.draw_object(o, -1);

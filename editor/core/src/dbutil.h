@@ -13,8 +13,8 @@ char* property_text(const PropertyRecord* p);
 
 enum { PROP_CMP_PREFIX = 1, PROP_CMP_NAME = 2, PROP_CMP_QUALIFIER = 4, PROP_CMP_VALUE = 8, PROP_CMP_ORDER = 7 };
 int property_compare(const PropertyRecord* a, const PropertyRecord* b, int flags);
-PropertyRecord* property_find(int flags, const char* prefix, const char* name, const char* qualifier,
-                              const char* value, PropertyRecord* list);
+PropertyRecord* property_find(int flags, const char* prefix, const char* name, const char* qualifier, const char* value,
+                              PropertyRecord* list);
 // Inserts in order; one equal under PROP_CMP_ORDER is replaced and handed back through
 // replaced, or freed when replaced is null.
 void property_insert(PropertyRecord* p, PropertyRecord** head, PropertyRecord** replaced);
@@ -37,8 +37,7 @@ std::int32_t take_unique_id();
 // A new text: the name with "[0-N]" when its bus width is 2 or more.
 char* name_add_range(const DesignObject* obj, const char* name);
 void name_object(DesignObject* obj);
-void copy_set(DesignObject* first, int ref_x, int ref_y, const PointNode* points, int count, int which,
-              int redraw);
+void copy_set(DesignObject* first, int ref_x, int ref_y, const PointNode* points, int count, int which, int redraw);
 
 // Reference point of the first instance of a list (following the selection links).
 int instance_reference_point(DesignObject* list, int* x, int* y);

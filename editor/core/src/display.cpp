@@ -120,8 +120,10 @@ void draw_wire(Canvas* c, DesignObject* o) {
     const PointNode* l = last_point(f);
     auto end_mark = [&](const DesignObject* at, const PointNode* p) {
         if (!p) return;
-        if (!at) display_free_end(c, p->x, p->y, -1);
-        else if (at->type == OBJ_WIRE) display_junction(c, p->x, p->y, -1);
+        if (!at)
+            display_free_end(c, p->x, p->y, -1);
+        else if (at->type == OBJ_WIRE)
+            display_junction(c, p->x, p->y, -1);
     };
     end_mark(o->start_obj, f);
     end_mark(o->end_obj, l);
@@ -227,8 +229,9 @@ TextRecord* label_shown(const DesignObject* o, int mode) {
         sw = ed_vars.cellnames;
         base = ed_vars.symbase && *ed_vars.symbase ? ed_vars.symbase : o->cell ? o->cell->name : nullptr;
     }
-    const bool hidden_kind = o->type == OBJ_INSTANCE && (special_symbol(o) || (ed_vars.defaultnames == VAR_NO &&
-                                                                               instance_property(o, "Inst_name")));
+    const bool hidden_kind =
+        o->type == OBJ_INSTANCE &&
+        (special_symbol(o) || (ed_vars.defaultnames == VAR_NO && instance_property(o, "Inst_name")));
     const bool hidden = sw == VAR_NO || (ed_vars.defaultnames == VAR_NO && base && is_default_name(t->text, base));
     switch (mode) {
     case 1: return !hidden_kind && t->size >= 0 ? t : nullptr;
@@ -241,8 +244,10 @@ TextRecord* label_shown(const DesignObject* o, int mode) {
 int zoom_window(const Canvas* c, int* x1, int* y1, int* x2, int* y2) {
     long long w = c && c->width > 0 ? c->width : 1, h = c && c->height > 0 ? c->height : 1;
     long long W = std::llabs(static_cast<long long>(*x2) - *x1), H = std::llabs(static_cast<long long>(*y2) - *y1);
-    if (W * h < H * w) W = H * w / h;
-    else H = W * h / w;
+    if (W * h < H * w)
+        W = H * w / h;
+    else
+        H = W * h / w;
     int limit = 0;  // 1 in, 2 out
     // The smaller side first, then the larger one, each time the other following the aspect.
     auto follow_w = [&] { W = H * w / h; };
@@ -263,8 +268,10 @@ int zoom_window(const Canvas* c, int* x1, int* y1, int* x2, int* y2) {
             limit = 2;
         }
     };
-    if (W >= H) sides(H, W, follow_w, follow_h);
-    else sides(W, H, follow_h, follow_w);
+    if (W >= H)
+        sides(H, W, follow_w, follow_h);
+    else
+        sides(W, H, follow_h, follow_w);
     auto centre = [](int* lo, int* hi, long long size) {
         long long upper = std::min<long long>((static_cast<long long>(*lo) + *hi + size) / 2, 32000);
         long long lower = upper - size;
@@ -316,9 +323,21 @@ void draw_port_shape(Canvas* c, int x, int y, int kind, int rotation, int colour
     for (V v : shape) {
         int vx = v.x, vy = v.y;
         switch (rotation & 7) {
-        case 1: case 7: vx = -v.y; vy = v.x; break;
-        case 2: case 4: vx = -v.x; vy = -v.y; break;
-        case 3: case 5: vx = v.y; vy = -v.x; break;
+        case 1:
+        case 7:
+            vx = -v.y;
+            vy = v.x;
+            break;
+        case 2:
+        case 4:
+            vx = -v.x;
+            vy = -v.y;
+            break;
+        case 3:
+        case 5:
+            vx = v.y;
+            vy = -v.x;
+            break;
         default: break;
         }
         int sx, sy;
@@ -349,8 +368,10 @@ void display_free_end(Canvas* c, int x, int y, int col) {
     px(c, x - 19, y + 19, &ax, &ay);
     px(c, x + 19, y - 19, &bx, &by);
     // A circle a few pixels across is a square on the screen.
-    if (std::abs(bx - ax) <= 3 && std::abs(by - ay) <= 3) io_draw_rect(c, ax, ay, bx - ax, by - ay);
-    else io_draw_arc(c, ax, ay, bx - ax, by - ay, 0, 360);
+    if (std::abs(bx - ax) <= 3 && std::abs(by - ay) <= 3)
+        io_draw_rect(c, ax, ay, bx - ax, by - ay);
+    else
+        io_draw_arc(c, ax, ay, bx - ax, by - ay, 0, 360);
     g_override = saved;
 }
 
@@ -490,8 +511,10 @@ void draw_vector_text(Canvas* c, const char* text, int x, int y, int size, int o
     if (std::abs(orientation & 1 ? bx2 - bx1 : by2 - by1) < 2) {
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
             if (*p >= 128 && stroke_glyph_index(*p) == 136 && !g_question_off) g_question_pending = true;
-        if (orientation & 1) io_draw_line(c, (bx1 + bx2) / 2, by1, (bx1 + bx2) / 2, by2);
-        else io_draw_line(c, bx1, (by1 + by2) / 2, bx2, (by1 + by2) / 2);
+        if (orientation & 1)
+            io_draw_line(c, (bx1 + bx2) / 2, by1, (bx1 + bx2) / 2, by2);
+        else
+            io_draw_line(c, bx1, (by1 + by2) / 2, bx2, (by1 + by2) / 2);
         return;
     }
     int x0, y0;
@@ -521,10 +544,22 @@ void draw_vector_text(Canvas* c, const char* text, int x, int y, int size, int o
         for (int i = 0; i < n; ++i) {
             const double dx = s[i].dx, dy = s[i].dy;
             switch (orientation & 3) {
-            case 1: fx -= dy; fy += dx; break;
-            case 2: fx += dy; fy -= dx; break;
-            case 3: fx -= dx; fy -= dy; break;
-            default: fx += dx; fy += dy; break;
+            case 1:
+                fx -= dy;
+                fy += dx;
+                break;
+            case 2:
+                fx += dy;
+                fy -= dx;
+                break;
+            case 3:
+                fx -= dx;
+                fy -= dy;
+                break;
+            default:
+                fx += dx;
+                fy += dy;
+                break;
             }
             at(&cx, &cy);
             if (!s[i].pen) flush();
@@ -546,8 +581,10 @@ void dlist_draw(Canvas* c, const DisplayElement* list, int cx, int cy, int rotat
     for (const DisplayElement* d = list; d; d = d->next) {
         if (d->style != style) {
             io_set_line_style(c, d->style);
-            if (d->style > 4) io_set_line_width(c, units_to_px(c, 25 - 3 * d->style));
-            else if (style > 4) io_set_line_width(c, 0);
+            if (d->style > 4)
+                io_set_line_width(c, units_to_px(c, 25 - 3 * d->style));
+            else if (style > 4)
+                io_set_line_width(c, 0);
             style = d->style;
         }
         switch (d->kind) {

@@ -9,9 +9,21 @@ struct Canvas;
 
 // Colour indexes of the colour table.
 enum : int {
-    COL_BACKGROUND = 0, COL_GRID = 1, COL_MARKER = 2, COL_SELECT = 3, COL_HILITE = 4, COL_PORT = 7,
-    COL_PROPERTY = 8, COL_NOTE = 9, COL_BORDER = 15, COL_STRING = 16, COL_CONNECTOR = 17, COL_SYMBOL = 18,
-    COL_WIRE = 19, COL_JUNCTION = 20, COL_BUNDLE = 21,
+    COL_BACKGROUND = 0,
+    COL_GRID = 1,
+    COL_MARKER = 2,
+    COL_SELECT = 3,
+    COL_HILITE = 4,
+    COL_PORT = 7,
+    COL_PROPERTY = 8,
+    COL_NOTE = 9,
+    COL_BORDER = 15,
+    COL_STRING = 16,
+    COL_CONNECTOR = 17,
+    COL_SYMBOL = 18,
+    COL_WIRE = 19,
+    COL_JUNCTION = 20,
+    COL_BUNDLE = 21,
 };
 // The number of named colours the colour dialog lists.
 int named_colour_count();

@@ -11,7 +11,7 @@ struct EditContext {
     std::int32_t uniqueid;
     char* basename;
     char* fullname;
-    EditContext* context;   // the record that is current while this design is
+    EditContext* context;     // the record that is current while this design is
     UndoEntry* undo_current;  // each design keeps its own undo
     UndoEntry* undo_previous;
 };

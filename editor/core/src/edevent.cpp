@@ -164,8 +164,10 @@ void poly_finish(bool done) {
     g_hooks.character = g_hooks.abort = nullptr;
     g_hooks.repaint = nullptr;
     show_prompt(PROMPT_IDLE);
-    if (finish) finish(count, list);
-    else free_point_list(list);
+    if (finish)
+        finish(count, list);
+    else
+        free_point_list(list);
 }
 
 // ---- selection under the left button ----
@@ -350,7 +352,8 @@ void ask_text(const char* prompt, const char* def, const char* abort_message, st
     bool accepted = false;
     std::string text = answer;
     if (text.empty() || text[0] != 27) {
-        if (text.find_first_not_of(" \t") != std::string::npos) accepted = true;
+        if (text.find_first_not_of(" \t") != std::string::npos)
+            accepted = true;
         else if (has_default) {
             text = g_text.def;
             accepted = true;
@@ -433,8 +436,10 @@ int canvas_event_handler(Canvas* c, CanvasEvent* e) {
         break;
     case EV_LEFT_DOUBLE: r = left_double(x, y); break;
     case EV_MIDDLE_DOWN:
-        if (g_hooks.middle) g_hooks.middle(x, y);
-        else if (!menu_locked()) repeat_last_command();
+        if (g_hooks.middle)
+            g_hooks.middle(x, y);
+        else if (!menu_locked())
+            repeat_last_command();
         break;
     case EV_MOTION: r = motion(e, x, y); break;
     case EV_RIGHT_DOWN:
@@ -469,8 +474,10 @@ int frame_event_handler(Canvas* c, CanvasEvent* e) {
         break;
     }
     case EV_CLOSE:
-        if (e->code == 57) run_commands(":quit");
-        else consumed = 0;
+        if (e->code == 57)
+            run_commands(":quit");
+        else
+            consumed = 0;
         break;
     case EV_PRIVATE: {
         const char* text = static_cast<const char*>(e->data);
@@ -524,9 +531,12 @@ int frame_event_handler(Canvas* c, CanvasEvent* e) {
             consumed = 0;
             break;
         }
-        if (g_hooks.character) g_hooks.character(text);
-        else if (text[0] >= '0' && text[0] <= '9') pan_key(text[0], 1);
-        else if (!menu_locked()) command_key(text);
+        if (g_hooks.character)
+            g_hooks.character(text);
+        else if (text[0] >= '0' && text[0] <= '9')
+            pan_key(text[0], 1);
+        else if (!menu_locked())
+            command_key(text);
         break;
     }
     default: consumed = 0; break;

@@ -23,9 +23,9 @@ struct EdHooks {
     std::function<void()> beep;
 
     // Interaction state of the event layer.
-    std::function<bool()> locked;                // the menu is locked for an interaction
-    std::function<void(const char* text)> abort; // the abort slot of the interaction, when set
-    std::function<void()> prompt_select;         // idle prompt, hooks cleared, one lock level released
+    std::function<bool()> locked;                 // the menu is locked for an interaction
+    std::function<void(const char* text)> abort;  // the abort slot of the interaction, when set
+    std::function<void()> prompt_select;          // idle prompt, hooks cleared, one lock level released
     // One line of text. The prompt is a format whose "%s" conversions take the default (and
     // nothing else); done receives the answer, abort is called when it is refused.
     std::function<void(const char* prompt, const char* def, const char* abort_message, EdTextHook done,
@@ -87,6 +87,13 @@ bool ed_locked();
 bool ed_busy();
 
 // The editor's message-box answers.
-enum { ED_ID_ABORT = 10, ED_ID_CANCEL = 11, ED_ID_IGNORE = 12, ED_ID_NO = 13, ED_ID_OK = 14, ED_ID_RETRY = 15,
-       ED_ID_YES = 16 };
+enum {
+    ED_ID_ABORT = 10,
+    ED_ID_CANCEL = 11,
+    ED_ID_IGNORE = 12,
+    ED_ID_NO = 13,
+    ED_ID_OK = 14,
+    ED_ID_RETRY = 15,
+    ED_ID_YES = 16
+};
 int ed_message_box(const char* text, unsigned type);

@@ -108,7 +108,8 @@ void out_of_memory() {
         const char* base = ed_vars.basename && *ed_vars.basename ? ed_vars.basename : "tmpsch";
         std::string file = std::string(dir) + PATH_SEP + base + ".sch";
         char* full = nullptr;
-        if (write_sch(file.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0) == WRITE_CANT_WRITE)
+        if (write_sch(file.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0) ==
+            WRITE_CANT_WRITE)
             message_outf(WRITE_CANT_WRITE, file.c_str(), write_error_text());
         nu_free(full);
     } else {
@@ -184,7 +185,9 @@ void install_hooks() {
     h.variable_changed = menu_update_uses;
     h.report_cursor = report_cursor;
     h.backup_timer_restart = arm_autobackup;
-    h.about_box = [] { io_about_dialog(g_frame, "Brevinor Schematic Editor 8.5", "RF and microwave schematic capture"); };
+    h.about_box = [] {
+        io_about_dialog(g_frame, "Brevinor Schematic Editor 8.5", "RF and microwave schematic capture");
+    };
     h.busy = [] { return ipc_is_busy(); };
     h.design_modified = [] { return ed_design.modified != 0; };
     h.design_changed_notice = [] { ipc_mark_dirty(1); };
@@ -211,12 +214,19 @@ int editor_box(const char* text, unsigned type) {
     const unsigned icon = type & plat::MB_ICONMASK;
     const int buttons = box_buttons(type);
     int kind;
-    if (icon == plat::MB_ICONEXCLAMATION) kind = 1;
-    else if (icon == plat::MB_ICONSTOP) kind = 2;
-    else if (buttons == 1) kind = 0;
-    else kind = int(icon ? icon : plat::MB_ICONQUESTION);
+    if (icon == plat::MB_ICONEXCLAMATION)
+        kind = 1;
+    else if (icon == plat::MB_ICONSTOP)
+        kind = 2;
+    else if (buttons == 1)
+        kind = 0;
+    else
+        kind = int(icon ? icon : plat::MB_ICONQUESTION);
     const unsigned def = type & plat::MB_DEFMASK;
-    return io_message_box(g_frame, ED_TITLE, kind, text, buttons, def == plat::MB_DEFBUTTON2 ? 2 : def == plat::MB_DEFBUTTON3 ? 3 : 1);
+    return io_message_box(g_frame, ED_TITLE, kind, text, buttons,
+                          def == plat::MB_DEFBUTTON2   ? 2
+                          : def == plat::MB_DEFBUTTON3 ? 3
+                                                       : 1);
 }
 
 int editor_init(const char* command_line) {

@@ -97,7 +97,9 @@ struct Reader {
     std::string file;
     int line = 0;
     char* next(int flags) { return read_text_line(f, flags, &line, nullptr); }
-    void syntax(const char* what) { message_outf("\nSyntax error, file: %s, line: %u%s", file.c_str(), unsigned(line), what); }
+    void syntax(const char* what) {
+        message_outf("\nSyntax error, file: %s, line: %u%s", file.c_str(), unsigned(line), what);
+    }
 };
 
 }  // namespace
@@ -149,8 +151,10 @@ int menu_load(UserMenu* m) {
     for (;;) {
         l = r.next(READ_SKIP_BLANK | READ_TRIM);
         if (!l) {
-            if (std::ferror(f)) message_outf("\nError reading file '%s' : %s", file.c_str(), std::strerror(errno));
-            else message_outf("\nEnd of File came before end of entry, file: %s", file.c_str());
+            if (std::ferror(f))
+                message_outf("\nError reading file '%s' : %s", file.c_str(), std::strerror(errno));
+            else
+                message_outf("\nEnd of File came before end of entry, file: %s", file.c_str());
             return fail();
         }
         if (std::strcmp(l, "[text use]") == 0) break;
@@ -415,8 +419,9 @@ void menu_free_tables() {
 void cm_mload(const char* args) {
     const std::string name = unquote(args);
     if (name.empty()) {
-        ask_text("\aPlease enter menu name: ", nullptr, "\n\aCommand aborted",
-                 [](const char* answer) { cm_mload(answer); }, nullptr);
+        ask_text(
+            "\aPlease enter menu name: ", nullptr, "\n\aCommand aborted", [](const char* answer) { cm_mload(answer); },
+            nullptr);
         return;
     }
     UserMenu* m = menu_get(name.c_str());
@@ -438,8 +443,9 @@ void cm_mload(const char* args) {
 void cm_popup(const char* args) {
     const std::string name = unquote(args);
     if (name.empty()) {
-        ask_text("\aPlease enter menu name: ", nullptr, "\n\aCommand aborted",
-                 [](const char* answer) { cm_popup(answer); }, nullptr);
+        ask_text(
+            "\aPlease enter menu name: ", nullptr, "\n\aCommand aborted", [](const char* answer) { cm_popup(answer); },
+            nullptr);
         return;
     }
     menu_display(menu_get(name.c_str()), 0, 1);

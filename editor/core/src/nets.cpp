@@ -34,8 +34,10 @@ int bus_index(const char* p, bool second, const char* whole, long long* out) {
     char* end = nullptr;
     *out = std::strtoll(p, &end, 10);
     if (end == p) {
-        if (second) message_outf("Badly formed number in bus name: %s", p);
-        else message_outf("Badly formed bus name: %s", p);
+        if (second)
+            message_outf("Badly formed number in bus name: %s", p);
+        else
+            message_outf("Badly formed bus name: %s", p);
         return 0;
     }
     if (*out < INT_MIN || *out > INT_MAX) {
@@ -235,9 +237,12 @@ bool name_between_ports(DesignObject* s, PinRecord* sp, DesignObject* e, PinReco
         }
     }
     int width = 1;
-    if (s && s->type == OBJ_INSTANCE && !is_modelled(s)) width = bus_width(port_name(s, sp));
-    else if (!e || e->type == OBJ_BUS || is_modelled(e)) width = 1;
-    else width = bus_width(end_name(e, ep));
+    if (s && s->type == OBJ_INSTANCE && !is_modelled(s))
+        width = bus_width(port_name(s, sp));
+    else if (!e || e->type == OBJ_BUS || is_modelled(e))
+        width = 1;
+    else
+        width = bus_width(end_name(e, ep));
     *out = fresh_name(std::max(1, width));
     return true;
 }
@@ -288,7 +293,8 @@ int reconnect_instance(DesignObject* obj) {
             const char* theirs = port_name(f, hit.pin);
             if (is_alias(obj)) {
                 if (bus_width(pin_name(p)) < bus_width(theirs)) {
-                    message_outf("\nAlias %s is not wide enough to handle wire %s", label_of(obj), text_or_empty(theirs));
+                    message_outf("\nAlias %s is not wide enough to handle wire %s", label_of(obj),
+                                 text_or_empty(theirs));
                     if (ercms()) return 0;
                 }
             } else if (!is_modelled(obj) && is_alias(f)) {
@@ -327,8 +333,10 @@ int reconnect_instance(DesignObject* obj) {
         // A short wire from the pin to what it touches.
         std::string name;
         if (yes(ed_vars.useconn)) {
-            if (const char* cn = is_connector(obj) ? connector_name(obj, nullptr) : nullptr) name = cn;
-            else if (const char* fn = is_connector(f) ? connector_name(f, nullptr) : nullptr) name = fn;
+            if (const char* cn = is_connector(obj) ? connector_name(obj, nullptr) : nullptr)
+                name = cn;
+            else if (const char* fn = is_connector(f) ? connector_name(f, nullptr) : nullptr)
+                name = fn;
         }
         if (name.empty()) {
             int w = 1;
@@ -448,8 +456,10 @@ int bus_width(const char* name) {
     char* start = buf;
     int depth = 0;
     for (char* p = buf;; ++p) {
-        if (*p == '[' || *p == '<') ++depth;
-        else if ((*p == ']' || *p == '>') && depth > 0) --depth;
+        if (*p == '[' || *p == '<')
+            ++depth;
+        else if ((*p == ']' || *p == '>') && depth > 0)
+            --depth;
         const bool end = *p == 0;
         if (end || (*p == ',' && depth == 0)) {
             const char saved = *p;
@@ -480,8 +490,10 @@ char* net_default_name(int width) {
     const char* app = text_or_empty(ed_vars.append);
     for (int tries = 0; tries < 1000000; ++tries) {
         std::snprintf(base, sizeof base, "%s%s%d", nb, app, take_unique_id());
-        if (width >= 2) std::snprintf(full, sizeof full, "%s[0-%d]", base, width - 1);
-        else std::snprintf(full, sizeof full, "%s", base);
+        if (width >= 2)
+            std::snprintf(full, sizeof full, "%s[0-%d]", base, width - 1);
+        else
+            std::snprintf(full, sizeof full, "%s", base);
         if (!name_in_use(full, nullptr, nullptr) && !name_in_use(base, nullptr, nullptr)) return string_dup(full);
     }
     return nullptr;
@@ -551,8 +563,8 @@ PointNode* shape_route(const PointNode* points, DesignObject* start_obj, int sta
                 const auto prev = in[i - 1], cur = in[i];
                 if (prev.first != cur.first && prev.second != cur.second) {
                     const int dir = i == 1 ? start_dir : i + 1 == in.size() ? end_dir : DIR_NONE;
-                    const bool horizontal_first = std::abs(cur.first - prev.first) > std::abs(cur.second - prev.second) ||
-                                                  dir == 2;
+                    const bool horizontal_first =
+                        std::abs(cur.first - prev.first) > std::abs(cur.second - prev.second) || dir == 2;
                     out.emplace_back(horizontal_first ? std::make_pair(cur.first, prev.second)
                                                       : std::make_pair(prev.first, cur.second));
                 }
@@ -593,8 +605,10 @@ DesignObject* make_wire(const PointNode* points, DesignObject* s, int sx, int sy
                 }
                 message_out("\nWarning: Connecting nodes of different widths");
             }
-            if (is_default_name(a, ed_vars.nodebase) && !is_default_name(b, ed_vars.nodebase)) net_rename(s, b);
-            else net_rename(e, a);
+            if (is_default_name(a, ed_vars.nodebase) && !is_default_name(b, ed_vars.nodebase))
+                net_rename(s, b);
+            else
+                net_rename(e, a);
         }
     }
     PinRecord* sp = pin_at(s, sx, sy);
@@ -604,8 +618,8 @@ DesignObject* make_wire(const PointNode* points, DesignObject* s, int sx, int sy
         free_point_list(shaped);
         return nullptr;
     }
-    DesignObject* w = db_add_object(OBJ_WIRE, 0, shaped, ed_vars.textsize, 0, nullptr, nullptr, nullptr,
-                                    &ed_design.objects);
+    DesignObject* w =
+        db_add_object(OBJ_WIRE, 0, shaped, ed_vars.textsize, 0, nullptr, nullptr, nullptr, &ed_design.objects);
     if (!w) {
         free_point_list(shaped);
         return nullptr;
@@ -622,9 +636,10 @@ DesignObject* make_wire(const PointNode* points, DesignObject* s, int sx, int sy
             !is_default_name(joined, ed_vars.nodebase))
             asked = joined;
         ok = name_between_ports(s, sp, e, ep, asked, &name);
-    }
-    else if (s_wire) ok = name_from_wire(s, e, ep, requested, true, &name);
-    else ok = name_from_wire(e, s, sp, requested, false, &name);
+    } else if (s_wire)
+        ok = name_from_wire(s, e, ep, requested, true, &name);
+    else
+        ok = name_from_wire(e, s, sp, requested, false, &name);
     if (!ok || name.empty()) {
         drop_wire(w);
         return nullptr;
@@ -659,8 +674,10 @@ int join_free_ends(DesignObject* n, DesignObject* start_obj, DesignObject* end_o
             display_junction(canvas(), p->x, p->y, -1);
             nn = object_label_text(n);
             const bool placeholder = std::strcmp(nn, "1") == 0 || std::strcmp(nn, "2") == 0;
-            if ((placeholder || is_default_name(nn, ed_vars.nodebase)) && wn) net_rename(n, wn);
-            else net_rename(w, nn);
+            if ((placeholder || is_default_name(nn, ed_vars.nodebase)) && wn)
+                net_rename(n, wn);
+            else
+                net_rename(w, nn);
         }
     }
     return 0;

@@ -261,7 +261,6 @@ private:
     std::unique_ptr<WireLists> lists_ = take_wire_lists();
 
 public:
-
     // The common section loop. Returns DB_DONE or an error text.
     const char* run(const char* const* sections, const SectionKind* kinds, const bool* required, int nsections,
                     bool quiet);
@@ -419,8 +418,8 @@ std::string_view keyword_of(const std::string& line, const char** rest) {
     return std::string_view(b, std::size_t(s - b));
 }
 
-const char* Reader::run(const char* const* sections, const SectionKind* kinds, const bool* required,
-                        int nsections, bool quiet) {
+const char* Reader::run(const char* const* sections, const SectionKind* kinds, const bool* required, int nsections,
+                        bool quiet) {
     if (!quiet) message_out("\nReading file");
     std::vector<bool> seen(nsections, false);
     next_line(false);
@@ -436,8 +435,7 @@ const char* Reader::run(const char* const* sections, const SectionKind* kinds, c
         for (int i = 0; i < nsections; ++i)
             if (kw == sections[i]) idx = i;
         if (idx < 0) {
-            while (next_line(false) && !line_starts_section()) {
-            }
+            while (next_line(false) && !line_starts_section()) {}
             continue;
         }
         if (seen[idx]) {
@@ -589,8 +587,8 @@ const char* Reader::read_property(const char* rest, PropertyRecord** into, bool 
     int flags = vis == -1 ? 2 : vis == 1 ? 1 : 0;
     if (sorted) {
         PropertyRecord* tmp = nullptr;
-        PropertyRecord* p = property_append(x, y, size, code % 256, code / 256, flags, prefix, name, qualifier,
-                                            value, 0, &tmp);
+        PropertyRecord* p =
+            property_append(x, y, size, code % 256, code / 256, flags, prefix, name, qualifier, value, 0, &tmp);
         if (p) property_insert(p, into, nullptr);
     } else {
         property_append(x, y, size, code % 256, code / 256, flags, prefix, name, qualifier, value, 0, into);
@@ -724,8 +722,9 @@ const char* Reader::record(std::string_view kw, const char* rest, bool* prop_ok)
             unable = lr;
             return lr;
         }
-        InstGroup& g = inst_groups[inst_index_.find_or_add(
-            inst_groups, sym, [sym] { return InstGroup{std::string(sym), nullptr, {}, {}, {}}; })];
+        InstGroup& g = inst_groups[inst_index_.find_or_add(inst_groups, sym, [sym] {
+            return InstGroup{std::string(sym), nullptr, {}, {}, {}};
+        })];
         // The prototype's labels are not the instance's: they are left out of the copy.
         TextRecord* proto_labels = proto->labels;
         proto->labels = nullptr;
@@ -738,12 +737,12 @@ const char* Reader::record(std::string_view kw, const char* rest, bool* prop_ok)
         inst->label_size = size;
         inst->label_orientation = code % 256;
         inst->state = state;
-        if (state == 1 && !property_find(PROP_CMP_NAME | PROP_CMP_VALUE, nullptr, "model", nullptr, "NULL",
-                                         inst->props)) {
+        if (state == 1 &&
+            !property_find(PROP_CMP_NAME | PROP_CMP_VALUE, nullptr, "model", nullptr, "NULL", inst->props)) {
             PropertyRecord* tmp = nullptr;
-            PropertyRecord* p = property_append(4, 60, -50, ed_vars.orientation, ed_vars.justification, 0, nullptr,
-                                                const_cast<char*>("model"), nullptr, const_cast<char*>("NULL"),
-                                                1, &tmp);
+            PropertyRecord* p =
+                property_append(4, 60, -50, ed_vars.orientation, ed_vars.justification, 0, nullptr,
+                                const_cast<char*>("model"), nullptr, const_cast<char*>("NULL"), 1, &tmp);
             if (p) property_insert(p, &inst->props, nullptr);
         }
         if (std::strncmp(sym, "yqunhie", 7) == 0 || std::strcmp(sym, "mrunhier") == 0) {
@@ -782,8 +781,7 @@ const char* Reader::symbol_record(std::string_view kw, const char* rest, bool fi
     if (kw == "port" || kw == "iport") {
         int nx, ny, size, code, kind, px, py;
         std::vector<char> name(cur_.size() + 1);
-        if (std::sscanf(rest, "%d%d%d%d%s symbol %d%d%d 0", &nx, &ny, &size, &code, name.data(), &kind, &px, &py) <
-            8)
+        if (std::sscanf(rest, "%d%d%d%d%s symbol %d%d%d 0", &nx, &ny, &size, &code, name.data(), &kind, &px, &py) < 8)
             return bad_entry();
         TextRecord* names = nullptr;
         text_append(nx, ny, size, code % 256, code / 256, name.data(), &names);
@@ -897,8 +895,10 @@ void resolve_connections(Reader& rd) {
             })];
             const auto e = std::uint32_t(g.entries.size());
             g.entries.push_back(LabelEntry{o, kNoWire});
-            if (h.first == kNoWire) h.first = e;
-            else g.entries[h.last].next = e;
+            if (h.first == kNoWire)
+                h.first = e;
+            else
+                g.entries[h.last].next = e;
             h.last = e;
         }
     }
@@ -982,8 +982,8 @@ void resolve_connections(Reader& rd) {
                 if (found) {
                     db_connect(w, found_pin, found, end);
                 } else if (named) {
-                    message_outf("\nPorts of instance '%s' of symbol '%s' moved, reconnecting", std::string(label).c_str(),
-                                 std::string(sym).c_str());
+                    message_outf("\nPorts of instance '%s' of symbol '%s' moved, reconnecting",
+                                 std::string(label).c_str(), std::string(sym).c_str());
                     if (end == 1)
                         wire_follow_start(named_pin->x, named_pin->y, w, 0, nullptr, nullptr);
                     else
@@ -1084,8 +1084,8 @@ const char* read_sch_file(const char* name, char** full, DesignObject** list, Pr
     return r;
 }
 
-const char* read_sch(const char* name, char** full, DesignObject** list, PropertyRecord** props,
-                     TextRecord** comments, TextRecord** tools, int mode) {
+const char* read_sch(const char* name, char** full, DesignObject** list, PropertyRecord** props, TextRecord** comments,
+                     TextRecord** tools, int mode) {
     if (full) *full = nullptr;
     std::string cur = name;
     char* found = nullptr;
@@ -1144,8 +1144,10 @@ const char* read_sch(const char* name, char** full, DesignObject** list, Propert
     }
     std::FILE* f = open_along(cur.c_str(), ".sch", true, &found);
     if (!f) {
-        if (full) *full = found;
-        else nu_free(found);
+        if (full)
+            *full = found;
+        else
+            nu_free(found);
         return READ_CANT_READ;
     }
     std::fclose(f);

@@ -23,8 +23,8 @@ const char* read_error_text();
 void read_release_lists();
 
 // Schematic reading modes: 2 or 3 keep the "[tools]" and "[comments]" lines, 4 or 5 skip them.
-const char* read_sch(const char* name, char** full, DesignObject** list, PropertyRecord** props,
-                     TextRecord** comments, TextRecord** tools, int mode);
+const char* read_sch(const char* name, char** full, DesignObject** list, PropertyRecord** props, TextRecord** comments,
+                     TextRecord** tools, int mode);
 // The name already found: upgrade check, section read, connection processing.
 const char* read_sch_file(const char* name, char** full, DesignObject** list, PropertyRecord** props,
                           TextRecord** comments, TextRecord** tools, int mode);

@@ -226,9 +226,13 @@ std::string pin_short_property_value(const DesignObject* inst) {
 void undo_set_recording(bool on) { g_recording = on; }
 bool undo_recording() { return g_recording; }
 
-void undo_log_created(DesignObject* obj, DesignObject** list) { push_entry(UNDO_CREATED, list, obj, nullptr, nullptr, nullptr); }
+void undo_log_created(DesignObject* obj, DesignObject** list) {
+    push_entry(UNDO_CREATED, list, obj, nullptr, nullptr, nullptr);
+}
 
-void undo_log_deleted(DesignObject* obj, DesignObject** list) { push_entry(UNDO_DELETED, list, obj, obj, nullptr, nullptr); }
+void undo_log_deleted(DesignObject* obj, DesignObject** list) {
+    push_entry(UNDO_DELETED, list, obj, obj, nullptr, nullptr);
+}
 
 UndoEntry* undo_log_snapshot(DesignObject* obj, DesignObject** list) {
     if (!g_recording || !obj) return nullptr;
@@ -489,7 +493,8 @@ int pan_key(int key, int digits_only) {
         if ((key & ~0x1ff) != 0 || code < 7 || code > 15) return 0;
         slot = code - 7;
     }
-    static const char* const kArgs[] = {"left %f", "up", "up %f", "left", nullptr, "right", "right %f", "down", "down %f"};
+    static const char* const kArgs[] = {"left %f", "up",       "up %f", "left",   nullptr,
+                                        "right",   "right %f", "down",  "down %f"};
     if (!kArgs[slot]) {
         if (!ed_locked() && ed_hooks().zoom) ed_hooks().zoom(".99");
         return 1;
@@ -515,14 +520,15 @@ int command_key(const char* typed) {
         break;
     case ':':
         if (ed_hooks().ask_text) {
-            ed_hooks().ask_text("", "", nullptr,
-                                [](const char* answer) {
-                                    if (!answer) return;
-                                    std::string line = answer;
-                                    if (line.size() > 1) remember_typed(line.c_str());
-                                    run_commands(line.c_str());
-                                },
-                                nullptr);
+            ed_hooks().ask_text(
+                "", "", nullptr,
+                [](const char* answer) {
+                    if (!answer) return;
+                    std::string line = answer;
+                    if (line.size() > 1) remember_typed(line.c_str());
+                    run_commands(line.c_str());
+                },
+                nullptr);
         }
         if (ed_hooks().char_echo) ed_hooks().char_echo(":");
         break;

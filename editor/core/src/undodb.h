@@ -37,9 +37,9 @@ enum UndoKind : std::uint8_t {
 struct UndoEntry {
     std::int32_t selected;  // snapshot entries: the object was selected when recorded
     std::uint8_t kind;
-    void* list;    // the list head the object or record belongs to
-    void* object;  // the live object or record
-    void* saved;   // the deleted object, or a copy holding the old state
+    void* list;           // the list head the object or record belongs to
+    void* object;         // the live object or record
+    void* saved;          // the deleted object, or a copy holding the old state
     DesignObject* extra;  // owner of a text or property record; target of a connection
     PinRecord* pin;       // the pin of a connection
     UndoEntry* next;

@@ -189,19 +189,24 @@ void builtins_init() {
     const std::uint8_t T = VAR_TEXT, I = VAR_INT, R = VAR_REAL, C = VAR_CHOICE;
     const char* NY = "NO YES";
     const Row rows[] = {
-        {"align", C, "NONE", &b.align, 0, 0, "NONE HORIZ VERT ORTHO", "Alignment of Points (none, horiz, vert, ortho)", refresh_status_panes},
+        {"align", C, "NONE", &b.align, 0, 0, "NONE HORIZ VERT ORTHO", "Alignment of Points (none, horiz, vert, ortho)",
+         refresh_status_panes},
         {"append", T, "#", &b.append, 0, 0, nullptr, "Default Name Append Character", nullptr},
         {"autobackup", C, "YES", &b.autobackup, 0, 0, NY, "Automatically backup file (YES or NO)", nullptr},
         {"autopan", C, "NO", &b.autopan, 0, 0, NY, "Automatic panning at screen edges (YES or NO)", nullptr},
-        {"autotime", I, "15", &b.autotime, 1, 60, nullptr, "Frequency of automatic backups (1 <= integer (min) <= 60) ", on_backup_timer},
+        {"autotime", I, "15", &b.autotime, 1, 60, nullptr, "Frequency of automatic backups (1 <= integer (min) <= 60) ",
+         on_backup_timer},
         {"basename", T, "", &b.basename, 0, 0, nullptr, "Base name for current edit file", refresh_status_panes},
         {"beep", C, "YES", &b.beep, 0, 0, NY, "Enable beeps (YES or NO)", nullptr},
         {"connbase", T, "c", &b.connbase, 0, 0, nullptr, "Default Base Name for Connectors", nullptr},
-        {"controldir", C, "HOME", &b.controldir, 0, 0, "CURRENT HOME LIB", "Directory to save control file changes (CURRENT HOME LIB)", nullptr},
+        {"controldir", C, "HOME", &b.controldir, 0, 0, "CURRENT HOME LIB",
+         "Directory to save control file changes (CURRENT HOME LIB)", nullptr},
         {"cpyinst", I, "0", &b.cpyinst, 0, 1, nullptr, "Copy with instance properties (YES or NO)", nullptr},
-        {"cursreport", C, "YES", &b.cursreport, 0, 0, NY, "Continuously report cursor position (YES or NO)", on_report_cursor},
+        {"cursreport", C, "YES", &b.cursreport, 0, 0, NY, "Continuously report cursor position (YES or NO)",
+         on_report_cursor},
         {"defaultnames", C, "NO", &b.defaultnames, 0, 0, NY, "Display default names (YES or NO)", nullptr},
-        {"downcounter", I | VAR_COUNT_DOWN, "0", &b.downcounter, 0, 0, nullptr, "Initial value for a decrementing counter", nullptr},
+        {"downcounter", I | VAR_COUNT_DOWN, "0", &b.downcounter, 0, 0, nullptr,
+         "Initial value for a decrementing counter", nullptr},
         {"ercms", C, "YES", &b.ercms, 0, 0, NY, "ERC Active (YES or NO)", nullptr},
         {"fullname", T | VAR_READONLY, "", &b.fullname, 0, 0, nullptr, "Full path name for current edit file", nullptr},
         {"gridon", C, "YES", &b.gridon, 0, 0, NY, "Grid Visible (YES or NO)", nullptr},
@@ -210,27 +215,40 @@ void builtins_init() {
         {"justification", C, "BASELEFT", &b.justification, 0, 0,
          "BASELEFT BASECENT BASERIGHT BOTLEFT BOTCENT BOTRIGHT CENLEFT CENCENT CENRIGHT CAPLEFT CAPCENT CAPRIGHT TOPLEFT TOPCENT TOPRIGHT",
          "Justification ((BOT BASE CEN CAP TOP)+(LEFT CENT RIGHT))", nullptr},
-        {"libpath", C, "tradfull", &b.libpath, 0, 0, "tradfull tradhalf stdfull", "Library symbol type (tradfull, tradhalf, stdfull)", nullptr},
+        {"libpath", C, "tradfull", &b.libpath, 0, 0, "tradfull tradhalf stdfull",
+         "Library symbol type (tradfull, tradhalf, stdfull)", nullptr},
         {"menutype", C, "desc", &b.menutype, 0, 0, "desc pt#", "Menu type (DESC or PT#)", nullptr},
         {"onthreshold", R, "3", &b.onthreshold, 0.5f, 10, nullptr, "Text On Threshold (.5 <= real <= 10.0)", nullptr},
-        {"orientation", C, "NORMAL", &b.orientation, 0, 0, "NORMAL UP DOWN OVER", "Orientation (NORMAL, UP, DOWN, OVER)", nullptr},
-        {"panamount", R, "0.5", &b.panamount, 0.1f, 5, nullptr, "Pan Amount in screenfuls (.1 <= real <= 5.0)", nullptr},
+        {"orientation", C, "NORMAL", &b.orientation, 0, 0, "NORMAL UP DOWN OVER",
+         "Orientation (NORMAL, UP, DOWN, OVER)", nullptr},
+        {"panamount", R, "0.5", &b.panamount, 0.1f, 5, nullptr, "Pan Amount in screenfuls (.1 <= real <= 5.0)",
+         nullptr},
         {"portbase", T, "p", &b.portbase, 0, 0, nullptr, "Default Base Name for Ports", nullptr},
-        {"propertydisplay", C, "ON", &b.propertydisplay, 0, 0, "OFF ON VALUE", "Property Display (ON, OFF, VALUE)", nullptr},
+        {"propertydisplay", C, "ON", &b.propertydisplay, 0, 0, "OFF ON VALUE", "Property Display (ON, OFF, VALUE)",
+         nullptr},
         {"quiet", C, "YES", &b.quiet, 0, 0, NY, "Quiet Mode (no -- more -- message) (YES or NO)", nullptr},
-        {"rop", C, "PROMPT", &b.rop, 0, 0, "PROMPT SAVE IGNORE", "Default action when setting options (PROMPT SAVE IGNORE)", nullptr},
-        {"ScrollBuffer", I, "100", &b.ScrollBuffer, 100, 1000, nullptr, "Scrolling Buffer (100 <= integer <= 1000)", nullptr},
-        {"snapgridsize", I, "16", &b.snapgridsize, 1, 256, nullptr, "Snap Grid used to place points (1 <= integer <= 256)", refresh_status_panes},
+        {"rop", C, "PROMPT", &b.rop, 0, 0, "PROMPT SAVE IGNORE",
+         "Default action when setting options (PROMPT SAVE IGNORE)", nullptr},
+        {"ScrollBuffer", I, "100", &b.ScrollBuffer, 100, 1000, nullptr, "Scrolling Buffer (100 <= integer <= 1000)",
+         nullptr},
+        {"snapgridsize", I, "16", &b.snapgridsize, 1, 256, nullptr,
+         "Snap Grid used to place points (1 <= integer <= 256)", refresh_status_panes},
         {"symbase", T, "", &b.symbase, 0, 0, nullptr, "Default Base Name for Symbols (<CR> = <filename>)", nullptr},
-        {"textaspect", I, "50", &b.textaspect, 20, 500, nullptr, "Text aspect ratio (width/height) expressed as a percentage (20 <= integer <= 500)", nullptr},
+        {"textaspect", I, "50", &b.textaspect, 20, 500, nullptr,
+         "Text aspect ratio (width/height) expressed as a percentage (20 <= integer <= 500)", nullptr},
         {"textrotation", C, "LIMITEDLINKAGE", &b.textrotation, 0, 0, "NOLINKAGE LIMITEDLINKAGE FULLLINKAGE",
-         "Is text rotation linked to the rotation of the item the text is associated with: NOLINKAGE = no, FULLLINKAGE = yes, and LIMITEDLINKAGE = yes, but text never appears upside down", nullptr},
-        {"textsize", I, "100", &b.textsize, 1, 10000, nullptr, "Size of text expressed as a percentage of the default (1 <= integer <= 10000)", nullptr},
-        {"uniqueid", I | VAR_COUNT_UP | VAR_READONLY, "0", &b.uniqueid, 0, 0, nullptr, "Integer to be used to generate next default name", nullptr},
-        {"upcounter", I | VAR_COUNT_UP, "0", &b.upcounter, 0, 0, nullptr, "Initial value for an incrementing counter", nullptr},
+         "Is text rotation linked to the rotation of the item the text is associated with: NOLINKAGE = no, FULLLINKAGE = yes, and LIMITEDLINKAGE = yes, but text never appears upside down",
+         nullptr},
+        {"textsize", I, "100", &b.textsize, 1, 10000, nullptr,
+         "Size of text expressed as a percentage of the default (1 <= integer <= 10000)", nullptr},
+        {"uniqueid", I | VAR_COUNT_UP | VAR_READONLY, "0", &b.uniqueid, 0, 0, nullptr,
+         "Integer to be used to generate next default name", nullptr},
+        {"upcounter", I | VAR_COUNT_UP, "0", &b.upcounter, 0, 0, nullptr, "Initial value for an incrementing counter",
+         nullptr},
         {"useconn", C, "NO", &b.useconn, 0, 0, NY, "Name wires after associated connector (YES or NO)", nullptr},
         {"version", T | VAR_READONLY, "4.0", &b.version, 0, 0, nullptr, nullptr, nullptr},
-        {"visgridsize", I, "32", &b.visgridsize, 2, 256, nullptr, "Visible Grid Size (2 <= integer <= 256)", refresh_status_panes},
+        {"visgridsize", I, "32", &b.visgridsize, 2, 256, nullptr, "Visible Grid Size (2 <= integer <= 256)",
+         refresh_status_panes},
         {"wcpynames", I, "0", &b.wcpynames, 0, 1, nullptr, "Copy wires with names (YES or NO)", nullptr},
         {"xnffam", C, "3", &b.xnffam, 0, 0, "2 3", "Xilinx family: 2 (2000) or 3 (3000)", nullptr},
         {"zoomin", R, "1.5", &b.zoomin, 1, 10, nullptr, "Zoom In Factor (1.0 <= real <= 10.0)", nullptr},
@@ -244,9 +262,11 @@ void builtins_init() {
         {"autoerc", C, "YES", &b.autoerc, 0, 0, NY, "Automatically perform error checking (YES or NO)", nullptr},
         {"boldbus", C, "YES", &b.boldbus, 0, 0, NY, "Bold lines for buses (YES or NO)", nullptr},
         {"libchoice", C, "KTI", &b.libchoice, 0, 0, "KTI HXP FWK", "Library choice (kti hxp fwk)", on_libchoice},
-        {"readproperties", C, "YES", &b.readproperties, 0, 0, NY, "Edit properties read from Symbols (YES or NO)", nullptr},
+        {"readproperties", C, "YES", &b.readproperties, 0, 0, NY, "Edit properties read from Symbols (YES or NO)",
+         nullptr},
         {"cellnames", C, "YES", &b.cellnames, 0, 0, NY, "Display symbol names (YES or NO)", nullptr},
-        {"p2pdist", C, "200", &b.p2pdist, 0, 0, "100 125 200 250", "Hardcopy pin to pin distance (32 units): 100, 125, 200, 250 mils", nullptr},
+        {"p2pdist", C, "200", &b.p2pdist, 0, 0, "100 125 200 250",
+         "Hardcopy pin to pin distance (32 units): 100, 125, 200, 250 mils", nullptr},
         {"portnames", C, "YES", &b.portnames, 0, 0, NY, "Display port names (YES or NO)", nullptr},
         {"subcellports", C, "YES", &b.subcellports, 0, 0, NY, "Display symbol ports (YES or NO)", nullptr},
         {"subcellprops", C, "YES", &b.subcellprops, 0, 0, NY, "Display symbol properties (YES or NO)", nullptr},
@@ -351,8 +371,7 @@ char* builtin_value_text(BuiltinVariable* v) {
     case VAR_REAL:
         std::snprintf(buf, sizeof buf, "%4.2g", double(*static_cast<float*>(v->storage)));
         return string_dup(buf);
-    default:
-        return string_dup(choice_word(v->choices, *static_cast<std::int32_t*>(v->storage)).c_str());
+    default: return string_dup(choice_word(v->choices, *static_cast<std::int32_t*>(v->storage)).c_str());
     }
 }
 
@@ -368,9 +387,7 @@ void user_vars_free() {
     g_users = nullptr;
 }
 
-const char* user_var_get(const char* name) {
-    return static_cast<const char*>(keytab_find(name, g_users, nullptr));
-}
+const char* user_var_get(const char* name) { return static_cast<const char*>(keytab_find(name, g_users, nullptr)); }
 
 void user_var_set(const char* name, const char* value) {
     if (!g_users && !keytab_create(&g_users)) return;
@@ -478,6 +495,7 @@ void cm_prompt(const char* args) {
         prompt = escape_percent(desc) + "\nCurrent value = " + escape_percent(current) + "     New value? [%s] ";
     }
     if (!ed_hooks().ask_text) return;
-    ed_hooks().ask_text(prompt.c_str(), def.c_str(), "\n\aCommand aborted",
-                        [name](const char* answer) { set_named(name, answer ? answer : ""); }, nullptr);
+    ed_hooks().ask_text(
+        prompt.c_str(), def.c_str(), "\n\aCommand aborted",
+        [name](const char* answer) { set_named(name, answer ? answer : ""); }, nullptr);
 }

@@ -29,12 +29,12 @@ struct BuiltinVariable {
 // The typed values the editor reads. Choice values are indexes into their choice words
 // (for the "NO YES" choices 1 is YES).
 struct BuiltinValues {
-    std::int32_t align, autobackup, autopan, autotime, beep, controldir, cpyinst, cursreport, defaultnames,
-        downcounter, ercms, gridon, gridtype, grouptext, justification, libpath, menutype, orientation,
-        propertydisplay, quiet, rop, ScrollBuffer, snapgridsize, textaspect, textrotation, textsize, uniqueid,
-        upcounter, useconn, visgridsize, wcpynames, xnffam, propmodel, lwidth, componentnames, askpnames,
-        asksnames, askwnames, autoerc, boldbus, libchoice, readproperties, cellnames, p2pdist, portnames,
-        subcellports, subcellprops, subcelltext, wirenames, allanglewires;
+    std::int32_t align, autobackup, autopan, autotime, beep, controldir, cpyinst, cursreport, defaultnames, downcounter,
+        ercms, gridon, gridtype, grouptext, justification, libpath, menutype, orientation, propertydisplay, quiet, rop,
+        ScrollBuffer, snapgridsize, textaspect, textrotation, textsize, uniqueid, upcounter, useconn, visgridsize,
+        wcpynames, xnffam, propmodel, lwidth, componentnames, askpnames, asksnames, askwnames, autoerc, boldbus,
+        libchoice, readproperties, cellnames, p2pdist, portnames, subcellports, subcellprops, subcelltext, wirenames,
+        allanglewires;
     float onthreshold, panamount, zoomin, zoomout;
     char *append, *basename, *connbase, *fullname, *portbase, *symbase, *version, *nodebase;
 };

@@ -60,8 +60,10 @@ void put_words(std::string& out, const T&... words) {
         if (!first) out += ' ';
         first = false;
         using W = std::decay_t<decltype(w)>;
-        if constexpr (std::is_integral_v<W> && !std::is_same_v<W, char>) put(out, int(w));
-        else out += w;
+        if constexpr (std::is_integral_v<W> && !std::is_same_v<W, char>)
+            put(out, int(w));
+        else
+            out += w;
     };
     (one(words), ...);
 }
@@ -94,7 +96,7 @@ void property_lines(std::string& out, const PropertyRecord* p) {
         int vis = (bits == 1 || bits == 3) ? 1 : bits == 2 ? -1 : 0;
         char* text = property_format(p->prefix, p->name, p->qualifier, p->value);
         text_appendf(out, "p %d %d %d %d %d %s\n", p->x, p->y, p->size, p->orientation + 256 * p->justification, vis,
-                text ? text : "");
+                     text ? text : "");
         nu_free(text);
     }
 }
@@ -183,8 +185,7 @@ const char* sch_text_unwritable(int what, const char* text) {
     }
 }
 
-std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject* first, int chain,
-                           std::string* why) {
+std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject* first, int chain, std::string* why) {
     std::string out;
     out.reserve(4096);
     auto refuse = [&](const char* what, const char* text) {
@@ -238,7 +239,8 @@ std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject
     for (DesignObject* o = first; o; o = next_of(o, chain)) {
         if (o->type != OBJ_TEXT || !o->labels) continue;
         const TextRecord* l = o->labels;
-        if (!l->text || std::strpbrk(l->text, "\r\n") || !*l->text) return refuse("a text is empty or holds a line break", l->text);
+        if (!l->text || std::strpbrk(l->text, "\r\n") || !*l->text)
+            return refuse("a text is empty or holds a line break", l->text);
         text_appendf(out, "s %d %d %d %d %s\n", l->x, l->y, l->size, text_code(l), l->text);
     }
     for (DesignObject* o = first; o; o = next_of(o, chain)) {
@@ -478,8 +480,8 @@ int write_to_file(const char* path, int mode, int completion) {
     }
     if (ok && mode == WRITE_EXISTING) {
         if (copy_file(written.c_str(), target.c_str(), 1) != 0) {
-            message_outf("\nTemporary file '%s' could not be moved to file '%s' : %s", written.c_str(),
-                         target.c_str(), std::strerror(errno));
+            message_outf("\nTemporary file '%s' could not be moved to file '%s' : %s", written.c_str(), target.c_str(),
+                         std::strerror(errno));
             ok = false;
         }
     }

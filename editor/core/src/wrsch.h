@@ -9,7 +9,8 @@
 extern const char* const WRITE_CANT_WRITE;
 
 // printf onto the end of a text.
-void text_appendf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));  // "\nCan't write file '%s' : %s"
+void text_appendf(std::string& out, const char* fmt, ...)
+    __attribute__((format(printf, 2, 3)));  // "\nCan't write file '%s' : %s"
 
 // The full path (*full) when written, else WRITE_CANT_WRITE; write_error_text() then names
 // the cause. chain: 0 the design links, 1 the selection links.
@@ -18,8 +19,7 @@ const char* write_sch(const char* path, char** full, TextRecord* comments, TextR
 const char* write_error_text();
 // The schematic text write_sch writes; empty with *why set when the design holds text the
 // format cannot carry.
-std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject* first, int chain,
-                           std::string* why);
+std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject* first, int chain, std::string* why);
 // Null when the text can stand in the file, else what is wrong with it. what: OBJ_NOTE
 // (a note line), OBJ_BOX (a box label), OBJ_INSTANCE (an instance label), OBJ_WIRE (a name).
 const char* sch_text_unwritable(int what, const char* text);

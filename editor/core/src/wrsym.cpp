@@ -24,8 +24,8 @@ CellDefinition* g_pending_block = nullptr;
 
 void port_line(std::string& out, int x, int y, int size, int code, const char* name, int kind, int tag) {
     bool internal = std::strcmp(name, "GND!") == 0 || std::strcmp(name, "Vdd!") == 0 || std::strcmp(name, "Vss!") == 0;
-    text_appendf(out, "%s %d %d %d %d %s symbol %d %d %d %d\n", internal ? "iport" : "port", x, y, size, code, name, kind,
-            x, y, tag);
+    text_appendf(out, "%s %d %d %d %d %s symbol %d %d %d %d\n", internal ? "iport" : "port", x, y, size, code, name,
+                 kind, x, y, tag);
 }
 
 // Items 4 to 9 of the format: everything after the ports.
@@ -75,8 +75,10 @@ int write_symbol_from_design(const char* name, int x1, int y1, int x2, int y2, D
     for (DesignObject* o = list; o; o = o->next) {
         if (!o->pins || !is_hier_connector(o)) continue;
         const PinRecord* p = o->pins;
-        long long top = std::llabs(static_cast<long long>(p->y) - b.y2), bottom = std::llabs(static_cast<long long>(p->y) - b.y1);
-        long long right = std::llabs(static_cast<long long>(p->x) - b.x2), left = std::llabs(static_cast<long long>(p->x) - b.x1);
+        long long top = std::llabs(static_cast<long long>(p->y) - b.y2),
+                  bottom = std::llabs(static_cast<long long>(p->y) - b.y1);
+        long long right = std::llabs(static_cast<long long>(p->x) - b.x2),
+                  left = std::llabs(static_cast<long long>(p->x) - b.x1);
         int side;
         if (top < bottom && top < right && top < left)
             side = 2;
@@ -88,9 +90,8 @@ int write_symbol_from_design(const char* name, int x1, int y1, int x2, int y2, D
             side = 0;
         auto& v = sides[side];
         bool by_y = side < 2;
-        auto pos = std::find_if(v.begin(), v.end(), [&](const SidePin& s) {
-            return by_y ? s.pin->y > p->y : s.pin->x > p->x;
-        });
+        auto pos = std::find_if(v.begin(), v.end(),
+                                [&](const SidePin& s) { return by_y ? s.pin->y > p->y : s.pin->x > p->x; });
         v.insert(pos, SidePin{o, p});
     }
     int g = ed_vars.snapgridsize;
@@ -136,8 +137,8 @@ void write_own_symbol(CellDefinition* cell) {
         name += *s;
     }
     std::string prompt = "\aSymbol file '" + name + "' already exists, overwrite [n]? ";
-    ed_hooks().ask_text(prompt.c_str(), "n", "\n\aCommand aborted", [](const char* a) { write_user_block(a); },
-                        nullptr);
+    ed_hooks().ask_text(
+        prompt.c_str(), "n", "\n\aCommand aborted", [](const char* a) { write_user_block(a); }, nullptr);
 }
 
 void write_user_block(const char* answer) {
@@ -156,8 +157,8 @@ void write_user_block(const char* answer) {
     text_appendf(out, "bbox %d %d %d %d\n", x1, y1, x2, y2);
     for (const PinRecord* p = proto ? proto->pins : nullptr; p; p = p->next) {
         const TextRecord* n = p->names;
-        port_line(out, p->x, p->y, n ? n->size : 100, n ? n->orientation + 256 * n->justification : 0,
-                  n ? n->text : "", p->kind, p->tag);
+        port_line(out, p->x, p->y, n ? n->size : 100, n ? n->orientation + 256 * n->justification : 0, n ? n->text : "",
+                  p->kind, p->tag);
     }
     symbol_tail(out, x1, y1, x2, y2, cell->name);
     std::string path = sym_path(cell->path ? cell->path : cell->name);

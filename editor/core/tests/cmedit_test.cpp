@@ -37,10 +37,18 @@ void h_source(const char* a) {
 }
 
 const CommandTableEntry kTable[] = {
-    {":echo", h_echo, 1},         {":move", h_move, 0},         {":property", h_property, 0},
-    {":qcheck", h_qcheck, 0},     {":quit", h_quit, 0},         {":redraw", h_redraw, 1},
-    {":redrawarea", h_redrawarea, 1}, {":set", cm_set, 1},      {":source", h_source, 0},
-    {":view", h_view, 1},         {":zoom", h_zoom, 1},         {nullptr, nullptr, 0},
+    {":echo", h_echo, 1},
+    {":move", h_move, 0},
+    {":property", h_property, 0},
+    {":qcheck", h_qcheck, 0},
+    {":quit", h_quit, 0},
+    {":redraw", h_redraw, 1},
+    {":redrawarea", h_redrawarea, 1},
+    {":set", cm_set, 1},
+    {":source", h_source, 0},
+    {":view", h_view, 1},
+    {":zoom", h_zoom, 1},
+    {nullptr, nullptr, 0},
 };
 
 class Commands : public ::testing::Test {
@@ -84,11 +92,14 @@ TEST_F(Commands, SplitsAtSemicolons) {
 }
 
 TEST_F(Commands, LookupByUniquePrefix) {
-    struct { const char* word; int status; const char* name; } cases[] = {
-        {":redraw", LOOKUP_FOUND, ":redraw"}, {":redrawa", LOOKUP_FOUND, ":redrawarea"},
-        {":redr", LOOKUP_AMBIGUOUS, nullptr}, {":q", LOOKUP_AMBIGUOUS, nullptr},
-        {":qc", LOOKUP_FOUND, ":qcheck"},     {"zoom", LOOKUP_UNKNOWN, nullptr},
-        {":Zoom", LOOKUP_UNKNOWN, nullptr},   {":z", LOOKUP_FOUND, ":zoom"}};
+    struct {
+        const char* word;
+        int status;
+        const char* name;
+    } cases[] = {{":redraw", LOOKUP_FOUND, ":redraw"}, {":redrawa", LOOKUP_FOUND, ":redrawarea"},
+                 {":redr", LOOKUP_AMBIGUOUS, nullptr}, {":q", LOOKUP_AMBIGUOUS, nullptr},
+                 {":qc", LOOKUP_FOUND, ":qcheck"},     {"zoom", LOOKUP_UNKNOWN, nullptr},
+                 {":Zoom", LOOKUP_UNKNOWN, nullptr},   {":z", LOOKUP_FOUND, ":zoom"}};
     for (auto& c : cases) {
         int status = -1;
         const CommandTableEntry* row = lookup_command(c.word, kTable, &status);
@@ -200,10 +211,18 @@ TEST_F(Commands, QuotedOutsideTextPassesUnchanged) {
 }
 
 TEST(Words, NthWord) {
-    struct { const char* text; int n; const char* want; } cases[] = {
-        {"  a bb\tccc", 0, "a"}, {"  a bb\tccc", 2, "ccc"}, {"  a bb\tccc", 3, nullptr},
-        {"x\"quoted word\" next", 0, "quoted word"}, {"x\"quoted word\" next", 1, "next"},
-        {"\"open ended", 0, "open ended"}, {"a \"", 1, ""}, {"", 0, nullptr}};
+    struct {
+        const char* text;
+        int n;
+        const char* want;
+    } cases[] = {{"  a bb\tccc", 0, "a"},
+                 {"  a bb\tccc", 2, "ccc"},
+                 {"  a bb\tccc", 3, nullptr},
+                 {"x\"quoted word\" next", 0, "quoted word"},
+                 {"x\"quoted word\" next", 1, "next"},
+                 {"\"open ended", 0, "open ended"},
+                 {"a \"", 1, ""},
+                 {"", 0, nullptr}};
     for (auto& c : cases) {
         char* w = nth_word(c.text, c.n, nullptr, 0);
         if (c.want) {

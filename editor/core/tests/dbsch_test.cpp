@@ -160,7 +160,7 @@ TEST_F(Db, SimplifyRoutes) {
         std::initializer_list<std::pair<int, int>> in;
         std::string want;
     } cases[] = {
-        {{{0, 0}, {0, 50}, {4, 50}, {4, 100}}, "(0,0)(0,100)(4,100)"},       // a jog of 4 units
+        {{{0, 0}, {0, 50}, {4, 50}, {4, 100}}, "(0,0)(0,100)(4,100)"},           // a jog of 4 units
         {{{0, 0}, {0, 50}, {20, 50}, {20, 100}}, "(0,0)(0,50)(20,50)(20,100)"},  // a real step stays
         {{{0, 0}, {10, 0}, {20, 0}, {20, 30}}, "(0,0)(20,0)(20,30)"},
         {{{0, 0}, {50, 0}, {50, 6}, {100, 6}}, "(0,0)(100,0)(100,6)"},  // the same across
@@ -241,7 +241,7 @@ TEST_F(Db, FrameIsPickedOnItsDrawingOnly) {
     ASSERT_EQ(cell_load("frame", &proto, SYM_QUIET), DB_DONE);
     DesignObject* f = db_copy_object(proto, 0, 0, 2000, 2000, 0, 0, 1, 0, &ed_design.objects);
     EXPECT_EQ(db_find_nearest(2000, 2000, ed_design.objects).obj, nullptr);  // the middle
-    EXPECT_EQ(db_find_nearest(1805, 2000, ed_design.objects).obj, f);       // near the left side
+    EXPECT_EQ(db_find_nearest(1805, 2000, ed_design.objects).obj, f);        // near the left side
 }
 
 TEST_F(Db, Snapping) {
@@ -280,11 +280,11 @@ TEST_F(Db, TextJustifyUnderPlacement) {
     struct {
         int linkage, rot, o, j, wo, wj;
     } cases[] = {
-        {0, 2, 0, 0, 0, 0},    // no linkage
-        {1, 2, 0, 0, 0, 11},   // upside down: drawn upright, right and cap aligned
-        {1, 1, 0, 0, 1, 0},    // a quarter turn
-        {1, 4, 0, 0, 0, 2},    // mirrored: left becomes right
-        {2, 4, 0, 3, 0, 12},   // full linkage flips vertically
+        {0, 2, 0, 0, 0, 0},   // no linkage
+        {1, 2, 0, 0, 0, 11},  // upside down: drawn upright, right and cap aligned
+        {1, 1, 0, 0, 1, 0},   // a quarter turn
+        {1, 4, 0, 0, 0, 2},   // mirrored: left becomes right
+        {2, 4, 0, 3, 0, 12},  // full linkage flips vertically
         {1, 0, 1, 7, 1, 7},
     };
     for (auto& c : cases) {
@@ -321,8 +321,8 @@ TEST_F(Db, ExtentsAndAreas) {
     EXPECT_EQ(b.x1, 0);
     EXPECT_EQ(b.x2, 100);
     EXPECT_EQ(b.y2, 50);
-    EXPECT_TRUE(object_in_area(w, 40, 20, 45, 22));      // the segment crosses it
-    EXPECT_TRUE(object_in_area(w, 110, 60, 200, 200));   // within the 19 units of margin
+    EXPECT_TRUE(object_in_area(w, 40, 20, 45, 22));     // the segment crosses it
+    EXPECT_TRUE(object_in_area(w, 110, 60, 200, 200));  // within the 19 units of margin
     EXPECT_FALSE(object_in_area(w, 130, 80, 200, 200));
     EXPECT_TRUE(db_within_window(w, 0, 0, 100, 50));
     EXPECT_FALSE(db_within_window(w, 1, 0, 100, 50));
@@ -377,8 +377,10 @@ TEST_F(Db, CellDefinitionsLoadedOnceAndShared) {
 }
 
 TEST_F(Db, HierarchyPortInstances) {
-    put(root / "work" / "inhier.sym", "[symbol2]\nbbox -4 -4 4 4\nport 0 0 45 0 p symbol 1 4 0 0\n[layers]\nr 0 -4 -4 4 4\n");
-    put(root / "work" / "outhier.sym", "[symbol2]\nbbox -4 -4 4 4\nport 0 0 45 0 p symbol 2 -4 0 0\n[layers]\nr 0 -4 -4 4 4\n");
+    put(root / "work" / "inhier.sym",
+        "[symbol2]\nbbox -4 -4 4 4\nport 0 0 45 0 p symbol 1 4 0 0\n[layers]\nr 0 -4 -4 4 4\n");
+    put(root / "work" / "outhier.sym",
+        "[symbol2]\nbbox -4 -4 4 4\nport 0 0 45 0 p symbol 2 -4 0 0\n[layers]\nr 0 -4 -4 4 4\n");
     DesignObject* dest = nullptr;
     ASSERT_EQ(hier_port_instances("amp", &dest), 1);
     ASSERT_NE(dest, nullptr);
@@ -400,12 +402,9 @@ TEST_F(Db, PropertyTextForms) {
         const char* text;
         const char *prefix, *name, *qualifier, *value;
     } cases[] = {
-        {"(p)R(q):50", "p", "R", "q", "50"},
-        {"wire(a):b,c", nullptr, "wire(a)", nullptr, "b,c"},
-        {"  R", nullptr, "R", nullptr, nullptr},
-        {"model:", nullptr, "model", nullptr, ""},
-        {"(x)L:3", "x", "L", nullptr, "3"},
-        {"v:a b:c", nullptr, "v", nullptr, "a b:c"},
+        {"(p)R(q):50", "p", "R", "q", "50"},     {"wire(a):b,c", nullptr, "wire(a)", nullptr, "b,c"},
+        {"  R", nullptr, "R", nullptr, nullptr}, {"model:", nullptr, "model", nullptr, ""},
+        {"(x)L:3", "x", "L", nullptr, "3"},      {"v:a b:c", nullptr, "v", nullptr, "a b:c"},
     };
     auto eq = [](const char* a, const char* b) { return (!a && !b) || (a && b && std::string(a) == b); };
     for (auto& c : cases) {
@@ -452,8 +451,8 @@ TEST_F(Db, DefaultNames) {
     struct {
         const char *name, *base;
         int want;
-    } cases[] = {{"n#12", "n", 1}, {"n#12[0-3]", "n", 1}, {"n#", "n", 0},     {"n# 1", "n", 0},
-                 {"x#7", "", 1},    {"a#b#3", "", 1},     {"n#12x", "n", 0}, {"m#1", "n", 0}};
+    } cases[] = {{"n#12", "n", 1}, {"n#12[0-3]", "n", 1}, {"n#", "n", 0},    {"n# 1", "n", 0},
+                 {"x#7", "", 1},   {"a#b#3", "", 1},      {"n#12x", "n", 0}, {"m#1", "n", 0}};
     for (auto& c : cases) EXPECT_EQ(is_default_name(c.name, c.base), c.want) << c.name;
     ed_vars.uniqueid = 5;
     DesignObject* w = wire({{0, 0}, {10, 0}}, "n#5");
@@ -478,7 +477,8 @@ TEST_F(Db, ElementClasses) {
     DesignObject* r = find_port_name("r#1", ed_design.objects);
     ASSERT_NE(r, nullptr);
     PropertyRecord* tmp = nullptr;
-    property_append(0, 0, 50, 0, 0, 0, nullptr, const_cast<char*>("model"), nullptr, const_cast<char*>("null2"), 1, &tmp);
+    property_append(0, 0, 50, 0, 0, 0, nullptr, const_cast<char*>("model"), nullptr, const_cast<char*>("null2"), 1,
+                    &tmp);
     r->props = tmp;
     EXPECT_EQ(is_modelled(r), 0);
     EXPECT_EQ(db_instance_name_state("IN1", ed_design.objects), 2);

@@ -93,8 +93,8 @@ protected:
             return std::string(o->cell->name) + "." + o->labels->text + "." + (p && p->names ? p->names->text : "?");
         };
         for (const DesignObject* o = ed_design.objects; o; o = o->next) {
-            std::string s = std::to_string(o->type) + " r" + std::to_string(o->rotation) + " s" +
-                            std::to_string(o->state);
+            std::string s =
+                std::to_string(o->type) + " r" + std::to_string(o->rotation) + " s" + std::to_string(o->state);
             if (o->cell) s += " cell=" + std::string(o->cell->name);
             for (const PointNode* p = o->points; p; p = p->next) s += " " + pt(p->x, p->y);
             for (const TextRecord* t = o->labels; t; t = t->next)
@@ -107,8 +107,7 @@ protected:
                 nu_free_text(t);
             }
             for (const PinRecord* p = o->pins; p; p = p->next)
-                s += " pin" + pt(p->x, p->y) + (p->names ? std::string(p->names->text) : "") +
-                     (p->wire ? "*" : "");
+                s += " pin" + pt(p->x, p->y) + (p->names ? std::string(p->names->text) : "") + (p->wire ? "*" : "");
             if (is_wire_or_bus(o)) s += " " + conn(o->start_obj, o->start_pin) + ">" + conn(o->end_obj, o->end_pin);
             lines.push_back(s);
         }
@@ -116,8 +115,7 @@ protected:
         std::string all;
         for (auto& l : lines) all += l + "\n";
         for (const TextRecord* t = ed_design.tools; t; t = t->next) all += "tool " + std::string(t->text) + "\n";
-        for (const TextRecord* t = ed_design.comments; t; t = t->next)
-            all += "comment " + std::string(t->text) + "\n";
+        for (const TextRecord* t = ed_design.comments; t; t = t->next) all += "comment " + std::string(t->text) + "\n";
         return all;
     }
 

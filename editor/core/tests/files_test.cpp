@@ -23,8 +23,7 @@ protected:
     // Writes the current design and returns the file's text.
     std::string write_text(const fs::path& p) {
         char* full = nullptr;
-        const char* r =
-            write_sch(p.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0);
+        const char* r = write_sch(p.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0);
         EXPECT_NE(r, WRITE_CANT_WRITE) << write_error_text();
         nu_free(full);
         return slurp(p);
@@ -115,19 +114,17 @@ TEST_F(Files, ReaderErrors) {
         {"[cell use]\nuse nosuch 0 0 100 0 X1\nxform 0 0 0\n", READ_UNABLE_TO_LOAD, "Unable to load schematic"},
         {"[detail]\nw 10 20 45 0 n1 a.b c 0 0 100 0 free\n", READ_BAD_ENTRY,
          "microwave port names can not contain spaces."},
-        {"[detail]\nw 0 0 100 0 n1 res.R1.zz 0 0 -16 0 free\n[cell use]\nuse res 0 0 100 0 R1\nxform 0 0 0\n",
-         DB_DONE, "No port 'zz' at expected location on instance 'R1' of symbol 'res'"},
-        {"[detail]\nw 0 0 100 0 n1 free 40 0 -30 0 res.R1.a\n[cell use]\nuse res 0 0 100 0 R1\nxform 0 0 0\n",
-         DB_DONE, "Ports of instance 'R1' of symbol 'res' moved, reconnecting"},
+        {"[detail]\nw 0 0 100 0 n1 res.R1.zz 0 0 -16 0 free\n[cell use]\nuse res 0 0 100 0 R1\nxform 0 0 0\n", DB_DONE,
+         "No port 'zz' at expected location on instance 'R1' of symbol 'res'"},
+        {"[detail]\nw 0 0 100 0 n1 free 40 0 -30 0 res.R1.a\n[cell use]\nuse res 0 0 100 0 R1\nxform 0 0 0\n", DB_DONE,
+         "Ports of instance 'R1' of symbol 'res' moved, reconnecting"},
     };
     for (auto& c : cases) {
         clear_design();
         out.clear();
         put(root / "work" / "e.sch", std::string("[schematic2]\nver 40\n") + c.body);
         EXPECT_EQ(std::string(load((root / "work" / "e.sch").string())), c.result) << c.body << out;
-        if (c.message) {
-            EXPECT_NE(out.find(c.message), std::string::npos) << c.body << out;
-        }
+        if (c.message) { EXPECT_NE(out.find(c.message), std::string::npos) << c.body << out; }
     }
     // A moved pin: the wire end follows it and is attached.
     DesignObject* w = nullptr;
@@ -233,7 +230,7 @@ TEST_F(Files, NetlistFixtures) {
             clear_design();
             ASSERT_EQ(load((root / "work" / "g1.sch").string()), DB_DONE) << name << out;
             EXPECT_EQ(write_text(root / "work" / "g2.sch"), text_of(page, true)) << name << "\nfirst generation:\n"
-                                                                              << first;
+                                                                                 << first;
         } else if (ext == ".sym") {
             ++symbols;
             const std::string cell = e.path().stem().string();
@@ -372,7 +369,7 @@ TEST_F(Files, TextTheFormatCannotHoldIsNotWritten) {
         int type;
         const char* text;
     } cases[] = {{OBJ_BOX, "a b"}, {OBJ_INSTANCE, "x.y"}, {OBJ_INSTANCE, "x y"}, {OBJ_NOTE, "_x"},
-                 {OBJ_NOTE, "[x"},  {OBJ_NOTE, "#x"},      {OBJ_WIRE, "a b"}};
+                 {OBJ_NOTE, "[x"}, {OBJ_NOTE, "#x"},      {OBJ_WIRE, "a b"}};
     fs::path target = root / "work" / "t.sch";
     for (auto& c : cases) {
         clear_design();
@@ -385,8 +382,7 @@ TEST_F(Files, TextTheFormatCannotHoldIsNotWritten) {
         }
         put(target, "kept\n");
         char* full = nullptr;
-        EXPECT_EQ(write_sch(target.c_str(), &full, nullptr, nullptr, ed_design.objects, 0), WRITE_CANT_WRITE)
-            << c.text;
+        EXPECT_EQ(write_sch(target.c_str(), &full, nullptr, nullptr, ed_design.objects, 0), WRITE_CANT_WRITE) << c.text;
         nu_free(full);
         EXPECT_NE(std::string(write_error_text()).find(c.text), std::string::npos);
         EXPECT_EQ(slurp(target), "kept\n") << c.text;
@@ -555,8 +551,9 @@ TEST_F(Files, SymbolArcsOutsideTheRangeOrTurningManyTimes) {
 }
 
 TEST_F(Files, AttributeOrderTable) {
-    put(root / "work" / "ord.sym", "[symbol2]\nbbox 0 0 10 10\n[attributes]\np 0 0 50 0 1 a:1\np 0 0 50 0 1 b:2\n"
-                                   "[layers]\nr 0 0 0 10 10\n");
+    put(root / "work" / "ord.sym",
+        "[symbol2]\nbbox 0 0 10 10\n[attributes]\np 0 0 50 0 1 a:1\np 0 0 50 0 1 b:2\n"
+        "[layers]\nr 0 0 0 10 10\n");
     put(root / "work" / "ord.tbl", "7\n3\n9\n");
     SymbolItem* items = nullptr;
     PropertyRecord* attrs = nullptr;

@@ -35,8 +35,8 @@ TEST_F(MenuFiles, ColumnCountsPastAnIntShowEveryItem) {
     int n = 0;
     for (const auto& c : cases) {
         const std::string name = "m" + std::to_string(n++);
-        put(root / "work" / (name + ".mnu"), std::string("[pmenu]\n") + c.columns +
-                                                 "\n[text use]\ntext a\nstring :zoom\ntext b\nstring :zoom\n");
+        put(root / "work" / (name + ".mnu"),
+            std::string("[pmenu]\n") + c.columns + "\n[text use]\ntext a\nstring :zoom\ntext b\nstring :zoom\n");
         UserMenu* m = menu_get(name.c_str());
         ASSERT_TRUE(m && (m->flags & MENU_LOADED)) << c.columns << out;
         EXPECT_EQ(m->columns, c.cols) << c.columns;

@@ -40,7 +40,8 @@ protected:
     // An object named by its type and first point.
     static std::string index_of(const DesignObject* o) {
         if (!o) return "-";
-        return std::to_string(o->type) + "@" + (o->points ? std::to_string(o->points->x) + "," + std::to_string(o->points->y) : "");
+        return std::to_string(o->type) + "@" +
+               (o->points ? std::to_string(o->points->x) + "," + std::to_string(o->points->y) : "");
     }
     // Everything that undo must put back, as text; the order of the design list aside (an
     // undeleted object comes back at its head).
@@ -49,10 +50,11 @@ protected:
         for (const DesignObject* o = ed_design.objects; o; o = o->next) {
             std::string s;
             s += "[" + std::to_string(o->type) + " r" + std::to_string(o->rotation) + " s" + std::to_string(o->state);
-            for (const PointNode* p = o->points; p; p = p->next) s += " (" + std::to_string(p->x) + "," + std::to_string(p->y) + ")";
+            for (const PointNode* p = o->points; p; p = p->next)
+                s += " (" + std::to_string(p->x) + "," + std::to_string(p->y) + ")";
             for (const TextRecord* t = o->labels; t; t = t->next)
-                s += " L:" + std::string(t->text ? t->text : "") + "@" + std::to_string(t->x) + "," + std::to_string(t->y) +
-                     "/" + std::to_string(t->size) + "o" + std::to_string(t->orientation);
+                s += " L:" + std::string(t->text ? t->text : "") + "@" + std::to_string(t->x) + "," +
+                     std::to_string(t->y) + "/" + std::to_string(t->size) + "o" + std::to_string(t->orientation);
             for (const PropertyRecord* p = o->props; p; p = p->next)
                 s += " P:" + std::string(p->name) + "=" + (p->value ? p->value : "");
             for (const PinRecord* p = o->pins; p; p = p->next) {
@@ -75,7 +77,8 @@ protected:
         return head;
     }
     static DesignObject* add_wire(int x1, int y1, int x2, int y2) {
-        return db_add_object(OBJ_WIRE, 0, pts({{x1, y1}, {x2, y2}}), 100, 0, nullptr, nullptr, nullptr, &ed_design.objects);
+        return db_add_object(OBJ_WIRE, 0, pts({{x1, y1}, {x2, y2}}), 100, 0, nullptr, nullptr, nullptr,
+                             &ed_design.objects);
     }
     static DesignObject* add_instance() {
         NuRef<PinRecord> pins;
@@ -150,8 +153,8 @@ TEST_F(Undo, LabelRecords) {
 TEST_F(Undo, ConnectAndDisconnect) {
     DesignObject* inst = add_instance();
     DesignObject* w = add_wire(-30, 0, 0, 0);
-    DesignObject* bus = db_add_object(OBJ_BUS, 0, pts({{-30, -40}, {-30, 40}}), 100, 0, nullptr, nullptr, nullptr,
-                                      &ed_design.objects);
+    DesignObject* bus =
+        db_add_object(OBJ_BUS, 0, pts({{-30, -40}, {-30, 40}}), 100, 0, nullptr, nullptr, nullptr, &ed_design.objects);
     round_trip([&] { db_connect(w, inst->pins, inst, 2); });
     EXPECT_EQ(inst->pins->names->size, -45);  // a wire is attached to the pin
     round_trip([&] { db_disconnect(inst, w, 2); });

@@ -50,11 +50,15 @@ protected:
 
 TEST_F(Variables, TableDefaults) {
     EXPECT_EQ(builtin_count(), 62);
-    struct { const char* name; const char* text; } cases[] = {
-        {"align", "NONE"},     {"append", "#"},         {"autotime", "15"},   {"basename", ""},
-        {"zoomin", " 1.5"},    {"onthreshold", "   3"}, {"zoomout", " 0.7"},  {"panamount", " 0.5"},
-        {"justification", "BASELEFT"}, {"libpath", "tradfull"}, {"p2pdist", "200"}, {"xnffam", "3"},
-        {"version", "4.0"},    {"ScrollBuffer", "100"}, {"nodebase", "n"},    {"propmodel", "MODEL"}};
+    struct {
+        const char* name;
+        const char* text;
+    } cases[] = {{"align", "NONE"},       {"append", "#"},         {"autotime", "15"},
+                 {"basename", ""},        {"zoomin", " 1.5"},      {"onthreshold", "   3"},
+                 {"zoomout", " 0.7"},     {"panamount", " 0.5"},   {"justification", "BASELEFT"},
+                 {"libpath", "tradfull"}, {"p2pdist", "200"},      {"xnffam", "3"},
+                 {"version", "4.0"},      {"ScrollBuffer", "100"}, {"nodebase", "n"},
+                 {"propmodel", "MODEL"}};
     for (auto& c : cases) EXPECT_EQ(value(c.name), c.text) << c.name;
     EXPECT_EQ(ed_vars.p2pdist, 2);
     EXPECT_EQ(ed_vars.gridon, VAR_YES);
@@ -67,7 +71,10 @@ TEST_F(Variables, TableDefaults) {
 }
 
 TEST_F(Variables, SetResults) {
-    struct { const char* line; const char* msg; } cases[] = {
+    struct {
+        const char* line;
+        const char* msg;
+    } cases[] = {
         {"zoomin 12", "\nValue is out of range. \n\aCommand aborted"},
         {"zoomin big", "\nCan't set variable 'zoomin' because 'big' doesn't seem to be a number\n\aCommand aborted"},
         {"textsize x1", "\nCan't set variable 'textsize' because 'x1' doesn't seem to be a number\n\aCommand aborted"},
@@ -132,7 +139,11 @@ TEST_F(Variables, UserVariables) {
 }
 
 TEST_F(Variables, Expansion) {
-    struct { const char* in; const char* want; int count; } cases[] = {
+    struct {
+        const char* in;
+        const char* want;
+        int count;
+    } cases[] = {
         {"$(gridon)x", "YESx", 1},
         {"$gridon.x", "gridon.x", -1},
         {"cost @$5 and 50% and @%d", "cost $5 and 50% and %d", 0},

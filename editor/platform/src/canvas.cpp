@@ -22,11 +22,10 @@ struct KeyRow {
     int vk, code;
 };
 constexpr KeyRow kKeys[] = {
-    {1, 4096},   {2, 16384}, {3, 3},     {4, 8192},   {8, 8},      {9, 9},      {12, 267},   {13, 13},
-    {16, 2048},  {17, 1024}, {18, 128},  {19, 257},   {20, 129},   {27, 27},    {32, 32},    {33, 265},
-    {34, 271},   {35, 269},  {36, 263},  {37, 266},   {38, 264},   {39, 268},   {40, 270},   {41, 131},
-    {43, 132},   {44, 258},  {45, 272},  {46, 273},   {47, 133},   {106, 42},   {107, 43},   {108, 134},
-    {109, 45},   {110, 46},  {111, 47},  {143, 130},  {144, 259},
+    {1, 4096}, {2, 16384}, {3, 3},    {4, 8192}, {8, 8},    {9, 9},     {12, 267},  {13, 13},  {16, 2048}, {17, 1024},
+    {18, 128}, {19, 257},  {20, 129}, {27, 27},  {32, 32},  {33, 265},  {34, 271},  {35, 269}, {36, 263},  {37, 266},
+    {38, 264}, {39, 268},  {40, 270}, {41, 131}, {43, 132}, {44, 258},  {45, 272},  {46, 273}, {47, 133},  {106, 42},
+    {107, 43}, {108, 134}, {109, 45}, {110, 46}, {111, 47}, {143, 130}, {144, 259},
 };
 
 }  // namespace
@@ -77,8 +76,10 @@ int io_init_frame_canvas(HINSTANCE instance, HWND frame, Canvas* canvas) {
     canvas->right = canvas->width / 2;
     canvas->bottom = canvas->height / 2;
     canvas->top = -canvas->height / 2;
-    if (g_handlers.set_frame) g_handlers.set_frame(canvas);
-    else io_set_frame_canvas(canvas);
+    if (g_handlers.set_frame)
+        g_handlers.set_frame(canvas);
+    else
+        io_set_frame_canvas(canvas);
     TEXTMETRIC tm;
     if (canvas->dc && GetTextMetrics(canvas->dc, &tm)) {
         g_char_width = tm.tmAveCharWidth;
@@ -95,8 +96,10 @@ int io_init_view_canvas(HWND view, Canvas* canvas) {
     canvas->paint = g_handlers.repaint;
     canvas->right = 1;
     canvas->top = 1;
-    if (g_handlers.init_canvas) g_handlers.init_canvas(canvas);
-    else io_set_view_canvas(canvas);
+    if (g_handlers.init_canvas)
+        g_handlers.init_canvas(canvas);
+    else
+        io_set_view_canvas(canvas);
     if (g_handlers.startup_pending && g_handlers.startup_pending() && g_handlers.run_startup) g_handlers.run_startup();
     return 0;
 }
@@ -109,7 +112,10 @@ LRESULT io_canvas_event(Canvas* canvas, UINT msg, WPARAM wp, LPARAM lp) {
         ev.type = msg == WM_KEYDOWN ? EV_KEY_DOWN : EV_KEY_UP;
         ev.code = std::int16_t(io_key_code(int(wp)));
         break;
-    case WM_CHAR: ev.type = EV_CHAR; ev.code = std::int16_t(wp & 0xFF); break;
+    case WM_CHAR:
+        ev.type = EV_CHAR;
+        ev.code = std::int16_t(wp & 0xFF);
+        break;
     case WM_COMMAND:
         if (LOWORD(wp) == 0x7FFF) {
             ev.type = EV_HELP;

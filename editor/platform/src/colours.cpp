@@ -30,8 +30,10 @@ void io_select_described_pen(Canvas* canvas) {
     if (!canvas || !canvas->dc) return;
     HPEN pen = CreatePen(g_pen.style, g_pen.width, g_pen.colour);
     HGDIOBJ old = SelectObject(canvas->dc, pen);
-    if (!canvas->saved_pen) canvas->saved_pen = old;
-    else if (old) DeleteObject(old);
+    if (!canvas->saved_pen)
+        canvas->saved_pen = old;
+    else if (old)
+        DeleteObject(old);
 }
 
 void io_set_pen_style(int style) { g_pen.style = style; }
@@ -56,8 +58,10 @@ int io_message_box(Canvas* canvas, const char* caption, int kind, const char* te
         default: break;  // 1 and the rest: OK
         }
     }
-    if (default_button == 2) style |= MB_DEFBUTTON2;
-    else if (default_button == 3) style |= MB_DEFBUTTON3;
+    if (default_button == 2)
+        style |= MB_DEFBUTTON2;
+    else if (default_button == 3)
+        style |= MB_DEFBUTTON3;
     const int a = MessageBox(owner, text ? text : g_printer_reason.c_str(), caption ? caption : "", style);
     switch (a) {
     case IDOK: return IO_OK;

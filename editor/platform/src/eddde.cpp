@@ -39,8 +39,8 @@ struct Command {
     const char* word;
     std::uint16_t code;
 };
-constexpr Command kCommands[] = {{"LOAD_LUVANNE_FILE", PRIV_LOAD_FILE}, {"APPLICATION_BUSY", PRIV_BUSY},
-                                 {"SYNC_APPLICATION", PRIV_SYNC}};
+constexpr Command kCommands[] = {
+    {"LOAD_LUVANNE_FILE", PRIV_LOAD_FILE}, {"APPLICATION_BUSY", PRIV_BUSY}, {"SYNC_APPLICATION", PRIV_SYNC}};
 
 // Only the simulator of the link's row may poke, and only "SYNC_APPLICATION" while the link is
 // off (it is what switches the link on).

@@ -20,32 +20,59 @@ struct PaintRect {
 };
 
 struct Canvas {
-    plat::HWND window;       // the window, or null for an off-screen canvas
-    plat::HBITMAP bitmap;    // an off-screen canvas's bitmap
-    plat::HDC dc;            // the window's context, a memory, paint or printer context
+    plat::HWND window;     // the window, or null for an off-screen canvas
+    plat::HBITMAP bitmap;  // an off-screen canvas's bitmap
+    plat::HDC dc;          // the window's context, a memory, paint or printer context
     plat::HGDIOBJ saved_bitmap, saved_brush, saved_font, saved_pen;
-    std::int32_t width, height;                 // pixels
-    std::int32_t left, bottom, right, top;      // application coordinates at the edges
-    std::int32_t timer_count;                   // the last window timer started on it
+    std::int32_t width, height;             // pixels
+    std::int32_t left, bottom, right, top;  // application coordinates at the edges
+    std::int32_t timer_count;               // the last window timer started on it
     CanvasEventFn event;
     CanvasPaintFn paint;
 };
 
 // Event kinds.
 enum : std::int16_t {
-    EV_CHAR = 2, EV_MENU_POPUP = 11, EV_KEY_DOWN = 13, EV_KEY_UP = 14, EV_COMMAND = 21, EV_SYS_CHAR = 22,
-    EV_LEFT_DOUBLE = 23, EV_LEFT_DOWN = 24, EV_LEFT_UP = 25, EV_MIDDLE_DOUBLE = 26, EV_MIDDLE_DOWN = 27,
-    EV_MIDDLE_UP = 28, EV_MOTION = 29, EV_RIGHT_DOUBLE = 30, EV_RIGHT_DOWN = 31, EV_RIGHT_UP = 32, EV_RESIZE = 33,
-    EV_TIMER = 34, EV_CLOSE = 35, EV_PRIVATE = 36, EV_HELP = 58,
+    EV_CHAR = 2,
+    EV_MENU_POPUP = 11,
+    EV_KEY_DOWN = 13,
+    EV_KEY_UP = 14,
+    EV_COMMAND = 21,
+    EV_SYS_CHAR = 22,
+    EV_LEFT_DOUBLE = 23,
+    EV_LEFT_DOWN = 24,
+    EV_LEFT_UP = 25,
+    EV_MIDDLE_DOUBLE = 26,
+    EV_MIDDLE_DOWN = 27,
+    EV_MIDDLE_UP = 28,
+    EV_MOTION = 29,
+    EV_RIGHT_DOUBLE = 30,
+    EV_RIGHT_DOWN = 31,
+    EV_RIGHT_UP = 32,
+    EV_RESIZE = 33,
+    EV_TIMER = 34,
+    EV_CLOSE = 35,
+    EV_PRIVATE = 36,
+    EV_HELP = 58,
 };
 // Modifier bits of mouse events.
-enum : std::uint16_t { MOD_CONTROL = 0x0400, MOD_SHIFT = 0x0800, MOD_LEFT = 0x1000, MOD_MIDDLE = 0x2000,
-                       MOD_RIGHT = 0x4000 };
+enum : std::uint16_t {
+    MOD_CONTROL = 0x0400,
+    MOD_SHIFT = 0x0800,
+    MOD_LEFT = 0x1000,
+    MOD_MIDDLE = 0x2000,
+    MOD_RIGHT = 0x4000
+};
 // The window message that carries a private request to a Canvas window (EV_PRIVATE) and its
 // codes: the DDE link's notices and the device library's pick.
 enum : plat::UINT { WM_CANVAS_PRIVATE = 1025 };
-enum : std::uint16_t { PRIV_LOAD_FILE = 1026, PRIV_BUSY = 1027, PRIV_SYNC = 1028, PRIV_DEVICE = 1029,
-                       PRIV_REGISTERED = 1030 };
+enum : std::uint16_t {
+    PRIV_LOAD_FILE = 1026,
+    PRIV_BUSY = 1027,
+    PRIV_SYNC = 1028,
+    PRIV_DEVICE = 1029,
+    PRIV_REGISTERED = 1030
+};
 
 struct CanvasEvent {
     std::int16_t type;
@@ -142,8 +169,8 @@ void io_blit(Canvas* source, Canvas* dest, int sx, int sy, int w, int h, int dx,
 
 // ---- Menus ----
 plat::HMENU io_menu_create(int kind);
-int io_menu_build(plat::HMENU menu, int kind, int count, char* const* labels, int rows, int columns,
-                  const int* kinds, const plat::HMENU* submenus, int command_base);
+int io_menu_build(plat::HMENU menu, int kind, int count, char* const* labels, int rows, int columns, const int* kinds,
+                  const plat::HMENU* submenus, int command_base);
 int io_menu_empty(plat::HMENU menu);
 void io_menu_destroy(plat::HMENU menu);
 int io_menu_update_item(plat::HMENU menu, int position, const char* text, plat::HMENU submenu);
@@ -190,9 +217,16 @@ plat::HWND io_project_window();
 
 // The view's private messages.
 enum : plat::UINT {
-    VM_SET_AREA = 0x4FF1, VM_REDRAW_ALL = 0x4FF6, VM_RELOAD_MENUS = 0x4FF7, VM_PANE_VISIBILITY = 0x4FF8,
-    VM_NEXT_NUMBER = 0x4FF9, VM_SET_TEXT_SIZE = 0x4FFA, VM_GET_TEXT_SIZE = 0x4FFB, VM_TEXT_COMMAND = 0x6870,
-    VM_RENAMED = 0x6421, VM_SAVE_DIALOG_OPEN = 0x68C3,
+    VM_SET_AREA = 0x4FF1,
+    VM_REDRAW_ALL = 0x4FF6,
+    VM_RELOAD_MENUS = 0x4FF7,
+    VM_PANE_VISIBILITY = 0x4FF8,
+    VM_NEXT_NUMBER = 0x4FF9,
+    VM_SET_TEXT_SIZE = 0x4FFA,
+    VM_GET_TEXT_SIZE = 0x4FFB,
+    VM_TEXT_COMMAND = 0x6870,
+    VM_RENAMED = 0x6421,
+    VM_SAVE_DIALOG_OPEN = 0x68C3,
 };
 
 // ---- The DDE link on the editors' common topic ----

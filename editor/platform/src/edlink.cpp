@@ -14,8 +14,13 @@ namespace {
 HWND g_main = nullptr;
 StatusTextFn g_status = nullptr;
 
-enum : UINT { kShellLogFlag = 26522, kProjectCommand = 26459, kProjectName = 250, kProjectAutoErc = 336,
-              kProjectNumber = 332 };
+enum : UINT {
+    kShellLogFlag = 26522,
+    kProjectCommand = 26459,
+    kProjectName = 250,
+    kProjectAutoErc = 336,
+    kProjectNumber = 332
+};
 
 HWND ViewWindow() {
     Canvas* v = io_view_canvas();

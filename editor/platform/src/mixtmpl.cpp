@@ -170,7 +170,8 @@ int CMixMDITemplate::EnableMenus(const char* const* titles, int flag) {
             if (!title[0]) continue;
             for (const char* const* t = titles; t && *t; ++t) {
                 if (strcasecmp(*t, title) != 0) continue;
-                EnableMenuItem(m_hMenuShared, UINT(i), MF_BYPOSITION | (flag ? UINT(MF_GRAYED | MF_DISABLED) : UINT(MF_ENABLED)));
+                EnableMenuItem(m_hMenuShared, UINT(i),
+                               MF_BYPOSITION | (flag ? UINT(MF_GRAYED | MF_DISABLED) : UINT(MF_ENABLED)));
             }
         }
     }

@@ -15,8 +15,12 @@ struct PluginModule {
 PluginModule& plugin_module();
 plat::HINSTANCE GetPluginResourceHandle();
 
-enum : plat::UINT { IDR_SHELL_DOCUMENT_MENU = 26625, WM_SHELL_STATUS_TEXT = 866, WM_SHELL_PANES = 26784,
-                    WM_SHELL_PANE_TEXT = 26768 };
+enum : plat::UINT {
+    IDR_SHELL_DOCUMENT_MENU = 26625,
+    WM_SHELL_STATUS_TEXT = 866,
+    WM_SHELL_PANES = 26784,
+    WM_SHELL_PANE_TEXT = 26768
+};
 
 class CMixMDITemplate : public plat::MultiDocTemplate {
 public:

@@ -16,8 +16,14 @@ struct PluginNotify {
     std::intptr_t result;
 };
 
-enum : std::intptr_t { SENDER_PROJECT = 100, SENDER_TOOLPANES = 101, SENDER_SCHEMATIC = 105, SENDER_SYMBOL = 110,
-                       SENDER_FRONT_END = 145, SENDER_SHELL_PANES = 225 };
+enum : std::intptr_t {
+    SENDER_PROJECT = 100,
+    SENDER_TOOLPANES = 101,
+    SENDER_SCHEMATIC = 105,
+    SENDER_SYMBOL = 110,
+    SENDER_FRONT_END = 145,
+    SENDER_SHELL_PANES = 225
+};
 
 // The main window's property "Project" (or "ProjectCmdUI") when it names a live window.
 plat::HWND project_window(const char* property = "Project");

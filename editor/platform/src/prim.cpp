@@ -99,8 +99,8 @@ void io_draw_rect(Canvas* c, int x, int y, int w, int h) {
         return;
     }
     const RECT b = inclusive_box(x, y, w, h);
-    POINT pts[6] = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}, {b.left, b.top},
-                    {b.left + 1, b.top}};
+    POINT pts[6] = {{b.left, b.top},    {b.right, b.top}, {b.right, b.bottom},
+                    {b.left, b.bottom}, {b.left, b.top},  {b.left + 1, b.top}};
     // A degenerate box is a line: its end pixel added as for a line.
     Polyline(c->dc, pts, (w == 0 || h == 0) ? 6 : 5);
 }
@@ -109,8 +109,10 @@ void io_fill_rect(Canvas* c, int x, int y, int w, int h) {
     const RECT b = inclusive_box(x, y, w, h);
     HBRUSH br = CreateSolidBrush(io_current_colour());
     HGDIOBJ old = SelectObject(c->dc, br);
-    if (!c->saved_brush) c->saved_brush = old;
-    else if (old) DeleteObject(old);
+    if (!c->saved_brush)
+        c->saved_brush = old;
+    else if (old)
+        DeleteObject(old);
     Rectangle(c->dc, b.left, b.top, b.right + 1, b.bottom + 1);
 }
 
@@ -158,8 +160,10 @@ void io_select_fixed_font(Canvas* canvas, ...) {
     for (Canvas* c = canvas; c; c = va_arg(ap, Canvas*)) {
         if (!c->dc) continue;
         HGDIOBJ old = SelectObject(c->dc, font);
-        if (!c->saved_font) c->saved_font = old;
-        else if (old && old != font) DeleteObject(old);
+        if (!c->saved_font)
+            c->saved_font = old;
+        else if (old && old != font)
+            DeleteObject(old);
     }
     va_end(ap);
     (void)first;

@@ -13,8 +13,14 @@ using namespace plat;
 namespace {
 
 constexpr int kBackupPeriodMs = 30000;
-enum { IDC_ICON = 1000, IDC_TITLE = 1001, IDC_DESCRIPTION = 1002, IDC_MEMORY = 1003, IDC_RESOURCES = 1004,
-       IDC_PRESENT = 1006 };
+enum {
+    IDC_ICON = 1000,
+    IDC_TITLE = 1001,
+    IDC_DESCRIPTION = 1002,
+    IDC_MEMORY = 1003,
+    IDC_RESOURCES = 1004,
+    IDC_PRESENT = 1006
+};
 enum { IDC_PROMPT = 60, IDC_ANSWER = 61 };
 
 // The two dialogs of the layer, in dialog units; the plug-in's resources may hold their own.
@@ -51,7 +57,8 @@ const DialogTemplate& TextTemplate() {
         d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
         d.items = {
             {kStaticClass, IDC_PROMPT, "", 8, 8, 244, 18, WS_CHILD | WS_VISIBLE, 0},
-            {kEditClass, IDC_ANSWER, "", 8, 30, 244, 13, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
+            {kEditClass, IDC_ANSWER, "", 8, 30, 244, 13,
+             WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
             {kButtonClass, IDOK, "OK", 70, 52, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
             {kButtonClass, IDCANCEL, "Cancel", 140, 52, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
         };
@@ -83,7 +90,8 @@ public:
         SetDlgItemText(m_hWnd, IDC_PRESENT, "Present");
         if (HWND icon = plat::GetDlgItem(m_hWnd, IDC_ICON)) {
             plat::MoveWindow(icon, 12, 12, GetSystemMetrics(11), GetSystemMetrics(12), 1);  // SM_CXICON, SM_CYICON
-            if (HICON i = LoadIcon(io_module(), MAKEINTRESOURCE(27649))) plat::SendMessage(icon, STM_SETICON, WPARAM(i), 0);
+            if (HICON i = LoadIcon(io_module(), MAKEINTRESOURCE(27649)))
+                plat::SendMessage(icon, STM_SETICON, WPARAM(i), 0);
         }
         return TRUE;
     }
@@ -150,8 +158,7 @@ int io_set_backup_timer(Canvas* canvas) {
     const int id = ++canvas->timer_count;
     if (SetTimer(canvas->window, UINT_PTR(id), kBackupPeriodMs, nullptr)) return 1;
     --canvas->timer_count;
-    MessageBox(canvas->window, "Not enough system resources to set timer for backups", "Warning",
-               MB_OK | MB_ICONERROR);
+    MessageBox(canvas->window, "Not enough system resources to set timer for backups", "Warning", MB_OK | MB_ICONERROR);
     return 0;
 }
 
@@ -168,9 +175,7 @@ int io_get_text(Canvas* canvas, const char*, const char* prompt, char* buffer) {
     if (dlg.DoModal() == -1) return -1;
     const std::string& answer = dlg.answer();
     const int c = std::strcmp(initial.c_str(), answer.c_str());
-    if (buffer) {
-        std::memcpy(buffer, answer.c_str(), answer.size() + 1);
-    }
+    if (buffer) { std::memcpy(buffer, answer.c_str(), answer.size() + 1); }
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

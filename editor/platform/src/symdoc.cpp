@@ -74,10 +74,11 @@ CSymbolDoc::CSymbolDoc() = default;
 CSymbolDoc::~CSymbolDoc() = default;
 
 const MessageMap* CSymbolDoc::GetMessageMap() const {
-    static const MessageMap map{Document::GetMessageMap(), {
-        MapCommand(ID_SCH_FILE_SAVE, &CSymbolDoc::OnSaveCommand),
-        MapCommand(ID_SCH_FILE_SAVE_AS, &CSymbolDoc::OnSaveAsCommand),
-    }};
+    static const MessageMap map{Document::GetMessageMap(),
+                                {
+                                    MapCommand(ID_SCH_FILE_SAVE, &CSymbolDoc::OnSaveCommand),
+                                    MapCommand(ID_SCH_FILE_SAVE_AS, &CSymbolDoc::OnSaveAsCommand),
+                                }};
     return &map;
 }
 

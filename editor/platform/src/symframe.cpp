@@ -27,9 +27,19 @@ int CSymbolFrame::m_bCreateInvisible = 0;
 namespace {
 
 constexpr const char* kSchematicFrameClass = "SchematicFrame";
-enum : UINT { kAccelUndo = 1058, kAccelDelete = 1004, kAccelPaste = 1070, kAccelCopy = 1021, kAccelCut = 1003,
-              kAccelWire = 9026, kAccelProperty = 1026, kAccelZoomAll = 1060, kAccelZoomIn = 1062,
-              kAccelZoomOut = 1064, kNextWindow = 57680 };
+enum : UINT {
+    kAccelUndo = 1058,
+    kAccelDelete = 1004,
+    kAccelPaste = 1070,
+    kAccelCopy = 1021,
+    kAccelCut = 1003,
+    kAccelWire = 9026,
+    kAccelProperty = 1026,
+    kAccelZoomAll = 1060,
+    kAccelZoomIn = 1062,
+    kAccelZoomOut = 1064,
+    kNextWindow = 57680
+};
 
 std::map<std::string, std::string>& Descriptions() {
     static std::map<std::string, std::string> m;
@@ -113,11 +123,12 @@ void CSymbolFrame::BuildSymbolDescriptionMap() {
 void CSymbolFrame::DestroySymbolDescriptionMap() { Descriptions().clear(); }
 
 const MessageMap* CSymbolFrame::GetMessageMap() const {
-    static const MessageMap map{MDIChildWnd::GetMessageMap(), {
-        MapCommand(ID_REPAINT_IGNORE, &CSymbolFrame::OnRepaintIgnore),
-        MapCommand(ID_REPAINT_RESTORE, &CSymbolFrame::OnRepaintRestore),
-        MapCommand(ID_SCH_FILE_CLOSE, &CSymbolFrame::OnCloseCommand),
-    }};
+    static const MessageMap map{MDIChildWnd::GetMessageMap(),
+                                {
+                                    MapCommand(ID_REPAINT_IGNORE, &CSymbolFrame::OnRepaintIgnore),
+                                    MapCommand(ID_REPAINT_RESTORE, &CSymbolFrame::OnRepaintRestore),
+                                    MapCommand(ID_SCH_FILE_CLOSE, &CSymbolFrame::OnCloseCommand),
+                                }};
     return &map;
 }
 
@@ -167,7 +178,8 @@ void CSymbolFrame::OnMDIActivate(BOOL activate, HWND activated, HWND deactivated
             if (mdi) mdi->SetActiveView(v, FALSE);
             if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_STATUS_TEXT, 0, LPARAM("Ready"));
             v->ActivateCanvas();
-            if (HWND pb = GetPartbankHandle()) plat::SendMessage(pb, PARTBANK_ACTIVE_FRAME, WPARAM(m_hWnd), LPARAM("-s"));
+            if (HWND pb = GetPartbankHandle())
+                plat::SendMessage(pb, PARTBANK_ACTIVE_FRAME, WPARAM(m_hWnd), LPARAM("-s"));
         }
     } else if (v && mdi && mdi->GetActiveView() == v) {
         mdi->SetActiveView(nullptr, FALSE);
@@ -195,8 +207,18 @@ LRESULT CSymbolFrame::ProcessAcceleratorCmd(UINT id) {
         }
     }
     switch (id) {
-    case kAccelCut: case kAccelDelete: case kAccelCopy: case kAccelProperty: case kAccelUndo: case kAccelZoomAll:
-    case kAccelZoomIn: case kAccelZoomOut: case kAccelPaste: case kAccelWire: case 57669: case 57670:
+    case kAccelCut:
+    case kAccelDelete:
+    case kAccelCopy:
+    case kAccelProperty:
+    case kAccelUndo:
+    case kAccelZoomAll:
+    case kAccelZoomIn:
+    case kAccelZoomOut:
+    case kAccelPaste:
+    case kAccelWire:
+    case 57669:
+    case 57670:
         if (v) v->MenuCommand(id);
         return 1;
     case kNextWindow:
@@ -215,7 +237,8 @@ BOOL CSymbolFrame::PreTranslateMessage(MSG* m) {
             CSymbolView* v = EditorView();
             PluginNotify n{m_hWnd, 105, 209, v ? static_cast<void*>(v->GetDocument()) : nullptr, 0, nullptr, 0, 0};
             plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
-            if (n.text) return TranslateAccelerator(GetMainHwnd(), reinterpret_cast<HACCEL>(const_cast<char*>(n.text)), m);
+            if (n.text)
+                return TranslateAccelerator(GetMainHwnd(), reinterpret_cast<HACCEL>(const_cast<char*>(n.text)), m);
         }
     }
     return FALSE;

@@ -309,7 +309,8 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                         doc->SetPathName(full);
                     } else {
                         char line[1200];
-                        std::snprintf(line, sizeof line, "'%s' is not a valid filename, restore to '%s'.", full, d.c_str());
+                        std::snprintf(line, sizeof line, "'%s' is not a valid filename, restore to '%s'.", full,
+                                      d.c_str());
                         io_send_frame_message(26786, 0, line);
                         doc->SetPathName(d.c_str());
                         set_design_name(d.c_str());
@@ -324,7 +325,8 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                 const char* full = ed_vars.fullname && *ed_vars.fullname ? ed_vars.fullname : "(Untitled)";
                 const std::string q = std::string(full) + "\nThis schematic has changed.\n\nSave current changes?";
                 char output[16] = "FALSE";
-                GetPrivateProfileString("GlobalSettings", "OutputFile", "FALSE", output, 10, ToolsSettingsFile().c_str());
+                GetPrivateProfileString("GlobalSettings", "OutputFile", "FALSE", output, 10,
+                                        ToolsSettingsFile().c_str());
                 int answer;
                 if (std::strcmp(output, "FALSE") != 0) {
                     AbortCommand();
@@ -336,8 +338,10 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                     result = 0;
                 } else if (answer == IO_YES) {
                     const std::string docpath = doc ? doc->GetPathName() : "";
-                    if (Writable(docpath)) run_commands(":write $fullname");
-                    else run_commands(":write");
+                    if (Writable(docpath))
+                        run_commands(":write $fullname");
+                    else
+                        run_commands(":write");
                     // A save dialog cancelled or a write that failed leaves the design changed.
                     if (ed_design.modified) {
                         result = 0;

@@ -68,14 +68,15 @@ void CSymbolView::NotifyProject(int code, int argument, const char* text) {
 // ---- commands ----
 
 const MessageMap* CSymbolView::GetMessageMap() const {
-    static const MessageMap map{View::GetMessageMap(), {
-        MapCommand(ID_SCH_REVERT, &CSymbolView::Revert),
-        MapCommand(ID_SCH_RELOAD, &CSymbolView::Reload),
-        MapCommand(ID_SCH_DEVICE_LIBRARY, &CSymbolView::OpenDeviceLibrary),
-        MapCommand(ID_SCH_HELP, &CSymbolView::Help),
-        MapCommand(ID_SCH_PREVIEW, &CSymbolView::OnFilePrint),
-        MapCommand(ID_SCH_PREVIEW2, &CSymbolView::OnFilePrint),
-    }};
+    static const MessageMap map{View::GetMessageMap(),
+                                {
+                                    MapCommand(ID_SCH_REVERT, &CSymbolView::Revert),
+                                    MapCommand(ID_SCH_RELOAD, &CSymbolView::Reload),
+                                    MapCommand(ID_SCH_DEVICE_LIBRARY, &CSymbolView::OpenDeviceLibrary),
+                                    MapCommand(ID_SCH_HELP, &CSymbolView::Help),
+                                    MapCommand(ID_SCH_PREVIEW, &CSymbolView::OnFilePrint),
+                                    MapCommand(ID_SCH_PREVIEW2, &CSymbolView::OnFilePrint),
+                                }};
     return &map;
 }
 
@@ -172,7 +173,8 @@ void CSymbolView::Subedit(const std::string& given) {
         PluginNotify n{m_hWnd, SENDER_SCHEMATIC, 309, opened, 0, nullptr, 0, 0};
         v->SendMessage(WM_NOTIFY, 0, LPARAM(&n));
     }
-    if (auto* d = dynamic_cast<CSymbolDoc*>(opened); d && GetDocument()) d->m_subeditParent = GetDocument()->GetPathName();
+    if (auto* d = dynamic_cast<CSymbolDoc*>(opened); d && GetDocument())
+        d->m_subeditParent = GetDocument()->GetPathName();
 }
 
 void CSymbolView::Return() {
@@ -414,9 +416,18 @@ BOOL CSymbolView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
     if (!n || !Accepted(n->sender)) return View::OnNotify(wp, lp, result);
     n->result = 1;
     switch (n->code) {
-    case 200: case 201: case 202: case 203: case 215: case 221: case 303: case 309: case 313: ActivateCanvas(); break;
+    case 200:
+    case 201:
+    case 202:
+    case 203:
+    case 215:
+    case 221:
+    case 303:
+    case 309:
+    case 313: ActivateCanvas(); break;
     case 208:
-        if (auto* t = dynamic_cast<CMixMDITemplate*>(GetDocument() ? GetDocument()->GetDocTemplate() : nullptr)) t->ResetMenu();
+        if (auto* t = dynamic_cast<CMixMDITemplate*>(GetDocument() ? GetDocument()->GetDocTemplate() : nullptr))
+            t->ResetMenu();
         break;
     case 213: {
         CanvasEvent e{EV_PRIVATE, PRIV_DEVICE, 0, 0, const_cast<char*>(n->text)};
@@ -425,7 +436,9 @@ BOOL CSymbolView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
         break;
     }
     case 216: s_notifyProject = n->argument == 1; break;
-    case 218: case 219: case 231:
+    case 218:
+    case 219:
+    case 231:
         if (n->argument == 1) {
             s_tuning = 1;
             ResetLock();
@@ -456,8 +469,10 @@ BOOL CSymbolView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
         break;
     }
     case 304:
-        if (n->argument == 1) ResetLock();
-        else AbortCommand();
+        if (n->argument == 1)
+            ResetLock();
+        else
+            AbortCommand();
         break;
     case 306: TuningReport(); break;
     case 310:
@@ -486,16 +501,21 @@ LRESULT CSymbolView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         DeleteObject(br);
         return 1;
     }
-    case WM_HSCROLL: case WM_VSCROLL:
-        OnScroll(msg == WM_HSCROLL, LOWORD(wp), std::int16_t(HIWORD(wp)));
-        return 0;
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK: case WM_MOUSEMOVE:
-        Mouse(msg, wp, lp);
-        return 0;
-    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR:
-        Key(msg, wp, lp);
-        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL: OnScroll(msg == WM_HSCROLL, LOWORD(wp), std::int16_t(HIWORD(wp))); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEMOVE: Mouse(msg, wp, lp); return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: Key(msg, wp, lp); return 0;
     case VM_SET_AREA:
         if (auto* r = reinterpret_cast<const RECT*>(lp)) {
             m_areaLeft = r->left;

@@ -17,7 +17,8 @@ TEST(Prompt, TheDefaultStandsInForOneMarkAndOtherMarksShowAsTheyAre) {
         shown = GetDlgItemTextString(CurrentModalDialog(), 60);
         return int(IDOK);
     });
-    ask_text("Index %d of %s, then %s%n: ", "7", nullptr, [&](const char* a) { got = a; }, nullptr);
+    ask_text(
+        "Index %d of %s, then %s%n: ", "7", nullptr, [&](const char* a) { got = a; }, nullptr);
     SetModalHook(nullptr);
     EXPECT_EQ(shown, "Index %d of 7, then %s%n: ");
     EXPECT_EQ(got, "7");  // nothing typed: the default
@@ -28,8 +29,15 @@ TEST(FileNames, AnyForbiddenCharacterRefusesTheName) {
         std::string name;
         int accepted;
     } cases[] = {
-        {"amp", 1}, {"amp_2-b", 1}, {"my amp", 0}, {"amp.v2", 0}, {"a;b", 0}, {";", 0}, {"@:|*.<>?; \"#/\\+", 0},
-        {std::string(260, 'a'), 1}, {std::string(261, 'a'), 0},
+        {"amp", 1},
+        {"amp_2-b", 1},
+        {"my amp", 0},
+        {"amp.v2", 0},
+        {"a;b", 0},
+        {";", 0},
+        {"@:|*.<>?; \"#/\\+", 0},
+        {std::string(260, 'a'), 1},
+        {std::string(261, 'a'), 0},
     };
     for (const auto& c : cases) {
         ModalRecorder boxes;

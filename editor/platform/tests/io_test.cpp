@@ -53,8 +53,8 @@ int Record(Canvas*, CanvasEvent* e) {
 TEST_F(Io, KeyCodes) {
     const struct {
         int vk, code;
-    } cases[] = {{'7', 55}, {VK_NUMPAD0 + 7, 55}, {'Q', 'Q'}, {VK_F1, 513}, {VK_F1 + 23, 536}, {VK_LEFT, 266},
-                 {VK_DELETE, 273}, {VK_ESCAPE, 27}, {0xBA, -1}, {300, -1}};
+    } cases[] = {{'7', 55},      {VK_NUMPAD0 + 7, 55}, {'Q', 'Q'},      {VK_F1, 513}, {VK_F1 + 23, 536},
+                 {VK_LEFT, 266}, {VK_DELETE, 273},     {VK_ESCAPE, 27}, {0xBA, -1},   {300, -1}};
     for (auto& k : cases) EXPECT_EQ(io_key_code(k.vk), k.code) << k.vk;
 }
 
@@ -176,8 +176,8 @@ TEST_F(Io, RectanglesAndArcs) {
     PatBlt(c->dc, 0, 0, 40, 30, BLACKNESS);
     io_draw_arc(c, 5, 5, 20, 20, 0, 90);
     EXPECT_EQ(lit(), back);
-    EXPECT_EQ(at(15, 5), RGB(255, 255, 255));   // the top of the circle
-    EXPECT_EQ(at(15, 25), RGB(0, 0, 0));        // not its bottom
+    EXPECT_EQ(at(15, 5), RGB(255, 255, 255));  // the top of the circle
+    EXPECT_EQ(at(15, 25), RGB(0, 0, 0));       // not its bottom
     PatBlt(c->dc, 0, 0, 40, 30, BLACKNESS);
     io_draw_arc(c, 5, 5, 20, 20, 30, 400);
     EXPECT_EQ(at(15, 25), RGB(255, 255, 255));
@@ -212,8 +212,8 @@ TEST_F(Io, BackupTimersAreNumberedOnTheirCanvas) {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "IoTestWindow";
     RegisterClass(wc);
-    HWND w = CreateWindowEx(0, "IoTestWindow", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                            nullptr);
+    HWND w =
+        CreateWindowEx(0, "IoTestWindow", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     Canvas v{};
     v.window = w;
     EXPECT_EQ(io_set_backup_timer(&v), 1);

@@ -124,8 +124,16 @@ TEST_F(Schemar, DrawsAsTheReferencesBeforeAndAfterZoomPanAndScroll) {
         {"top_zoom_in", [](HWND w) { Accelerator(w, kZoomIn); }},
         {"top_pan_right", [](HWND w) { Key(w, VK_RIGHT); }},
         {"top_pan_up", [](HWND w) { Key(w, VK_UP); }},
-        {"top_scroll_line", [](HWND w) { SendMessage(w, WM_HSCROLL, SB_LINEDOWN, 0); PumpMessages(); }},
-        {"top_scroll_page", [](HWND w) { SendMessage(w, WM_VSCROLL, SB_PAGEUP, 0); PumpMessages(); }},
+        {"top_scroll_line",
+         [](HWND w) {
+             SendMessage(w, WM_HSCROLL, SB_LINEDOWN, 0);
+             PumpMessages();
+         }},
+        {"top_scroll_page",
+         [](HWND w) {
+             SendMessage(w, WM_VSCROLL, SB_PAGEUP, 0);
+             PumpMessages();
+         }},
         {"top_zoom_out", [](HWND w) { Accelerator(w, kZoomOut); }},
     };
     for (const Step& s : steps) {
@@ -253,7 +261,8 @@ TEST_F(Schemar, LinksWithTheSimulatorAndRefusesAnUnknownService) {
     // A change of the design is told to the linked simulator once.
     DrawWire(v, 100, 100, 300, 100);
     Peer::heard = nullptr;
-    EXPECT_EQ(std::count(sim.pokes.begin(), sim.pokes.end(), "SCHEMATIC_FILE_DIRTY"), 1) << ::testing::PrintToString(sim.pokes);
+    EXPECT_EQ(std::count(sim.pokes.begin(), sim.pokes.end(), "SCHEMATIC_FILE_DIRTY"), 1)
+        << ::testing::PrintToString(sim.pokes);
 }
 
 TEST_F(Schemar, PrintsTheSchematicToAPdfFile) {
@@ -273,7 +282,8 @@ TEST_F(Schemar, PrintsTheSchematicToAPdfFile) {
     ASSERT_GT(bytes.size(), 1000u);
     EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
     int pages = 0;
-    for (std::size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
+    for (std::size_t at = bytes.find("/Type /Page\n"); at != std::string::npos;
+         at = bytes.find("/Type /Page\n", at + 1))
         ++pages;
     EXPECT_EQ(pages, 1);
     // The window's own picture is as it was.
@@ -380,7 +390,8 @@ TEST_F(Schemar, AsksAboutCharactersTheFontLacksOnceThePaintingIsDone) {
     QImage asked;
     int questions = 0, answer = 6;  // Yes: ask again
     ModalHook recorder = SetModalHook([&](const ModalRequest& r) {
-        if (r.text.find("does not\nsupport some characters") == std::string::npos) return DefaultMessageBoxAnswer(r.type);
+        if (r.text.find("does not\nsupport some characters") == std::string::npos)
+            return DefaultMessageBoxAnswer(r.type);
         ++questions;
         if (HWND v = FindView()) asked = Image(v);
         return answer;

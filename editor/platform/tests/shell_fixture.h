@@ -59,8 +59,7 @@ protected:
         Set("Template List", "Template2", kSchematicEntry);
         // The schematics and their symbols are found beside the file opened.
         fs::create_directories(env.path("work"));
-        fs::copy(std::string(BRV_SOURCE_DIR) + "/testdata/schematics", env.path("work"),
-                 fs::copy_options::recursive);
+        fs::copy(std::string(BRV_SOURCE_DIR) + "/testdata/schematics", env.path("work"), fs::copy_options::recursive);
     }
     void TearDown() override {
         if (app) {
@@ -86,7 +85,8 @@ protected:
         if (!app->InitApplication()) return false;
         const bool ok = app->InitInstance() != 0;
         if (!ok && boxes)
-            for (const plat::ModalRequest& r : boxes->requests) std::fprintf(stderr, "start-up box: %s\n", r.text.c_str());
+            for (const plat::ModalRequest& r : boxes->requests)
+                std::fprintf(stderr, "start-up box: %s\n", r.text.c_str());
         return ok;
     }
     shell::CMainFrame* Frame() const { return app ? app->MainFrame() : nullptr; }
@@ -94,13 +94,16 @@ protected:
     // The view window of the active schematic, or of the first one.
     plat::HWND FindView() const {
         plat::HWND found = nullptr;
-        plat::EnumChildWindows(Main(), [](plat::HWND w, plat::LPARAM lp) -> plat::BOOL {
-            char cls[64] = "";
-            plat::GetClassName(w, cls, sizeof cls);
-            if (std::string(cls) != "SchematicView") return plat::TRUE;
-            *reinterpret_cast<plat::HWND*>(lp) = w;
-            return plat::FALSE;
-        }, plat::LPARAM(&found));
+        plat::EnumChildWindows(
+            Main(),
+            [](plat::HWND w, plat::LPARAM lp) -> plat::BOOL {
+                char cls[64] = "";
+                plat::GetClassName(w, cls, sizeof cls);
+                if (std::string(cls) != "SchematicView") return plat::TRUE;
+                *reinterpret_cast<plat::HWND*>(lp) = w;
+                return plat::FALSE;
+            },
+            plat::LPARAM(&found));
         return found;
     }
     std::string Work(const std::string& name) const { return env.path("work/" + name); }

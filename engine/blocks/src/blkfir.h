@@ -7,10 +7,10 @@
 struct ElementRecord;
 
 struct FirFilterState {
-  int32_t length;  // taps L
-  int32_t head;    // the newest sample is delay[head] and delay[head + L], the older ones follow
-  double* delay;   // 2 L doubles: the last L input samples, written twice
-  double* taps;    // h[0] .. h[L-1]
+    int32_t length;  // taps L
+    int32_t head;    // the newest sample is delay[head] and delay[head + L], the older ones follow
+    double* delay;   // 2 L doubles: the last L input samples, written twice
+    double* taps;    // h[0] .. h[L-1]
 };
 
 // Creates the element's block state with L zero taps and a zero delay line; null (ST_NO_MEMORY)

@@ -14,12 +14,12 @@ constexpr int kOutOfDomain = 181, kClamped = 182;
 enum Guard { NONE, DOMAIN, CLAMP };
 
 struct MathBlock {
-  const char* name;
-  double (*f)(double);
-  Guard guard;
-  bool (*inside)(double);  // DOMAIN: the accepted arguments (a NaN is refused)
-  double low, high;         // CLAMP: the argument held within [low, high]
-  const char* above;        // CLAMP: the warning's first text for arguments above high
+    const char* name;
+    double (*f)(double);
+    Guard guard;
+    bool (*inside)(double);  // DOMAIN: the accepted arguments (a NaN is refused)
+    double low, high;        // CLAMP: the argument held within [low, high]
+    const char* above;       // CLAMP: the warning's first text for arguments above high
 };
 
 constexpr double kNoLow = -HUGE_VAL;
@@ -45,43 +45,45 @@ const MathBlock kMath[] = {
 static_assert(ELT_TANH - ELT_ABS + 1 == sizeof kMath / sizeof kMath[0], "one entry per math block id");
 
 void math_calc(ElementRecord* e) {
-  const MathBlock& m = kMath[e->id - ELT_ABS];
-  if (!blk_input_ready(e, 0, 1)) return;
-  DataflowWire *in = blk_in(e, 0), *out = blk_out(e, 0);
-  set_rate(out, in->ts, in->carrier);
-  const int n = blk_output_space(e, 0, in->count);
-  if (!reserve(e, 0, n)) return;
-  const double* x = wire_real(in);
-  bool above = false, below = false;
-  int j = 0;
-  for (; j < n; ++j) {
-    double v = x[j];
-    if (m.guard == DOMAIN && !m.inside(v)) break;
-    if (m.guard == CLAMP) {
-      if (v > m.high) v = m.high, above = true;
-      else if (v < m.low) v = m.low, below = true;
+    const MathBlock& m = kMath[e->id - ELT_ABS];
+    if (!blk_input_ready(e, 0, 1)) return;
+    DataflowWire *in = blk_in(e, 0), *out = blk_out(e, 0);
+    set_rate(out, in->ts, in->carrier);
+    const int n = blk_output_space(e, 0, in->count);
+    if (!reserve(e, 0, n)) return;
+    const double* x = wire_real(in);
+    bool above = false, below = false;
+    int j = 0;
+    for (; j < n; ++j) {
+        double v = x[j];
+        if (m.guard == DOMAIN && !m.inside(v)) break;
+        if (m.guard == CLAMP) {
+            if (v > m.high)
+                v = m.high, above = true;
+            else if (v < m.low)
+                v = m.low, below = true;
+        }
+        wire_put(out, m.f(v));
     }
-    wire_put(out, m.f(v));
-  }
-  wire_consume(in, j);
-  if (j < n) {
-    char value[64];
-    std::snprintf(value, sizeof value, "%.6f", x[j]);
-    blk_report(e, kOutOfDomain, value, m.name);
-    e->state |= ST_ERROR;
-    return;
-  }
-  if (above) blk_report(e, kClamped, m.above, m.name, "50", 4);
-  if (below) blk_report(e, kClamped, "smaller than -50", m.name, "-50", 4);
-  e->state |= ST_PRODUCED;
+    wire_consume(in, j);
+    if (j < n) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.6f", x[j]);
+        blk_report(e, kOutOfDomain, value, m.name);
+        e->state |= ST_ERROR;
+        return;
+    }
+    if (above) blk_report(e, kClamped, m.above, m.name, "50", 4);
+    if (below) blk_report(e, kClamped, "smaller than -50", m.name, "-50", 4);
+    e->state |= ST_PRODUCED;
 }
 
 const EltRegistration kMathBlocks[] = {
-    {ELT_ABS, {.block = math_calc}},   {ELT_ACOS, {.block = math_calc}}, {ELT_ASIN, {.block = math_calc}},
-    {ELT_ATAN, {.block = math_calc}},  {ELT_COS, {.block = math_calc}},  {ELT_COSH, {.block = math_calc}},
-    {ELT_EXP, {.block = math_calc}},   {ELT_LOG10, {.block = math_calc}}, {ELT_LN, {.block = math_calc}},
-    {ELT_SIN, {.block = math_calc}},   {ELT_SINH, {.block = math_calc}}, {ELT_SQRT, {.block = math_calc}},
-    {ELT_SQR, {.block = math_calc}},   {ELT_TAN, {.block = math_calc}},  {ELT_TANH, {.block = math_calc}},
+    {ELT_ABS, {.block = math_calc}},  {ELT_ACOS, {.block = math_calc}},  {ELT_ASIN, {.block = math_calc}},
+    {ELT_ATAN, {.block = math_calc}}, {ELT_COS, {.block = math_calc}},   {ELT_COSH, {.block = math_calc}},
+    {ELT_EXP, {.block = math_calc}},  {ELT_LOG10, {.block = math_calc}}, {ELT_LN, {.block = math_calc}},
+    {ELT_SIN, {.block = math_calc}},  {ELT_SINH, {.block = math_calc}},  {ELT_SQRT, {.block = math_calc}},
+    {ELT_SQR, {.block = math_calc}},  {ELT_TAN, {.block = math_calc}},   {ELT_TANH, {.block = math_calc}},
 };
 
 }  // namespace

@@ -14,13 +14,13 @@ inline double par(const ElementRecord* e, int i) { return i < e->nparams ? e->va
 // A value truncated to a whole number, held below 9.2e18 (NaN and the most negative values count
 // as 0).
 inline int64_t whole(double v) {
-  if (!(v > -9.2e18)) return 0;
-  return v < 9.2e18 ? static_cast<int64_t>(v) : INT64_C(9200000000000000000);
+    if (!(v > -9.2e18)) return 0;
+    return v < 9.2e18 ? static_cast<int64_t>(v) : INT64_C(9200000000000000000);
 }
 inline int64_t par_count(const ElementRecord* e, int i) { return whole(par(e, i)); }
 inline int par_int(const ElementRecord* e, int i) {
-  const int64_t v = par_count(e, i);
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
+    const int64_t v = par_count(e, i);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
 }
 
 // A predefined value of the engine (EQ_RS, EQ_MAX_BLOCK_SIZE ...).
@@ -28,27 +28,27 @@ inline double predefined(int var) { return eq_value(static_cast<int>(EQ_IDX_FREQ
 
 // The final call: the block state is freed; true when the call was the final one.
 inline bool final_call(ElementRecord* e) {
-  if (!(e->state & ST_ENDED)) return false;
-  blk_free_state(e);
-  return true;
+    if (!(e->state & ST_ENDED)) return false;
+    blk_free_state(e);
+    return true;
 }
 
 // The common step of a source of `total` samples that appends k samples in this call: the output
 // wire when room was made, else null (the first request announces the length; once all was
 // produced the request for 0 samples ends the source).
 inline DataflowWire* source_room(ElementRecord* e, int64_t total, int k) {
-  DataflowWire* w = blk_out(e, 0);
-  if (!w) return nullptr;
-  const int64_t remaining = total - w->produced;
-  if (blk_output_space(e, 0, remaining > 0 ? remaining : 0) == 0) return nullptr;
-  blk_reserve_output(e, 0, k);
-  return (e->state & ST_RESERVED) ? w : nullptr;
+    DataflowWire* w = blk_out(e, 0);
+    if (!w) return nullptr;
+    const int64_t remaining = total - w->produced;
+    if (blk_output_space(e, 0, remaining > 0 ? remaining : 0) == 0) return nullptr;
+    blk_reserve_output(e, 0, k);
+    return (e->state & ST_RESERVED) ? w : nullptr;
 }
 
 // Both outputs take the sampling time and carrier.
 inline void set_rate(DataflowWire* w, double ts, double carrier) {
-  w->ts = ts;
-  w->carrier = carrier;
+    w->ts = ts;
+    w->carrier = carrier;
 }
 
 // The smaller of two counts.
@@ -60,41 +60,41 @@ double blk_unwrap(double phase, double previous);
 
 // Room for n samples on output o: true when the block may write them.
 inline bool reserve(ElementRecord* e, int o, int n) {
-  blk_reserve_output(e, o, n);
-  return e->state & ST_RESERVED;
+    blk_reserve_output(e, o, n);
+    return e->state & ST_RESERVED;
 }
 
 // Room on output o for up to `groups` groups of `size` samples: the number of whole groups that
 // fit, reserved; 0 when none does. A group larger than MAX_BLOCK_SIZE never fits, and asking for
 // it ends a block that has not produced yet (message 134 after the run) instead of waiting.
 inline int reserve_groups(ElementRecord* e, int o, int64_t groups, int size) {
-  const int k = blk_output_space(e, o, groups * size) / size;
-  blk_reserve_output(e, o, (k > 0 ? k : 1) * size);
-  return (k > 0 && (e->state & ST_RESERVED)) ? k : 0;
+    const int k = blk_output_space(e, o, groups * size) / size;
+    blk_reserve_output(e, o, (k > 0 ? k : 1) * size);
+    return (k > 0 && (e->state & ST_RESERVED)) ? k : 0;
 }
 
 // The block state as `count` zeroed items of `size` bytes, made on first use; null when memory
 // ran out (ST_NO_MEMORY).
 inline void* state_items(ElementRecord* e, int64_t count, int64_t size) {
-  if (!e->block) {
-    e->block = eng_calloc(count, size);
-    if (!e->block) e->state |= ST_NO_MEMORY;
-  }
-  return e->block;
+    if (!e->block) {
+        e->block = eng_calloc(count, size);
+        if (!e->block) e->state |= ST_NO_MEMORY;
+    }
+    return e->block;
 }
 
 // Every stored input sample mapped by f (Cd to Cd) onto output 0, which keeps the input's sampling
 // time and carrier.
 template <class F>
 void map_samples(ElementRecord* e, F f) {
-  if (!blk_input_ready(e, 0, 1)) return;
-  DataflowWire *in = blk_in(e, 0), *out = blk_out(e, 0);
-  const int n = blk_output_space(e, 0, in->count);
-  if (!reserve(e, 0, n)) return;
-  set_rate(out, in->ts, in->carrier);
-  for (int j = 0; j < n; ++j) wire_put(out, f(wire_get(in, j)));
-  wire_consume(in, n);
-  e->state |= ST_PRODUCED;
+    if (!blk_input_ready(e, 0, 1)) return;
+    DataflowWire *in = blk_in(e, 0), *out = blk_out(e, 0);
+    const int n = blk_output_space(e, 0, in->count);
+    if (!reserve(e, 0, n)) return;
+    set_rate(out, in->ts, in->carrier);
+    for (int j = 0; j < n; ++j) wire_put(out, f(wire_get(in, j)));
+    wire_consume(in, n);
+    e->state |= ST_PRODUCED;
 }
 
 // Each stored input sample followed by factor - 1 zeros (or repeated factor times) at 1 / factor

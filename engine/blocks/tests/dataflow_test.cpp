@@ -10,126 +10,135 @@
 namespace {
 
 class Dataflow : public BlockTest {
- protected:
-  std::vector<double> run(const std::string& body, const std::string& before = "") {
-    EXPECT_TRUE(parse_system(body, before)) << all();
-    EXPECT_EQ(analyse(), 1) << all();
-    return probe("P(X)");
-  }
+protected:
+    std::vector<double> run(const std::string& body, const std::string& before = "") {
+        EXPECT_TRUE(parse_system(body, before)) << all();
+        EXPECT_EQ(analyse(), 1) << all();
+        return probe("P(X)");
+    }
 };
 
 TEST_F(Dataflow, ChecksWhenTheSystemIsRead) {
-  struct Case {
-    const char* body;
-    const char* message;
-  } cases[] = {
-      {"B: BSRC 1 NB=3 BR=1KHZ SEED=1\nC: CONJ 1 2\nP: SP 2 NAME=X\n",
-       "The output and input(s) connected at node 1 in system S must have the same type."},
-      {"B: BSRC 1 NB=3 BR=1KHZ SEED=1\nC: BSRC 1 NB=3 BR=1KHZ SEED=2\nP: SP 1 NAME=X\n",
-       "Multiple functional/DSP output connections were detected at node 1 in the system S."},
-      {"B: BSRC 1 NB=3 BR=1KHZ SEED=1\nM: PSKMOD 1 2 3 M=2\nP: SP 2 NAME=X\n", "The chain for system S is broken at node 3."},
-      {"M: PSKDEM 1 2 3 M=2\nP: SP 3 NAME=X\n", "No source elements are used in the system S."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    EXPECT_FALSE(parse_system(c.body));
-    EXPECT_TRUE(has(c.message)) << all();
-  }
+    struct Case {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"B: BSRC 1 NB=3 BR=1KHZ SEED=1\nC: CONJ 1 2\nP: SP 2 NAME=X\n",
+         "The output and input(s) connected at node 1 in system S must have the same type."},
+        {"B: BSRC 1 NB=3 BR=1KHZ SEED=1\nC: BSRC 1 NB=3 BR=1KHZ SEED=2\nP: SP 1 NAME=X\n",
+         "Multiple functional/DSP output connections were detected at node 1 in the system S."},
+        {"B: BSRC 1 NB=3 BR=1KHZ SEED=1\nM: PSKMOD 1 2 3 M=2\nP: SP 2 NAME=X\n",
+         "The chain for system S is broken at node 3."},
+        {"M: PSKDEM 1 2 3 M=2\nP: SP 3 NAME=X\n", "No source elements are used in the system S."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_FALSE(parse_system(c.body));
+        EXPECT_TRUE(has(c.message)) << all();
+    }
 }
 
 TEST_F(Dataflow, FanOutServesEveryConsumer) {
-  // Thirty consumers of one node: one fan-out with thirty outputs, each sample copied to all.
-  std::string body = "C: RCONST 1 CONSTANT=2 NSAMP=4 SAMPLE_RATE=1KHZ\n";
-  for (int k = 0; k < 30; ++k) body += "P" + std::to_string(k) + ": SP 1 NAME=X" + std::to_string(k) + "\n";
-  ASSERT_TRUE(parse_system(body)) << all();
-  int fanouts = 0;
-  for (int i = 0; i < sys()->nfunc; ++i) fanouts += sys()->func[i]->id == ELT_ID_FANOUT;
-  EXPECT_EQ(fanouts, 1);
-  ASSERT_EQ(analyse(), 1) << all();
-  for (int k = 0; k < 30; ++k)
-    EXPECT_EQ(probe("P" + std::to_string(k) + "(X" + std::to_string(k) + ")"), (std::vector<double>{2, 2, 2, 2}));
+    // Thirty consumers of one node: one fan-out with thirty outputs, each sample copied to all.
+    std::string body = "C: RCONST 1 CONSTANT=2 NSAMP=4 SAMPLE_RATE=1KHZ\n";
+    for (int k = 0; k < 30; ++k) body += "P" + std::to_string(k) + ": SP 1 NAME=X" + std::to_string(k) + "\n";
+    ASSERT_TRUE(parse_system(body)) << all();
+    int fanouts = 0;
+    for (int i = 0; i < sys()->nfunc; ++i) fanouts += sys()->func[i]->id == ELT_ID_FANOUT;
+    EXPECT_EQ(fanouts, 1);
+    ASSERT_EQ(analyse(), 1) << all();
+    for (int k = 0; k < 30; ++k)
+        EXPECT_EQ(probe("P" + std::to_string(k) + "(X" + std::to_string(k) + ")"), (std::vector<double>{2, 2, 2, 2}));
 }
 
 TEST_F(Dataflow, FeedbackLoopStartsFromOnePreloadedZero) {
-  // x[n] = 1 + conj(x[n-1]) around the loop, x[-1] the preloaded zero.
-  const std::vector<double> v = run("C: CCONST 1 REAL_CONST=1 IMAG_CONST=0 NSAMP=5 SAMPLE_RATE=1KHZ\nA: CADD 1 3 2\n"
-                                    "J: CONJ 2 3\nP: SP 2 NAME=X\n");
-  EXPECT_EQ(v, (std::vector<double>{1, 0, 2, 0, 3, 0, 4, 0, 5, 0}));
-  EXPECT_TRUE(sys()->flags & SF_FEEDBACK);
-  // The next run starts again from one zero sample.
-  ASSERT_EQ(analyse(), 1) << all();
-  EXPECT_EQ(probe("P(X)"), v);
+    // x[n] = 1 + conj(x[n-1]) around the loop, x[-1] the preloaded zero.
+    const std::vector<double> v =
+        run("C: CCONST 1 REAL_CONST=1 IMAG_CONST=0 NSAMP=5 SAMPLE_RATE=1KHZ\nA: CADD 1 3 2\n"
+            "J: CONJ 2 3\nP: SP 2 NAME=X\n");
+    EXPECT_EQ(v, (std::vector<double>{1, 0, 2, 0, 3, 0, 4, 0, 5, 0}));
+    EXPECT_TRUE(sys()->flags & SF_FEEDBACK);
+    // The next run starts again from one zero sample.
+    ASSERT_EQ(analyse(), 1) << all();
+    EXPECT_EQ(probe("P(X)"), v);
 }
 
 TEST_F(Dataflow, NestedSystemsAndTheirProbeNames) {
-  // A subsystem with one input and one output, used twice: two instances, two qualified names.
-  const std::string sub = "SYS\nN: CONJ 1 2\nQ: SP 2 NAME=IN\nU: 2POR 1 2\nEND\n";
-  ASSERT_TRUE(parse_system("C: CCONST 1 REAL_CONST=1 IMAG_CONST=2 NSAMP=3 SAMPLE_RATE=1KHZ\nX1: U 1 2\nX2: U 2 3\n"
-                           "P: SP 3 NAME=X\n",
-                           sub))
-      << all();
-  ASSERT_EQ(analyse(), 1) << all();
-  EXPECT_EQ(probe("P(X)"), (std::vector<double>{1, 2, 1, 2, 1, 2}));
-  EXPECT_EQ(probe("Q(X1.IN)"), (std::vector<double>{1, -2, 1, -2, 1, -2}));
-  EXPECT_EQ(probe("Q(X2.IN)"), (std::vector<double>{1, 2, 1, 2, 1, 2}));
+    // A subsystem with one input and one output, used twice: two instances, two qualified names.
+    const std::string sub = "SYS\nN: CONJ 1 2\nQ: SP 2 NAME=IN\nU: 2POR 1 2\nEND\n";
+    ASSERT_TRUE(
+        parse_system("C: CCONST 1 REAL_CONST=1 IMAG_CONST=2 NSAMP=3 SAMPLE_RATE=1KHZ\nX1: U 1 2\nX2: U 2 3\n"
+                     "P: SP 3 NAME=X\n",
+                     sub))
+        << all();
+    ASSERT_EQ(analyse(), 1) << all();
+    EXPECT_EQ(probe("P(X)"), (std::vector<double>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(probe("Q(X1.IN)"), (std::vector<double>{1, -2, 1, -2, 1, -2}));
+    EXPECT_EQ(probe("Q(X2.IN)"), (std::vector<double>{1, 2, 1, 2, 1, 2}));
 }
 
 TEST_F(Dataflow, QualifiedProbeName) {
-  ElementRecord e{};
-  char name[] = "P1";
-  e.probe = static_cast<char*>(std::malloc(9));
-  std::strcpy(e.probe, name);
-  const char* path[] = {"TOP", "SUB  "};
-  blk_probe_qualified_name(&e, "X       ", path, 2);
-  EXPECT_STREQ(e.probe, "X(TOP.SUB.P1)");
-  // Qualifying again starts from the probe's own name.
-  blk_probe_qualified_name(&e, "Y", nullptr, 0);
-  EXPECT_STREQ(e.probe, "Y(P1)");
-  std::free(e.probe);
+    ElementRecord e{};
+    char name[] = "P1";
+    e.probe = static_cast<char*>(std::malloc(9));
+    std::strcpy(e.probe, name);
+    const char* path[] = {"TOP", "SUB  "};
+    blk_probe_qualified_name(&e, "X       ", path, 2);
+    EXPECT_STREQ(e.probe, "X(TOP.SUB.P1)");
+    // Qualifying again starts from the probe's own name.
+    blk_probe_qualified_name(&e, "Y", nullptr, 0);
+    EXPECT_STREQ(e.probe, "Y(P1)");
+    std::free(e.probe);
 }
 
 TEST_F(Dataflow, ElementWithoutRoutineStopsTheRun) {
-  ASSERT_TRUE(parse_system("B: BSRC 1 NB=4 BR=1KHZ SEED=1\nG: GMSK* 1 2 3 NB=1 MODULATION_INDEX=0.5 NUM_SAMPLES=8 NORMALIZED_BW=0.3 RESPONSE_LENGTH=4\nP: SP 2 NAME=X\nQ: SP 3 NAME=Y\n")) << all();
-  EXPECT_EQ(analyse(), 0);
-  EXPECT_TRUE(has("No calc routine for this element!")) << all();
-  EXPECT_TRUE(has("Error in processing the element G inside the system S.")) << all();
+    ASSERT_TRUE(parse_system(
+        "B: BSRC 1 NB=4 BR=1KHZ SEED=1\nG: GMSK* 1 2 3 NB=1 MODULATION_INDEX=0.5 NUM_SAMPLES=8 NORMALIZED_BW=0.3 RESPONSE_LENGTH=4\nP: SP 2 NAME=X\nQ: SP 3 NAME=Y\n"))
+        << all();
+    EXPECT_EQ(analyse(), 0);
+    EXPECT_TRUE(has("No calc routine for this element!")) << all();
+    EXPECT_TRUE(has("Error in processing the element G inside the system S.")) << all();
 }
 
 TEST_F(Dataflow, DifferentSamplingTimesAtATwoInputBlock) {
-  ASSERT_TRUE(parse_system("A: RCONST 1 CONSTANT=1 NSAMP=3 SAMPLE_RATE=1KHZ\nB: RCONST 2 CONSTANT=1 NSAMP=3 SAMPLE_RATE=2KHZ\n"
-                           "D: PSKDEM 1 2 3 M=2\nP: SP 3 NAME=X\n"))
-      << all();
-  EXPECT_EQ(analyse(), 0);
-  EXPECT_TRUE(has("Error processing the element D inside the system S due to different input sampling rates.")) << all();
+    ASSERT_TRUE(parse_system(
+        "A: RCONST 1 CONSTANT=1 NSAMP=3 SAMPLE_RATE=1KHZ\nB: RCONST 2 CONSTANT=1 NSAMP=3 SAMPLE_RATE=2KHZ\n"
+        "D: PSKDEM 1 2 3 M=2\nP: SP 3 NAME=X\n"))
+        << all();
+    EXPECT_EQ(analyse(), 0);
+    EXPECT_TRUE(has("Error processing the element D inside the system S due to different input sampling rates."))
+        << all();
 }
 
 TEST_F(Dataflow, InputRequestBeyondMaxBlockSize) {
-  // QAMMOD of 2^12 levels asks for 12 bits at once; with MAX_BLOCK_SIZE 8 it never can.
-  ASSERT_TRUE(parse("MAX_BLOCK_SIZE: 8\nSYS\nB: BSRC 1 NB=40 BR=1KHZ SEED=1\nM: QAMMOD 1 2 3 M=4096\nP: SP 2 NAME=X\n"
-                    "Q: SP 3 NAME=Y\nSYS_NAME: S\nEND\n"))
-      << all();
-  analyse();
-  EXPECT_TRUE(has("requires a minimum number of input samples which exceeds 8 samples = MAX_BLOCK_SIZE.")) << all();
+    // QAMMOD of 2^12 levels asks for 12 bits at once; with MAX_BLOCK_SIZE 8 it never can.
+    ASSERT_TRUE(
+        parse("MAX_BLOCK_SIZE: 8\nSYS\nB: BSRC 1 NB=40 BR=1KHZ SEED=1\nM: QAMMOD 1 2 3 M=4096\nP: SP 2 NAME=X\n"
+              "Q: SP 3 NAME=Y\nSYS_NAME: S\nEND\n"))
+        << all();
+    analyse();
+    EXPECT_TRUE(has("requires a minimum number of input samples which exceeds 8 samples = MAX_BLOCK_SIZE.")) << all();
 }
 
 TEST_F(Dataflow, UpconversionOfCarrierOutputs) {
-  // A 1 kHz envelope at 0.1 ms becomes real passband samples; at 1 ms it keeps its carrier.
-  std::vector<double> v = run("O: OSC 1 NSAMP=3 SAMPLE_RATE=10KHZ PLO=10DBM FLO=1KHZ\nP: SP 1 NAME=X\n");
-  for (int m = 0; m < 3; ++m) {
-    EXPECT_NEAR(v[2 * m], std::cos(2 * M_PI * 1000 * m * 1e-4), 1e-12);
-    EXPECT_EQ(v[2 * m + 1], 0);
-  }
-  EXPECT_EQ(record("P(X)")->carrier, 0);
-  v = run("O: OSC 1 NSAMP=3 SAMPLE_RATE=1KHZ PLO=10DBM FLO=1KHZ\nP: SP 1 NAME=X\n");
-  EXPECT_EQ(record("P(X)")->carrier, 1000);
+    // A 1 kHz envelope at 0.1 ms becomes real passband samples; at 1 ms it keeps its carrier.
+    std::vector<double> v = run("O: OSC 1 NSAMP=3 SAMPLE_RATE=10KHZ PLO=10DBM FLO=1KHZ\nP: SP 1 NAME=X\n");
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_NEAR(v[2 * m], std::cos(2 * M_PI * 1000 * m * 1e-4), 1e-12);
+        EXPECT_EQ(v[2 * m + 1], 0);
+    }
+    EXPECT_EQ(record("P(X)")->carrier, 0);
+    v = run("O: OSC 1 NSAMP=3 SAMPLE_RATE=1KHZ PLO=10DBM FLO=1KHZ\nP: SP 1 NAME=X\n");
+    EXPECT_EQ(record("P(X)")->carrier, 1000);
 }
 
 TEST_F(Dataflow, RunsRepeatBitForBit) {
-  const std::string body = "B: BSRC 1 NB=500 BR=1KHZ SEED=3\nM: PSKMOD 1 2 3 M=2\nN: AWGN 2 4 SNR=2 PIN=1 SEED=4\n"
-                           "O: AWGN 3 5 SNR=2 PIN=1 SEED=6\nD: PSKDEM 4 5 6 M=2\nP: SP 6 NAME=X\n";
-  const std::vector<double> first = run(body);
-  ASSERT_EQ(first.size(), 500u);
-  EXPECT_EQ(run(body), first);
+    const std::string body =
+        "B: BSRC 1 NB=500 BR=1KHZ SEED=3\nM: PSKMOD 1 2 3 M=2\nN: AWGN 2 4 SNR=2 PIN=1 SEED=4\n"
+        "O: AWGN 3 5 SNR=2 PIN=1 SEED=6\nD: PSKDEM 4 5 6 M=2\nP: SP 6 NAME=X\n";
+    const std::vector<double> first = run(body);
+    ASSERT_EQ(first.size(), 500u);
+    EXPECT_EQ(run(body), first);
 }
 
 // Filters on both axes, and noise channels drawing from the generator the bit source draws from:
@@ -137,36 +146,36 @@ TEST_F(Dataflow, RunsRepeatBitForBit) {
 // draws or in how a sum is added up shows): the bits of the probes' values, hashed, against the
 // hash recorded from the run of that order.
 TEST_F(Dataflow, FilterAndNoiseChainsKeepEveryValue) {
-  auto hash = [this](const std::vector<std::string>& names, size_t count) {
-    uint64_t h = 1469598103934665603u;
-    for (const std::string& name : names) {
-      const std::vector<double> v = probe("P" + name + "(" + name + ")");
-      EXPECT_EQ(v.size(), count) << name;
-      for (double x : v) {
-        uint64_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211u;
-      }
-    }
-    return h;
-  };
-  const std::string source = "B: BSRC 1 NB=400 BR=1KHZ SEED=1\nM: QAMMOD 1 2 3 M=4\n";
-  const std::string rrc = " FC=250HZ BETA=0.35 FILT_LENGTH=33\n";
-  // Filters straight into probes.
-  ASSERT_TRUE(parse_system(source + "T1: RRCF 2 4" + rrc + "T2: RRCF 3 5" + rrc +
-                           "PTI: SP 4 NAME=TI\nPTQ: SP 5 NAME=TQ\n"))
-      << all();
-  ASSERT_EQ(analyse(), 1) << all();
-  EXPECT_EQ(hash({"TI", "TQ"}, 200), 7093272974196484277u);
-  // Filters of two lengths before the noise and matched ones after it, as far as the decisions.
-  ASSERT_TRUE(parse_system(source + "T1: RRCF 2 4" + rrc + "T2: GLPF 3 5 FB=300HZ FILT_LENGTH=17\n" +
-                           "N1: AWGN 4 6 SNR=1 PIN=1 SEED=2\nN2: AWGN 5 7 SNR=1 PIN=1 SEED=3\nR1: RRCF 6 8" + rrc +
-                           "R2: RRCF 7 9" + rrc + "D: QAMDEM 8 9 10 M=4\nPRI: SP 8 NAME=RI\nPRQ: SP 9 NAME=RQ\n" +
-                           "PD: SP 10 NAME=D\n"))
-      << all();
-  ASSERT_EQ(analyse(), 1) << all();
-  EXPECT_EQ(hash({"RI", "RQ"}, 200), 5143507670863079154u);
-  EXPECT_EQ(hash({"D"}, 400), 8927286816539767162u);
+    auto hash = [this](const std::vector<std::string>& names, size_t count) {
+        uint64_t h = 1469598103934665603u;
+        for (const std::string& name : names) {
+            const std::vector<double> v = probe("P" + name + "(" + name + ")");
+            EXPECT_EQ(v.size(), count) << name;
+            for (double x : v) {
+                uint64_t bits;
+                std::memcpy(&bits, &x, sizeof bits);
+                for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211u;
+            }
+        }
+        return h;
+    };
+    const std::string source = "B: BSRC 1 NB=400 BR=1KHZ SEED=1\nM: QAMMOD 1 2 3 M=4\n";
+    const std::string rrc = " FC=250HZ BETA=0.35 FILT_LENGTH=33\n";
+    // Filters straight into probes.
+    ASSERT_TRUE(
+        parse_system(source + "T1: RRCF 2 4" + rrc + "T2: RRCF 3 5" + rrc + "PTI: SP 4 NAME=TI\nPTQ: SP 5 NAME=TQ\n"))
+        << all();
+    ASSERT_EQ(analyse(), 1) << all();
+    EXPECT_EQ(hash({"TI", "TQ"}, 200), 7093272974196484277u);
+    // Filters of two lengths before the noise and matched ones after it, as far as the decisions.
+    ASSERT_TRUE(parse_system(source + "T1: RRCF 2 4" + rrc + "T2: GLPF 3 5 FB=300HZ FILT_LENGTH=17\n" +
+                             "N1: AWGN 4 6 SNR=1 PIN=1 SEED=2\nN2: AWGN 5 7 SNR=1 PIN=1 SEED=3\nR1: RRCF 6 8" + rrc +
+                             "R2: RRCF 7 9" + rrc + "D: QAMDEM 8 9 10 M=4\nPRI: SP 8 NAME=RI\nPRQ: SP 9 NAME=RQ\n" +
+                             "PD: SP 10 NAME=D\n"))
+        << all();
+    ASSERT_EQ(analyse(), 1) << all();
+    EXPECT_EQ(hash({"RI", "RQ"}, 200), 5143507670863079154u);
+    EXPECT_EQ(hash({"D"}, 400), 8927286816539767162u);
 }
 
 }  // namespace

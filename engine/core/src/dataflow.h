@@ -27,60 +27,61 @@ struct SystemRecord;
 // --- Wires ---------------------------------------------------------------------------------
 
 enum : uint32_t {
-  WF_INT1 = 0x001,  // 4-byte integer samples
-  WF_INT2 = 0x002,  // 4-byte integer samples of the second kind
-  WF_REAL = 0x004,  // 8-byte real samples
-  WF_COMPLEX = 0x008,  // 16-byte (real, imaginary) samples
-  WF_KINDS = 0x00F,
-  WF_FEEDBACK = 0x010,  // the producer belongs to a feedback loop
-  WF_END = 0x080,       // the producer has ended: nothing more will come
-  WF_PLACED = 0x100,    // the producer has its place in the calling order
-  WF_PRELOADED = 0x400,  // feedback input preloaded with one zero sample
-  WF_CONNECTED = 0x800,  // this output has been joined to the input at its node (or bound to a port)
+    WF_INT1 = 0x001,     // 4-byte integer samples
+    WF_INT2 = 0x002,     // 4-byte integer samples of the second kind
+    WF_REAL = 0x004,     // 8-byte real samples
+    WF_COMPLEX = 0x008,  // 16-byte (real, imaginary) samples
+    WF_KINDS = 0x00F,
+    WF_FEEDBACK = 0x010,   // the producer belongs to a feedback loop
+    WF_END = 0x080,        // the producer has ended: nothing more will come
+    WF_PLACED = 0x100,     // the producer has its place in the calling order
+    WF_PRELOADED = 0x400,  // feedback input preloaded with one zero sample
+    WF_CONNECTED = 0x800,  // this output has been joined to the input at its node (or bound to a port)
 };
 
 struct DataflowWire {
-  int32_t node;      // the system node the wire carries
-  int32_t capacity;  // samples the array can hold
-  uint32_t flags;
-  int32_t saved;     // count before the current block call (the loop's own bookkeeping)
-  double ts;         // seconds between samples; 0 while not known
-  double carrier;    // Hz of a signal given as its complex envelope (or real baseband); 0 none
-  int32_t count;     // samples stored, from index 0
-  int32_t pad;
-  int64_t produced;  // samples appended since the run began: the absolute index of the next one
-  void* samples;
-  ElementRecord* owner;  // the element whose wire this is (a consumer's input slot may hold its
-                         // producer's output, and a nested system's ports the parent's wires)
+    int32_t node;      // the system node the wire carries
+    int32_t capacity;  // samples the array can hold
+    uint32_t flags;
+    int32_t saved;   // count before the current block call (the loop's own bookkeeping)
+    double ts;       // seconds between samples; 0 while not known
+    double carrier;  // Hz of a signal given as its complex envelope (or real baseband); 0 none
+    int32_t count;   // samples stored, from index 0
+    int32_t pad;
+    int64_t produced;  // samples appended since the run began: the absolute index of the next one
+    void* samples;
+    ElementRecord* owner;  // the element whose wire this is (a consumer's input slot may hold its
+                           // producer's output, and a nested system's ports the parent's wires)
 };
 
 // Bytes of one sample of the wire's kind (complex 16, real 8, the integer kinds 4).
-inline int wire_sample_size(uint32_t flags) {
-  return (flags & WF_COMPLEX) ? 16 : (flags & WF_REAL) ? 8 : 4;
-}
+inline int wire_sample_size(uint32_t flags) { return (flags & WF_COMPLEX) ? 16 : (flags & WF_REAL) ? 8 : 4; }
 inline double* wire_real(DataflowWire* w) { return static_cast<double*>(w->samples); }
 inline Cd* wire_cx(DataflowWire* w) { return static_cast<Cd*>(w->samples); }
 inline int32_t* wire_int(DataflowWire* w) { return static_cast<int32_t*>(w->samples); }
 
 // Sample i read by the wire's kind: a real or integer sample has imaginary part 0.
 inline Cd wire_get(const DataflowWire* w, int i) {
-  if (w->flags & WF_COMPLEX) return static_cast<const Cd*>(w->samples)[i];
-  if (w->flags & WF_REAL) return {static_cast<const double*>(w->samples)[i], 0};
-  return {static_cast<double>(static_cast<const int32_t*>(w->samples)[i]), 0};
+    if (w->flags & WF_COMPLEX) return static_cast<const Cd*>(w->samples)[i];
+    if (w->flags & WF_REAL) return {static_cast<const double*>(w->samples)[i], 0};
+    return {static_cast<double>(static_cast<const int32_t*>(w->samples)[i]), 0};
 }
 inline double wire_get_re(const DataflowWire* w, int i) {
-  if (w->flags & WF_COMPLEX) return static_cast<const Cd*>(w->samples)[i].re;
-  if (w->flags & WF_REAL) return static_cast<const double*>(w->samples)[i];
-  return static_cast<double>(static_cast<const int32_t*>(w->samples)[i]);
+    if (w->flags & WF_COMPLEX) return static_cast<const Cd*>(w->samples)[i].re;
+    if (w->flags & WF_REAL) return static_cast<const double*>(w->samples)[i];
+    return static_cast<double>(static_cast<const int32_t*>(w->samples)[i]);
 }
 // Appends one sample by the wire's kind (a real wire keeps the real part); room must have been
 // reserved.
 inline void wire_put(DataflowWire* w, Cd v) {
-  if (w->flags & WF_COMPLEX) static_cast<Cd*>(w->samples)[w->count] = v;
-  else if (w->flags & WF_REAL) static_cast<double*>(w->samples)[w->count] = v.re;
-  else static_cast<int32_t*>(w->samples)[w->count] = static_cast<int32_t>(v.re);
-  ++w->count;
-  ++w->produced;
+    if (w->flags & WF_COMPLEX)
+        static_cast<Cd*>(w->samples)[w->count] = v;
+    else if (w->flags & WF_REAL)
+        static_cast<double*>(w->samples)[w->count] = v.re;
+    else
+        static_cast<int32_t*>(w->samples)[w->count] = static_cast<int32_t>(v.re);
+    ++w->count;
+    ++w->produced;
 }
 inline void wire_put(DataflowWire* w, double v) { wire_put(w, Cd{v, 0}); }
 inline void wire_consume(DataflowWire* w, int n = 1) { w->count -= n; }
@@ -88,31 +89,31 @@ inline void wire_consume(DataflowWire* w, int n = 1) { w->count -= n; }
 // --- Element state word ----------------------------------------------------------------------
 
 enum : uint32_t {
-  ST_ERROR = 0x00001,             // the element failed; the loop stops the run
-  ST_PLACED = 0x00002,            // the element has its place in the calling order
-  ST_FRESH = 0x00004,             // not yet produced in this run
-  ST_FIRST_CALL = 0x00008,        // not yet called in this run
-  ST_ACTIVE = 0x00010,            // produced since the loop last looked
-  ST_RESERVED = 0x00020,          // the last reservation made room: the block may write
-  ST_INPUT_TOO_LARGE = 0x00040,   // asked for more input than MAX_BLOCK_SIZE
-  ST_OUTPUT_FULL = 0x00080,       // an output holds MAX_BLOCK_SIZE samples
-  ST_WAITING = 0x00100,           // an input does not hold enough samples yet
-  ST_PRODUCED = 0x00200,          // produced in this call
-  ST_ENDED = 0x00400,             // ended; only the final call follows
-  ST_NO_MEMORY = 0x00800,         // an output could not grow
-  ST_RATE_MISMATCH = 0x01000,     // inputs at different sampling times (with ST_ERROR)
-  ST_CARRIER_MISMATCH = 0x02000,  // inputs on different carriers (with ST_ERROR)
-  ST_PROBE_FIRST = 0x04000,       // a probe still has to register its result list
-  ST_RATES_FIXED = 0x08000,       // sampling times and carriers of the inputs are settled
-  ST_SOURCE_UNANNOUNCED = 0x10000,  // a source has not yet announced its length
+    ST_ERROR = 0x00001,               // the element failed; the loop stops the run
+    ST_PLACED = 0x00002,              // the element has its place in the calling order
+    ST_FRESH = 0x00004,               // not yet produced in this run
+    ST_FIRST_CALL = 0x00008,          // not yet called in this run
+    ST_ACTIVE = 0x00010,              // produced since the loop last looked
+    ST_RESERVED = 0x00020,            // the last reservation made room: the block may write
+    ST_INPUT_TOO_LARGE = 0x00040,     // asked for more input than MAX_BLOCK_SIZE
+    ST_OUTPUT_FULL = 0x00080,         // an output holds MAX_BLOCK_SIZE samples
+    ST_WAITING = 0x00100,             // an input does not hold enough samples yet
+    ST_PRODUCED = 0x00200,            // produced in this call
+    ST_ENDED = 0x00400,               // ended; only the final call follows
+    ST_NO_MEMORY = 0x00800,           // an output could not grow
+    ST_RATE_MISMATCH = 0x01000,       // inputs at different sampling times (with ST_ERROR)
+    ST_CARRIER_MISMATCH = 0x02000,    // inputs on different carriers (with ST_ERROR)
+    ST_PROBE_FIRST = 0x04000,         // a probe still has to register its result list
+    ST_RATES_FIXED = 0x08000,         // sampling times and carriers of the inputs are settled
+    ST_SOURCE_UNANNOUNCED = 0x10000,  // a source has not yet announced its length
 };
 
 // Catalogue flags of an element (ElementRecord::flags) that the protocol reads, beside eltcat.h's.
 enum : uint32_t {
-  EF_INT1_IN = 0x008000,
-  EF_INT1_OUT = 0x010000,
-  EF_INT2_IN = 0x020000,
-  EF_INT2_OUT = 0x040000,
+    EF_INT1_IN = 0x008000,
+    EF_INT1_OUT = 0x010000,
+    EF_INT2_IN = 0x020000,
+    EF_INT2_OUT = 0x040000,
 };
 
 // The wires and producers of an element (null before blk_alloc_wires); inline below.
@@ -170,9 +171,9 @@ void blk_clear_input_counts(ElementRecord* e);
 // Progress of a run: sources that announced their length, the samples they announced, and the
 // samples that sources produced so far. Zeroed when a run starts (blk_reset_run_counters).
 struct BlkRunCounters {
-  int64_t sources_announced;
-  int64_t samples_announced;
-  int64_t source_samples;
+    int64_t sources_announced;
+    int64_t samples_announced;
+    int64_t source_samples;
 };
 extern BlkRunCounters blk_run_counters;
 void blk_reset_run_counters();
@@ -235,10 +236,10 @@ uint32_t sys_node_output_kind(const SystemRecord* s, int k);
 #include "element.h"
 
 inline DataflowWire* blk_in(const ElementRecord* e, int i) {
-  return (e->in_wires && i >= 0 && i < e->inputs) ? e->in_wires[i] : nullptr;
+    return (e->in_wires && i >= 0 && i < e->inputs) ? e->in_wires[i] : nullptr;
 }
 inline DataflowWire* blk_out(const ElementRecord* e, int i) {
-  return (e->out_wires && i >= 0 && i < e->outputs) ? e->out_wires[i] : nullptr;
+    return (e->out_wires && i >= 0 && i < e->outputs) ? e->out_wires[i] : nullptr;
 }
 
 extern int blk_point_max_block;  // MAX_BLOCK_SIZE while the loop runs a point, else 0
@@ -247,71 +248,71 @@ inline int blk_max_block() { return blk_point_max_block > 0 ? blk_point_max_bloc
 
 int blk_input_short(ElementRecord* e, DataflowWire* w, int n);
 inline int blk_input_ready(ElementRecord* e, int i, int n) {
-  DataflowWire* w = blk_in(e, i);
-  if (w && w->count >= n) {
-    e->state &= ~(ST_WAITING | ST_INPUT_TOO_LARGE);
-    return 1;
-  }
-  // Waiting for more samples of an input that goes on.
-  if (w && !(w->flags & WF_END) && n <= blk_max_block()) {
-    e->state |= ST_WAITING;
-    return 0;
-  }
-  return blk_input_short(e, w, n);
+    DataflowWire* w = blk_in(e, i);
+    if (w && w->count >= n) {
+        e->state &= ~(ST_WAITING | ST_INPUT_TOO_LARGE);
+        return 1;
+    }
+    // Waiting for more samples of an input that goes on.
+    if (w && !(w->flags & WF_END) && n <= blk_max_block()) {
+        e->state |= ST_WAITING;
+        return 0;
+    }
+    return blk_input_short(e, w, n);
 }
 
 int blk_output_room(ElementRecord* e, int o, int64_t n);
 inline int blk_output_space(ElementRecord* e, int o, int64_t n) {
-  DataflowWire* w = blk_out(e, o);
-  if (w && n > 0 && !(e->state & ST_SOURCE_UNANNOUNCED)) {
-    const int max = blk_max_block();
-    if (w->count < max) return static_cast<int>(n < max - w->count ? n : max - w->count);
-  }
-  return blk_output_room(e, o, n);
+    DataflowWire* w = blk_out(e, o);
+    if (w && n > 0 && !(e->state & ST_SOURCE_UNANNOUNCED)) {
+        const int max = blk_max_block();
+        if (w->count < max) return static_cast<int>(n < max - w->count ? n : max - w->count);
+    }
+    return blk_output_room(e, o, n);
 }
 
 int blk_sync_values(ElementRecord* e, bool carrier);
 inline int blk_sync_rates(ElementRecord* e) {
-  return (e->inputs < 2 || (e->state & ST_RATES_FIXED)) ? 1 : blk_sync_values(e, false);
+    return (e->inputs < 2 || (e->state & ST_RATES_FIXED)) ? 1 : blk_sync_values(e, false);
 }
 inline int blk_sync_rates_cx(ElementRecord* e) {
-  return (e->inputs < 2 || (e->state & ST_RATES_FIXED)) ? 1 : blk_sync_values(e, true);
+    return (e->inputs < 2 || (e->state & ST_RATES_FIXED)) ? 1 : blk_sync_values(e, true);
 }
 
 void blk_reserve_grow(ElementRecord* e, DataflowWire* w, int n);
 inline void blk_reserve_output(ElementRecord* e, int o, int n) {
-  DataflowWire* w = blk_out(e, o);
-  if (w && n > 0 && static_cast<int64_t>(w->count) + n <= w->capacity) {
-    e->state = (e->state & ~(ST_OUTPUT_FULL | ST_NO_MEMORY)) | ST_RESERVED;
-    return;
-  }
-  blk_reserve_grow(e, w, n);
+    DataflowWire* w = blk_out(e, o);
+    if (w && n > 0 && static_cast<int64_t>(w->count) + n <= w->capacity) {
+        e->state = (e->state & ~(ST_OUTPUT_FULL | ST_NO_MEMORY)) | ST_RESERVED;
+        return;
+    }
+    blk_reserve_grow(e, w, n);
 }
 
 inline void blk_save_input_counts(ElementRecord* e) {
-  for (int i = 0; i < e->inputs; ++i)
-    if (DataflowWire* w = e->in_wires[i]) w->saved = w->count;
+    for (int i = 0; i < e->inputs; ++i)
+        if (DataflowWire* w = e->in_wires[i]) w->saved = w->count;
 }
 
 inline void blk_save_output_counts(ElementRecord* e) {
-  for (int o = 0; o < e->outputs; ++o)
-    if (DataflowWire* w = e->out_wires[o]) w->saved = w->count;
+    for (int o = 0; o < e->outputs; ++o)
+        if (DataflowWire* w = e->out_wires[o]) w->saved = w->count;
 }
 
 void blk_shift_wire(DataflowWire* w);
 inline void blk_shift_inputs(ElementRecord* e) {
-  for (int i = 0; i < e->inputs; ++i) {
-    DataflowWire* w = e->in_wires[i];
-    if (w && w->count != 0 && w->count != w->saved) blk_shift_wire(w);
-  }
+    for (int i = 0; i < e->inputs; ++i) {
+        DataflowWire* w = e->in_wires[i];
+        if (w && w->count != 0 && w->count != w->saved) blk_shift_wire(w);
+    }
 }
 
 void blk_upconvert_wire(DataflowWire* w);
 inline void blk_upconvert_outputs(ElementRecord* e) {
-  for (int o = 0; o < e->outputs; ++o) {
-    DataflowWire* w = e->out_wires[o];
-    if (w && w->carrier != 0 && w->count != 0) blk_upconvert_wire(w);
-  }
+    for (int o = 0; o < e->outputs; ++o) {
+        DataflowWire* w = e->out_wires[o];
+        if (w && w->carrier != 0 && w->count != 0) blk_upconvert_wire(w);
+    }
 }
 
 void* blk_new_state(ElementRecord* e, int bytes);
@@ -320,6 +321,6 @@ inline void* blk_state(ElementRecord* e, int bytes) { return e->block ? e->block
 inline void blk_set_finished(ElementRecord* e) { e->state = (e->state & ~(ST_PRODUCED | ST_FRESH)) | ST_ACTIVE; }
 
 inline void blk_count_source_samples(ElementRecord* e) {
-  if (!(e->flags & EF_SOURCE)) return;
-  if (DataflowWire* w = blk_out(e, 0)) blk_run_counters.source_samples += w->count - w->saved;
+    if (!(e->flags & EF_SOURCE)) return;
+    if (DataflowWire* w = blk_out(e, 0)) blk_run_counters.source_samples += w->count - w->saved;
 }

@@ -8,60 +8,60 @@
 struct Cd;
 
 enum : int {
-  DK_SPARAMETERS = 1,
-  DK_YPARAMETERS = 2,
-  DK_ZPARAMETERS = 3,
-  DK_NOISE = 4,
-  DK_IP3 = 5,
-  DK_POUT = 6,
-  DK_MIXERSPURS = 7,
-  DK_XY = 12,
-  DK_NF = 13,
+    DK_SPARAMETERS = 1,
+    DK_YPARAMETERS = 2,
+    DK_ZPARAMETERS = 3,
+    DK_NOISE = 4,
+    DK_IP3 = 5,
+    DK_POUT = 6,
+    DK_MIXERSPURS = 7,
+    DK_XY = 12,
+    DK_NF = 13,
 };
 
 enum : uint32_t {
-  DF_NETWORK = 1,
-  DF_NOISE = 2,
-  DF_POWER = 4,
-  DF_MAGANGLE = 8,
-  DF_RENORM = 16,
-  DF_NC = 32,
-  DF_SPURS = 0x200000,
+    DF_NETWORK = 1,
+    DF_NOISE = 2,
+    DF_POWER = 4,
+    DF_MAGANGLE = 8,
+    DF_RENORM = 16,
+    DF_NC = 32,
+    DF_SPURS = 0x200000,
 };
 
 enum : int { IV_FREQ = 0, IV_TEMP = 1, IV_P1 = 2, IV_P2 = 3, IV_BIAS = 4, IV_P1P2 = 5 };
 
 struct DataSet {
-  uint32_t mask;
-  int32_t keyword;
-  uint32_t flags;
-  int32_t per_point;
-  int32_t kind;
-  float fixed[5];
-  int32_t points;
-  float* x;
-  float* x2;
-  float* values;
+    uint32_t mask;
+    int32_t keyword;
+    uint32_t flags;
+    int32_t per_point;
+    int32_t kind;
+    float fixed[5];
+    int32_t points;
+    float* x;
+    float* x2;
+    float* values;
 };
 
 // The diagnostic that reading a file as network data gave, kept for the elements that need its
 // data: a file that names no device and has no option line is a plain text file (the samples of a
 // file source), which only an element wanting network data from it finds wrong.
 struct DataDeferred {
-  int32_t number;
-  char text[3][160];
+    int32_t number;
+    char text[3][160];
 };
 
 struct DataBlock {
-  uint32_t mask;
-  int32_t zero;
-  int32_t ports;
-  uint32_t flags;
-  int32_t nsets;
-  DataSet** sets;
-  char* file;
-  float* substrate;  // a substrate definition's data record of 30 words
-  DataDeferred* deferred;
+    uint32_t mask;
+    int32_t zero;
+    int32_t ports;
+    uint32_t flags;
+    int32_t nsets;
+    DataSet** sets;
+    char* file;
+    float* substrate;  // a substrate definition's data record of 30 words
+    DataDeferred* deferred;
 };
 
 // The DAT section reader (header line current); registers each block under its label.
@@ -97,8 +97,8 @@ void dat_set_netlist_folder(const char* folder);
 // |a - b| <= 1e-8 |a|, with 0.01 in place of |a| when either value is 0 (inline: the models ask
 // it at every frequency point).
 inline bool eng_fequal(double a, double b) {
-  const double s = (a != 0 && b != 0) ? std::fabs(a) : 0.01;
-  return std::fabs(a - b) <= 1e-8 * s;
+    const double s = (a != 0 && b != 0) ? std::fabs(a) : 0.01;
+    return std::fabs(a - b) <= 1e-8 * s;
 }
 bool eng_fequalf(float a, float b);
 

@@ -20,8 +20,8 @@ struct ElementRecord;
 // Host services of a run: the stop poll (nonzero stops the run) and the progress report at the
 // top of every pass (nested 1 inside a nested system; status null in a pass). Either may be null.
 struct DfRunHost {
-  int (*stop_poll)();
-  void (*progress)(SystemRecord* s, int nested, const char* status);
+    int (*stop_poll)();
+    void (*progress)(SystemRecord* s, int nested, const char* status);
 };
 void df_set_run_host(const DfRunHost* host);  // copied; null: none
 int df_stop_requested();
@@ -40,13 +40,13 @@ void df_check_system(SystemRecord* s, const char* name);
 // node records from the mixed system; the system keeps it in its subsystem list and an RF-subsystem
 // element (id 1002, label "RFSUBSYS") in its functional list stands for it.
 struct DfRfServices {
-  // Numbers the port nodes of a new group.
-  void (*collect_ports)(SystemRecord* group);
-  // Frees a group's frequency-domain data before each point.
-  void (*free_analysis)(SystemRecord* group);
-  // Checks a group's multichannel topology at scheduling; SR_SCHED_FAILED in its run flags when
-  // it fails.
-  void (*check_multichannel)(SystemRecord* group);
+    // Numbers the port nodes of a new group.
+    void (*collect_ports)(SystemRecord* group);
+    // Frees a group's frequency-domain data before each point.
+    void (*free_analysis)(SystemRecord* group);
+    // Checks a group's multichannel topology at scheduling; SR_SCHED_FAILED in its run flags when
+    // it fails.
+    void (*check_multichannel)(SystemRecord* group);
 };
 void df_set_rf_services(const DfRfServices* services);
 

@@ -16,75 +16,75 @@ struct DataflowWire;
 
 // One per node of an element (64 bytes).
 struct PortRecord {
-  uint32_t flags;  // 1 node missing or 0, 2 left open, 0x44 input terminal, 0x88 other terminal
-  uint32_t pad0;
-  NodeRecord* node;
-  uint8_t pad[48];
+    uint32_t flags;  // 1 node missing or 0, 2 left open, 0x44 input terminal, 0x88 other terminal
+    uint32_t pad0;
+    NodeRecord* node;
+    uint8_t pad[48];
 };
 static_assert(sizeof(PortRecord) == 64, "port records are 64 bytes");
 
 enum : uint32_t {
-  PORT_MISSING = 0x1,
-  PORT_OPEN = 0x2,
-  PORT_INPUT_TERMINAL = 0x44,
-  PORT_TERMINAL = 0x88,
+    PORT_MISSING = 0x1,
+    PORT_OPEN = 0x2,
+    PORT_INPUT_TERMINAL = 0x44,
+    PORT_TERMINAL = 0x88,
 };
 
 enum : uint32_t {
-  ES_ERROR = 0x1,
-  ES_ORDERED = 0xC,  // set after the chain ordering
-  ES_FINISHED = 0x400,
+    ES_ERROR = 0x1,
+    ES_ORDERED = 0xC,  // set after the chain ordering
+    ES_FINISHED = 0x400,
 };
 
 struct ElementRecord {
-  int32_t nodes;
-  int32_t node_inline[2];  // the node numbers while there are at most two
-  int32_t* node_array;     // more than two nodes
-  int32_t* visit;          // copy of the node numbers, cleared port by port while ordering
-  uint32_t model_kind;
-  int32_t id;
-  int32_t nparams;
-  uint32_t flags;
-  uint32_t family;
-  void* link;   // nested SystemRecord or DataBlock
-  void* block;  // working storage of a functional block
-  double* values;
-  char* names;
-  int32_t width;
-  char* probe;  // 8 characters and terminator
-  int32_t line;
-  int32_t loop_word;
-  int32_t reserved;  // reserved count, or the element code of the older library
-  int32_t connected;
-  int32_t cat_index;
-  int32_t repr;  // low byte the response representation, next byte the noise representation
-  Cd* response;
-  Cd* noise;
-  PortRecord* ports;
-  double inv_ip3, inv_psat;
-  int32_t inputs, outputs;
-  int32_t reserved2[2];
-  int32_t* input_kinds;
-  int32_t* output_kinds;
-  uint32_t state;
-  DataflowWire** in_wires;   // per input the wire in use (its producer's output), then its own
-  DataflowWire** out_wires;  // per output the wire in use (a parent's when bound), then its own
-  void* extra;
-  char* model_path;
-  EltModelRoutine model_word;
-  uint8_t* given;  // one mark per parameter given in the statement
-  int32_t owns_link;  // the nested system is this element's private copy
-  int32_t library_set;  // the parameter set an element of the older library matched
-  ElementRecord** producers;  // per input, the element whose output feeds it (time-domain run)
-  int32_t outgoing;           // outputs joined to a consumer
-  int32_t probe_number;       // a probe's place in the run's probe-name list
-  char probe_base[9];         // the probe's own name, kept when the name is qualified
-  int32_t catalog_names;      // names and width are those of catalogue entry cat_index (looked up there)
-  // The record's own block: a statement's visit and node lists, values, ports, given marks and
-  // names follow the record in it (arrays elsewhere are heap blocks of their own). values_room:
-  // the values it holds there.
-  int32_t block_bytes;
-  int32_t values_room;
+    int32_t nodes;
+    int32_t node_inline[2];  // the node numbers while there are at most two
+    int32_t* node_array;     // more than two nodes
+    int32_t* visit;          // copy of the node numbers, cleared port by port while ordering
+    uint32_t model_kind;
+    int32_t id;
+    int32_t nparams;
+    uint32_t flags;
+    uint32_t family;
+    void* link;   // nested SystemRecord or DataBlock
+    void* block;  // working storage of a functional block
+    double* values;
+    char* names;
+    int32_t width;
+    char* probe;  // 8 characters and terminator
+    int32_t line;
+    int32_t loop_word;
+    int32_t reserved;  // reserved count, or the element code of the older library
+    int32_t connected;
+    int32_t cat_index;
+    int32_t repr;  // low byte the response representation, next byte the noise representation
+    Cd* response;
+    Cd* noise;
+    PortRecord* ports;
+    double inv_ip3, inv_psat;
+    int32_t inputs, outputs;
+    int32_t reserved2[2];
+    int32_t* input_kinds;
+    int32_t* output_kinds;
+    uint32_t state;
+    DataflowWire** in_wires;   // per input the wire in use (its producer's output), then its own
+    DataflowWire** out_wires;  // per output the wire in use (a parent's when bound), then its own
+    void* extra;
+    char* model_path;
+    EltModelRoutine model_word;
+    uint8_t* given;             // one mark per parameter given in the statement
+    int32_t owns_link;          // the nested system is this element's private copy
+    int32_t library_set;        // the parameter set an element of the older library matched
+    ElementRecord** producers;  // per input, the element whose output feeds it (time-domain run)
+    int32_t outgoing;           // outputs joined to a consumer
+    int32_t probe_number;       // a probe's place in the run's probe-name list
+    char probe_base[9];         // the probe's own name, kept when the name is qualified
+    int32_t catalog_names;      // names and width are those of catalogue entry cat_index (looked up there)
+    // The record's own block: a statement's visit and node lists, values, ports, given marks and
+    // names follow the record in it (arrays elsewhere are heap blocks of their own). values_room:
+    // the values it holds there.
+    int32_t block_bytes;
+    int32_t values_room;
 };
 
 inline int32_t* elt_nodes(ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }

@@ -14,233 +14,221 @@ namespace {
 // A check failed: at parse time the message carries the current line (the element goes when the
 // checks are done); during a sweep it carries the element's line and the element stays.
 void fail(ElementRecord* e, int number, const char* s1, const char* s2, const char* s3) {
-  if (elt_run_time_checks) {
-    SysReportMessage(number, e->line, SYSMSG_KIND_ERROR, s1, s2, s3);
-    elt_run_error = 1;
-    return;
-  }
-  SysReportParseMessage(number, SYSMSG_KIND_ERROR, s1, s2, s3);
+    if (elt_run_time_checks) {
+        SysReportMessage(number, e->line, SYSMSG_KIND_ERROR, s1, s2, s3);
+        elt_run_error = 1;
+        return;
+    }
+    SysReportParseMessage(number, SYSMSG_KIND_ERROR, s1, s2, s3);
 }
 
 // The parameters a step names, as indices into the element's values: -1 when the element lacks
 // the name (it reads as 0), kNone when the step names none there.
 constexpr int16_t kNone = -2;
 struct StepParams {
-  int16_t name = kNone, times = kNone, low = kNone, high = kNone;
+    int16_t name = kNone, times = kNone, low = kNone, high = kNone;
 };
 
 int16_t param_of(const EltChecker& c, const char* name) { return name ? static_cast<int16_t>(c.idx(name)) : kNone; }
 
 StepParams resolve(const EltChecker& c, const EltCheck& s) {
-  StepParams p;
-  p.name = param_of(c, s.name);
-  p.times = param_of(c, s.times);
-  if (s.low.base == EB_PARAM) p.low = param_of(c, s.low.param);
-  if (s.high.base == EB_PARAM) p.high = param_of(c, s.high.param);
-  return p;
+    StepParams p;
+    p.name = param_of(c, s.name);
+    p.times = param_of(c, s.times);
+    if (s.low.base == EB_PARAM) p.low = param_of(c, s.low.param);
+    if (s.high.base == EB_PARAM) p.high = param_of(c, s.high.param);
+    return p;
 }
 
 double value_at(const EltChecker& c, int16_t i) { return i >= 0 ? c.e->values[i] : 0.0; }
 
 double bound(const EltChecker& c, const EltBound& b, int16_t param) {
-  switch (b.base) {
-    case EB_MAX_BLOCK:
-      return b.scale * static_cast<int>(eq_value(EQ_IDX_FREQ + EQ_MAX_BLOCK_SIZE)) + b.offset;
-    case EB_PARAM:
-      return b.scale * value_at(c, param) + b.offset;
-    default:
-      return b.offset;
-  }
+    switch (b.base) {
+    case EB_MAX_BLOCK: return b.scale * static_cast<int>(eq_value(EQ_IDX_FREQ + EQ_MAX_BLOCK_SIZE)) + b.offset;
+    case EB_PARAM: return b.scale * value_at(c, param) + b.offset;
+    default: return b.offset;
+    }
 }
 
 bool in_bounds(const EltChecker& c, const EltCheck& s, const StepParams& p, double x) {
-  const double lo = bound(c, s.low, p.low), hi = bound(c, s.high, p.high);
-  return ((s.form & ECF_LOW_OPEN) ? x > lo : x >= lo) && ((s.form & ECF_HIGH_OPEN) ? x < hi : x <= hi);
+    const double lo = bound(c, s.low, p.low), hi = bound(c, s.high, p.high);
+    return ((s.form & ECF_LOW_OPEN) ? x > lo : x >= lo) && ((s.form & ECF_HIGH_OPEN) ? x < hi : x <= hi);
 }
 
 double value_of(const EltChecker& c, const EltCheck& s, const StepParams& p) {
-  double x = value_at(c, p.name);
-  if (s.times) x *= value_at(c, p.times);
-  return (s.form & ECF_WHOLE) ? elt_whole(x) : x;
+    double x = value_at(c, p.name);
+    if (s.times) x *= value_at(c, p.times);
+    return (s.form & ECF_WHOLE) ? elt_whole(x) : x;
 }
 
 // One step other than a list of steps.
 void run_step(EltChecker& c, const EltCheck& s, const StepParams& p) {
-  switch (s.op) {
+    switch (s.op) {
     case EC_RANGE:
     case EC_RANGE_NONZERO: {
-      // A name the element lacks passes.
-      if (p.name < 0 || (s.op == EC_RANGE_NONZERO && c.e->values[p.name] == 0)) break;
-      const double lo = bound(c, s.low, p.low), hi = bound(c, s.high, p.high), x = c.e->values[p.name];
-      if (!(x >= lo && x <= hi)) c.range_at(p.name, lo, hi);  // the message
-      break;
+        // A name the element lacks passes.
+        if (p.name < 0 || (s.op == EC_RANGE_NONZERO && c.e->values[p.name] == 0)) break;
+        const double lo = bound(c, s.low, p.low), hi = bound(c, s.high, p.high), x = c.e->values[p.name];
+        if (!(x >= lo && x <= hi)) c.range_at(p.name, lo, hi);  // the message
+        break;
     }
     case EC_RANGE_FIRST:
-      if (c.e->nparams > 0) c.range_at(0, bound(c, s.low, p.low), bound(c, s.high, p.high));
-      break;
-    case EC_WITHIN:
-      c.msg(!in_bounds(c, s, p, value_of(c, s, p)), s.message, s.text2, s.text3);
-      break;
-    case EC_OUTSIDE:
-      c.msg(in_bounds(c, s, p, value_of(c, s, p)), s.message, s.text2, s.text3);
-      break;
+        if (c.e->nparams > 0) c.range_at(0, bound(c, s.low, p.low), bound(c, s.high, p.high));
+        break;
+    case EC_WITHIN: c.msg(!in_bounds(c, s, p, value_of(c, s, p)), s.message, s.text2, s.text3); break;
+    case EC_OUTSIDE: c.msg(in_bounds(c, s, p, value_of(c, s, p)), s.message, s.text2, s.text3); break;
     case EC_ONE_OF: {
-      const double x = value_of(c, s, p);
-      bool found = false;
-      for (int i = 0; i < s.nchoices; ++i) found |= x == s.choices[i];
-      c.msg(!found, s.message, s.text2, s.text3);
-      break;
+        const double x = value_of(c, s, p);
+        bool found = false;
+        for (int i = 0; i < s.nchoices; ++i) found |= x == s.choices[i];
+        c.msg(!found, s.message, s.text2, s.text3);
+        break;
     }
-    case EC_PROBE:
-      c.probe_named();
-      break;
-    case EC_DATA:
-      c.data_named(s.message);
-      break;
-    case EC_CALL:
-      s.call(c, s.arg);
-      break;
-    case EC_STEPS:
-      break;
-  }
+    case EC_PROBE: c.probe_named(); break;
+    case EC_DATA: c.data_named(s.message); break;
+    case EC_CALL: s.call(c, s.arg); break;
+    case EC_STEPS: break;
+    }
 }
 
 // The steps as they run, the lists of shared steps taken in place, with their parameters. A range
 // between constants is kept with its bounds (the usual step); one on a name the element lacks,
 // which always passes, is left out.
 struct ResolvedStep {
-  const EltCheck* step;
-  StepParams params;
-  bool constant_range;
-  double low, high;
+    const EltCheck* step;
+    StepParams params;
+    bool constant_range;
+    double low, high;
 };
 
 void flatten(const EltChecker& c, std::span<const EltCheck> steps, std::vector<ResolvedStep>& out) {
-  for (const EltCheck& s : steps) {
-    if (s.op == EC_STEPS) {
-      flatten(c, s.steps, out);
-      continue;
+    for (const EltCheck& s : steps) {
+        if (s.op == EC_STEPS) {
+            flatten(c, s.steps, out);
+            continue;
+        }
+        ResolvedStep r{&s, resolve(c, s), false, 0, 0};
+        const bool range = s.op == EC_RANGE || s.op == EC_RANGE_NONZERO;
+        if (range && r.params.name < 0) continue;
+        if (range && s.low.base == EB_CONST && s.high.base == EB_CONST) {
+            r.constant_range = true;
+            r.low = s.low.offset;
+            r.high = s.high.offset;
+        }
+        out.push_back(r);
     }
-    ResolvedStep r{&s, resolve(c, s), false, 0, 0};
-    const bool range = s.op == EC_RANGE || s.op == EC_RANGE_NONZERO;
-    if (range && r.params.name < 0) continue;
-    if (range && s.low.base == EB_CONST && s.high.base == EB_CONST) {
-      r.constant_range = true;
-      r.low = s.low.offset;
-      r.high = s.high.offset;
-    }
-    out.push_back(r);
-  }
 }
 
 // The steps of a built-in entry's descriptor, resolved once: the elements of an entry share its
 // names, so that each step finds its parameters at the same places in all of them.
 const std::vector<ResolvedStep>* resolved_steps(const EltChecker& c, std::span<const EltCheck> checks) {
-  struct Resolved {
-    const EltCheck* checks = nullptr;  // the list they were resolved from
-    std::vector<ResolvedStep> steps;
-  };
-  static Resolved lists[ELT_BUILTIN_COUNT];
-  const ElementRecord* e = c.e;
-  if (!e->catalog_names || e->cat_index < 0 || e->cat_index >= ELT_BUILTIN_COUNT || checks.empty()) return nullptr;
-  Resolved& r = lists[e->cat_index];
-  if (r.checks != checks.data()) {
-    r.steps.clear();
-    flatten(c, checks, r.steps);
-    r.checks = checks.data();
-  }
-  return &r.steps;
+    struct Resolved {
+        const EltCheck* checks = nullptr;  // the list they were resolved from
+        std::vector<ResolvedStep> steps;
+    };
+    static Resolved lists[ELT_BUILTIN_COUNT];
+    const ElementRecord* e = c.e;
+    if (!e->catalog_names || e->cat_index < 0 || e->cat_index >= ELT_BUILTIN_COUNT || checks.empty()) return nullptr;
+    Resolved& r = lists[e->cat_index];
+    if (r.checks != checks.data()) {
+        r.steps.clear();
+        flatten(c, checks, r.steps);
+        r.checks = checks.data();
+    }
+    return &r.steps;
 }
 
 void run(EltChecker& c, std::span<const EltCheck> steps) {
-  if (const std::vector<ResolvedStep>* resolved = resolved_steps(c, steps)) {
-    for (const ResolvedStep& r : *resolved) {
-      if (c.failed) return;
-      if (r.constant_range) {
-        const double x = c.e->values[r.params.name];
-        if (r.step->op == EC_RANGE_NONZERO && x == 0) continue;
-        if (!(x >= r.low && x <= r.high)) c.range_at(r.params.name, r.low, r.high);  // the message
-        continue;
-      }
-      run_step(c, *r.step, r.params);
+    if (const std::vector<ResolvedStep>* resolved = resolved_steps(c, steps)) {
+        for (const ResolvedStep& r : *resolved) {
+            if (c.failed) return;
+            if (r.constant_range) {
+                const double x = c.e->values[r.params.name];
+                if (r.step->op == EC_RANGE_NONZERO && x == 0) continue;
+                if (!(x >= r.low && x <= r.high)) c.range_at(r.params.name, r.low, r.high);  // the message
+                continue;
+            }
+            run_step(c, *r.step, r.params);
+        }
+        return;
     }
-    return;
-  }
-  for (const EltCheck& s : steps) {
-    if (c.failed) return;
-    if (s.op == EC_STEPS) run(c, s.steps);
-    else run_step(c, s, resolve(c, s));
-  }
+    for (const EltCheck& s : steps) {
+        if (c.failed) return;
+        if (s.op == EC_STEPS)
+            run(c, s.steps);
+        else
+            run_step(c, s, resolve(c, s));
+    }
 }
 
 // The record's model kind marks it a block (functional) or an RF element; read once per record,
 // since every statement asks.
 bool functional_record(const char* record) {
-  static std::unordered_map<const char*, bool> known;
-  auto it = known.find(record);
-  if (it != known.end()) return it->second;
-  unsigned kind = 0;
-  const bool f = std::sscanf(record, "%*s %*d %x", &kind) == 1 && (kind & MK_FUNCTIONAL);
-  known.emplace(record, f);
-  return f;
+    static std::unordered_map<const char*, bool> known;
+    auto it = known.find(record);
+    if (it != known.end()) return it->second;
+    unsigned kind = 0;
+    const bool f = std::sscanf(record, "%*s %*d %x", &kind) == 1 && (kind & MK_FUNCTIONAL);
+    known.emplace(record, f);
+    return f;
 }
 
 }  // namespace
 
 double& EltChecker::v(const char* name) const {
-  static double none = 0;
-  const int i = idx(name);
-  if (i >= 0) return e->values[i];
-  none = 0;
-  return none;
+    static double none = 0;
+    const int i = idx(name);
+    if (i >= 0) return e->values[i];
+    none = 0;
+    return none;
 }
 
 bool EltChecker::given(const char* name) const {
-  const int i = idx(name);
-  return i >= 0 && e->given && e->given[i];
+    const int i = idx(name);
+    return i >= 0 && e->given && e->given[i];
 }
 
 bool EltChecker::range(const char* name, double low, double high) {
-  const int i = idx(name);
-  return i < 0 || range_at(i, low, high);
+    const int i = idx(name);
+    return i < 0 || range_at(i, low, high);
 }
 
 bool EltChecker::range_at(int index, double low, double high) {
-  if (failed) return false;
-  char vt[32], nt[40];
-  if (elt_check_range(e, index, low, high, vt, nt)) {
-    fail(e, EM_OUT_OF_RANGE, kw, vt, nt);
-    failed = true;
-    return false;
-  }
-  return true;
+    if (failed) return false;
+    char vt[32], nt[40];
+    if (elt_check_range(e, index, low, high, vt, nt)) {
+        fail(e, EM_OUT_OF_RANGE, kw, vt, nt);
+        failed = true;
+        return false;
+    }
+    return true;
 }
 
 bool EltChecker::msg(bool bad, int number, const char* s2, const char* s3) {
-  if (failed || !bad) return !failed;
-  fail(e, number, kw, s2, s3);
-  failed = true;
-  return false;
+    if (failed || !bad) return !failed;
+    fail(e, number, kw, s2, s3);
+    failed = true;
+    return false;
 }
 
 bool EltChecker::grow_values(int count) {
-  if (elt_grow_values(e, count)) return true;
-  failed = true;
-  return false;
+    if (elt_grow_values(e, count)) return true;
+    failed = true;
+    return false;
 }
 
 ElementRecord* elt_run_checks(ElementRecord* e, const char* keyword) {
-  EltChecker c{e, keyword};
-  const ElementDescriptor* d = elt_descriptor(e->id);
-  const bool functional = e->model_kind & MK_FUNCTIONAL;
-  if (d && d->record && functional_record(d->record) == functional) {
-    run(c, d->checks);
-    if (!c.failed && d->routines.check) {
-      char vt[32] = "", nt[40] = "";
-      if (const int m = d->routines.check(e, vt, nt)) c.msg(true, m, vt, nt);
+    EltChecker c{e, keyword};
+    const ElementDescriptor* d = elt_descriptor(e->id);
+    const bool functional = e->model_kind & MK_FUNCTIONAL;
+    if (d && d->record && functional_record(d->record) == functional) {
+        run(c, d->checks);
+        if (!c.failed && d->routines.check) {
+            char vt[32] = "", nt[40] = "";
+            if (const int m = d->routines.check(e, vt, nt)) c.msg(true, m, vt, nt);
+        }
+    } else if ((e->model_kind & (MK_MATLAB | MK_COMPILED)) && (e->flags & EF_PROBE)) {
+        c.probe_named();
     }
-  } else if ((e->model_kind & (MK_MATLAB | MK_COMPILED)) && (e->flags & EF_PROBE)) {
-    c.probe_named();
-  }
-  return c.failed ? nullptr : e;
+    return c.failed ? nullptr : e;
 }

@@ -24,54 +24,54 @@ constexpr EltBound param(const char* name, double scale = 1) { return {EB_PARAM,
 
 constexpr EltCheck step(EltCheckOp op, const char* name, EltBound low, EltBound high, int message = 0, uint8_t form = 0,
                         const char* text2 = nullptr, const char* text3 = nullptr) {
-  EltCheck s{};
-  s.op = op;
-  s.name = name;
-  s.low = low;
-  s.high = high;
-  s.message = message;
-  s.form = form;
-  s.text2 = text2;
-  s.text3 = text3;
-  return s;
+    EltCheck s{};
+    s.op = op;
+    s.name = name;
+    s.low = low;
+    s.high = high;
+    s.message = message;
+    s.form = form;
+    s.text2 = text2;
+    s.text3 = text3;
+    return s;
 }
 constexpr EltCheck range(const char* name, EltBound low, EltBound high) { return step(EC_RANGE, name, low, high); }
 constexpr EltCheck range_nonzero(const char* name, EltBound low, EltBound high) {
-  return step(EC_RANGE_NONZERO, name, low, high);
+    return step(EC_RANGE_NONZERO, name, low, high);
 }
 constexpr EltCheck range_first(EltBound low, EltBound high) { return step(EC_RANGE_FIRST, nullptr, low, high); }
 constexpr EltCheck within(const char* name, EltBound low, EltBound high, int message, uint8_t form = 0,
                           const char* text2 = nullptr, const char* text3 = nullptr) {
-  return step(EC_WITHIN, name, low, high, message, form, text2, text3);
+    return step(EC_WITHIN, name, low, high, message, form, text2, text3);
 }
 constexpr EltCheck outside(const char* name, EltBound low, EltBound high, int message, uint8_t form = 0) {
-  return step(EC_OUTSIDE, name, low, high, message, form);
+    return step(EC_OUTSIDE, name, low, high, message, form);
 }
 // The product name x times within low..high.
 constexpr EltCheck product_within(const char* name, const char* times, EltBound low, EltBound high, int message,
                                   uint8_t form = 0) {
-  EltCheck s = step(EC_WITHIN, name, low, high, message, form);
-  s.times = times;
-  return s;
+    EltCheck s = step(EC_WITHIN, name, low, high, message, form);
+    s.times = times;
+    return s;
 }
 constexpr EltCheck one_of(const char* name, std::initializer_list<double> set, int message, uint8_t form = 0,
                           const char* text2 = nullptr) {
-  EltCheck s = step(EC_ONE_OF, name, 0, 0, message, form, text2);
-  for (double v : set) s.choices[s.nchoices++] = v;
-  return s;
+    EltCheck s = step(EC_ONE_OF, name, 0, 0, message, form, text2);
+    for (double v : set) s.choices[s.nchoices++] = v;
+    return s;
 }
 constexpr EltCheck probe() { return step(EC_PROBE, nullptr, 0, 0); }
 constexpr EltCheck data(int message) { return step(EC_DATA, nullptr, 0, 0, message); }
 constexpr EltCheck call(void (*fn)(EltChecker&, int), int arg = 0) {
-  EltCheck s = step(EC_CALL, nullptr, 0, 0);
-  s.call = fn;
-  s.arg = arg;
-  return s;
+    EltCheck s = step(EC_CALL, nullptr, 0, 0);
+    s.call = fn;
+    s.arg = arg;
+    return s;
 }
 constexpr EltCheck steps(std::span<const EltCheck> list) {
-  EltCheck s = step(EC_STEPS, nullptr, 0, 0);
-  s.steps = list;
-  return s;
+    EltCheck s = step(EC_STEPS, nullptr, 0, 0);
+    s.steps = list;
+    return s;
 }
 
 constexpr uint8_t kLowOpen = ECF_LOW_OPEN, kHighOpen = ECF_HIGH_OPEN, kWhole = ECF_WHOLE;
@@ -80,57 +80,57 @@ constexpr uint8_t kLowOpen = ECF_LOW_OPEN, kHighOpen = ECF_HIGH_OPEN, kWhole = E
 
 // F1, F2 and FDEV all given or none; given, they rise in this order.
 void phase_noise(EltChecker& c, int) {
-  const bool f1 = c.given("F1") && c.v("F1") != 0, f2 = c.given("F2") && c.v("F2") != 0,
-             fd = c.given("FDEV") && c.v("FDEV") != 0;
-  if (!c.msg((f1 || f2 || fd) && !(f1 && f2 && fd), EM_PHASE_NOISE_CORNERS)) return;
-  if (f1) {
-    c.range("F1", 10, 1e20);
-    c.range("F2", 1.000001 * c.v("F1"), 1e20);
-    c.range("M2", 1e-20, 1);
-    c.range("FDEV", 1.000001 * c.v("F2"), 1e20);
-  }
+    const bool f1 = c.given("F1") && c.v("F1") != 0, f2 = c.given("F2") && c.v("F2") != 0,
+               fd = c.given("FDEV") && c.v("FDEV") != 0;
+    if (!c.msg((f1 || f2 || fd) && !(f1 && f2 && fd), EM_PHASE_NOISE_CORNERS)) return;
+    if (f1) {
+        c.range("F1", 10, 1e20);
+        c.range("F2", 1.000001 * c.v("F1"), 1e20);
+        c.range("M2", 1e-20, 1);
+        c.range("FDEV", 1.000001 * c.v("F2"), 1e20);
+    }
 }
 
 // The compression coefficients from IP3, P1DB or PSAT; the element becomes power-dependent.
 void compression(EltChecker& c) {
-  ElementRecord* e = c.e;
-  if (!c.grow_values(30)) return;
-  e->nparams = e->nparams < 30 ? 30 : e->nparams;
-  double& ip3 = e->values[10];
-  double& p1db = e->values[11];
-  double& psat = e->values[12];
-  if (!c.msg(ip3 != 0 && p1db != 0, EM_IP3_AND_P1DB)) return;
-  if (ip3 == 0 && p1db == 0 && psat == 0) {
-    if (!(e->flags & EF_FREQ_TRANSLATING)) return;
-    ip3 = 1e20;
-    psat = 1.4814814814814814e19;
-  } else {
-    if (ip3 == 0 && p1db != 0) {
-      ip3 = p1db * eq_ip3_over_p1db();
-    } else if (ip3 == 0) {
-      ip3 = 6.75 * psat;
+    ElementRecord* e = c.e;
+    if (!c.grow_values(30)) return;
+    e->nparams = e->nparams < 30 ? 30 : e->nparams;
+    double& ip3 = e->values[10];
+    double& p1db = e->values[11];
+    double& psat = e->values[12];
+    if (!c.msg(ip3 != 0 && p1db != 0, EM_IP3_AND_P1DB)) return;
+    if (ip3 == 0 && p1db == 0 && psat == 0) {
+        if (!(e->flags & EF_FREQ_TRANSLATING)) return;
+        ip3 = 1e20;
+        psat = 1.4814814814814814e19;
+    } else {
+        if (ip3 == 0 && p1db != 0) {
+            ip3 = p1db * eq_ip3_over_p1db();
+        } else if (ip3 == 0) {
+            ip3 = 6.75 * psat;
+        }
+        if (psat == 0) psat = ip3 * 4.0 / 27.0;
     }
-    if (psat == 0) psat = ip3 * 4.0 / 27.0;
-  }
-  // hypot(x, 0) is |x|; the usual S21 without a phase takes no root.
-  const double k = e->values[6] == 0 ? std::fabs(e->values[5]) : std::hypot(e->values[5], e->values[6]);
-  e->values[28] = k;
-  e->values[29] = -4.0 / 3.0 * k * k * k / ip3;
-  e->family |= 4;
-  e->inv_ip3 = 1.0 / ip3;
-  e->inv_psat = 1.0 / psat;
+    // hypot(x, 0) is |x|; the usual S21 without a phase takes no root.
+    const double k = e->values[6] == 0 ? std::fabs(e->values[5]) : std::hypot(e->values[5], e->values[6]);
+    e->values[28] = k;
+    e->values[29] = -4.0 / 3.0 * k * k * k / ip3;
+    e->family |= 4;
+    e->inv_ip3 = 1.0 / ip3;
+    e->inv_psat = 1.0 / psat;
 }
 
 // The S-parameter pairs (magnitude, phase in degrees) become real and imaginary parts.
 void s_parameters(EltChecker& c, int) {
-  ElementRecord* e = c.e;
-  for (int k = 1; k <= 7; k += 2) {
-    const double mag = e->values[k], ph = e->values[k + 1] * eq_deg2rad;
-    // cos(±0) is 1 and sin(±0) is ±0: a pair without a phase needs neither.
-    e->values[k] = ph == 0 ? mag : mag * std::cos(ph);
-    e->values[k + 1] = mag * (ph == 0 ? ph : std::sin(ph));
-  }
-  compression(c);
+    ElementRecord* e = c.e;
+    for (int k = 1; k <= 7; k += 2) {
+        const double mag = e->values[k], ph = e->values[k + 1] * eq_deg2rad;
+        // cos(±0) is 1 and sin(±0) is ±0: a pair without a phase needs neither.
+        e->values[k] = ph == 0 ? mag : mag * std::cos(ph);
+        e->values[k + 1] = mag * (ph == 0 ? ph : std::sin(ph));
+    }
+    compression(c);
 }
 
 void mixer_family(EltChecker& c, int) { c.e->family |= 0x200000; }
@@ -142,37 +142,41 @@ enum : int { LADDER_CHEBYSHEV = 1, LADDER_HIGH_PASS = 2, LADDER_BAND = 4 };
 // band types). Slot 6 scales the shunt and series values: FC for the low-pass types, and 1.0
 // for the others (the band types hold it there; a high-pass FC is set aside meanwhile).
 void ladder(EltChecker& c, int kind) {
-  ElementRecord* e = c.e;
-  const int lead = (kind & LADDER_BAND) ? 9 : 7;
-  const double fc = e->values[6];
-  if (kind & LADDER_HIGH_PASS) e->values[6] = 1.0;
-  const int n = static_cast<int>(elt_whole(e->values[1]));
-  if (n >= 1 && c.grow_values(e->nparams + n + 1)) {
-    const double pi = eq_value(EQ_IDX_PI);
-    const double r = e->values[4];
-    const double f = e->values[6];
-    const double att = e->values[2];
-    double s = 1.0, gamma = 0, prev_g = 0;
-    const bool chebyshev = kind & LADDER_CHEBYSHEV;
-    if (!chebyshev) s = std::pow(att - 1.0, 1.0 / (2.0 * n));
-    else gamma = std::sinh(-std::log(std::tanh(0.5757052389176741 * std::log10(att))) / (2.0 * n));
-    for (int k = 1; k <= n; ++k) {
-      const double a = std::sin((2 * k - 1) * pi / (2.0 * n));
-      double g;
-      if (!chebyshev) g = 2 * a;
-      else if (k == 1) g = 2 * a / gamma;
-      else {
-        const double ap = std::sin((2 * k - 3) * pi / (2.0 * n));
-        const double sp = std::sin((k - 1) * pi / n);
-        const double bp = gamma * gamma + sp * sp;
-        g = 4 * ap * a / (bp * prev_g);
-      }
-      prev_g = g;
-      e->values[lead + k - 1] = (k % 2) ? g * s / (r * f) : g * s * r / f;
+    ElementRecord* e = c.e;
+    const int lead = (kind & LADDER_BAND) ? 9 : 7;
+    const double fc = e->values[6];
+    if (kind & LADDER_HIGH_PASS) e->values[6] = 1.0;
+    const int n = static_cast<int>(elt_whole(e->values[1]));
+    if (n >= 1 && c.grow_values(e->nparams + n + 1)) {
+        const double pi = eq_value(EQ_IDX_PI);
+        const double r = e->values[4];
+        const double f = e->values[6];
+        const double att = e->values[2];
+        double s = 1.0, gamma = 0, prev_g = 0;
+        const bool chebyshev = kind & LADDER_CHEBYSHEV;
+        if (!chebyshev)
+            s = std::pow(att - 1.0, 1.0 / (2.0 * n));
+        else
+            gamma = std::sinh(-std::log(std::tanh(0.5757052389176741 * std::log10(att))) / (2.0 * n));
+        for (int k = 1; k <= n; ++k) {
+            const double a = std::sin((2 * k - 1) * pi / (2.0 * n));
+            double g;
+            if (!chebyshev)
+                g = 2 * a;
+            else if (k == 1)
+                g = 2 * a / gamma;
+            else {
+                const double ap = std::sin((2 * k - 3) * pi / (2.0 * n));
+                const double sp = std::sin((k - 1) * pi / n);
+                const double bp = gamma * gamma + sp * sp;
+                g = 4 * ap * a / (bp * prev_g);
+            }
+            prev_g = g;
+            e->values[lead + k - 1] = (k % 2) ? g * s / (r * f) : g * s * r / f;
+        }
+        e->nparams = lead + n;
     }
-    e->nparams = lead + n;
-  }
-  if (kind & LADDER_HIGH_PASS) e->values[6] = fc;
+    if (kind & LADDER_HIGH_PASS) e->values[6] = fc;
 }
 
 void unit_fc(EltChecker& c, int) { c.e->values[6] = 1.0; }
@@ -181,71 +185,71 @@ void complex_zero(EltChecker& c, int) { c.msg(c.v("ZR") == 0 && c.v("ZI") == 0, 
 
 // Every path with power has a delay of its own.
 void fading_paths(EltChecker& c, int) {
-  char tn[8], rn[8];
-  for (int k = 1; k <= 12 && !c.failed; ++k) {
-    std::snprintf(tn, sizeof tn, "T%d", k);
-    std::snprintf(rn, sizeof rn, "RP%d", k);
-    if (c.v(rn) == 0) continue;
-    for (int j = 1; j < k; ++j) {
-      char tj[8], rj[8];
-      std::snprintf(tj, sizeof tj, "T%d", j);
-      std::snprintf(rj, sizeof rj, "RP%d", j);
-      if (c.v(rj) != 0 && c.v(tj) == c.v(tn)) {
-        c.msg(true, EM_FADING_SAME_DELAY);
-        break;
-      }
+    char tn[8], rn[8];
+    for (int k = 1; k <= 12 && !c.failed; ++k) {
+        std::snprintf(tn, sizeof tn, "T%d", k);
+        std::snprintf(rn, sizeof rn, "RP%d", k);
+        if (c.v(rn) == 0) continue;
+        for (int j = 1; j < k; ++j) {
+            char tj[8], rj[8];
+            std::snprintf(tj, sizeof tj, "T%d", j);
+            std::snprintf(rj, sizeof rj, "RP%d", j);
+            if (c.v(rj) != 0 && c.v(tj) == c.v(tn)) {
+                c.msg(true, EM_FADING_SAME_DELAY);
+                break;
+            }
+        }
+        c.range(tn, 0, 1e6);
+        c.range(rn, 1e-10, 1);
     }
-    c.range(tn, 0, 1e6);
-    c.range(rn, 1e-10, 1);
-  }
 }
 
 void window_fits(EltChecker& c, int) {
-  c.msg(!(c.v("NSAMP") >= c.v("WINDOW_LENGTH") + c.v("WINDOW_SHIFT")), EM_WINDOW_NSAMP);
+    c.msg(!(c.v("NSAMP") >= c.v("WINDOW_LENGTH") + c.v("WINDOW_SHIFT")), EM_WINDOW_NSAMP);
 }
 void walsh_number(EltChecker& c, int) { c.msg(!(c.v("WF_NUM") < std::pow(2.0, c.v("N"))), EM_WALSH_NUMBER); }
 void pulse_edges(EltChecker& c, int) {
-  c.msg(!(c.v("T1") >= 0 && c.v("T2") >= 0 && c.v("T1") + c.v("T2") < c.v("DUTY") * c.v("PERIOD")), EM_WAVE_T1_T2);
+    c.msg(!(c.v("T1") >= 0 && c.v("T2") >= 0 && c.v("T1") + c.v("T2") < c.v("DUTY") * c.v("PERIOD")), EM_WAVE_T1_T2);
 }
 void power_of_4(EltChecker& c, int) {
-  const double m = c.v("M");
-  bool ok = m >= 1 && m == elt_whole(m);
-  if (ok) {
-    long long v = static_cast<long long>(m);
-    while (v > 1 && v % 4 == 0) v /= 4;
-    ok = v == 1;
-  }
-  c.msg(!ok, EM_QAM_ORDER);
+    const double m = c.v("M");
+    bool ok = m >= 1 && m == elt_whole(m);
+    if (ok) {
+        long long v = static_cast<long long>(m);
+        while (v > 1 && v % 4 == 0) v /= 4;
+        ok = v == 1;
+    }
+    c.msg(!ok, EM_QAM_ORDER);
 }
 void clock_rate(EltChecker& c, int) { c.range("SAMPLE_RATE", 2 / c.v("PERIOD"), 1e20); }
 void generator_bounds(EltChecker& c, int) {
-  c.range("G1", 0, std::pow(2.0, c.v("M") + 1));
-  c.range("G2", 0, std::pow(2.0, c.v("M") + 1));
+    c.range("G1", 0, std::pow(2.0, c.v("M") + 1));
+    c.range("G2", 0, std::pow(2.0, c.v("M") + 1));
 }
 
 // --- RF elements --------------------------------------------------------------------------------
 
 constexpr EltCheck kPortTail[] = {
-    range("NF", 0, 1e20),           range_nonzero("IP3", 0, 1e20), range_nonzero("P1DB", 0, 1e20),
-    range_nonzero("PSAT", 0, 1e20), call(s_parameters),
+    range("NF", 0, 1e20), range_nonzero("IP3", 0, 1e20), range_nonzero("P1DB", 0, 1e20), range_nonzero("PSAT", 0, 1e20),
+    call(s_parameters),
 };
 constexpr EltCheck kTwoPort[] = {
-    range("MS11", 0, 1e20),    range("MS12", 0, 1e20),    range("MS21", 0, 1e20),    range("MS22", 0, 1e20),
-    range("PS11", -180, 180), range("PS12", -180, 180), range("PS21", -180, 180), range("PS22", -180, 180),
-    steps(kPortTail),
+    range("MS11", 0, 1e20),   range("MS12", 0, 1e20),   range("MS21", 0, 1e20),
+    range("MS22", 0, 1e20),   range("PS11", -180, 180), range("PS12", -180, 180),
+    range("PS21", -180, 180), range("PS22", -180, 180), steps(kPortTail),
 };
 constexpr EltCheck kMixerLimits[] = {
     range("MAXO", 0, 1e20), range("MINF", 0, 1e20), range("MAXF", param("MINF"), 1e20),
     range("MINP", 0, 1e20), call(mixer_family),
 };
 constexpr EltCheck kMixer[] = {
-    range("FLO", 0, 1e20), range("GLO", 0, 1e20), call(phase_noise), range("PLO", 0, 1e20),
-    steps(kMixerLimits),   steps(kTwoPort),
+    range("FLO", 0, 1e20), range("GLO", 0, 1e20), call(phase_noise),
+    range("PLO", 0, 1e20), steps(kMixerLimits),   steps(kTwoPort),
 };
 constexpr EltCheck kMixer3p[] = {
-    steps(kMixerLimits),      call(no_compression_data), range("MS11", 0, 1e20),    range("MS33", 0, 1e20),
+    steps(kMixerLimits),      call(no_compression_data), range("MS11", 0, 1e20),   range("MS33", 0, 1e20),
     range("MS21", 0, 1e20),   range("MS22", 0, 1e20),    range("PS11", -180, 180), range("PS33", -180, 180),
-    range("PS21", -180, 180), range("PS22", -180, 180), steps(kPortTail),
+    range("PS21", -180, 180), range("PS22", -180, 180),  steps(kPortTail),
 };
 
 // Filters: the cutoff or band edges, the attenuation or ripple, QU; then the ladder prototype.
@@ -261,8 +265,8 @@ constexpr EltCheck kClpf[] = {kRipple, kCutoff, kRip, kFilterQu, call(ladder, LA
 constexpr EltCheck kBhpf[] = {kCutoff, kAtt, kFilterQu, call(ladder, LADDER_HIGH_PASS)};
 constexpr EltCheck kChpf[] = {kRipple, kCutoff, kRip, kFilterQu, call(ladder, LADDER_CHEBYSHEV | LADDER_HIGH_PASS)};
 constexpr EltCheck kBbpf[] = {call(unit_fc), kLowerEdge, kUpperEdge, kAtt, kFilterQu, call(ladder, LADDER_BAND)};
-constexpr EltCheck kCbpf[] = {kRipple,   call(unit_fc), kLowerEdge, kUpperEdge,
-                              kRip,      kFilterQu,     call(ladder, LADDER_CHEBYSHEV | LADDER_BAND)};
+constexpr EltCheck kCbpf[] = {
+    kRipple, call(unit_fc), kLowerEdge, kUpperEdge, kRip, kFilterQu, call(ladder, LADDER_CHEBYSHEV | LADDER_BAND)};
 
 constexpr EltCheck kLength[] = {range_first(0, 1e20)};
 constexpr EltCheck kPhas[] = {call(phase_to_radians)};
@@ -275,7 +279,7 @@ constexpr EltCheck kRpole[] = {within("P", -kInf, 0, EM_POLE_NOT_NEGATIVE, kHigh
 constexpr EltCheck kProbe[] = {probe()};
 constexpr EltCheck kAtte[] = {range("ATTENUATION", 1, 1e20), range("VSWR1", 1, 1e20), range("VSWR2", 1, 1e20)};
 constexpr EltCheck kCoupler3[] = {range("COUP_FACTOR", 1, 1e20), range("DIRECTIVITY", 0, 1), range("LOSS", 1, 1e20),
-                                  range("VSWR1", 1, 1e20),       range("VSWR2", 1, 1e20),     range("VSWR3", 1, 1e20)};
+                                  range("VSWR1", 1, 1e20),       range("VSWR2", 1, 1e20),    range("VSWR3", 1, 1e20)};
 constexpr EltCheck kCoupler4[] = {steps(kCoupler3), range("VSWR4", 1, 1e20)};
 
 // --- Blocks -------------------------------------------------------------------------------------
@@ -308,8 +312,7 @@ constexpr EltCheck kMux[] = {within("NSAMP_FROM_INPUT1", 0, kInf, EM_MUX_COUNT, 
                              within("NSAMP_FROM_INPUT2", 0, kInf, EM_MUX_COUNT, kWhole | kLowOpen)};
 constexpr EltCheck kCcod[] = {product_within("K", "L", -kInf, 32, EM_CODE_KL), within("N", -kInf, 8, EM_CODE_N, kWhole),
                               within("L", 2, kInf, EM_CODE_L, kWhole)};
-constexpr EltCheck kVdhd[] = {product_within("K", "L", 0, 32, EM_CODE_KL, kLowOpen),
-                              within("N", -kInf, 8, EM_CODE_N),
+constexpr EltCheck kVdhd[] = {product_within("K", "L", 0, 32, EM_CODE_KL, kLowOpen), within("N", -kInf, 8, EM_CODE_N),
                               within("L", 2, kInf, EM_CODE_L),
                               within("MEMORY_RESET", param("VD_DEPTH"), kInf, EM_VITERBI_RESET),
                               product_within("MEMORY_RESET", "N", -kInf, max_block(), EM_VITERBI_BLOCK)};
@@ -321,10 +324,9 @@ constexpr EltCheck kBgen[] = {range("BIT_PATTERN", 0, k2to31), range("NB", 1, k2
 constexpr EltCheck kRecw[] = {range("NSAMP", 1, max_block(1, -1)), call(window_fits),
                               within("WINDOW_LENGTH", 1, kInf, EM_WINDOW_LENGTH, kWhole),
                               range("WINDOW_SHIFT", 0, max_block(1, -1))};
-constexpr EltCheck kWindow[] = {range("NSAMP", 1, max_block(1, -1)), call(window_fits),
-                                within("WINDOW_LENGTH", 1, kInf, EM_WINDOW_LENGTH, kWhole),
-                                within("WINDOW_TYPE", 0, 8, EM_WINDOW_TYPE, kWhole),
-                                range("WINDOW_SHIFT", 0, max_block(1, -1))};
+constexpr EltCheck kWindow[] = {
+    range("NSAMP", 1, max_block(1, -1)), call(window_fits), within("WINDOW_LENGTH", 1, kInf, EM_WINDOW_LENGTH, kWhole),
+    within("WINDOW_TYPE", 0, 8, EM_WINDOW_TYPE, kWhole), range("WINDOW_SHIFT", 0, max_block(1, -1))};
 // A Walsh table of 2^N rows needs 1 <= N; beyond 30 no row would fit any block.
 constexpr EltCheck kWalshBits = range("N", 1, 30);
 constexpr EltCheck kWalshmod[] = {within("N", 0, kInf, EM_WALSH_BITS, kLowOpen), kWalshBits};
@@ -350,7 +352,7 @@ constexpr EltCheck kQam[] = {call(power_of_4)};
 constexpr EltCheck kDemod[] = {range("SEN", -1e6, 1e6), range("PHAS", -180, 180)};
 constexpr EltCheck kAmdem[] = {steps(kDemod), one_of("TYPE", {1, 2}, EM_TYPE_CHOICE, 0, "1 or 2")};
 constexpr EltCheck kEnvelop[] = {steps(kDemod), one_of("TYPE", {1, 2, 3}, EM_TYPE_CHOICE, 0, "1, 2 or 3")};
-constexpr EltCheck kVco[] = {range("FLO", 1e-6, 1e20), range("FC", 1e-6, 1e20),    range("QLOAD", 1e-6, 1e20),
+constexpr EltCheck kVco[] = {range("FLO", 1e-6, 1e20), range("FC", 1e-6, 1e20),   range("QLOAD", 1e-6, 1e20),
                              range("F", 1e-6, 1e20),   range("PSAV", 1e-13, 1e7), range("R", 1e-6, 1e20),
                              range("K", 1e-6, 1e20),   range("T", 1e-6, 1e20),    range("FDEV", 100, 1e6)};
 constexpr EltCheck kFreqDiv[] = {range("N", 1, 1e20)};
@@ -373,9 +375,8 @@ constexpr EltCheck kPsdp[] = {probe(), range("FFTL", 8, k2to31), one_of("TYPE", 
 constexpr EltCheck kFir[] = {data(EM_FIR_DATA)};
 constexpr EltCheck kCrltr[] = {within("CORRELATION_LENGTH", -kInf, max_block(0.5), EM_CORRELATION_LENGTH),
                                range("CORRELATION_LENGTH", 1, max_block(0.5))};
-constexpr EltCheck kIqmod[] = {range("FC", 0, 1e20),       range("CP", 1e-13, 1e7),
-                               range("VREF", -1e6, 1e6),  range("PHIQ", -180, 180),
-                               outside("VREF", -1e-10, 1e-10, EM_VREF_ZERO)};
+constexpr EltCheck kIqmod[] = {range("FC", 0, 1e20), range("CP", 1e-13, 1e7), range("VREF", -1e6, 1e6),
+                               range("PHIQ", -180, 180), outside("VREF", -1e-10, 1e-10, EM_VREF_ZERO)};
 constexpr EltCheck kIqdem[] = {range("S", -1e6, 1e6), range("P", -180, 180), range("PHIQ", -180, 180)};
 constexpr EltCheck kConst[] = {range("NSAMP", 1, k2to31), range("SAMPLE_RATE", 1e-6, 1e20)};
 // The divider counts modulo N truncated: N below 1 would divide by 0.
@@ -1562,10 +1563,10 @@ constinit ElementDescriptor g_elements[] = {
 static_assert(sizeof g_elements / sizeof g_elements[0] == ELT_BUILTIN_COUNT + 7, "one descriptor per catalogue id");
 
 ElementDescriptor* find(int32_t id) {
-  if (id >= 0 && id < ELT_BUILTIN_COUNT) return &g_elements[id];
-  for (ElementDescriptor& d : std::span(g_elements).subspan(ELT_BUILTIN_COUNT))
-    if (d.id == id) return &d;
-  return nullptr;
+    if (id >= 0 && id < ELT_BUILTIN_COUNT) return &g_elements[id];
+    for (ElementDescriptor& d : std::span(g_elements).subspan(ELT_BUILTIN_COUNT))
+        if (d.id == id) return &d;
+    return nullptr;
 }
 
 // Constant-initialised, so that the registrations made while the program loads are kept.
@@ -1576,25 +1577,26 @@ constinit const EltRegistration* g_registrations = nullptr;
 const ElementDescriptor* elt_descriptor(int32_t id) { return find(id); }
 
 void elt_set_routines(int32_t id, const EltRoutines& r) {
-  ElementDescriptor* d = find(id);
-  if (!d) return;
-  EltRoutines& slots = d->routines;
-  if (r.rf_model) slots.rf_model = r.rf_model;
-  if (r.block) slots.block = r.block;
-  if (r.prepare) slots.prepare = r.prepare;
-  if (r.check) slots.check = r.check;
-  if (r.parse) slots.parse = r.parse;
+    ElementDescriptor* d = find(id);
+    if (!d) return;
+    EltRoutines& slots = d->routines;
+    if (r.rf_model) slots.rf_model = r.rf_model;
+    if (r.block) slots.block = r.block;
+    if (r.prepare) slots.prepare = r.prepare;
+    if (r.check) slots.check = r.check;
+    if (r.parse) slots.parse = r.parse;
 }
 
 void elt_clear_routines() {
-  for (ElementDescriptor& d : g_elements) d.routines = {};
+    for (ElementDescriptor& d : g_elements) d.routines = {};
 }
 
-EltRegistration::EltRegistration(int32_t element, const EltRoutines& r) : id(element), routines(r), next(g_registrations) {
-  g_registrations = this;
+EltRegistration::EltRegistration(int32_t element, const EltRoutines& r)
+    : id(element), routines(r), next(g_registrations) {
+    g_registrations = this;
 }
 
 void elt_install_routines() {
-  elt_clear_routines();
-  for (const EltRegistration* r = g_registrations; r; r = r->next) elt_set_routines(r->id, r->routines);
+    elt_clear_routines();
+    for (const EltRegistration* r = g_registrations; r; r = r->next) elt_set_routines(r->id, r->routines);
 }

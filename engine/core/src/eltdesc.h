@@ -38,11 +38,11 @@ typedef int32_t (*EltLibraryParse)(const int32_t* keyword, const int32_t* names,
                                    int32_t* nodes, int32_t* set, int32_t* map);
 
 struct EltRoutines {
-  EltRfModel rf_model = nullptr;
-  EltBlockRoutine block = nullptr;
-  EltPrepare prepare = nullptr;
-  EltLayerCheck check = nullptr;    // runs after the descriptor's own checks have passed
-  EltLibraryParse parse = nullptr;  // ELT_ID_LIBRARY only
+    EltRfModel rf_model = nullptr;
+    EltBlockRoutine block = nullptr;
+    EltPrepare prepare = nullptr;
+    EltLayerCheck check = nullptr;    // runs after the descriptor's own checks have passed
+    EltLibraryParse parse = nullptr;  // ELT_ID_LIBRARY only
 };
 
 // --- Parameter checks ---------------------------------------------------------------------
@@ -51,59 +51,59 @@ struct EltRoutines {
 // value of another parameter of the element.
 enum EltBoundBase : uint8_t { EB_CONST, EB_MAX_BLOCK, EB_PARAM };
 struct EltBound {
-  EltBoundBase base = EB_CONST;
-  double scale = 0, offset = 0;
-  const char* param = nullptr;
-  constexpr EltBound() = default;
-  constexpr EltBound(double value) : offset(value) {}
-  constexpr EltBound(EltBoundBase b, double s, double o, const char* p) : base(b), scale(s), offset(o), param(p) {}
+    EltBoundBase base = EB_CONST;
+    double scale = 0, offset = 0;
+    const char* param = nullptr;
+    constexpr EltBound() = default;
+    constexpr EltBound(double value) : offset(value) {}
+    constexpr EltBound(EltBoundBase b, double s, double o, const char* p) : base(b), scale(s), offset(o), param(p) {}
 };
 constexpr double kEltUnbounded = std::numeric_limits<double>::infinity();
 
 enum EltCheckOp : uint8_t {
-  EC_RANGE,          // the parameter in [low, high], else message 173 with its value and name
-  EC_RANGE_NONZERO,  // EC_RANGE, skipped while the value is 0
-  EC_RANGE_FIRST,    // EC_RANGE on the first parameter, whatever its name
-  EC_WITHIN,         // the value in low..high, else the step's message
-  EC_OUTSIDE,        // the value not in low..high, else the step's message
-  EC_ONE_OF,         // the value one of the choices, else the step's message
-  EC_PROBE,          // a probe name was given, else message 156
-  EC_DATA,           // a data section was named, else the step's message
-  EC_CALL,           // a special check or preparation
-  EC_STEPS,          // a list of steps that several elements share
+    EC_RANGE,          // the parameter in [low, high], else message 173 with its value and name
+    EC_RANGE_NONZERO,  // EC_RANGE, skipped while the value is 0
+    EC_RANGE_FIRST,    // EC_RANGE on the first parameter, whatever its name
+    EC_WITHIN,         // the value in low..high, else the step's message
+    EC_OUTSIDE,        // the value not in low..high, else the step's message
+    EC_ONE_OF,         // the value one of the choices, else the step's message
+    EC_PROBE,          // a probe name was given, else message 156
+    EC_DATA,           // a data section was named, else the step's message
+    EC_CALL,           // a special check or preparation
+    EC_STEPS,          // a list of steps that several elements share
 };
 // Forms of EC_WITHIN, EC_OUTSIDE and EC_ONE_OF.
 enum : uint8_t {
-  ECF_LOW_OPEN = 0x1,   // low itself is outside
-  ECF_HIGH_OPEN = 0x2,  // high itself is outside
-  ECF_WHOLE = 0x4,      // the integer part of the value is checked
+    ECF_LOW_OPEN = 0x1,   // low itself is outside
+    ECF_HIGH_OPEN = 0x2,  // high itself is outside
+    ECF_WHOLE = 0x4,      // the integer part of the value is checked
 };
 
 // One step. Parameters are named as in the catalogue record; a name the element lacks reads as 0,
 // and a range on it is skipped. The first failing step reports and ends the checks.
 struct EltCheck {
-  EltCheckOp op = EC_RANGE;
-  uint8_t form = 0;
-  const char* name = nullptr;
-  const char* times = nullptr;  // the checked value is name x times
-  EltBound low, high;
-  int message = 0;
-  const char* text2 = nullptr;  // message texts after the element's keyword
-  const char* text3 = nullptr;
-  double choices[4] = {};
-  int nchoices = 0;
-  void (*call)(EltChecker& c, int arg) = nullptr;
-  int arg = 0;
-  std::span<const EltCheck> steps;
+    EltCheckOp op = EC_RANGE;
+    uint8_t form = 0;
+    const char* name = nullptr;
+    const char* times = nullptr;  // the checked value is name x times
+    EltBound low, high;
+    int message = 0;
+    const char* text2 = nullptr;  // message texts after the element's keyword
+    const char* text3 = nullptr;
+    double choices[4] = {};
+    int nchoices = 0;
+    void (*call)(EltChecker& c, int arg) = nullptr;
+    int arg = 0;
+    std::span<const EltCheck> steps;
 };
 
 // --- Descriptors --------------------------------------------------------------------------
 
 struct ElementDescriptor {
-  int32_t id;
-  const char* record;  // the catalogue record text; null for the ids outside the catalogue
-  std::span<const EltCheck> checks;
-  EltRoutines routines = {};
+    int32_t id;
+    const char* record;  // the catalogue record text; null for the ids outside the catalogue
+    std::span<const EltCheck> checks;
+    EltRoutines routines = {};
 };
 
 // The descriptor of an id: the built-ins, the older library and the pseudo-elements; null for any
@@ -124,12 +124,12 @@ void elt_clear_routines();
 //   const EltRegistration kCzero{ELT_CZERO, {.rf_model = vh_czero}};
 // Every registration linked into the program is applied when the engine starts.
 struct EltRegistration {
-  EltRegistration(int32_t id, const EltRoutines& routines);
-  EltRegistration(const EltRegistration&) = delete;
-  EltRegistration& operator=(const EltRegistration&) = delete;
-  int32_t id;
-  EltRoutines routines = {};
-  const EltRegistration* next;
+    EltRegistration(int32_t id, const EltRoutines& routines);
+    EltRegistration(const EltRegistration&) = delete;
+    EltRegistration& operator=(const EltRegistration&) = delete;
+    int32_t id;
+    EltRoutines routines = {};
+    const EltRegistration* next;
 };
 // Clears every slot and applies every registration; SysInitializeEngine calls it.
 void elt_install_routines();

@@ -9,10 +9,10 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#define BRV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define BRV_POISON(p, n)   ASAN_POISON_MEMORY_REGION(p, n)
 #define BRV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
-#define BRV_POISON(p, n) ((void)(p), (void)(n))
+#define BRV_POISON(p, n)   ((void)(p), (void)(n))
 #define BRV_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
@@ -22,16 +22,16 @@ namespace {
 constexpr size_t kSlabBytes = size_t{1} << 20;
 
 struct alignas(16) Slab {
-  size_t used;      // bytes cut from the slab, this header included
-  size_t capacity;  // bytes of the slab
-  size_t live;      // blocks not yet freed
+    size_t used;      // bytes cut from the slab, this header included
+    size_t capacity;  // bytes of the slab
+    size_t live;      // blocks not yet freed
 };
 
 // Each block follows a header naming its slab; the sanitizer preset poisons headers and the
 // room no block holds, so that a block overrun is seen as it would be on the heap.
 struct alignas(16) BlockHeader {
-  Slab* slab;
-  size_t bytes;
+    Slab* slab;
+    size_t bytes;
 };
 
 Slab* g_current = nullptr;
@@ -40,108 +40,110 @@ FlatMap g_slabs;  // the address of every slab
 uint64_t slab_key(const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlabBytes} - 1); }
 
 Slab* new_slab(size_t need) {
-  const size_t bytes = (need + sizeof(Slab) + kSlabBytes - 1) & ~(kSlabBytes - 1);
-  auto* s = static_cast<Slab*>(std::aligned_alloc(kSlabBytes, bytes));
-  if (!s) {
-    SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
-    return nullptr;
-  }
-  try {
-    g_slabs.insert(slab_key(s), 1);
-  } catch (...) {
-    std::free(s);
-    SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
-    return nullptr;
-  }
-  s->used = sizeof(Slab);
-  s->capacity = bytes;
-  s->live = 0;
-  BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), bytes - sizeof(Slab));
-  return s;
+    const size_t bytes = (need + sizeof(Slab) + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    auto* s = static_cast<Slab*>(std::aligned_alloc(kSlabBytes, bytes));
+    if (!s) {
+        SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        return nullptr;
+    }
+    try {
+        g_slabs.insert(slab_key(s), 1);
+    } catch (...) {
+        std::free(s);
+        SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        return nullptr;
+    }
+    s->used = sizeof(Slab);
+    s->capacity = bytes;
+    s->live = 0;
+    BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), bytes - sizeof(Slab));
+    return s;
 }
 
 void drop_slab(Slab* s) {
-  g_slabs.erase(slab_key(s));
-  BRV_UNPOISON(s, s->capacity);
-  std::free(s);
+    g_slabs.erase(slab_key(s));
+    BRV_UNPOISON(s, s->capacity);
+    std::free(s);
 }
 
 void* cut(Slab* s, size_t need, size_t bytes) {
-  char* at = reinterpret_cast<char*>(s) + s->used;
-  s->used += need;
-  ++s->live;
-  BRV_UNPOISON(at, sizeof(BlockHeader));
-  *reinterpret_cast<BlockHeader*>(at) = {s, bytes};
-  BRV_POISON(at, sizeof(BlockHeader));
-  void* block = at + sizeof(BlockHeader);
-  BRV_UNPOISON(block, bytes);  // its rounding stays poisoned
-  std::memset(block, 0, bytes);
-  return block;
+    char* at = reinterpret_cast<char*>(s) + s->used;
+    s->used += need;
+    ++s->live;
+    BRV_UNPOISON(at, sizeof(BlockHeader));
+    *reinterpret_cast<BlockHeader*>(at) = {s, bytes};
+    BRV_POISON(at, sizeof(BlockHeader));
+    void* block = at + sizeof(BlockHeader);
+    BRV_UNPOISON(block, bytes);  // its rounding stays poisoned
+    std::memset(block, 0, bytes);
+    return block;
 }
 
 }  // namespace
 
 void* eng_arena_alloc(size_t bytes) {
-  const size_t need = sizeof(BlockHeader) + ((bytes + 15) & ~size_t{15});
-  if (need > kSlabBytes - sizeof(Slab)) {
-    // A block larger than a slab gets one of its own, never cut further: only a slab's first
-    // slab-size bytes are known by address.
-    Slab* s = new_slab(need);
-    if (!s) return nullptr;
-    return cut(s, need, bytes);
-  }
-  if (!g_current || g_current->capacity - g_current->used < need) {
-    Slab* s = new_slab(need);
-    if (!s) return nullptr;
-    // The slab left behind goes when its last block goes.
-    if (g_current && g_current->live == 0) drop_slab(g_current);
-    g_current = s;
-  }
-  return cut(g_current, need, bytes);
+    const size_t need = sizeof(BlockHeader) + ((bytes + 15) & ~size_t{15});
+    if (need > kSlabBytes - sizeof(Slab)) {
+        // A block larger than a slab gets one of its own, never cut further: only a slab's first
+        // slab-size bytes are known by address.
+        Slab* s = new_slab(need);
+        if (!s) return nullptr;
+        return cut(s, need, bytes);
+    }
+    if (!g_current || g_current->capacity - g_current->used < need) {
+        Slab* s = new_slab(need);
+        if (!s) return nullptr;
+        // The slab left behind goes when its last block goes.
+        if (g_current && g_current->live == 0) drop_slab(g_current);
+        g_current = s;
+    }
+    return cut(g_current, need, bytes);
 }
 
 void eng_arena_free(void* block) {
-  if (!block) return;
-  auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
-  BRV_UNPOISON(header, sizeof(BlockHeader));
-  Slab* s = header->slab;
-  const size_t bytes = header->bytes;
-  BRV_POISON(header, sizeof(BlockHeader));
-  --s->live;
-  if (s->live > 0) {
-    // A freed block stays unusable until its slab goes.
-    BRV_POISON(block, bytes);
-    return;
-  }
-  if (s != g_current) {
-    drop_slab(s);
-    return;
-  }
-  // The slab in use starts again from its beginning.
-  s->used = sizeof(Slab);
-  BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), s->capacity - sizeof(Slab));
+    if (!block) return;
+    auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
+    BRV_UNPOISON(header, sizeof(BlockHeader));
+    Slab* s = header->slab;
+    const size_t bytes = header->bytes;
+    BRV_POISON(header, sizeof(BlockHeader));
+    --s->live;
+    if (s->live > 0) {
+        // A freed block stays unusable until its slab goes.
+        BRV_POISON(block, bytes);
+        return;
+    }
+    if (s != g_current) {
+        drop_slab(s);
+        return;
+    }
+    // The slab in use starts again from its beginning.
+    s->used = sizeof(Slab);
+    BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), s->capacity - sizeof(Slab));
 }
 
 bool eng_arena_owns(const void* block) {
-  if (!block) return false;
-  // A block lies in the first slab-size bytes of its slab, and no heap block lies there.
-  return g_slabs.find(slab_key(block)) != nullptr;
+    if (!block) return false;
+    // A block lies in the first slab-size bytes of its slab, and no heap block lies there.
+    return g_slabs.find(slab_key(block)) != nullptr;
 }
 
 void eng_arena_or_heap_free(void* block) {
-  if (eng_arena_owns(block)) eng_arena_free(block);
-  else std::free(block);
+    if (eng_arena_owns(block))
+        eng_arena_free(block);
+    else
+        std::free(block);
 }
 
 void* eng_arena_or_heap_resize(void* block, size_t bytes) {
-  if (!eng_arena_owns(block)) return eng_realloc(block, static_cast<ptrdiff_t>(bytes));
-  auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
-  BRV_UNPOISON(header, sizeof(BlockHeader));
-  const size_t old = header->bytes;
-  BRV_POISON(header, sizeof(BlockHeader));
-  void* moved = eng_malloc(static_cast<ptrdiff_t>(bytes));
-  if (!moved) return nullptr;
-  std::memcpy(moved, block, old < bytes ? old : bytes);
-  eng_arena_free(block);
-  return moved;
+    if (!eng_arena_owns(block)) return eng_realloc(block, static_cast<ptrdiff_t>(bytes));
+    auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
+    BRV_UNPOISON(header, sizeof(BlockHeader));
+    const size_t old = header->bytes;
+    BRV_POISON(header, sizeof(BlockHeader));
+    void* moved = eng_malloc(static_cast<ptrdiff_t>(bytes));
+    if (!moved) return nullptr;
+    std::memcpy(moved, block, old < bytes ? old : bytes);
+    eng_arena_free(block);
+    return moved;
 }

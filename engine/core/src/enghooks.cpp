@@ -5,7 +5,7 @@ EngElementServices g_services{};
 }
 
 void eng_set_element_services(const EngElementServices* services) {
-  g_services = services ? *services : EngElementServices{};
+    g_services = services ? *services : EngElementServices{};
 }
 
 const EngElementServices& eng_element_services() { return g_services; }
@@ -18,5 +18,5 @@ void (*g_layer_startup)() = nullptr;
 void eng_set_layer_startup(void (*startup)()) { g_layer_startup = startup; }
 
 void eng_start_layers() {
-  if (g_layer_startup) g_layer_startup();
+    if (g_layer_startup) g_layer_startup();
 }

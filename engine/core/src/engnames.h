@@ -5,12 +5,12 @@
 struct SysStringList;
 
 enum : int {
-  NAMES_SYSTEMS = 0,
-  NAMES_BLOCKS = 1,
-  NAMES_DATA = 2,
-  NAMES_SOURCES = 3,
-  NAMES_SWEEPS = 4,
-  NAMES_KINDS = 5,
+    NAMES_SYSTEMS = 0,
+    NAMES_BLOCKS = 1,
+    NAMES_DATA = 2,
+    NAMES_SOURCES = 3,
+    NAMES_SWEEPS = 4,
+    NAMES_KINDS = 5,
 };
 
 // 1 registered, 0 when the name was already there (the first record stays) or memory ran out.

@@ -14,44 +14,44 @@ struct RfSourceRecord;
 
 // One executed run: a system with its RF source or its sweep (or neither), and its probe lists.
 struct AnalysisRun {
-  uint32_t domain_bits;
-  SystemRecord* system;
-  RfSourceRecord* source;
-  SweepRecord* sweep;
-  char system_name[9];
-  char sweep_name[9];  // empty when the run has no sweep
-  ProbeList* value;
-  ProbeList* wave;
-  int32_t points;
+    uint32_t domain_bits;
+    SystemRecord* system;
+    RfSourceRecord* source;
+    SweepRecord* sweep;
+    char system_name[9];
+    char sweep_name[9];  // empty when the run has no sweep
+    ProbeList* value;
+    ProbeList* wave;
+    int32_t points;
 };
 
 enum : int {
-  SEL_TOP = 0,
-  SEL_RUN = 1,
-  SEL_DOMAIN = 2,
-  SEL_KIND = 3,
-  SEL_KEYS = 4,  // the run's variable names as 8-character fields
-  SEL_FIELDS = 5,
+    SEL_TOP = 0,
+    SEL_RUN = 1,
+    SEL_DOMAIN = 2,
+    SEL_KIND = 3,
+    SEL_KEYS = 4,  // the run's variable names as 8-character fields
+    SEL_FIELDS = 5,
 };
 
 struct EngineState {
-  int32_t run_state = 0;  // 0 invalid, 1 valid, 2 stopped
-  SysAnalysisCallbacks* callbacks = nullptr;
-  char path[261] = "";
-  char top[9] = "";  // the simulated system, without trailing blanks
-  SysStringList* runs = nullptr;
-  int current_run = 0;
-  int runs_completed = 0;
-  int64_t total_points = 0;
-  char* selection[SEL_FIELDS] = {};
-  std::vector<AnalysisRun*> analysis;
-  // A reload: the run names stand in `runs`, run index 0's probe lists and each run's variables.
-  bool reloaded = false;
-  int reloaded_runs = 0;
-  std::vector<SweepRecord*> reload_records;
-  ProbeList* reload_value = nullptr;
-  ProbeList* reload_wave = nullptr;
-  bool started = false;
+    int32_t run_state = 0;  // 0 invalid, 1 valid, 2 stopped
+    SysAnalysisCallbacks* callbacks = nullptr;
+    char path[261] = "";
+    char top[9] = "";  // the simulated system, without trailing blanks
+    SysStringList* runs = nullptr;
+    int current_run = 0;
+    int runs_completed = 0;
+    int64_t total_points = 0;
+    char* selection[SEL_FIELDS] = {};
+    std::vector<AnalysisRun*> analysis;
+    // A reload: the run names stand in `runs`, run index 0's probe lists and each run's variables.
+    bool reloaded = false;
+    int reloaded_runs = 0;
+    std::vector<SweepRecord*> reload_records;
+    ProbeList* reload_value = nullptr;
+    ProbeList* reload_wave = nullptr;
+    bool started = false;
 };
 
 EngineState& eng_state();

@@ -7,33 +7,33 @@
 
 // Limits of one compiled equation.
 enum : int {
-  EQ_MAX_CODE = 255,
-  EQ_MAX_POOL = 128,
-  EQ_MAX_CALLS = 32,
-  EQ_MAX_STACK = 32,
-  EQ_NUM_FUNCTIONS = 22,
+    EQ_MAX_CODE = 255,
+    EQ_MAX_POOL = 128,
+    EQ_MAX_CALLS = 32,
+    EQ_MAX_STACK = 32,
+    EQ_NUM_FUNCTIONS = 22,
 };
 
 struct CompiledEquation {
-  char code[EQ_MAX_CODE + 1];  // opcodes C V F M + - * / ^, ended by 0
-  double pool[EQ_MAX_POOL];    // constants and table indices, in order of use
-  int calls[EQ_MAX_CALLS];     // function-table entries, in order of use
-  int ncode, npool, ncalls;
+    char code[EQ_MAX_CODE + 1];  // opcodes C V F M + - * / ^, ended by 0
+    double pool[EQ_MAX_POOL];    // constants and table indices, in order of use
+    int calls[EQ_MAX_CALLS];     // function-table entries, in order of use
+    int ncode, npool, ncalls;
 };
 
 // Carrier table of an RF source: slot 3k the frequency of carrier k, 3k+1 its power, 3k+2 its phase.
 struct CarrierTable {
-  int32_t count;
-  double* freqs;   // count values
-  double* levels;  // count (power, phase) pairs
+    int32_t count;
+    double* freqs;   // count values
+    double* levels;  // count (power, phase) pairs
 };
 
 // One dependency. target: the element record, the carrier table, or null for a variable.
 struct VariableReference {
-  void* target;
-  int32_t var;       // the variable depended on, counted from FREQ
-  int32_t param;     // parameter index, carrier slot, or the dependent variable (from FREQ)
-  int32_t equation;  // equation number, -1 for a direct reference
+    void* target;
+    int32_t var;       // the variable depended on, counted from FREQ
+    int32_t param;     // parameter index, carrier slot, or the dependent variable (from FREQ)
+    int32_t equation;  // equation number, -1 for a direct reference
 };
 
 void eq_build_functions();
@@ -81,9 +81,9 @@ void eq_drop_target_refs(void* const* targets, int count);
 
 template <class F>
 void eq_for_each_reference(bool system_owned, F&& f) {
-  for (int i = 0; i < eq_reference_list_count(); ++i) {
-    void* owner = eq_reference_list_owner(i);
-    if ((owner != nullptr) != system_owned) continue;
-    for (int k = 0; k < eq_reference_count(i); ++k) f(owner, *eq_reference(i, k));
-  }
+    for (int i = 0; i < eq_reference_list_count(); ++i) {
+        void* owner = eq_reference_list_owner(i);
+        if ((owner != nullptr) != system_owned) continue;
+        for (int k = 0; k < eq_reference_count(i); ++k) f(owner, *eq_reference(i, k));
+    }
 }

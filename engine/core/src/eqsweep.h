@@ -7,31 +7,31 @@
 struct CarrierTable;
 
 enum : int {
-  EQ_SWEEP_SLOTS = 32,
-  EQ_FIXED_SLOTS = 6,  // FREQ, TEMP, P1, P2, RS, RL
-  EQ_MAX_SWEEP_VALUES = 2500,
+    EQ_SWEEP_SLOTS = 32,
+    EQ_FIXED_SLOTS = 6,  // FREQ, TEMP, P1, P2, RS, RL
+    EQ_MAX_SWEEP_VALUES = 2500,
 };
 
 struct Sweep {
-  int32_t notation;  // notation code of its values
-  int32_t var;       // variable index from FREQ
-  int32_t count;
-  double* values;
+    int32_t notation;  // notation code of its values
+    int32_t var;       // variable index from FREQ
+    int32_t count;
+    double* values;
 };
 
 struct SweepFixed {
-  int32_t var;
-  int32_t notation;
-  double value;
+    int32_t var;
+    int32_t notation;
+    double value;
 };
 
 struct SweepBlock {
-  double* saved;  // values saved on entering: entries from FREQ on, then fixed entries, then sweeps
-  int32_t nsaved_entries;
-  int32_t nfixed;
-  int32_t nsweeps;
-  Sweep* sweeps;
-  SweepFixed* fixed;
+    double* saved;  // values saved on entering: entries from FREQ on, then fixed entries, then sweeps
+    int32_t nsaved_entries;
+    int32_t nfixed;
+    int32_t nsweeps;
+    Sweep* sweeps;
+    SweepFixed* fixed;
 };
 
 void eq_sweep_startup();

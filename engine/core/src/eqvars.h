@@ -8,82 +8,82 @@ struct SysStringList;
 
 // Table indices.
 enum : int {
-  EQ_IDX_PI = 1,
-  EQ_IDX_TWOPI = 2,
-  EQ_IDX_KBOLTZ = 3,
-  EQ_IDX_ZNORM = 4,
-  EQ_IDX_C = 5,
-  EQ_IDX_ON = 6,
-  EQ_IDX_FREQ = 7,      // first entry that is a variable
-  EQ_FIXED_ENTRIES = 27,  // entries present before any user variable
+    EQ_IDX_PI = 1,
+    EQ_IDX_TWOPI = 2,
+    EQ_IDX_KBOLTZ = 3,
+    EQ_IDX_ZNORM = 4,
+    EQ_IDX_C = 5,
+    EQ_IDX_ON = 6,
+    EQ_IDX_FREQ = 7,        // first entry that is a variable
+    EQ_FIXED_ENTRIES = 27,  // entries present before any user variable
 };
 
 // Variable indices counted from FREQ, as the analysis and model code address them.
 enum : int {
-  EQ_FREQ = 0,
-  EQ_TEMP = 1,
-  EQ_P1 = 2,
-  EQ_P2 = 3,
-  EQ_RS = 4,
-  EQ_RL = 5,
-  EQ_RN = 6,
-  EQ_T = 7,
-  EQ_NBW = 8,
-  EQ_SAMP_TIM = 9,
-  EQ_RAND_SEE = 10,
-  EQ_MIN_BW = 11,
-  EQ_MAX_BLOCK_SIZE = 12,
-  EQ_MAX_RATIO = 13,
-  EQ_V1 = 14,  // _V1 to _V6: 14 to 19
-  EQ_FIRST_USER = 20,
+    EQ_FREQ = 0,
+    EQ_TEMP = 1,
+    EQ_P1 = 2,
+    EQ_P2 = 3,
+    EQ_RS = 4,
+    EQ_RL = 5,
+    EQ_RN = 6,
+    EQ_T = 7,
+    EQ_NBW = 8,
+    EQ_SAMP_TIM = 9,
+    EQ_RAND_SEE = 10,
+    EQ_MIN_BW = 11,
+    EQ_MAX_BLOCK_SIZE = 12,
+    EQ_MAX_RATIO = 13,
+    EQ_V1 = 14,  // _V1 to _V6: 14 to 19
+    EQ_FIRST_USER = 20,
 };
 
 // Unit codes: index of a 3-character entry of the unit table text.
 enum : int {
-  UNIT_NONE = 0,
-  UNIT_R = 1,
-  UNIT_W = 2,
-  UNIT_V = 3,
-  UNIT_H = 4,
-  UNIT_F = 5,
-  UNIT_S = 6,
-  UNIT_M = 7,
-  UNIT_HZ = 8,
-  UNIT_OH = 9,
-  UNIT_MHO = 10,
-  UNIT_KEL = 11,
-  UNIT_DEG = 12,
-  UNIT_PER_M = 13,
-  UNIT_IN = 14,
-  UNIT_CEL = 15,
-  UNIT_FAH = 16,
-  UNIT_RAD = 17,
-  UNIT_A = 20,
-  UNIT_MIL = 21,
-  UNIT_C = 22,
+    UNIT_NONE = 0,
+    UNIT_R = 1,
+    UNIT_W = 2,
+    UNIT_V = 3,
+    UNIT_H = 4,
+    UNIT_F = 5,
+    UNIT_S = 6,
+    UNIT_M = 7,
+    UNIT_HZ = 8,
+    UNIT_OH = 9,
+    UNIT_MHO = 10,
+    UNIT_KEL = 11,
+    UNIT_DEG = 12,
+    UNIT_PER_M = 13,
+    UNIT_IN = 14,
+    UNIT_CEL = 15,
+    UNIT_FAH = 16,
+    UNIT_RAD = 17,
+    UNIT_A = 20,
+    UNIT_MIL = 21,
+    UNIT_C = 22,
 };
 
 // Notation codes of the last number scanned (the output-function numbers of the result queries).
 enum : int {
-  NOTATION_NONE = 0,
-  NOTATION_RAD = 2,
-  NOTATION_DBC = 11,
-  NOTATION_DB = 12,
-  NOTATION_DBM = 13,
-  NOTATION_DBW = 14,
+    NOTATION_NONE = 0,
+    NOTATION_RAD = 2,
+    NOTATION_DBC = 11,
+    NOTATION_DB = 12,
+    NOTATION_DBM = 13,
+    NOTATION_DBW = 14,
 };
 
 // Output functions that the unit labels treat apart.
 enum : int {
-  OUTFN_DBC = 11,
-  OUTFN_DB = 12,
-  OUTFN_DBM = 13,
-  OUTFN_DBW = 14,
-  OUTFN_DEG = 15,
-  OUTFN_CDEG = 16,
-  OUTFN_INDICES = 17,
-  OUTFN_DB10 = 18,
-  OUTFN_DB20 = 19,
+    OUTFN_DBC = 11,
+    OUTFN_DB = 12,
+    OUTFN_DBM = 13,
+    OUTFN_DBW = 14,
+    OUTFN_DEG = 15,
+    OUTFN_CDEG = 16,
+    OUTFN_INDICES = 17,
+    OUTFN_DB10 = 18,
+    OUTFN_DB20 = 19,
 };
 
 // IP3 over the 1 dB compression power of a cubic compression: 1/((1 - v) v^2) with v = 10^-0.05
@@ -115,17 +115,17 @@ int eq_remove_variable(const char* name);  // 0 removed, 1 refused
 SysStringList* eq_list_variables();
 
 // Table access. Index arguments named `idx` count from the table's first entry, `var` from FREQ.
-int eq_count();                               // entries in the table
-int eq_find(const char* name);                // table index of a name (8 significant characters), -1 when absent
-int eq_find_key(const char key8[8]);          // same, for a padded upper-case key
-const char* eq_key(int idx);                  // the entry's 8 characters (not terminated)
+int eq_count();                       // entries in the table
+int eq_find(const char* name);        // table index of a name (8 significant characters), -1 when absent
+int eq_find_key(const char key8[8]);  // same, for a padded upper-case key
+const char* eq_key(int idx);          // the entry's 8 characters (not terminated)
 double eq_value(int idx);
 void eq_set_value(int idx, double value);
 int eq_unit_of(int var);
 int eq_db_mark(int var);
 void eq_add_db_mark(int var, int marks);
 int eq_check_range(int var, double value);  // 1 when out of range
-int eq_is_reserved(const char* name);        // the whole trimmed name is a reserved term
+int eq_is_reserved(const char* name);       // the whole trimmed name is a reserved term
 bool eq_seed_given();
 
 // Unit texts for a unit code and an output function; new texts the caller frees with free().

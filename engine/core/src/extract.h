@@ -14,36 +14,36 @@ struct SysStringList;
 
 // The parsed response expression and its selections, kept between the calls of one sequence.
 struct ExpressionContext {
-  AnalysisRun* run;
-  int32_t domain;
-  char* probe;            // owned
-  const char* system;     // the engine's top-system name
-  const char* run_name;   // the selection's run name
-  int32_t response;
-  int32_t function;
-  int32_t unit;
-  int32_t qualifier;
-  uint32_t flags;         // the top system's flags
-  int32_t last_kind;      // 4 real, 8 complex: the last block read
-  int32_t ports;
-  int32_t first_index, second_index;
-  int32_t eye_period;
-  int32_t var1, n1;       // first swept variable: its place in the run's list (-1 none), values chosen
-  int32_t* sel1;          // owned: value indexes
-  int32_t var2, n2;
-  int32_t* sel2;
-  int32_t nchain;         // budget chain (node numbers), fetched once
-  int32_t* chain;
-  SweepRecord* reloaded;  // the reloaded run's record
-  int32_t probe_flags;    // flags word of the probe's list entry
+    AnalysisRun* run;
+    int32_t domain;
+    char* probe;           // owned
+    const char* system;    // the engine's top-system name
+    const char* run_name;  // the selection's run name
+    int32_t response;
+    int32_t function;
+    int32_t unit;
+    int32_t qualifier;
+    uint32_t flags;     // the top system's flags
+    int32_t last_kind;  // 4 real, 8 complex: the last block read
+    int32_t ports;
+    int32_t first_index, second_index;
+    int32_t eye_period;
+    int32_t var1, n1;  // first swept variable: its place in the run's list (-1 none), values chosen
+    int32_t* sel1;     // owned: value indexes
+    int32_t var2, n2;
+    int32_t* sel2;
+    int32_t nchain;  // budget chain (node numbers), fetched once
+    int32_t* chain;
+    SweepRecord* reloaded;  // the reloaded run's record
+    int32_t probe_flags;    // flags word of the probe's list entry
 };
 
 // The sweep points an extraction visits: the store's indexes (the run's variable 0 fastest; i2
 // -1 when the run has one variable), and the value indexes of the first and second variable
 // named (v2 -1 without a second).
 struct Combination {
-  int i1, i2;
-  int v1, v2;
+    int i1, i2;
+    int v1, v2;
 };
 std::vector<Combination> eng_combinations(const ExpressionContext* c);
 

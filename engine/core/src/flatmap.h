@@ -7,94 +7,94 @@
 #include <vector>
 
 class FlatMap {
- public:
-  // The value of key, or null when absent.
-  uint64_t* find(uint64_t key) {
-    if (key == 0 || slots_.empty()) return nullptr;
-    for (size_t i = start(key);; i = (i + 1) & mask_) {
-      if (slots_[i].key == key) return &slots_[i].value;
-      if (slots_[i].key == 0) return nullptr;
+public:
+    // The value of key, or null when absent.
+    uint64_t* find(uint64_t key) {
+        if (key == 0 || slots_.empty()) return nullptr;
+        for (size_t i = start(key);; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) return &slots_[i].value;
+            if (slots_[i].key == 0) return nullptr;
+        }
     }
-  }
-  // Inserts key with value unless present; true when inserted. *out points at the stored value.
-  bool insert(uint64_t key, uint64_t value, uint64_t** out = nullptr) {
-    if (key == 0) return false;
-    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
-    for (size_t i = start(key);; i = (i + 1) & mask_) {
-      if (slots_[i].key == key) {
-        if (out) *out = &slots_[i].value;
-        return false;
-      }
-      if (slots_[i].key == 0) {
-        slots_[i] = {key, value};
-        ++used_;
-        if (out) *out = &slots_[i].value;
-        return true;
-      }
+    // Inserts key with value unless present; true when inserted. *out points at the stored value.
+    bool insert(uint64_t key, uint64_t value, uint64_t** out = nullptr) {
+        if (key == 0) return false;
+        if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+        for (size_t i = start(key);; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) {
+                if (out) *out = &slots_[i].value;
+                return false;
+            }
+            if (slots_[i].key == 0) {
+                slots_[i] = {key, value};
+                ++used_;
+                if (out) *out = &slots_[i].value;
+                return true;
+            }
+        }
     }
-  }
-  void erase(uint64_t key) {
-    if (key == 0 || slots_.empty()) return;
-    size_t i = start(key);
-    while (slots_[i].key != key) {
-      if (slots_[i].key == 0) return;
-      i = (i + 1) & mask_;
+    void erase(uint64_t key) {
+        if (key == 0 || slots_.empty()) return;
+        size_t i = start(key);
+        while (slots_[i].key != key) {
+            if (slots_[i].key == 0) return;
+            i = (i + 1) & mask_;
+        }
+        // Backward-shift deletion keeps every probe sequence unbroken.
+        for (size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
+            if (slots_[j].key == 0) break;
+            const size_t home = start(slots_[j].key);
+            if (((j - home) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = {0, 0};
+        --used_;
     }
-    // Backward-shift deletion keeps every probe sequence unbroken.
-    for (size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
-      if (slots_[j].key == 0) break;
-      const size_t home = start(slots_[j].key);
-      if (((j - home) & mask_) >= ((j - i) & mask_)) {
-        slots_[i] = slots_[j];
-        i = j;
-      }
+    // Empties the map and keeps its array (freeing a large array makes the allocator consolidate).
+    void reset() {
+        for (Slot& s : slots_) s = {0, 0};
+        used_ = 0;
     }
-    slots_[i] = {0, 0};
-    --used_;
-  }
-  // Empties the map and keeps its array (freeing a large array makes the allocator consolidate).
-  void reset() {
-    for (Slot& s : slots_) s = {0, 0};
-    used_ = 0;
-  }
-  void clear() {
-    slots_.clear();
-    slots_.shrink_to_fit();
-    used_ = 0;
-    mask_ = 0;
-  }
-  size_t size() const { return used_; }
-  // Room for n keys without growing.
-  void reserve(size_t n) {
-    size_t want = slots_.empty() ? 64 : slots_.size();
-    while (n * 4 > want * 3) want *= 2;
-    if (want > slots_.size()) rehash(want);
-  }
+    void clear() {
+        slots_.clear();
+        slots_.shrink_to_fit();
+        used_ = 0;
+        mask_ = 0;
+    }
+    size_t size() const { return used_; }
+    // Room for n keys without growing.
+    void reserve(size_t n) {
+        size_t want = slots_.empty() ? 64 : slots_.size();
+        while (n * 4 > want * 3) want *= 2;
+        if (want > slots_.size()) rehash(want);
+    }
 
- private:
-  struct Slot {
-    uint64_t key;
-    uint64_t value;
-  };
-  size_t start(uint64_t key) const {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return static_cast<size_t>(key) & mask_;
-  }
-  void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
-  void rehash(size_t size) {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.assign(size, Slot{0, 0});
-    mask_ = slots_.size() - 1;
-    used_ = 0;
-    for (const Slot& s : old)
-      if (s.key) insert(s.key, s.value);
-  }
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
-  size_t mask_ = 0;
+private:
+    struct Slot {
+        uint64_t key;
+        uint64_t value;
+    };
+    size_t start(uint64_t key) const {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return static_cast<size_t>(key) & mask_;
+    }
+    void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+    void rehash(size_t size) {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(size, Slot{0, 0});
+        mask_ = slots_.size() - 1;
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.key) insert(s.key, s.value);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    size_t mask_ = 0;
 };
 
 inline uint64_t flat_key(const void* p) { return reinterpret_cast<uintptr_t>(p); }

@@ -5,36 +5,36 @@
 #include <cstdint>
 
 enum : int {
-  SYS_MAX_RUNS = 30,
-  SYS_RUN_STATE_SIZE = 1344,
-  SYS_SNAPSHOT_MAX_VARS = 50,  // word arrays of the snapshot
-  SYS_SNAPSHOT_TEXT = 404,     // name fields of the snapshot, terminator included
+    SYS_MAX_RUNS = 30,
+    SYS_RUN_STATE_SIZE = 1344,
+    SYS_SNAPSHOT_MAX_VARS = 50,  // word arrays of the snapshot
+    SYS_SNAPSHOT_TEXT = 404,     // name fields of the snapshot, terminator included
 };
 
 // Bits of a probe's flags word.
 enum : uint32_t {
-  PROBE_NOT_SPECTRAL = 0x800000,
-  PROBE_NOT_TIME = 0x1000000,
+    PROBE_NOT_SPECTRAL = 0x800000,
+    PROBE_NOT_TIME = 0x1000000,
 };
 
 struct ProbeEntry {
-  char* name;  // copy of the qualified probe name
-  uint32_t flags;
-  uint32_t kind;
+    char* name;  // copy of the qualified probe name
+    uint32_t flags;
+    uint32_t kind;
 };
 
 struct ProbeList {
-  int32_t count;
-  ProbeEntry** entries;
+    int32_t count;
+    ProbeEntry** entries;
 };
 
 // The run facts that the snapshot carries beside the variable table.
 struct SysRunFacts {
-  int32_t top_flags;
-  int32_t top_ports;
-  int32_t channel_count;
-  char* channel_names;  // 8 characters per channel, or null
-  uint32_t domain_bits[SYS_MAX_RUNS];
+    int32_t top_flags;
+    int32_t top_ports;
+    int32_t channel_count;
+    char* channel_names;  // 8 characters per channel, or null
+    uint32_t domain_bits[SYS_MAX_RUNS];
 };
 extern SysRunFacts sys_run_facts;
 

@@ -8,29 +8,29 @@
 struct DataBlock;
 
 struct NetworkMatrix {
-  int32_t rows, cols, points;
-  double* freqs;
-  int32_t unit;
-  double* values;  // points x rows x cols complex pairs (network) or four doubles a point (noise)
+    int32_t rows, cols, points;
+    double* freqs;
+    int32_t unit;
+    double* values;  // points x rows x cols complex pairs (network) or four doubles a point (noise)
 };
 
 struct NetworkData {
-  int32_t ports;
-  int32_t npoints;
-  double fmax, fmin;
-  int32_t nnoise;
-  double nfmax, nfmin;
-  int32_t term_port;
-  int32_t term_kind;  // 0 impedance, 1 admittance
-  double term_re, term_im;
-  int32_t has_noise_ref;
-  double noise_ref_re, noise_ref_im;
-  int32_t format;  // 0 magnitude/angle, 1 real/imaginary, 2 dB/angle
-  int32_t type;    // 0 S, 1 Y, 2 Z, 3 TI, 4 TS
-  int32_t noise_kind;
-  int32_t option_line;  // read from an option-line file
-  NetworkMatrix net;
-  NetworkMatrix noise;
+    int32_t ports;
+    int32_t npoints;
+    double fmax, fmin;
+    int32_t nnoise;
+    double nfmax, nfmin;
+    int32_t term_port;
+    int32_t term_kind;  // 0 impedance, 1 admittance
+    double term_re, term_im;
+    int32_t has_noise_ref;
+    double noise_ref_re, noise_ref_im;
+    int32_t format;  // 0 magnitude/angle, 1 real/imaginary, 2 dB/angle
+    int32_t type;    // 0 S, 1 Y, 2 Z, 3 TI, 4 TS
+    int32_t noise_kind;
+    int32_t option_line;  // read from an option-line file
+    NetworkMatrix net;
+    NetworkMatrix noise;
 };
 
 // The reader's error for a file without an option line when no device is named.

@@ -10,15 +10,15 @@
 // current, reads its own lines with nl_next_line and returns with its closing END line current.
 // A null entry skips the section up to its END line (the frequency line is then passed over).
 struct NlSectionReaders {
-  void (*data_block)(char* header);    // DAT
-  void (*source_block)(char* header);  // SOU
-  void (*sweep_block)(char* header);   // SWE
-  // FRE: the variable statement, from the start of the line's first field (FREQ and its values).
-  // Returns where the statement stopped when that is a section line to handle, else null.
-  char* (*frequency_line)(char* statement);
-  // SYS, LAD, BLK, read after the scan. kind: 0 SYS, 1 LAD, 2 BLK; the reader writes the block's
-  // 8-character name into name; top_level is set for the last block of the netlist.
-  void (*system_block)(char* first_line, int kind, char name[9], int top_level);
+    void (*data_block)(char* header);    // DAT
+    void (*source_block)(char* header);  // SOU
+    void (*sweep_block)(char* header);   // SWE
+    // FRE: the variable statement, from the start of the line's first field (FREQ and its values).
+    // Returns where the statement stopped when that is a section line to handle, else null.
+    char* (*frequency_line)(char* statement);
+    // SYS, LAD, BLK, read after the scan. kind: 0 SYS, 1 LAD, 2 BLK; the reader writes the block's
+    // 8-character name into name; top_level is set for the last block of the netlist.
+    void (*system_block)(char* first_line, int kind, char name[9], int top_level);
 };
 
 void nl_set_section_readers(const NlSectionReaders* readers);  // null: none
@@ -32,7 +32,7 @@ char* nl_start_text(char* position, int line);
 char* nl_next_line();
 void nl_skip_to_end(char* position);
 char* nl_next_position();  // where the next logical line starts
-int nl_line();              // number of the last physical line consumed
+int nl_line();             // number of the last physical line consumed
 int nl_error_count();
 
 // Set when a SOU, respectively SWE, block was read (the sweep flag also when there is no SOU).

@@ -14,19 +14,18 @@
 #include <cstdint>
 #include <vector>
 
-typedef int (*FmProbeWriter)(int probe, int64_t n, const double* values, int64_t* position, double ts,
-                             double carrier, int kind);
+typedef int (*FmProbeWriter)(int probe, int64_t n, const double* values, int64_t* position, double ts, double carrier,
+                             int kind);
 
-int fm_write_probe(int probe, int64_t n, const double* values, int64_t* position, double ts, double carrier,
-                   int kind);
+int fm_write_probe(int probe, int64_t n, const double* values, int64_t* position, double ts, double carrier, int kind);
 // Installs a writer; null returns to the in-memory records.
 void fm_set_probe_writer(FmProbeWriter writer);
 
 struct FmProbeRecord {
-  std::vector<double> values;
-  double ts = 0, carrier = 0;
-  int kind = 0;
-  int64_t writes = 0;  // calls that stored values
+    std::vector<double> values;
+    double ts = 0, carrier = 0;
+    int kind = 0;
+    int64_t writes = 0;  // calls that stored values
 };
 // The in-memory record of a probe, or null when nothing was written to it.
 const FmProbeRecord* fm_probe_record(int probe);

@@ -30,84 +30,84 @@ constexpr size_t kWriteBehind = size_t{1} << 20;  // bytes of contiguous writes 
 constexpr size_t kReadWindow = size_t{1} << 16;
 
 struct VarModel {
-  int32_t notation;
-  int32_t var;
-  std::vector<double> values;
+    int32_t notation;
+    int32_t var;
+    std::vector<double> values;
 };
 struct RunModel {
-  std::string name;
-  std::vector<VarModel> vars;
-  int32_t points() const {
-    int64_t m = 1;
-    for (const VarModel& v : vars) m *= static_cast<int64_t>(v.values.size());
-    return vars.empty() ? 1 : static_cast<int32_t>(std::min<int64_t>(m, kFieldMax));
-  }
+    std::string name;
+    std::vector<VarModel> vars;
+    int32_t points() const {
+        int64_t m = 1;
+        for (const VarModel& v : vars) m *= static_cast<int64_t>(v.values.size());
+        return vars.empty() ? 1 : static_cast<int32_t>(std::min<int64_t>(m, kFieldMax));
+    }
 };
 struct Model {
-  std::vector<std::string> systems;
-  std::vector<RunModel> runs;
-  int64_t header = 0;             // H
-  std::vector<int64_t> slot_start;  // S x R, system-major
+    std::vector<std::string> systems;
+    std::vector<RunModel> runs;
+    int64_t header = 0;               // H
+    std::vector<int64_t> slot_start;  // S x R, system-major
 };
 
 struct Extent {
-  int64_t offset;
-  int64_t count;
-  int64_t cap;  // values reserved
+    int64_t offset;
+    int64_t count;
+    int64_t cap;  // values reserved
 };
 // A record's extents, in order. Most records have one: it is kept in place, without a heap
 // block for each of a sweep's many records.
 class Extents {
- public:
-  size_t size() const { return many_.empty() ? one_count_ : many_.size(); }
-  bool empty() const { return size() == 0; }
-  Extent* begin() { return many_.empty() ? &one_ : many_.data(); }
-  Extent* end() { return begin() + size(); }
-  const Extent* begin() const { return many_.empty() ? &one_ : many_.data(); }
-  const Extent* end() const { return begin() + size(); }
-  Extent& operator[](size_t i) { return begin()[i]; }
-  const Extent& operator[](size_t i) const { return begin()[i]; }
-  const Extent& front() const { return *begin(); }
-  const Extent& back() const { return end()[-1]; }
-  void push_back(const Extent& e) {
-    if (many_.empty() && one_count_ == 0) {
-      one_ = e;
-      one_count_ = 1;
-      return;
+public:
+    size_t size() const { return many_.empty() ? one_count_ : many_.size(); }
+    bool empty() const { return size() == 0; }
+    Extent* begin() { return many_.empty() ? &one_ : many_.data(); }
+    Extent* end() { return begin() + size(); }
+    const Extent* begin() const { return many_.empty() ? &one_ : many_.data(); }
+    const Extent* end() const { return begin() + size(); }
+    Extent& operator[](size_t i) { return begin()[i]; }
+    const Extent& operator[](size_t i) const { return begin()[i]; }
+    const Extent& front() const { return *begin(); }
+    const Extent& back() const { return end()[-1]; }
+    void push_back(const Extent& e) {
+        if (many_.empty() && one_count_ == 0) {
+            one_ = e;
+            one_count_ = 1;
+            return;
+        }
+        if (many_.empty()) many_.push_back(one_);
+        many_.push_back(e);
     }
-    if (many_.empty()) many_.push_back(one_);
-    many_.push_back(e);
-  }
-  void resize(size_t k) {
-    if (k <= 1) {
-      if (!many_.empty()) {
-        if (k == 1) one_ = many_[0];
-        std::vector<Extent>().swap(many_);
-      } else if (k == 1 && one_count_ == 0) {
-        one_ = Extent{};
-      }
-      one_count_ = k;
-      return;
+    void resize(size_t k) {
+        if (k <= 1) {
+            if (!many_.empty()) {
+                if (k == 1) one_ = many_[0];
+                std::vector<Extent>().swap(many_);
+            } else if (k == 1 && one_count_ == 0) {
+                one_ = Extent{};
+            }
+            one_count_ = k;
+            return;
+        }
+        if (many_.empty()) {
+            many_.resize(k);
+            if (one_count_ == 1) many_[0] = one_;
+        } else {
+            many_.resize(k);
+        }
     }
-    if (many_.empty()) {
-      many_.resize(k);
-      if (one_count_ == 1) many_[0] = one_;
-    } else {
-      many_.resize(k);
-    }
-  }
 
- private:
-  Extent one_{};
-  size_t one_count_ = 0;       // while many_ is empty
-  std::vector<Extent> many_;  // all of them, once there are two or more
+private:
+    Extent one_{};
+    size_t one_count_ = 0;      // while many_ is empty
+    std::vector<Extent> many_;  // all of them, once there are two or more
 };
 
 struct Record {
-  int64_t length = 0;
-  double ts = 0, fc = 0;
-  int32_t kind = 0;
-  Extents ext;
+    int64_t length = 0;
+    double ts = 0, fc = 0;
+    int32_t kind = 0;
+    Extents ext;
 };
 // The large buffers of a finished analysis are kept for the next one (up to kKeptBytes each): a
 // front end runs analysis after analysis, and fresh memory costs a page fault per page.
@@ -115,149 +115,149 @@ constexpr size_t kKeptBytes = size_t{64} << 20;
 
 // Never destroyed, so that a store closed late in the program's exit still finds them.
 std::vector<Record>& kept_records() {
-  static auto* v = new std::vector<Record>;
-  return *v;
+    static auto* v = new std::vector<Record>;
+    return *v;
 }
 
 struct Block {
-  int32_t slot = 0;
-  std::vector<std::string> probes;
-  int32_t nvars = 0;
-  int32_t n1 = 1;  // value count of the first variable
-  std::vector<int64_t> point_offset;
-  std::vector<Record> rec;  // point-major
+    int32_t slot = 0;
+    std::vector<std::string> probes;
+    int32_t nvars = 0;
+    int32_t n1 = 1;  // value count of the first variable
+    std::vector<int64_t> point_offset;
+    std::vector<Record> rec;  // point-major
 
-  Block() = default;
-  Block(Block&&) = default;
-  Block& operator=(Block&&) = default;
-  ~Block() {
-    rec.clear();
-    if (rec.capacity() > kept_records().capacity() && rec.capacity() * sizeof(Record) <= kKeptBytes)
-      kept_records().swap(rec);
-  }
+    Block() = default;
+    Block(Block&&) = default;
+    Block& operator=(Block&&) = default;
+    ~Block() {
+        rec.clear();
+        if (rec.capacity() > kept_records().capacity() && rec.capacity() * sizeof(Record) <= kKeptBytes)
+            kept_records().swap(rec);
+    }
 };
 
 struct Store {
-  std::string name;  // the results file
-  std::string temp;  // the file being written, empty when the stream is the results file itself
-  int fd = -1;
-  // Writes not yet in the file: one run of bytes from pending_at (writes that continue it join it).
-  std::vector<uint8_t> pending;
-  int64_t pending_at = 0;
-  bool failed = false;
-  bool loaded = false;  // model and blocks are those of the file (or of this session)
-  Model model;
-  std::vector<Block> blocks;
-  int current = -1;  // block
-  int point = -1;
-  int64_t write_pos = 0;
-  int64_t summary = 0;  // offset of the run summary, 0 before one is known
-  std::unique_ptr<double[]> buffer;  // the values of the last read
-  int64_t buffer_size = 0;
-  // Per probe of the current block, the values of its record at the current point that lie past
-  // the record's extents, not yet placed in the file (the extents are then full).
-  std::vector<std::vector<double>> tails;
-  int64_t held_values = 0;
+    std::string name;  // the results file
+    std::string temp;  // the file being written, empty when the stream is the results file itself
+    int fd = -1;
+    // Writes not yet in the file: one run of bytes from pending_at (writes that continue it join it).
+    std::vector<uint8_t> pending;
+    int64_t pending_at = 0;
+    bool failed = false;
+    bool loaded = false;  // model and blocks are those of the file (or of this session)
+    Model model;
+    std::vector<Block> blocks;
+    int current = -1;  // block
+    int point = -1;
+    int64_t write_pos = 0;
+    int64_t summary = 0;               // offset of the run summary, 0 before one is known
+    std::unique_ptr<double[]> buffer;  // the values of the last read
+    int64_t buffer_size = 0;
+    // Per probe of the current block, the values of its record at the current point that lie past
+    // the record's extents, not yet placed in the file (the extents are then full).
+    std::vector<std::vector<double>> tails;
+    int64_t held_values = 0;
 };
 Store* g_store = nullptr;
 
 bool same_name(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 int fail(Store* s) {
-  if (s) s->failed = true;
-  return 1;
+    if (s) s->failed = true;
+    return 1;
 }
 
 // ---- Little-endian serialization.
 
 struct Kept {
-  std::unique_ptr<uint8_t[]> b;
-  size_t cap = 0;
+    std::unique_ptr<uint8_t[]> b;
+    size_t cap = 0;
 };
 Kept& kept_bytes() {
-  static auto* k = new Kept;
-  return *k;
+    static auto* k = new Kept;
+    return *k;
 }
 
 struct Out {
-  std::unique_ptr<uint8_t[]> b;  // b[0, n) written, room for cap
-  size_t n = 0, cap = 0;
-  bool overflow = false;
-  Out() = default;
-  Out(const Out&) = delete;
-  Out& operator=(const Out&) = delete;
-  ~Out() {
-    Kept& k = kept_bytes();
-    if (cap > k.cap && cap <= kKeptBytes) {
-      k.b = std::move(b);
-      k.cap = cap;
+    std::unique_ptr<uint8_t[]> b;  // b[0, n) written, room for cap
+    size_t n = 0, cap = 0;
+    bool overflow = false;
+    Out() = default;
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+    ~Out() {
+        Kept& k = kept_bytes();
+        if (cap > k.cap && cap <= kKeptBytes) {
+            k.b = std::move(b);
+            k.cap = cap;
+        }
     }
-  }
-  size_t size() const { return n; }
-  uint8_t* data() { return b.get(); }
-  void reserve(size_t k) {
-    if (k <= cap) return;
-    Kept& spare = kept_bytes();
-    std::unique_ptr<uint8_t[]> grown;
-    size_t room = k;
-    if (spare.cap >= k && k > (size_t{1} << 16)) {
-      grown = std::move(spare.b);
-      room = spare.cap;
-      spare.cap = 0;
-    } else {
-      grown.reset(new uint8_t[k]);  // not cleared: only b[0, n) is ever read
+    size_t size() const { return n; }
+    uint8_t* data() { return b.get(); }
+    void reserve(size_t k) {
+        if (k <= cap) return;
+        Kept& spare = kept_bytes();
+        std::unique_ptr<uint8_t[]> grown;
+        size_t room = k;
+        if (spare.cap >= k && k > (size_t{1} << 16)) {
+            grown = std::move(spare.b);
+            room = spare.cap;
+            spare.cap = 0;
+        } else {
+            grown.reset(new uint8_t[k]);  // not cleared: only b[0, n) is ever read
+        }
+        if (n) std::memcpy(grown.get(), b.get(), n);
+        b = std::move(grown);
+        cap = room;
     }
-    if (n) std::memcpy(grown.get(), b.get(), n);
-    b = std::move(grown);
-    cap = room;
-  }
-  uint8_t* room(size_t k) {
-    if (n + k > cap) reserve(std::max(2 * cap, n + k + 256));
-    uint8_t* p = b.get() + n;
-    n += k;
-    return p;
-  }
-  // Fields at a cursor p into room already taken, for the many records of a directory.
-  static void put_u32(uint8_t*& p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-    p += 4;
-  }
-  void put_i32(uint8_t*& p, int64_t v) {
-    if (v > kFieldMax || v < std::numeric_limits<int32_t>::min()) overflow = true;
-    put_u32(p, static_cast<uint32_t>(static_cast<int32_t>(v)));
-  }
-  static void put_f64(uint8_t*& p, double d) {
-    uint64_t v;
-    std::memcpy(&v, &d, 8);
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-    p += 8;
-  }
-  void u32(uint32_t v) {
-    uint8_t* p = room(4);
-    put_u32(p, v);
-  }
-  void i32(int64_t v) {
-    uint8_t* p = room(4);
-    put_i32(p, v);
-  }
-  void f64(double d) {
-    uint8_t* p = room(8);
-    put_f64(p, d);
-  }
-  void bytes(const void* p, size_t k) {
-    if (k) std::memcpy(room(k), p, k);
-  }
-  void name9(const std::string& s) {
-    char f[9] = {0};
-    std::memcpy(f, s.data(), std::min<size_t>(s.size(), 8));
-    bytes(f, 9);
-  }
+    uint8_t* room(size_t k) {
+        if (n + k > cap) reserve(std::max(2 * cap, n + k + 256));
+        uint8_t* p = b.get() + n;
+        n += k;
+        return p;
+    }
+    // Fields at a cursor p into room already taken, for the many records of a directory.
+    static void put_u32(uint8_t*& p, uint32_t v) {
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        p += 4;
+    }
+    void put_i32(uint8_t*& p, int64_t v) {
+        if (v > kFieldMax || v < std::numeric_limits<int32_t>::min()) overflow = true;
+        put_u32(p, static_cast<uint32_t>(static_cast<int32_t>(v)));
+    }
+    static void put_f64(uint8_t*& p, double d) {
+        uint64_t v;
+        std::memcpy(&v, &d, 8);
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        p += 8;
+    }
+    void u32(uint32_t v) {
+        uint8_t* p = room(4);
+        put_u32(p, v);
+    }
+    void i32(int64_t v) {
+        uint8_t* p = room(4);
+        put_i32(p, v);
+    }
+    void f64(double d) {
+        uint8_t* p = room(8);
+        put_f64(p, d);
+    }
+    void bytes(const void* p, size_t k) {
+        if (k) std::memcpy(room(k), p, k);
+    }
+    void name9(const std::string& s) {
+        char f[9] = {0};
+        std::memcpy(f, s.data(), std::min<size_t>(s.size(), 8));
+        bytes(f, 9);
+    }
 };
 
 // ---- The file: positioned writes and reads, no seeks.
@@ -265,414 +265,410 @@ struct Out {
 // pread or pwrite until all n bytes are done; false on an error or at the end of the file.
 template <typename Byte, typename Call>
 bool transfer(Call call, int fd, int64_t offset, Byte* p, size_t n) {
-  while (n > 0) {
-    const ssize_t k = call(fd, p, n, static_cast<off_t>(offset));
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-    offset += k;
-  }
-  return true;
+    while (n > 0) {
+        const ssize_t k = call(fd, p, n, static_cast<off_t>(offset));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+        offset += k;
+    }
+    return true;
 }
 
 bool put_bytes(int fd, int64_t offset, const uint8_t* p, size_t n) { return transfer(::pwrite, fd, offset, p, n); }
 
 bool get_bytes(int fd, int64_t offset, void* out, size_t n) {
-  return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n);
+    return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n);
 }
 
 // What is gathered goes to the file; a failure loses it and fails the store.
 bool flush(Store* s) {
-  if (s->pending.empty()) return true;
-  const bool ok = put_bytes(s->fd, s->pending_at, s->pending.data(), s->pending.size());
-  s->pending.clear();
-  if (!ok) s->failed = true;
-  return ok;
+    if (s->pending.empty()) return true;
+    const bool ok = put_bytes(s->fd, s->pending_at, s->pending.data(), s->pending.size());
+    s->pending.clear();
+    if (!ok) s->failed = true;
+    return ok;
 }
 
 // Bytes for an offset of the file. Samples arrive in small pieces, one record's after another's:
 // a piece that continues the gathered run joins it, any other sends the run to the file first,
 // so that the file sees the writes in their order.
 bool write_bytes(Store* s, int64_t offset, const void* data, size_t n) {
-  if (n == 0) return true;
-  const auto* p = static_cast<const uint8_t*>(data);
-  if (!s->pending.empty() && offset == s->pending_at + static_cast<int64_t>(s->pending.size()) &&
-      s->pending.size() + n <= kWriteBehind) {
-    s->pending.insert(s->pending.end(), p, p + n);
+    if (n == 0) return true;
+    const auto* p = static_cast<const uint8_t*>(data);
+    if (!s->pending.empty() && offset == s->pending_at + static_cast<int64_t>(s->pending.size()) &&
+        s->pending.size() + n <= kWriteBehind) {
+        s->pending.insert(s->pending.end(), p, p + n);
+        return true;
+    }
+    if (!flush(s)) return false;
+    if (n >= kWriteBehind) return put_bytes(s->fd, offset, p, n);
+    s->pending_at = offset;
+    s->pending.assign(p, p + n);
     return true;
-  }
-  if (!flush(s)) return false;
-  if (n >= kWriteBehind) return put_bytes(s->fd, offset, p, n);
-  s->pending_at = offset;
-  s->pending.assign(p, p + n);
-  return true;
 }
 
 int64_t file_size(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 // Closes a descriptor beside the caller. The last close of a file whose name is gone frees its
 // blocks: for a results file of many scattered extents that can take seconds.
 void close_behind(int fd) {
-  if (fd < 0) return;
-  try {
-    std::thread([fd] { ::close(fd); }).detach();
-  } catch (...) {
-    ::close(fd);
-  }
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (...) { ::close(fd); }
 }
 
 // Files removed by name and still held open: they are let go once the next results are
 // written, so that freeing their blocks does not slow the analysis that follows.
 std::vector<int>& retired() {
-  static std::vector<int> fds;
-  return fds;
+    static std::vector<int> fds;
+    return fds;
 }
 
 void release_retired() {
-  for (int fd : retired()) close_behind(fd);
-  retired().clear();
+    for (int fd : retired()) close_behind(fd);
+    retired().clear();
 }
 
 void retire(int fd) {
-  if (fd < 0) return;
-  retired().push_back(fd);
-  if (retired().size() > 4) release_retired();
+    if (fd < 0) return;
+    retired().push_back(fd);
+    if (retired().size() > 4) release_retired();
 }
 
 // Removes a file by name at once, holding it open (fd, when the caller has it open) so that
 // freeing its blocks comes later.
 void remove_behind(const std::string& path, int fd = -1) {
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  ::unlink(path.c_str());
-  retire(fd);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    ::unlink(path.c_str());
+    retire(fd);
 }
 
 // Reads through a window of the file: the directory is read a field at a time.
 struct In {
-  In(int f, int64_t n) : fd(f), size(n) {}
-  int fd;
-  int64_t size;
-  bool ok = true;
-  int64_t pos = 0;
-  std::vector<uint8_t> window;
-  int64_t window_at = 0;
-  bool seek(int64_t p) {
-    if (!ok || p < 0 || p > size) return ok = false;
-    pos = p;
-    return true;
-  }
-  bool raw(void* out, size_t n) {
-    if (!ok || pos + static_cast<int64_t>(n) > size) return ok = false;
-    auto* o = static_cast<uint8_t*>(out);
-    if (n >= kReadWindow) {
-      if (!get_bytes(fd, pos, o, n)) return ok = false;
-      pos += static_cast<int64_t>(n);
-      return true;
+    In(int f, int64_t n) : fd(f), size(n) {}
+    int fd;
+    int64_t size;
+    bool ok = true;
+    int64_t pos = 0;
+    std::vector<uint8_t> window;
+    int64_t window_at = 0;
+    bool seek(int64_t p) {
+        if (!ok || p < 0 || p > size) return ok = false;
+        pos = p;
+        return true;
     }
-    while (n > 0) {
-      const int64_t end = window_at + static_cast<int64_t>(window.size());
-      if (pos < window_at || pos >= end) {
-        window.resize(static_cast<size_t>(std::min<int64_t>(kReadWindow, size - pos)));
-        window_at = pos;
-        if (!get_bytes(fd, pos, window.data(), window.size())) return ok = false;
-        continue;
-      }
-      const size_t k = std::min(n, static_cast<size_t>(end - pos));
-      std::memcpy(o, window.data() + (pos - window_at), k);
-      o += k;
-      n -= k;
-      pos += static_cast<int64_t>(k);
+    bool raw(void* out, size_t n) {
+        if (!ok || pos + static_cast<int64_t>(n) > size) return ok = false;
+        auto* o = static_cast<uint8_t*>(out);
+        if (n >= kReadWindow) {
+            if (!get_bytes(fd, pos, o, n)) return ok = false;
+            pos += static_cast<int64_t>(n);
+            return true;
+        }
+        while (n > 0) {
+            const int64_t end = window_at + static_cast<int64_t>(window.size());
+            if (pos < window_at || pos >= end) {
+                window.resize(static_cast<size_t>(std::min<int64_t>(kReadWindow, size - pos)));
+                window_at = pos;
+                if (!get_bytes(fd, pos, window.data(), window.size())) return ok = false;
+                continue;
+            }
+            const size_t k = std::min(n, static_cast<size_t>(end - pos));
+            std::memcpy(o, window.data() + (pos - window_at), k);
+            o += k;
+            n -= k;
+            pos += static_cast<int64_t>(k);
+        }
+        return true;
     }
-    return true;
-  }
-  int32_t i32() {
-    uint8_t c[4] = {0};
-    raw(c, 4);
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(c[i]) << (8 * i);
-    return static_cast<int32_t>(v);
-  }
-  double f64() {
-    uint8_t c[8] = {0};
-    raw(c, 8);
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(c[i]) << (8 * i);
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-  }
-  std::string name9() {
-    char f[9] = {0};
-    raw(f, 9);
-    return std::string(f, strnlen(f, 9));
-  }
-  // A count read from the file, accepted when it is not negative, at most `max` and leaves room
-  // for count items of `item` bytes in what is left of the file.
-  bool count(int32_t n, int64_t max, int64_t item) {
-    if (!ok || n < 0 || n > max || static_cast<int64_t>(n) * item > size - pos) return ok = false;
-    return true;
-  }
+    int32_t i32() {
+        uint8_t c[4] = {0};
+        raw(c, 4);
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(c[i]) << (8 * i);
+        return static_cast<int32_t>(v);
+    }
+    double f64() {
+        uint8_t c[8] = {0};
+        raw(c, 8);
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(c[i]) << (8 * i);
+        double d;
+        std::memcpy(&d, &v, 8);
+        return d;
+    }
+    std::string name9() {
+        char f[9] = {0};
+        raw(f, 9);
+        return std::string(f, strnlen(f, 9));
+    }
+    // A count read from the file, accepted when it is not negative, at most `max` and leaves room
+    // for count items of `item` bytes in what is left of the file.
+    bool count(int32_t n, int64_t max, int64_t item) {
+        if (!ok || n < 0 || n > max || static_cast<int64_t>(n) * item > size - pos) return ok = false;
+        return true;
+    }
 };
 
 // ---- Model header.
 
 int64_t header_size(const Model& m) {
-  const int64_t s = static_cast<int64_t>(m.systems.size()), r = static_cast<int64_t>(m.runs.size());
-  int64_t h = 28 + 9 * (s + r) + 30 * s * r;
-  for (const RunModel& run : m.runs) {
-    h += 4;
-    for (const VarModel& v : run.vars) h += 12 + 8 * static_cast<int64_t>(v.values.size());
-  }
-  return h;
+    const int64_t s = static_cast<int64_t>(m.systems.size()), r = static_cast<int64_t>(m.runs.size());
+    int64_t h = 28 + 9 * (s + r) + 30 * s * r;
+    for (const RunModel& run : m.runs) {
+        h += 4;
+        for (const VarModel& v : run.vars) h += 12 + 8 * static_cast<int64_t>(v.values.size());
+    }
+    return h;
 }
 
-int64_t data_start(const Model& m) {
-  return m.header + 4 + 4 * static_cast<int64_t>(m.systems.size() * m.runs.size());
-}
+int64_t data_start(const Model& m) { return m.header + 4 + 4 * static_cast<int64_t>(m.systems.size() * m.runs.size()); }
 
 void put_model(Out& o, const Model& m) {
-  o.i32(static_cast<int64_t>(m.systems.size()));
-  for (const std::string& s : m.systems) o.name9(s);
-  o.i32(static_cast<int64_t>(m.runs.size()));
-  for (const RunModel& r : m.runs) o.name9(r.name);
-  for (const RunModel& r : m.runs) {
-    o.i32(static_cast<int64_t>(r.vars.size()));
-    for (const VarModel& v : r.vars) {
-      o.i32(v.notation);
-      o.i32(v.var);
-      o.i32(static_cast<int64_t>(v.values.size()));
-      for (double d : v.values) o.f64(d);
+    o.i32(static_cast<int64_t>(m.systems.size()));
+    for (const std::string& s : m.systems) o.name9(s);
+    o.i32(static_cast<int64_t>(m.runs.size()));
+    for (const RunModel& r : m.runs) o.name9(r.name);
+    for (const RunModel& r : m.runs) {
+        o.i32(static_cast<int64_t>(r.vars.size()));
+        for (const VarModel& v : r.vars) {
+            o.i32(v.notation);
+            o.i32(v.var);
+            o.i32(static_cast<int64_t>(v.values.size()));
+            for (double d : v.values) o.f64(d);
+        }
     }
-  }
-  o.i32(m.header);
-  const size_t slots = m.systems.size() * m.runs.size();
-  o.i32(static_cast<int64_t>(slots));
-  for (size_t k = 0; k < slots; ++k) {
-    const size_t si = k / m.runs.size(), ri = k % m.runs.size();
-    o.i32(static_cast<int64_t>(si));
-    o.i32(static_cast<int64_t>(ri));
-    o.name9(m.systems[si]);
-    o.name9(m.runs[ri].name);
-    o.bytes("\0\0", 2);
-    o.i32(m.slot_start[k]);
-  }
+    o.i32(m.header);
+    const size_t slots = m.systems.size() * m.runs.size();
+    o.i32(static_cast<int64_t>(slots));
+    for (size_t k = 0; k < slots; ++k) {
+        const size_t si = k / m.runs.size(), ri = k % m.runs.size();
+        o.i32(static_cast<int64_t>(si));
+        o.i32(static_cast<int64_t>(ri));
+        o.name9(m.systems[si]);
+        o.name9(m.runs[ri].name);
+        o.bytes("\0\0", 2);
+        o.i32(m.slot_start[k]);
+    }
 }
 
 bool get_model(In& in, Model& m) {
-  int32_t s = in.i32();
-  if (!in.count(s, kMaxNames, 9)) return false;
-  for (int i = 0; i < s; ++i) m.systems.push_back(in.name9());
-  int32_t r = in.i32();
-  if (!in.count(r, kMaxNames, 9)) return false;
-  m.runs.resize(r);
-  for (RunModel& run : m.runs) run.name = in.name9();
-  for (RunModel& run : m.runs) {
-    int32_t v = in.i32();
-    if (!in.count(v, kFieldMax, 12)) return false;
-    run.vars.resize(v);
-    for (VarModel& var : run.vars) {
-      var.notation = in.i32();
-      var.var = in.i32();
-      int32_t n = in.i32();
-      if (!in.count(n, kFieldMax, 8)) return false;
-      var.values.resize(n);
-      for (double& d : var.values) d = in.f64();
+    int32_t s = in.i32();
+    if (!in.count(s, kMaxNames, 9)) return false;
+    for (int i = 0; i < s; ++i) m.systems.push_back(in.name9());
+    int32_t r = in.i32();
+    if (!in.count(r, kMaxNames, 9)) return false;
+    m.runs.resize(r);
+    for (RunModel& run : m.runs) run.name = in.name9();
+    for (RunModel& run : m.runs) {
+        int32_t v = in.i32();
+        if (!in.count(v, kFieldMax, 12)) return false;
+        run.vars.resize(v);
+        for (VarModel& var : run.vars) {
+            var.notation = in.i32();
+            var.var = in.i32();
+            int32_t n = in.i32();
+            if (!in.count(n, kFieldMax, 8)) return false;
+            var.values.resize(n);
+            for (double& d : var.values) d = in.f64();
+        }
     }
-  }
-  m.header = in.i32();
-  int32_t slots = in.i32();
-  if (!in.ok || slots != s * r || !in.count(slots, kFieldMax, 32)) return false;
-  m.slot_start.assign(slots, 0);
-  for (int k = 0; k < slots; ++k) {
-    in.i32();
-    in.i32();
-    in.name9();
-    in.name9();
-    char filler[2];
-    in.raw(filler, 2);
-    m.slot_start[k] = in.i32();
-  }
-  return in.ok && m.header >= 0;
+    m.header = in.i32();
+    int32_t slots = in.i32();
+    if (!in.ok || slots != s * r || !in.count(slots, kFieldMax, 32)) return false;
+    m.slot_start.assign(slots, 0);
+    for (int k = 0; k < slots; ++k) {
+        in.i32();
+        in.i32();
+        in.name9();
+        in.name9();
+        char filler[2];
+        in.raw(filler, 2);
+        m.slot_start[k] = in.i32();
+    }
+    return in.ok && m.header >= 0;
 }
 
 // ---- Blocks.
 
 void put_block(Out& o, const Block& b) {
-  o.i32(b.slot);
-  o.i32(static_cast<int64_t>(b.probes.size()));
-  for (const std::string& p : b.probes) {
-    o.i32(static_cast<int64_t>(p.size()));
-    o.bytes(p.data(), p.size());
-    o.i32(0);
-  }
-  o.i32(static_cast<int64_t>(b.point_offset.size()));
-  for (int64_t off : b.point_offset) o.i32(off);
-  const size_t probes = std::max<size_t>(b.probes.size(), 1);
-  for (size_t k = 0; k < b.rec.size(); ++k) {
-    const Record& r = b.rec[k];
-    const size_t ne = r.ext.size();
-    // 44 bytes of fields and 8 per extent, in room taken once for the record.
-    uint8_t* p = o.room(44 + 8 * ne);
-    o.put_i32(p, static_cast<int64_t>(k % probes));
-    o.put_i32(p, r.length);
-    o.put_i32(p, ne == 0 ? 0 : r.ext.front().offset);
-    o.put_i32(p, ne == 0 ? 0 : r.ext.back().offset + 8 * r.ext.back().count);
-    o.put_i32(p, r.length);
-    Out::put_f64(p, r.ts);
-    Out::put_f64(p, r.fc);
-    o.put_i32(p, r.kind);
-    o.put_i32(p, static_cast<int64_t>(ne));
-    for (size_t e = 0; e < ne; ++e) {
-      o.put_i32(p, r.ext[e].count);
-      o.put_i32(p, e + 1 < ne ? r.ext[e + 1].offset : 0);
+    o.i32(b.slot);
+    o.i32(static_cast<int64_t>(b.probes.size()));
+    for (const std::string& p : b.probes) {
+        o.i32(static_cast<int64_t>(p.size()));
+        o.bytes(p.data(), p.size());
+        o.i32(0);
     }
-  }
+    o.i32(static_cast<int64_t>(b.point_offset.size()));
+    for (int64_t off : b.point_offset) o.i32(off);
+    const size_t probes = std::max<size_t>(b.probes.size(), 1);
+    for (size_t k = 0; k < b.rec.size(); ++k) {
+        const Record& r = b.rec[k];
+        const size_t ne = r.ext.size();
+        // 44 bytes of fields and 8 per extent, in room taken once for the record.
+        uint8_t* p = o.room(44 + 8 * ne);
+        o.put_i32(p, static_cast<int64_t>(k % probes));
+        o.put_i32(p, r.length);
+        o.put_i32(p, ne == 0 ? 0 : r.ext.front().offset);
+        o.put_i32(p, ne == 0 ? 0 : r.ext.back().offset + 8 * r.ext.back().count);
+        o.put_i32(p, r.length);
+        Out::put_f64(p, r.ts);
+        Out::put_f64(p, r.fc);
+        o.put_i32(p, r.kind);
+        o.put_i32(p, static_cast<int64_t>(ne));
+        for (size_t e = 0; e < ne; ++e) {
+            o.put_i32(p, r.ext[e].count);
+            o.put_i32(p, e + 1 < ne ? r.ext[e + 1].offset : 0);
+        }
+    }
 }
 
 bool get_block(In& in, Block& b, int32_t nslots) {
-  b.slot = in.i32();
-  if (!in.ok || b.slot < 0 || b.slot >= nslots) return false;
-  int32_t p = in.i32();
-  if (!in.count(p, kFieldMax, 8)) return false;
-  b.probes.resize(p);
-  for (std::string& name : b.probes) {
-    int32_t l = in.i32();
-    if (!in.count(l, kFieldMax, 1)) return false;
-    name.resize(l);
-    in.raw(name.data(), l);
-    in.i32();
-  }
-  int32_t m = in.i32();
-  if (!in.count(m, kFieldMax, 4)) return false;
-  b.point_offset.resize(m);
-  for (int64_t& off : b.point_offset) off = in.i32();
-  const int64_t records = static_cast<int64_t>(m) * p;
-  if (!in.ok || records > (in.size - in.pos) / 44) return in.ok = false;
-  b.rec.resize(records);
-  for (Record& r : b.rec) {
-    in.i32();
-    r.length = in.i32();
-    int64_t next = in.i32();
-    in.i32();
-    in.i32();
-    r.ts = in.f64();
-    r.fc = in.f64();
-    r.kind = in.i32();
-    int32_t e = in.i32();
-    if (!in.count(e, kFieldMax, 8) || r.length < 0) return false;
-    r.ext.resize(e);
-    for (Extent& x : r.ext) {
-      x.offset = next;
-      x.count = in.i32();
-      x.cap = x.count;  // what follows an extent may be another record's
-      next = in.i32();
-      if (x.count < 0 || x.offset < 0) return in.ok = false;
+    b.slot = in.i32();
+    if (!in.ok || b.slot < 0 || b.slot >= nslots) return false;
+    int32_t p = in.i32();
+    if (!in.count(p, kFieldMax, 8)) return false;
+    b.probes.resize(p);
+    for (std::string& name : b.probes) {
+        int32_t l = in.i32();
+        if (!in.count(l, kFieldMax, 1)) return false;
+        name.resize(l);
+        in.raw(name.data(), l);
+        in.i32();
     }
-  }
-  return in.ok;
+    int32_t m = in.i32();
+    if (!in.count(m, kFieldMax, 4)) return false;
+    b.point_offset.resize(m);
+    for (int64_t& off : b.point_offset) off = in.i32();
+    const int64_t records = static_cast<int64_t>(m) * p;
+    if (!in.ok || records > (in.size - in.pos) / 44) return in.ok = false;
+    b.rec.resize(records);
+    for (Record& r : b.rec) {
+        in.i32();
+        r.length = in.i32();
+        int64_t next = in.i32();
+        in.i32();
+        in.i32();
+        r.ts = in.f64();
+        r.fc = in.f64();
+        r.kind = in.i32();
+        int32_t e = in.i32();
+        if (!in.count(e, kFieldMax, 8) || r.length < 0) return false;
+        r.ext.resize(e);
+        for (Extent& x : r.ext) {
+            x.offset = next;
+            x.count = in.i32();
+            x.cap = x.count;  // what follows an extent may be another record's
+            next = in.i32();
+            if (x.count < 0 || x.offset < 0) return in.ok = false;
+        }
+    }
+    return in.ok;
 }
 
 void clear_contents(Store* s) {
-  s->model = Model{};
-  s->blocks.clear();
-  s->current = -1;
-  s->point = -1;
-  s->write_pos = 0;
-  s->summary = 0;
-  s->loaded = false;
-  s->buffer.reset();
-  s->buffer_size = 0;
-  s->tails.clear();
-  s->held_values = 0;
+    s->model = Model{};
+    s->blocks.clear();
+    s->current = -1;
+    s->point = -1;
+    s->write_pos = 0;
+    s->summary = 0;
+    s->loaded = false;
+    s->buffer.reset();
+    s->buffer_size = 0;
+    s->tails.clear();
+    s->held_values = 0;
 }
 
 // Reads the directory of a results file: magic, model, blocks and where the summary lies.
 bool read_directory(Store* s) {
-  if (s->loaded) return true;
-  if (s->fd < 0 || !flush(s)) return false;
-  In in(s->fd, file_size(s->fd));
-  Model m;
-  std::vector<Block> blocks;
-  in.seek(0);
-  const double magic = in.f64();
-  const int32_t d = in.i32();
-  if (!in.ok || magic != kMagic || d < 0) return false;
-  if (!get_model(in, m)) return false;
-  if (!in.seek(d)) return false;
-  const int32_t n = in.i32();
-  if (!in.count(n, kFieldMax, 4)) return false;
-  std::vector<int32_t> offsets(n);
-  for (int32_t& o : offsets) o = in.i32();
-  blocks.resize(n);
-  for (int i = 0; i < n; ++i)
-    if (!get_block(in, blocks[i], static_cast<int32_t>(m.slot_start.size()))) return false;
-  const int32_t t4 = in.i32();
-  if (!in.ok || t4 < 0) return false;
-  s->model = std::move(m);
-  s->blocks = std::move(blocks);
-  s->summary = t4;
-  s->loaded = true;
-  return true;
+    if (s->loaded) return true;
+    if (s->fd < 0 || !flush(s)) return false;
+    In in(s->fd, file_size(s->fd));
+    Model m;
+    std::vector<Block> blocks;
+    in.seek(0);
+    const double magic = in.f64();
+    const int32_t d = in.i32();
+    if (!in.ok || magic != kMagic || d < 0) return false;
+    if (!get_model(in, m)) return false;
+    if (!in.seek(d)) return false;
+    const int32_t n = in.i32();
+    if (!in.count(n, kFieldMax, 4)) return false;
+    std::vector<int32_t> offsets(n);
+    for (int32_t& o : offsets) o = in.i32();
+    blocks.resize(n);
+    for (int i = 0; i < n; ++i)
+        if (!get_block(in, blocks[i], static_cast<int32_t>(m.slot_start.size()))) return false;
+    const int32_t t4 = in.i32();
+    if (!in.ok || t4 < 0) return false;
+    s->model = std::move(m);
+    s->blocks = std::move(blocks);
+    s->summary = t4;
+    s->loaded = true;
+    return true;
 }
 
 int slot_of(const Store* s, const char* system, const char* run) {
-  const size_t nr = s->model.runs.size();
-  for (size_t si = 0; si < s->model.systems.size(); ++si) {
-    if (!same_name(s->model.systems[si], system ? system : "")) continue;
-    for (size_t ri = 0; ri < nr; ++ri)
-      if (!run || same_name(s->model.runs[ri].name, run)) return static_cast<int>(si * nr + ri);
-  }
-  return -1;
+    const size_t nr = s->model.runs.size();
+    for (size_t si = 0; si < s->model.systems.size(); ++si) {
+        if (!same_name(s->model.systems[si], system ? system : "")) continue;
+        for (size_t ri = 0; ri < nr; ++ri)
+            if (!run || same_name(s->model.runs[ri].name, run)) return static_cast<int>(si * nr + ri);
+    }
+    return -1;
 }
 
 int block_of(const Store* s, int slot) {
-  for (int i = static_cast<int>(s->blocks.size()) - 1; i >= 0; --i)
-    if (s->blocks[i].slot == slot) return i;
-  return -1;
+    for (int i = static_cast<int>(s->blocks.size()) - 1; i >= 0; --i)
+        if (s->blocks[i].slot == slot) return i;
+    return -1;
 }
 
 // Reserves bytes at the write position; false past the 32-bit offsets of the file.
 bool reserve(Store* s, int64_t bytes, int64_t* at) {
-  if (s->write_pos + bytes > kFieldMax) return false;
-  *at = s->write_pos;
-  s->write_pos += bytes;
-  return true;
+    if (s->write_pos + bytes > kFieldMax) return false;
+    *at = s->write_pos;
+    s->write_pos += bytes;
+    return true;
 }
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 bool write_values(Store* s, int64_t offset, const double* v, int64_t n) {
-  if (kLittleEndian) return write_bytes(s, offset, v, sizeof(double) * static_cast<size_t>(n));
-  Out o;
-  for (int64_t i = 0; i < n; ++i) o.f64(v[i]);
-  return write_bytes(s, offset, o.data(), o.size());
+    if (kLittleEndian) return write_bytes(s, offset, v, sizeof(double) * static_cast<size_t>(n));
+    Out o;
+    for (int64_t i = 0; i < n; ++i) o.f64(v[i]);
+    return write_bytes(s, offset, o.data(), o.size());
 }
 
 // A record's tail into the file, as one extent of its own size.
 bool place_tail(Store* s, Record& r, std::vector<double>& tail) {
-  if (tail.empty()) return true;
-  const int64_t n = static_cast<int64_t>(tail.size());
-  Extent e{0, n, n};
-  if (!reserve(s, 8 * n, &e.offset) || !write_values(s, e.offset, tail.data(), n)) return false;
-  r.ext.push_back(e);
-  s->held_values -= n;
-  tail.clear();
-  return true;
+    if (tail.empty()) return true;
+    const int64_t n = static_cast<int64_t>(tail.size());
+    Extent e{0, n, n};
+    if (!reserve(s, 8 * n, &e.offset) || !write_values(s, e.offset, tail.data(), n)) return false;
+    r.ext.push_back(e);
+    s->held_values -= n;
+    tail.clear();
+    return true;
 }
 
 // The tails of the current point's records into the file, one after another: the records of a
 // point then lie together and go out in one write.
 bool place_held(Store* s) {
-  if (s->held_values == 0) return true;
-  Block& b = s->blocks[s->current];
-  bool ok = true;
-  for (size_t k = 0; k < s->tails.size(); ++k)
-    ok = ok && place_tail(s, b.rec[static_cast<size_t>(s->point) * b.probes.size() + k], s->tails[k]);
-  return ok;
+    if (s->held_values == 0) return true;
+    Block& b = s->blocks[s->current];
+    bool ok = true;
+    for (size_t k = 0; k < s->tails.size(); ++k)
+        ok = ok && place_tail(s, b.rec[static_cast<size_t>(s->point) * b.probes.size() + k], s->tails[k]);
+    return ok;
 }
 
 // Stores n values at position p of a probe's record at the current point (p already limited to
@@ -680,491 +676,491 @@ bool place_held(Store* s) {
 // is done, so that a record of a few values takes only their bytes; a tail of 5000 values goes
 // at once.
 bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, int64_t n) {
-  std::vector<double>& tail = s->tails[static_cast<size_t>(probe)];
-  // A value probe writes its one held value again at every call.
-  if (p == 0 && n == 1 && r.length == 1 && r.ext.empty() && tail.size() == 1 &&
-      s->write_pos + 8 * s->held_values <= kFieldMax) {
-    tail[0] = v[0];
-    return true;
-  }
-  const int64_t end = p + n;
-  if (end > kFieldMax) return false;
-  int64_t start = 0;
-  for (Extent& e : r.ext) {
-    const int64_t lo = std::max(p, start), hi = std::min(end, start + e.cap);
-    if (lo < hi && !write_values(s, e.offset + 8 * (lo - start), v + (lo - p), hi - lo)) return false;
-    start += e.cap;
-  }
-  const int64_t before = static_cast<int64_t>(tail.size()), after = std::max<int64_t>(end - start, 0);
-  // Held values must find room below the file's 32-bit offsets.
-  if (s->write_pos + 8 * (s->held_values - before + after) > kFieldMax) return false;
-  if (after > 0) {
-    const int64_t lo = std::max(p, start);
-    try {
-      tail.resize(static_cast<size_t>(after));
-    } catch (const std::bad_alloc&) {
-      return false;
+    std::vector<double>& tail = s->tails[static_cast<size_t>(probe)];
+    // A value probe writes its one held value again at every call.
+    if (p == 0 && n == 1 && r.length == 1 && r.ext.empty() && tail.size() == 1 &&
+        s->write_pos + 8 * s->held_values <= kFieldMax) {
+        tail[0] = v[0];
+        return true;
     }
-    std::copy(v + (lo - p), v + n, tail.begin() + (lo - start));
-  } else {
-    tail.clear();
-  }
-  s->held_values += after - before;
-  // The record now ends at end: later extents go, counts follow.
-  start = 0;
-  size_t keep = 0;
-  for (Extent& e : r.ext) {
-    if (start >= end) break;
-    e.count = std::min(e.cap, end - start);
-    start += e.cap;
-    ++keep;
-  }
-  r.ext.resize(keep);
-  r.length = end;
-  return after < kExtentValues || place_tail(s, r, tail);
+    const int64_t end = p + n;
+    if (end > kFieldMax) return false;
+    int64_t start = 0;
+    for (Extent& e : r.ext) {
+        const int64_t lo = std::max(p, start), hi = std::min(end, start + e.cap);
+        if (lo < hi && !write_values(s, e.offset + 8 * (lo - start), v + (lo - p), hi - lo)) return false;
+        start += e.cap;
+    }
+    const int64_t before = static_cast<int64_t>(tail.size()), after = std::max<int64_t>(end - start, 0);
+    // Held values must find room below the file's 32-bit offsets.
+    if (s->write_pos + 8 * (s->held_values - before + after) > kFieldMax) return false;
+    if (after > 0) {
+        const int64_t lo = std::max(p, start);
+        try {
+            tail.resize(static_cast<size_t>(after));
+        } catch (const std::bad_alloc&) { return false; }
+        std::copy(v + (lo - p), v + n, tail.begin() + (lo - start));
+    } else {
+        tail.clear();
+    }
+    s->held_values += after - before;
+    // The record now ends at end: later extents go, counts follow.
+    start = 0;
+    size_t keep = 0;
+    for (Extent& e : r.ext) {
+        if (start >= end) break;
+        e.count = std::min(e.cap, end - start);
+        start += e.cap;
+        ++keep;
+    }
+    r.ext.resize(keep);
+    r.length = end;
+    return after < kExtentValues || place_tail(s, r, tail);
 }
 
 // A new file beside the results file, for the next results.
 bool open_temp(Store* s) {
-  std::string dir = plat::PathDirectory(s->name);
-  std::string base = s->name.substr(dir.empty() ? 0 : dir.size() + 1);
-  std::string pattern = (dir.empty() ? std::string() : dir + "/") + "." + base + ".XXXXXX";
-  std::vector<char> t(pattern.begin(), pattern.end());
-  t.push_back(0);
-  const int fd = mkostemp(t.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  s->fd = fd;
-  s->temp = t.data();
-  s->pending.clear();
-  return true;
+    std::string dir = plat::PathDirectory(s->name);
+    std::string base = s->name.substr(dir.empty() ? 0 : dir.size() + 1);
+    std::string pattern = (dir.empty() ? std::string() : dir + "/") + "." + base + ".XXXXXX";
+    std::vector<char> t(pattern.begin(), pattern.end());
+    t.push_back(0);
+    const int fd = mkostemp(t.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    s->fd = fd;
+    s->temp = t.data();
+    s->pending.clear();
+    return true;
 }
 
 // Puts the written file in the results file's place. An earlier results file is exchanged with
 // it and then removed by remove_behind: replacing it by a rename would make the file system
 // write the new file out and free the old one's blocks before the rename returns.
 bool replace_results(Store* s) {
-  const int old = ::open(s->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  struct stat st {};
-  if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode) &&
-      renameat2(AT_FDCWD, s->temp.c_str(), AT_FDCWD, s->name.c_str(), RENAME_EXCHANGE) == 0) {
-    remove_behind(s->temp, old);
-    return true;
-  }
-  const bool ok = std::rename(s->temp.c_str(), s->name.c_str()) == 0;
-  retire(old);
-  return ok;
+    const int old = ::open(s->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode) &&
+        renameat2(AT_FDCWD, s->temp.c_str(), AT_FDCWD, s->name.c_str(), RENAME_EXCHANGE) == 0) {
+        remove_behind(s->temp, old);
+        return true;
+    }
+    const bool ok = std::rename(s->temp.c_str(), s->name.c_str()) == 0;
+    retire(old);
+    return ok;
 }
 
 }  // namespace
 
 std::string fm_file_name(const char* path) {
-  if (!path || !*path) return std::string();
-  std::string name = plat::NormalizePath(path);
-  const size_t slash = name.find_last_of('/');
-  const size_t dot = name.find_last_of('.');
-  // Only the last component's extension counts: a folder like "proj.v2" is not one.
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot + 1 > (slash == std::string::npos ? 0 : slash + 1) + 1)
-    return name.substr(0, dot + 1) + "sig";
-  return name + ".sig";
+    if (!path || !*path) return std::string();
+    std::string name = plat::NormalizePath(path);
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    // Only the last component's extension counts: a folder like "proj.v2" is not one.
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+        dot + 1 > (slash == std::string::npos ? 0 : slash + 1) + 1)
+        return name.substr(0, dot + 1) + "sig";
+    return name + ".sig";
 }
 
 int fm_store_open(const char* path, bool for_reading) {
-  fm_store_close(false);
-  std::string name = fm_file_name(path);
-  if (name.empty()) return 1;
-  g_store = new (std::nothrow) Store;
-  if (!g_store) return 1;
-  g_store->name = plat::ResolvePath(name);
-  if (for_reading) {
-    g_store->fd = ::open(g_store->name.c_str(), O_RDWR | O_CLOEXEC);
-    return g_store->fd >= 0 ? 0 : 1;
-  }
-  return open_temp(g_store) ? 0 : 1;
+    fm_store_close(false);
+    std::string name = fm_file_name(path);
+    if (name.empty()) return 1;
+    g_store = new (std::nothrow) Store;
+    if (!g_store) return 1;
+    g_store->name = plat::ResolvePath(name);
+    if (for_reading) {
+        g_store->fd = ::open(g_store->name.c_str(), O_RDWR | O_CLOEXEC);
+        return g_store->fd >= 0 ? 0 : 1;
+    }
+    return open_temp(g_store) ? 0 : 1;
 }
 
 int fm_store_close(bool remove) {
-  if (!g_store) return 0;
-  Store* s = g_store;
-  g_store = nullptr;
-  int r = 0;
-  if (!s->temp.empty()) {
-    // A file that never got its summary holds nothing to keep.
-    remove_behind(s->temp, s->fd);
-    if (remove) remove_behind(s->name);
-  } else if (s->fd >= 0 && remove) {
-    remove_behind(s->name, s->fd);
-  } else if (s->fd >= 0) {
-    const bool flushed = flush(s);
-    r = ::close(s->fd) == 0 && flushed ? 0 : EOF;
-  } else if (remove) {
-    remove_behind(s->name);
-  }
-  delete s;
-  return r;
+    if (!g_store) return 0;
+    Store* s = g_store;
+    g_store = nullptr;
+    int r = 0;
+    if (!s->temp.empty()) {
+        // A file that never got its summary holds nothing to keep.
+        remove_behind(s->temp, s->fd);
+        if (remove) remove_behind(s->name);
+    } else if (s->fd >= 0 && remove) {
+        remove_behind(s->name, s->fd);
+    } else if (s->fd >= 0) {
+        const bool flushed = flush(s);
+        r = ::close(s->fd) == 0 && flushed ? 0 : EOF;
+    } else if (remove) {
+        remove_behind(s->name);
+    }
+    delete s;
+    return r;
 }
 
 bool fm_store_has_file() { return g_store && g_store->fd >= 0; }
 bool fm_store_failed() { return g_store && g_store->failed; }
 
 int fm_reset() {
-  Store* s = g_store;
-  if (!s || s->fd < 0) return 1;
-  if (s->temp.empty()) flush(s);
-  s->pending.clear();
-  clear_contents(s);
-  s->failed = false;
-  if (s->temp.empty()) {
-    // The stream is the results file: what comes next goes to a new file, so the results there
-    // stay until new ones replace them.
-    const int old = s->fd;
-    if (!open_temp(s)) {
-      s->fd = old;
-      return fail(s);
+    Store* s = g_store;
+    if (!s || s->fd < 0) return 1;
+    if (s->temp.empty()) flush(s);
+    s->pending.clear();
+    clear_contents(s);
+    s->failed = false;
+    if (s->temp.empty()) {
+        // The stream is the results file: what comes next goes to a new file, so the results there
+        // stay until new ones replace them.
+        const int old = s->fd;
+        if (!open_temp(s)) {
+            s->fd = old;
+            return fail(s);
+        }
+        ::close(old);
+    } else if (file_size(s->fd) != 0) {
+        // What an earlier parse wrote goes with its file; the next results start a new one.
+        const int old = s->fd;
+        const std::string name = s->temp;
+        if (!open_temp(s)) {
+            s->fd = old;
+            s->temp = name;
+            return fail(s);
+        }
+        remove_behind(name, old);
     }
-    ::close(old);
-  } else if (file_size(s->fd) != 0) {
-    // What an earlier parse wrote goes with its file; the next results start a new one.
-    const int old = s->fd;
-    const std::string name = s->temp;
-    if (!open_temp(s)) {
-      s->fd = old;
-      s->temp = name;
-      return fail(s);
-    }
-    remove_behind(name, old);
-  }
-  return 0;
+    return 0;
 }
 
 int fm_build_model(const SysStringList* systems, int nruns, const FmRun* runs) {
-  Store* s = g_store;
-  if (!s || s->fd < 0 || !systems) return 1;
-  Model m;
-  // The file holds at most 10000 systems; the last ones are kept, the simulated one among them.
-  const int first = systems->count > kMaxNames ? systems->count - kMaxNames : 0;
-  for (int i = first; i < systems->count; ++i) m.systems.emplace_back(systems->items[i]);
-  if (nruns <= 0) {
-    RunModel unnamed;
-    unnamed.vars.push_back({-1, 0, {0.0}});
-    m.runs.push_back(std::move(unnamed));
-  }
-  for (int i = 0; i < nruns; ++i) {
-    RunModel r;
-    r.name = runs[i].name ? runs[i].name : "";
-    for (int k = 0; k < runs[i].nvars; ++k) {
-      const Sweep& v = runs[i].vars[k];
-      r.vars.push_back({v.notation, v.var, std::vector<double>(v.values, v.values + v.count)});
+    Store* s = g_store;
+    if (!s || s->fd < 0 || !systems) return 1;
+    Model m;
+    // The file holds at most 10000 systems; the last ones are kept, the simulated one among them.
+    const int first = systems->count > kMaxNames ? systems->count - kMaxNames : 0;
+    for (int i = first; i < systems->count; ++i) m.systems.emplace_back(systems->items[i]);
+    if (nruns <= 0) {
+        RunModel unnamed;
+        unnamed.vars.push_back({-1, 0, {0.0}});
+        m.runs.push_back(std::move(unnamed));
     }
-    m.runs.push_back(std::move(r));
-  }
-  if (m.systems.size() > kMaxNames || m.runs.size() > kMaxNames) return fail(s);
-  m.header = header_size(m);
-  m.slot_start.assign(m.systems.size() * m.runs.size(), 0);
-  if (data_start(m) > kFieldMax) return fail(s);
-  s->write_pos = data_start(m);
-  s->model = std::move(m);
-  s->loaded = true;
-  return 0;
+    for (int i = 0; i < nruns; ++i) {
+        RunModel r;
+        r.name = runs[i].name ? runs[i].name : "";
+        for (int k = 0; k < runs[i].nvars; ++k) {
+            const Sweep& v = runs[i].vars[k];
+            r.vars.push_back({v.notation, v.var, std::vector<double>(v.values, v.values + v.count)});
+        }
+        m.runs.push_back(std::move(r));
+    }
+    if (m.systems.size() > kMaxNames || m.runs.size() > kMaxNames) return fail(s);
+    m.header = header_size(m);
+    m.slot_start.assign(m.systems.size() * m.runs.size(), 0);
+    if (data_start(m) > kFieldMax) return fail(s);
+    s->write_pos = data_start(m);
+    s->model = std::move(m);
+    s->loaded = true;
+    return 0;
 }
 
 int fm_begin_block(const char* system, const char* run, int nprobes, const char* const* names) {
-  Store* s = g_store;
-  if (!s || s->fd < 0 || !s->loaded || nprobes < 0) return fail(s);
-  const int slot = slot_of(s, system, run);
-  if (slot < 0) return fail(s);
-  const RunModel& r = s->model.runs[slot % s->model.runs.size()];
-  Block b;
-  b.slot = slot;
-  for (int i = 0; i < nprobes; ++i) b.probes.emplace_back(names[i] ? names[i] : "");
-  b.nvars = static_cast<int32_t>(r.vars.size());
-  b.n1 = r.vars.empty() ? 1 : static_cast<int32_t>(std::max<size_t>(r.vars[0].values.size(), 1));
-  const int32_t m = r.points();
-  if (static_cast<int64_t>(m) * nprobes > kFieldMax || !place_held(s)) return fail(s);
-  b.point_offset.assign(m, 0);
-  b.rec.swap(kept_records());
-  b.rec.resize(static_cast<size_t>(m) * nprobes);
-  s->model.slot_start[slot] = s->write_pos;
-  // A second analysis of the same parse replaces the slot's block.
-  const int old = block_of(s, slot);
-  if (old >= 0) {
-    s->blocks[old] = std::move(b);
-    s->current = old;
-  } else {
-    s->blocks.push_back(std::move(b));
-    s->current = static_cast<int>(s->blocks.size()) - 1;
-  }
-  s->point = -1;
-  s->tails.assign(static_cast<size_t>(nprobes), {});
-  return 0;
+    Store* s = g_store;
+    if (!s || s->fd < 0 || !s->loaded || nprobes < 0) return fail(s);
+    const int slot = slot_of(s, system, run);
+    if (slot < 0) return fail(s);
+    const RunModel& r = s->model.runs[slot % s->model.runs.size()];
+    Block b;
+    b.slot = slot;
+    for (int i = 0; i < nprobes; ++i) b.probes.emplace_back(names[i] ? names[i] : "");
+    b.nvars = static_cast<int32_t>(r.vars.size());
+    b.n1 = r.vars.empty() ? 1 : static_cast<int32_t>(std::max<size_t>(r.vars[0].values.size(), 1));
+    const int32_t m = r.points();
+    if (static_cast<int64_t>(m) * nprobes > kFieldMax || !place_held(s)) return fail(s);
+    b.point_offset.assign(m, 0);
+    b.rec.swap(kept_records());
+    b.rec.resize(static_cast<size_t>(m) * nprobes);
+    s->model.slot_start[slot] = s->write_pos;
+    // A second analysis of the same parse replaces the slot's block.
+    const int old = block_of(s, slot);
+    if (old >= 0) {
+        s->blocks[old] = std::move(b);
+        s->current = old;
+    } else {
+        s->blocks.push_back(std::move(b));
+        s->current = static_cast<int>(s->blocks.size()) - 1;
+    }
+    s->point = -1;
+    s->tails.assign(static_cast<size_t>(nprobes), {});
+    return 0;
 }
 
 int fm_set_point(int nvars, const int* indexes) {
-  Store* s = g_store;
-  if (!s || s->fd < 0 || s->current < 0) return fail(s);
-  Block& b = s->blocks[s->current];
-  int point = 0;
-  if (nvars == 0) {
-    if (b.nvars > 1) return fail(s);
-  } else {
-    if (nvars != b.nvars || !indexes) return fail(s);
-    point = nvars == 1 ? indexes[0] : indexes[0] + b.n1 * indexes[1];
-  }
-  if (point < 0 || point >= static_cast<int>(b.point_offset.size())) return fail(s);
-  if (!place_held(s)) return fail(s);
-  int64_t at = 0;
-  if (!reserve(s, 8 * static_cast<int64_t>(b.probes.size()), &at)) return fail(s);
-  // The point's words are written (as zeros) so that its records' writes continue them.
-  static const double kZeros[64] = {};
-  for (int64_t left = static_cast<int64_t>(b.probes.size()), o = at; left > 0; left -= 64, o += 8 * 64)
-    if (!write_values(s, o, kZeros, std::min<int64_t>(left, 64))) return fail(s);
-  b.point_offset[point] = at;
-  s->point = point;
-  return 0;
+    Store* s = g_store;
+    if (!s || s->fd < 0 || s->current < 0) return fail(s);
+    Block& b = s->blocks[s->current];
+    int point = 0;
+    if (nvars == 0) {
+        if (b.nvars > 1) return fail(s);
+    } else {
+        if (nvars != b.nvars || !indexes) return fail(s);
+        point = nvars == 1 ? indexes[0] : indexes[0] + b.n1 * indexes[1];
+    }
+    if (point < 0 || point >= static_cast<int>(b.point_offset.size())) return fail(s);
+    if (!place_held(s)) return fail(s);
+    int64_t at = 0;
+    if (!reserve(s, 8 * static_cast<int64_t>(b.probes.size()), &at)) return fail(s);
+    // The point's words are written (as zeros) so that its records' writes continue them.
+    static const double kZeros[64] = {};
+    for (int64_t left = static_cast<int64_t>(b.probes.size()), o = at; left > 0; left -= 64, o += 8 * 64)
+        if (!write_values(s, o, kZeros, std::min<int64_t>(left, 64))) return fail(s);
+    b.point_offset[point] = at;
+    s->point = point;
+    return 0;
 }
 
-int fm_store_write(int probe, int64_t n, const double* values, int64_t* position, double sampling_time,
-                   double carrier, int kind) {
-  if (n == 0) return 0;
-  Store* s = g_store;
-  if (n < 0 || !position || *position < 0 || !values) return 1;
-  if (!s || s->fd < 0 || s->current < 0 || s->point < 0) return fail(s);
-  Block& b = s->blocks[s->current];
-  if (probe < 0 || probe >= static_cast<int>(b.probes.size())) return fail(s);
-  Record& r = b.rec[static_cast<size_t>(s->point) * b.probes.size() + probe];
-  const int64_t p = std::min<int64_t>(*position, r.length);
-  if (!store_values(s, r, probe, p, values, n)) return fail(s);
-  r.ts = sampling_time;
-  r.fc = carrier;
-  r.kind = kind & 0xF;
-  *position = p + n;
-  return 0;
+int fm_store_write(int probe, int64_t n, const double* values, int64_t* position, double sampling_time, double carrier,
+                   int kind) {
+    if (n == 0) return 0;
+    Store* s = g_store;
+    if (n < 0 || !position || *position < 0 || !values) return 1;
+    if (!s || s->fd < 0 || s->current < 0 || s->point < 0) return fail(s);
+    Block& b = s->blocks[s->current];
+    if (probe < 0 || probe >= static_cast<int>(b.probes.size())) return fail(s);
+    Record& r = b.rec[static_cast<size_t>(s->point) * b.probes.size() + probe];
+    const int64_t p = std::min<int64_t>(*position, r.length);
+    if (!store_values(s, r, probe, p, values, n)) return fail(s);
+    r.ts = sampling_time;
+    r.fc = carrier;
+    r.kind = kind & 0xF;
+    *position = p + n;
+    return 0;
 }
 
 int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2, FmProbeData* out) {
-  Store* s = g_store;
-  if (!s || s->fd < 0 || !out || !read_directory(s)) return 1;
-  const int slot = slot_of(s, system, run);
-  const int bi = slot < 0 ? -1 : block_of(s, slot);
-  if (bi < 0) return 1;
-  const Block& b = s->blocks[bi];
-  const int points = static_cast<int>(b.point_offset.size());
-  if (i1 < 0 || (b.nvars >= 1 && i1 >= b.n1) || (i2 >= 0 && b.nvars < 2)) return 1;
-  const int point = i2 >= 0 ? i1 + b.n1 * i2 : i1;
-  if (point >= points) return 1;
-  int pi = -1;
-  for (size_t k = 0; k < b.probes.size() && pi < 0; ++k)
-    if (same_name(b.probes[k], probe ? probe : "")) pi = static_cast<int>(k);
-  if (pi < 0) return 1;
-  const Record& r = b.rec[static_cast<size_t>(point) * b.probes.size() + pi];
-  if (!flush(s)) return 1;
-  if (s->buffer_size < r.length) {
-    s->buffer.reset(new (std::nothrow) double[static_cast<size_t>(r.length)]);
-    s->buffer_size = s->buffer ? r.length : 0;
-    if (!s->buffer) return 1;
-  }
-  int64_t at = 0;
-  for (size_t k = 0; k < r.ext.size() && at < r.length;) {
-    // Extents that follow each other in the file are read in one go.
-    const int64_t offset = r.ext[k].offset;
-    int64_t n = 0;
-    size_t j = k;
-    for (; j < r.ext.size(); ++j) {
-      const Extent& e = r.ext[j];
-      if (j > k && (e.offset != offset + 8 * n || r.ext[j - 1].count != r.ext[j - 1].cap)) break;
-      n += std::min(e.count, r.length - at - n);
+    Store* s = g_store;
+    if (!s || s->fd < 0 || !out || !read_directory(s)) return 1;
+    const int slot = slot_of(s, system, run);
+    const int bi = slot < 0 ? -1 : block_of(s, slot);
+    if (bi < 0) return 1;
+    const Block& b = s->blocks[bi];
+    const int points = static_cast<int>(b.point_offset.size());
+    if (i1 < 0 || (b.nvars >= 1 && i1 >= b.n1) || (i2 >= 0 && b.nvars < 2)) return 1;
+    const int point = i2 >= 0 ? i1 + b.n1 * i2 : i1;
+    if (point >= points) return 1;
+    int pi = -1;
+    for (size_t k = 0; k < b.probes.size() && pi < 0; ++k)
+        if (same_name(b.probes[k], probe ? probe : "")) pi = static_cast<int>(k);
+    if (pi < 0) return 1;
+    const Record& r = b.rec[static_cast<size_t>(point) * b.probes.size() + pi];
+    if (!flush(s)) return 1;
+    if (s->buffer_size < r.length) {
+        s->buffer.reset(new (std::nothrow) double[static_cast<size_t>(r.length)]);
+        s->buffer_size = s->buffer ? r.length : 0;
+        if (!s->buffer) return 1;
     }
-    k = j;
-    if (n <= 0) break;
-    double* to = s->buffer.get() + at;
-    if (!get_bytes(s->fd, offset, to, sizeof(double) * static_cast<size_t>(n))) return 1;
-    if (!kLittleEndian)
-      for (int64_t i = 0; i < n; ++i) {
-        uint8_t b[8];
-        std::memcpy(b, &to[i], 8);
-        uint64_t u = 0;
-        for (int q = 0; q < 8; ++q) u |= static_cast<uint64_t>(b[q]) << (8 * q);
-        std::memcpy(&to[i], &u, 8);
-      }
-    at += n;
-  }
-  static const std::vector<double> kNone;
-  const std::vector<double>& tail = bi == s->current && point == s->point ? s->tails[static_cast<size_t>(pi)] : kNone;
-  if (at != r.length - static_cast<int64_t>(tail.size())) return 1;
-  std::copy(tail.begin(), tail.end(), s->buffer.get() + at);
-  out->count = static_cast<int>(r.length);
-  out->values = s->buffer.get();
-  out->sampling_time = r.ts;
-  out->carrier = r.fc;
-  out->kind = r.kind;
-  return 0;
+    int64_t at = 0;
+    for (size_t k = 0; k < r.ext.size() && at < r.length;) {
+        // Extents that follow each other in the file are read in one go.
+        const int64_t offset = r.ext[k].offset;
+        int64_t n = 0;
+        size_t j = k;
+        for (; j < r.ext.size(); ++j) {
+            const Extent& e = r.ext[j];
+            if (j > k && (e.offset != offset + 8 * n || r.ext[j - 1].count != r.ext[j - 1].cap)) break;
+            n += std::min(e.count, r.length - at - n);
+        }
+        k = j;
+        if (n <= 0) break;
+        double* to = s->buffer.get() + at;
+        if (!get_bytes(s->fd, offset, to, sizeof(double) * static_cast<size_t>(n))) return 1;
+        if (!kLittleEndian)
+            for (int64_t i = 0; i < n; ++i) {
+                uint8_t b[8];
+                std::memcpy(b, &to[i], 8);
+                uint64_t u = 0;
+                for (int q = 0; q < 8; ++q) u |= static_cast<uint64_t>(b[q]) << (8 * q);
+                std::memcpy(&to[i], &u, 8);
+            }
+        at += n;
+    }
+    static const std::vector<double> kNone;
+    const std::vector<double>& tail = bi == s->current && point == s->point ? s->tails[static_cast<size_t>(pi)] : kNone;
+    if (at != r.length - static_cast<int64_t>(tail.size())) return 1;
+    std::copy(tail.begin(), tail.end(), s->buffer.get() + at);
+    out->count = static_cast<int>(r.length);
+    out->values = s->buffer.get();
+    out->sampling_time = r.ts;
+    out->carrier = r.fc;
+    out->kind = r.kind;
+    return 0;
 }
 
 int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, const uint8_t* snapshot) {
-  // The analysis has written what it writes.
-  struct Release {
-    ~Release() { release_retired(); }
-  } release;
-  Store* s = g_store;
-  if (!s || s->fd < 0 || !s->loaded || s->failed || !place_held(s)) return fail(s);
-  const int64_t d = s->write_pos;
-  Out head;
-  head.f64(kMagic);
-  head.i32(d);
-  put_model(head, s->model);
-  if (static_cast<int64_t>(head.size()) > data_start(s->model)) return fail(s);
-  Out dir;
-  const size_t n = s->blocks.size();
-  // The directory's size, so that it is written in place once.
-  size_t bytes = 32 + 4 * n + (size > 0 ? static_cast<size_t>(size) : 0);
-  for (const ProbeList* l : {value, wave})
-    for (int i = 0; l && i < l->count; ++i) bytes += 12 + std::strlen(l->entries[i]->name);
-  for (const Block& b : s->blocks) {
-    bytes += 12 + 4 * b.point_offset.size() + 44 * b.rec.size();
-    for (const std::string& p : b.probes) bytes += 8 + p.size();
-    for (const Record& r : b.rec) bytes += 8 * r.ext.size();
-  }
-  dir.reserve(bytes);
-  dir.i32(static_cast<int64_t>(n));
-  const size_t table = dir.size();
-  for (size_t i = 0; i < n; ++i) dir.i32(0);
-  for (size_t i = 0; i < n; ++i) {
-    const int64_t at = d + static_cast<int64_t>(dir.size());
-    Out off;
-    off.i32(at);
-    std::memcpy(dir.data() + table + 4 * i, off.data(), 4);
-    if (off.overflow) dir.overflow = true;
-    put_block(dir, s->blocks[i]);
-  }
-  const int64_t t = d + static_cast<int64_t>(dir.size());
-  dir.i32(t + 4);
-  auto entries = [&](const ProbeList* l) {
-    for (int i = 0; l && i < l->count; ++i) {
-      const ProbeEntry* e = l->entries[i];
-      const size_t len = std::strlen(e->name);
-      dir.i32(static_cast<int64_t>(len));
-      dir.bytes(e->name, len);
-      dir.i32(static_cast<int32_t>(e->flags));
-      dir.i32(static_cast<int32_t>(e->kind));
+    // The analysis has written what it writes.
+    struct Release {
+        ~Release() { release_retired(); }
+    } release;
+    Store* s = g_store;
+    if (!s || s->fd < 0 || !s->loaded || s->failed || !place_held(s)) return fail(s);
+    const int64_t d = s->write_pos;
+    Out head;
+    head.f64(kMagic);
+    head.i32(d);
+    put_model(head, s->model);
+    if (static_cast<int64_t>(head.size()) > data_start(s->model)) return fail(s);
+    Out dir;
+    const size_t n = s->blocks.size();
+    // The directory's size, so that it is written in place once.
+    size_t bytes = 32 + 4 * n + (size > 0 ? static_cast<size_t>(size) : 0);
+    for (const ProbeList* l : {value, wave})
+        for (int i = 0; l && i < l->count; ++i) bytes += 12 + std::strlen(l->entries[i]->name);
+    for (const Block& b : s->blocks) {
+        bytes += 12 + 4 * b.point_offset.size() + 44 * b.rec.size();
+        for (const std::string& p : b.probes) bytes += 8 + p.size();
+        for (const Record& r : b.rec) bytes += 8 * r.ext.size();
     }
-  };
-  dir.i32(size);
-  dir.i32(value ? value->count : 0);
-  dir.i32(wave ? wave->count : 0);
-  dir.bytes(snapshot, static_cast<size_t>(size));
-  entries(value);
-  entries(wave);
-  if (head.overflow || dir.overflow || d + static_cast<int64_t>(dir.size()) > kFieldMax) return fail(s);
-  if (!write_bytes(s, 0, head.data(), head.size()) || !write_bytes(s, d, dir.data(), dir.size()) ||
-      !flush(s))
-    return fail(s);
-  if (!s->temp.empty()) {
-    if (!replace_results(s)) return fail(s);
-    s->temp.clear();
-  }
-  // Later writes of this session go past the summary.
-  s->summary = t + 4;
-  s->write_pos = d + static_cast<int64_t>(dir.size());
-  return 0;
+    dir.reserve(bytes);
+    dir.i32(static_cast<int64_t>(n));
+    const size_t table = dir.size();
+    for (size_t i = 0; i < n; ++i) dir.i32(0);
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t at = d + static_cast<int64_t>(dir.size());
+        Out off;
+        off.i32(at);
+        std::memcpy(dir.data() + table + 4 * i, off.data(), 4);
+        if (off.overflow) dir.overflow = true;
+        put_block(dir, s->blocks[i]);
+    }
+    const int64_t t = d + static_cast<int64_t>(dir.size());
+    dir.i32(t + 4);
+    auto entries = [&](const ProbeList* l) {
+        for (int i = 0; l && i < l->count; ++i) {
+            const ProbeEntry* e = l->entries[i];
+            const size_t len = std::strlen(e->name);
+            dir.i32(static_cast<int64_t>(len));
+            dir.bytes(e->name, len);
+            dir.i32(static_cast<int32_t>(e->flags));
+            dir.i32(static_cast<int32_t>(e->kind));
+        }
+    };
+    dir.i32(size);
+    dir.i32(value ? value->count : 0);
+    dir.i32(wave ? wave->count : 0);
+    dir.bytes(snapshot, static_cast<size_t>(size));
+    entries(value);
+    entries(wave);
+    if (head.overflow || dir.overflow || d + static_cast<int64_t>(dir.size()) > kFieldMax) return fail(s);
+    if (!write_bytes(s, 0, head.data(), head.size()) || !write_bytes(s, d, dir.data(), dir.size()) || !flush(s))
+        return fail(s);
+    if (!s->temp.empty()) {
+        if (!replace_results(s)) return fail(s);
+        s->temp.clear();
+    }
+    // Later writes of this session go past the summary.
+    s->summary = t + 4;
+    s->write_pos = d + static_cast<int64_t>(dir.size());
+    return 0;
 }
 
 int fm_read_summary_header(FmSummaryHeader* out) {
-  Store* s = g_store;
-  if (!s || s->fd < 0 || !out || !read_directory(s) || s->summary <= 0) return 1;
-  In in(s->fd, file_size(s->fd));
-  if (!in.seek(s->summary)) return 1;
-  out->systems = static_cast<int>(s->model.systems.size());
-  out->runs = static_cast<int>(s->model.runs.size());
-  out->blocks = static_cast<int>(s->blocks.size());
-  out->snapshot_size = in.i32();
-  out->value_probes = in.i32();
-  out->wave_probes = in.i32();
-  // The snapshot and the probe entries after it must lie in the file.
-  return in.count(out->snapshot_size, kFieldMax, 1) && in.count(out->value_probes, kFieldMax, 12) &&
-                 in.count(out->wave_probes, kFieldMax, 12) &&
-                 out->snapshot_size + 12LL * (out->value_probes + out->wave_probes) <= in.size - in.pos
-             ? 0
-             : 1;
+    Store* s = g_store;
+    if (!s || s->fd < 0 || !out || !read_directory(s) || s->summary <= 0) return 1;
+    In in(s->fd, file_size(s->fd));
+    if (!in.seek(s->summary)) return 1;
+    out->systems = static_cast<int>(s->model.systems.size());
+    out->runs = static_cast<int>(s->model.runs.size());
+    out->blocks = static_cast<int>(s->blocks.size());
+    out->snapshot_size = in.i32();
+    out->value_probes = in.i32();
+    out->wave_probes = in.i32();
+    // The snapshot and the probe entries after it must lie in the file.
+    return in.count(out->snapshot_size, kFieldMax, 1) && in.count(out->value_probes, kFieldMax, 12) &&
+                   in.count(out->wave_probes, kFieldMax, 12) &&
+                   out->snapshot_size + 12LL * (out->value_probes + out->wave_probes) <= in.size - in.pos
+               ? 0
+               : 1;
 }
 
 int fm_read_summary(FmSummary* out) {
-  Store* s = g_store;
-  FmSummaryHeader h{};
-  if (!out || fm_read_summary_header(&h)) return 1;
-  In in(s->fd, file_size(s->fd));
-  in.seek(s->summary + 12);
-  if (!in.count(h.snapshot_size, kFieldMax, 1) || h.value_probes < 0 || h.wave_probes < 0) return 1;
-  out->snapshot.resize(static_cast<size_t>(h.snapshot_size));
-  in.raw(out->snapshot.data(), out->snapshot.size());
-  auto read_list = [&](int count) -> ProbeList* {
-    if (!in.count(count, kFieldMax, 12)) return nullptr;
-    auto* l = static_cast<ProbeList*>(eng_calloc(1, sizeof(ProbeList)));
-    if (!l) return nullptr;
-    if (count) l->entries = static_cast<ProbeEntry**>(eng_calloc(count, sizeof(ProbeEntry*)));
-    for (int i = 0; i < count && in.ok; ++i) {
-      int32_t len = in.i32();
-      if (!in.count(len, kFieldMax, 1)) break;
-      auto* e = static_cast<ProbeEntry*>(eng_calloc(1, sizeof(ProbeEntry)));
-      char* name = static_cast<char*>(eng_malloc(len + 1));
-      if (!e || !name || !l->entries) {
-        std::free(e);
-        std::free(name);
-        in.ok = false;
-        break;
-      }
-      in.raw(name, static_cast<size_t>(len));
-      name[len] = 0;
-      e->name = name;
-      e->flags = static_cast<uint32_t>(in.i32());
-      e->kind = static_cast<uint32_t>(in.i32());
-      l->entries[l->count++] = e;
+    Store* s = g_store;
+    FmSummaryHeader h{};
+    if (!out || fm_read_summary_header(&h)) return 1;
+    In in(s->fd, file_size(s->fd));
+    in.seek(s->summary + 12);
+    if (!in.count(h.snapshot_size, kFieldMax, 1) || h.value_probes < 0 || h.wave_probes < 0) return 1;
+    out->snapshot.resize(static_cast<size_t>(h.snapshot_size));
+    in.raw(out->snapshot.data(), out->snapshot.size());
+    auto read_list = [&](int count) -> ProbeList* {
+        if (!in.count(count, kFieldMax, 12)) return nullptr;
+        auto* l = static_cast<ProbeList*>(eng_calloc(1, sizeof(ProbeList)));
+        if (!l) return nullptr;
+        if (count) l->entries = static_cast<ProbeEntry**>(eng_calloc(count, sizeof(ProbeEntry*)));
+        for (int i = 0; i < count && in.ok; ++i) {
+            int32_t len = in.i32();
+            if (!in.count(len, kFieldMax, 1)) break;
+            auto* e = static_cast<ProbeEntry*>(eng_calloc(1, sizeof(ProbeEntry)));
+            char* name = static_cast<char*>(eng_malloc(len + 1));
+            if (!e || !name || !l->entries) {
+                std::free(e);
+                std::free(name);
+                in.ok = false;
+                break;
+            }
+            in.raw(name, static_cast<size_t>(len));
+            name[len] = 0;
+            e->name = name;
+            e->flags = static_cast<uint32_t>(in.i32());
+            e->kind = static_cast<uint32_t>(in.i32());
+            l->entries[l->count++] = e;
+        }
+        if (!in.ok) {
+            sys_free_probe_list(l);
+            return nullptr;
+        }
+        return l;
+    };
+    out->value = read_list(h.value_probes);
+    out->wave = out->value ? read_list(h.wave_probes) : nullptr;
+    if (!out->value || !out->wave) {
+        sys_free_probe_list(out->value);
+        sys_free_probe_list(out->wave);
+        out->value = out->wave = nullptr;
+        return 1;
     }
-    if (!in.ok) {
-      sys_free_probe_list(l);
-      return nullptr;
+    out->systems = s->model.systems;
+    for (const RunModel& r : s->model.runs) {
+        out->runs.push_back(r.name);
+        auto* rec = static_cast<SweepRecord*>(eng_calloc(1, sizeof(SweepRecord)));
+        if (!rec) continue;
+        rec->nvars = static_cast<int32_t>(r.vars.size());
+        if (rec->nvars) rec->vars = static_cast<Sweep*>(eng_calloc(rec->nvars, sizeof(Sweep)));
+        for (int k = 0; rec->vars && k < rec->nvars; ++k) {
+            const VarModel& v = r.vars[k];
+            Sweep& w = rec->vars[k];
+            w.notation = v.notation;
+            w.var = v.var;
+            w.count = static_cast<int32_t>(v.values.size());
+            if (w.count) w.values = static_cast<double*>(eng_malloc(w.count * static_cast<ptrdiff_t>(sizeof(double))));
+            if (w.values)
+                std::memcpy(w.values, v.values.data(), v.values.size() * sizeof(double));
+            else
+                w.count = 0;
+        }
+        if (!rec->vars) rec->nvars = 0;
+        out->records.push_back(rec);
     }
-    return l;
-  };
-  out->value = read_list(h.value_probes);
-  out->wave = out->value ? read_list(h.wave_probes) : nullptr;
-  if (!out->value || !out->wave) {
-    sys_free_probe_list(out->value);
-    sys_free_probe_list(out->wave);
-    out->value = out->wave = nullptr;
-    return 1;
-  }
-  out->systems = s->model.systems;
-  for (const RunModel& r : s->model.runs) {
-    out->runs.push_back(r.name);
-    auto* rec = static_cast<SweepRecord*>(eng_calloc(1, sizeof(SweepRecord)));
-    if (!rec) continue;
-    rec->nvars = static_cast<int32_t>(r.vars.size());
-    if (rec->nvars) rec->vars = static_cast<Sweep*>(eng_calloc(rec->nvars, sizeof(Sweep)));
-    for (int k = 0; rec->vars && k < rec->nvars; ++k) {
-      const VarModel& v = r.vars[k];
-      Sweep& w = rec->vars[k];
-      w.notation = v.notation;
-      w.var = v.var;
-      w.count = static_cast<int32_t>(v.values.size());
-      if (w.count) w.values = static_cast<double*>(eng_malloc(w.count * static_cast<ptrdiff_t>(sizeof(double))));
-      if (w.values) std::memcpy(w.values, v.values.data(), v.values.size() * sizeof(double));
-      else w.count = 0;
-    }
-    if (!rec->vars) rec->nvars = 0;
-    out->records.push_back(rec);
-  }
-  return 0;
+    return 0;
 }
 
 void fm_free_run_records(std::vector<SweepRecord*>& records) {
-  for (SweepRecord* r : records) {
-    if (!r) continue;
-    for (int k = 0; r->vars && k < r->nvars; ++k) std::free(r->vars[k].values);
-    std::free(r->vars);
-    std::free(r);
-  }
-  records.clear();
+    for (SweepRecord* r : records) {
+        if (!r) continue;
+        for (int k = 0; r->vars && k < r->nvars; ++k) std::free(r->vars[k].values);
+        std::free(r->vars);
+        std::free(r);
+    }
+    records.clear();
 }
 
 void fm_store_set_write_position(int64_t position) {
-  if (g_store) g_store->write_pos = position;
+    if (g_store) g_store->write_pos = position;
 }

@@ -37,9 +37,9 @@ int fm_reset();
 
 // The model header: the systems that can be run and the runs, each with its variables.
 struct FmRun {
-  const char* name;  // "" for the unnamed run
-  int nvars;
-  const Sweep* vars;  // null with nvars 0
+    const char* name;  // "" for the unnamed run
+    int nvars;
+    const Sweep* vars;  // null with nvars 0
 };
 // The file names at most FM_MAX_SYSTEMS systems: of a longer list the last are kept.
 enum : int { FM_MAX_SYSTEMS = 10000 };
@@ -51,15 +51,15 @@ int fm_set_point(int nvars, const int* indexes);
 // the current point; *position advances past them. A position beyond the stored values is taken
 // as their end; a write below it replaces what was there and drops what lay behind. n = 0 does
 // nothing; a negative n or position, or no values, fail.
-int fm_store_write(int probe, int64_t n, const double* values, int64_t* position, double sampling_time,
-                   double carrier, int kind);
+int fm_store_write(int probe, int64_t n, const double* values, int64_t* position, double sampling_time, double carrier,
+                   int kind);
 
 struct FmProbeData {
-  int count;              // doubles
-  const double* values;   // owned by the store until its next read
-  double sampling_time;
-  double carrier;
-  int kind;               // 4 real, 8 complex
+    int count;             // doubles
+    const double* values;  // owned by the store until its next read
+    double sampling_time;
+    double carrier;
+    int kind;  // 4 real, 8 complex
 };
 // i2 is -1 when the run has one variable (or none).
 int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2, FmProbeData* out);
@@ -67,19 +67,19 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
 int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, const uint8_t* snapshot);
 
 struct FmSummaryHeader {
-  int systems, runs, blocks, value_probes, wave_probes, snapshot_size;
+    int systems, runs, blocks, value_probes, wave_probes, snapshot_size;
 };
 int fm_read_summary_header(FmSummaryHeader* out);
 
 // What a reload takes from the store. The run records are copies of each run's variables (no
 // sweep block); free them with fm_free_run_records.
 struct FmSummary {
-  std::vector<std::string> systems;
-  std::vector<std::string> runs;
-  std::vector<SweepRecord*> records;
-  ProbeList* value = nullptr;
-  ProbeList* wave = nullptr;
-  std::vector<uint8_t> snapshot;
+    std::vector<std::string> systems;
+    std::vector<std::string> runs;
+    std::vector<SweepRecord*> records;
+    ProbeList* value = nullptr;
+    ProbeList* wave = nullptr;
+    std::vector<uint8_t> snapshot;
 };
 int fm_read_summary(FmSummary* out);
 void fm_free_run_records(std::vector<SweepRecord*>& records);

@@ -8,17 +8,17 @@
 
 // A sweep of a SWE block: its variables (at most two) and the block that sets and restores them.
 struct SweepRecord {
-  int32_t nvars;
-  Sweep* vars;  // owned by spec
-  SweepBlock* spec;
+    int32_t nvars;
+    Sweep* vars;  // owned by spec
+    SweepBlock* spec;
 };
 
 // An RF source: a sweep record with carriers and a demodulation kind. The carrier table keeps
 // its address for the source's life, since carrier values that are equations refer to it.
 struct RfSourceRecord : SweepRecord {
-  CarrierTable carriers;  // count, frequencies, (power, third value) pairs
-  int32_t capacity;       // carriers the arrays hold
-  int32_t demod;          // 0 none, 1 AM, 2 FM, 3 PM, 4 DM, 5 SQUA
+    CarrierTable carriers;  // count, frequencies, (power, third value) pairs
+    int32_t capacity;       // carriers the arrays hold
+    int32_t demod;          // 0 none, 1 AM, 2 FM, 3 PM, 4 DM, 5 SQUA
 };
 
 // Section readers (netread.h): entered with the header line current, they return with the END

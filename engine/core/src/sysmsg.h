@@ -10,16 +10,16 @@
 
 // Message kinds passed by the callers.
 enum : int {
-  SYSMSG_KIND_PLAIN = 1,     // free text, no table row (handed on as an error)
-  SYSMSG_KIND_SEVERITY = 2,  // "severity 2": the kind of the table row itself
-  SYSMSG_KIND_WARNING = 4,
-  SYSMSG_KIND_ERROR = 8,
+    SYSMSG_KIND_PLAIN = 1,     // free text, no table row (handed on as an error)
+    SYSMSG_KIND_SEVERITY = 2,  // "severity 2": the kind of the table row itself
+    SYSMSG_KIND_WARNING = 4,
+    SYSMSG_KIND_ERROR = 8,
 };
 
 enum : int {
-  SYSMSG_TABLE_SIZE = 228,
-  SYSMSG_UNDETERMINED = 45,  // stands in for a number outside the table
-  SYSMSG_OUT_OF_MEMORY = 62,
+    SYSMSG_TABLE_SIZE = 228,
+    SYSMSG_UNDETERMINED = 45,  // stands in for a number outside the table
+    SYSMSG_OUT_OF_MEMORY = 62,
 };
 
 // Row n of the message table (n clamped as the reports do) and its own kind (4 or 8).
@@ -35,8 +35,8 @@ void SysReportParseMessage(int number, int kind, const char* s1, const char* s2,
 
 // The formatted text a report would hand on, and the kind it is handed on with
 // (caller frees the text with free()); null only when memory runs out.
-char* sys_format_message(int number, int line, bool line_form, int kind, const char* s1, const char* s2,
-                         const char* s3, int* kind_out);
+char* sys_format_message(int number, int line, bool line_form, int kind, const char* s1, const char* s2, const char* s3,
+                         int* kind_out);
 
 // The netlist reader keeps eng_parse_line at the line it is reading; every
 // SysReportParseMessage adds one to eng_parse_errors (the reader reads and resets it).

@@ -10,76 +10,76 @@
 struct ElementRecord;
 
 enum : uint32_t {
-  SF_FUNCTIONAL = 2,
-  SF_RF = 4,
-  SF_MIXED = 8,
-  SF_RF_SUBSYSTEM = 17,
-  SF_PRIVATE = 32,
-  SF_TRANSLATING = 64,
-  SF_FEEDBACK = 0x80,  // the functional part contains a feedback loop
-  SF_INSTANCE = 0x100,
-  SF_PROBES = 0x200,   // probes of the system were registered for the run
-  SF_GROUP = 0x400,    // an RF group of a mixed system: its elements and node records are borrowed
+    SF_FUNCTIONAL = 2,
+    SF_RF = 4,
+    SF_MIXED = 8,
+    SF_RF_SUBSYSTEM = 17,
+    SF_PRIVATE = 32,
+    SF_TRANSLATING = 64,
+    SF_FEEDBACK = 0x80,  // the functional part contains a feedback loop
+    SF_INSTANCE = 0x100,
+    SF_PROBES = 0x200,  // probes of the system were registered for the run
+    SF_GROUP = 0x400,   // an RF group of a mixed system: its elements and node records are borrowed
 };
 
 // Run flags of a system (SystemRecord::run_flags), reset before each point except SR_SCHEDULED.
 enum : uint32_t {
-  SR_ERROR = 0x1,         // an element failed
-  SR_SCHEDULED = 0x2,
-  SR_SCHED_FAILED = 0x4,
-  SR_FINISHED = 0x8,      // every element finished
-  SR_NO_MEMORY = 0x10,    // stopped because an element ran out of memory
-  SR_ACTIVE = 0x20,       // some elements were still active when the loop ended
+    SR_ERROR = 0x1,  // an element failed
+    SR_SCHEDULED = 0x2,
+    SR_SCHED_FAILED = 0x4,
+    SR_FINISHED = 0x8,    // every element finished
+    SR_NO_MEMORY = 0x10,  // stopped because an element ran out of memory
+    SR_ACTIVE = 0x20,     // some elements were still active when the loop ended
 };
 
 enum : uint32_t {
-  NF_OPEN = 2,
-  NF_INPUT = 4,
-  NF_TERMINAL = 8,
-  NF_OUTPUT = 0x8000,
-  NF_PROBE = 0x4000,
-  NF_DRIVEN = 0x10000,
-  NF_SHARED = 0x80000000u,  // the analysis record belongs to the parent's node
+    NF_OPEN = 2,
+    NF_INPUT = 4,
+    NF_TERMINAL = 8,
+    NF_OUTPUT = 0x8000,
+    NF_PROBE = 0x4000,
+    NF_DRIVEN = 0x10000,
+    NF_SHARED = 0x80000000u,  // the analysis record belongs to the parent's node
 };
 
 struct NodeConnection {
-  ElementRecord* element;
-  int32_t port;
+    ElementRecord* element;
+    int32_t port;
 };
 
 struct NodeRecord {
-  uint32_t flags;
-  int32_t nconn;
-  NodeConnection* conn;
-  int32_t number;
-  uint8_t* analysis;  // 112 bytes, shared by nested instances with the parent's node
+    uint32_t flags;
+    int32_t nconn;
+    NodeConnection* conn;
+    int32_t number;
+    uint8_t* analysis;  // 112 bytes, shared by nested instances with the parent's node
 };
 
 enum : int { NODE_ANALYSIS_BYTES = 112 };
 
 struct SystemRecord {
-  int32_t nrf;
-  int32_t nfunc;
-  int32_t nsources;
-  int32_t nmixers;
-  ElementRecord** rf;
-  ElementRecord** func;
-  char* rf_labels;    // 8 characters per element
-  char* func_labels;  // 8 characters per element
-  int32_t kind;       // 0 SYS, 1 LAD
-  int32_t nsubs;
-  SystemRecord** subs;
-  int32_t* ports;
-  int32_t nports;
-  uint32_t family;
-  uint32_t flags;
-  int32_t loop_word;
-  int32_t nnodes;
-  NodeRecord** node_records;
-  void* analysis;
-  void* probes;
-  uint32_t run_flags;  // SR_*
-  int32_t nprobes;     // probes registered in this system for the run
+    int32_t nrf;
+    int32_t nfunc;
+    int32_t nsources;
+    int32_t nmixers;
+    ElementRecord** rf;
+    ElementRecord** func;
+    char* rf_labels;    // 8 characters per element
+    char* func_labels;  // 8 characters per element
+    int32_t kind;       // 0 SYS, 1 LAD
+    int32_t nsubs;
+    SystemRecord** subs;
+    int32_t* ports;
+    int32_t nports;
+    uint32_t family;
+    uint32_t flags;
+    int32_t loop_word;
+    int32_t nnodes;
+    NodeRecord** node_records;
+    void* analysis;
+    void* probes;
+    uint32_t run_flags;  // SR_*
+    int32_t nprobes;     // probes registered in this system for the run
 };
 
 void sys_read_block(char* first_line, int kind, char name[9], int top_level);
@@ -114,11 +114,11 @@ extern SystemRecord* (*sys_clone_hook)(const SystemRecord* s);
 // first arrays of a system read from a netlist come from the parse arena.
 template <class T>
 bool sys_append(T*& array, int32_t& count, T value) {
-  auto* grown = static_cast<T*>(eng_arena_or_heap_resize(array, (count + 1) * sizeof(T)));
-  if (!grown) return false;
-  array = grown;
-  array[count++] = value;
-  return true;
+    auto* grown = static_cast<T*>(eng_arena_or_heap_resize(array, (count + 1) * sizeof(T)));
+    if (!grown) return false;
+    array = grown;
+    array[count++] = value;
+    return true;
 }
 // Appends an 8-character label behind `count` labels and keeps the text terminated.
 bool sys_append_label(char*& labels, int count, const char* label8);

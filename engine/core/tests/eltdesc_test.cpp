@@ -10,8 +10,8 @@ namespace {
 std::vector<std::string> g_calls;
 
 void czero_model(ElementRecord* e) {
-  g_calls.push_back("model");
-  e->repr = 1;
+    g_calls.push_back("model");
+    e->repr = 1;
 }
 void czero_prepare(ElementRecord*) { g_calls.push_back("prepare"); }
 void czero_block(ElementRecord*) {}
@@ -28,57 +28,58 @@ class DescriptorTest : public NetlistTest {};
 
 // Every parameter that a check names, with the names of its bounds and factors.
 void names_of(std::span<const EltCheck> steps, std::vector<const char*>& out) {
-  for (const EltCheck& s : steps) {
-    for (const char* n : {s.name, s.times, s.low.param, s.high.param})
-      if (n) out.push_back(n);
-    names_of(s.steps, out);
-  }
+    for (const EltCheck& s : steps) {
+        for (const char* n : {s.name, s.times, s.low.param, s.high.param})
+            if (n) out.push_back(n);
+        names_of(s.steps, out);
+    }
 }
 
 TEST_F(DescriptorTest, EveryCatalogueIdHasItsDescriptorAndChecksNameItsParameters) {
-  for (int id = 0; id < ELT_BUILTIN_COUNT; ++id) {
-    const ElementDescriptor* d = elt_descriptor(id);
-    ASSERT_NE(d, nullptr) << id;
-    ASSERT_NE(d->record, nullptr) << id;
-    SCOPED_TRACE(d->record);
-    EXPECT_EQ(d->id, id);
-    EXPECT_EQ(elt_catalog_entry(id)->id, id);
-    std::vector<const char*> names;
-    names_of(d->checks, names);
-    ElementRecord probe{};
-    probe.names = elt_catalog_entry(id)->names;
-    probe.width = elt_catalog_entry(id)->width;
-    for (const char* n : names) EXPECT_GE(elt_param_index(&probe, n), 0) << n;
-  }
-  for (int32_t id : {ELT_ID_LIBRARY, ELT_ID_PP_PSEUDO, ELT_ID_FANOUT, ELT_ID_RFSUB, ELT_ID_STAGE_A, ELT_ID_STAGE_B,
-                     ELT_ID_STAGE_C}) {
-    ASSERT_NE(elt_descriptor(id), nullptr) << id;
-    EXPECT_EQ(elt_descriptor(id)->id, id);
-  }
-  EXPECT_EQ(elt_descriptor(ELT_BUILTIN_COUNT), nullptr);  // user models
+    for (int id = 0; id < ELT_BUILTIN_COUNT; ++id) {
+        const ElementDescriptor* d = elt_descriptor(id);
+        ASSERT_NE(d, nullptr) << id;
+        ASSERT_NE(d->record, nullptr) << id;
+        SCOPED_TRACE(d->record);
+        EXPECT_EQ(d->id, id);
+        EXPECT_EQ(elt_catalog_entry(id)->id, id);
+        std::vector<const char*> names;
+        names_of(d->checks, names);
+        ElementRecord probe{};
+        probe.names = elt_catalog_entry(id)->names;
+        probe.width = elt_catalog_entry(id)->width;
+        for (const char* n : names) EXPECT_GE(elt_param_index(&probe, n), 0) << n;
+    }
+    for (int32_t id : {ELT_ID_LIBRARY, ELT_ID_PP_PSEUDO, ELT_ID_FANOUT, ELT_ID_RFSUB, ELT_ID_STAGE_A, ELT_ID_STAGE_B,
+                       ELT_ID_STAGE_C}) {
+        ASSERT_NE(elt_descriptor(id), nullptr) << id;
+        EXPECT_EQ(elt_descriptor(id)->id, id);
+    }
+    EXPECT_EQ(elt_descriptor(ELT_BUILTIN_COUNT), nullptr);  // user models
 }
 
 TEST_F(DescriptorTest, RegisteredRoutinesAreWhatTheCoreCalls) {
-  const EltRoutines& r = elt_descriptor(ELT_CZERO)->routines;
-  EXPECT_EQ(r.rf_model, czero_model);
-  EXPECT_EQ(r.block, czero_block);
+    const EltRoutines& r = elt_descriptor(ELT_CZERO)->routines;
+    EXPECT_EQ(r.rf_model, czero_model);
+    EXPECT_EQ(r.block, czero_block);
 
-  ASSERT_EQ(parse("SYS\nZ: CZERO 1 2 ZR=-1 ZI=1\nS: 2POR 1 2\nEND\nSOURCE\nEND\n"), 0) << all();
-  g_calls.clear();
-  evaluate("S");
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"prepare", "model"}));
-  EXPECT_FALSE(has("No calc routine")) << all();
+    ASSERT_EQ(parse("SYS\nZ: CZERO 1 2 ZR=-1 ZI=1\nS: 2POR 1 2\nEND\nSOURCE\nEND\n"), 0) << all();
+    g_calls.clear();
+    evaluate("S");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"prepare", "model"}));
+    EXPECT_FALSE(has("No calc routine")) << all();
 
-  // A layer's own statement check reports its message after the descriptor's checks.
-  parse("SYS\nV: VEGMSK* 1 2 3 4 5 NB=1 V=1 M=1 P=2 NUM_SAMPLES=1 NORMALIZED_BW=0.5 RESPONSE_LENGTH=1 VE_DEPTH=1\n"
+    // A layer's own statement check reports its message after the descriptor's checks.
+    parse(
+        "SYS\nV: VEGMSK* 1 2 3 4 5 NB=1 V=1 M=1 P=2 NUM_SAMPLES=1 NORMALIZED_BW=0.5 RESPONSE_LENGTH=1 VE_DEPTH=1\n"
         "END\n");
-  EXPECT_TRUE(has("The number of symbols (V) must be >= 2.", 2)) << all();
+    EXPECT_TRUE(has("The number of symbols (V) must be >= 2.", 2)) << all();
 
-  // Without registrations the element cannot be evaluated, and says so.
-  elt_clear_routines();
-  ASSERT_EQ(parse("SYS\nZ: CZERO 1 2 ZR=-1 ZI=1\nS: 2POR 1 2\nEND\nSOURCE\nEND\n"), 0) << all();
-  evaluate("S");
-  EXPECT_TRUE(has("No calc routine for this element!", 2)) << all();
+    // Without registrations the element cannot be evaluated, and says so.
+    elt_clear_routines();
+    ASSERT_EQ(parse("SYS\nZ: CZERO 1 2 ZR=-1 ZI=1\nS: 2POR 1 2\nEND\nSOURCE\nEND\n"), 0) << all();
+    evaluate("S");
+    EXPECT_TRUE(has("No calc routine for this element!", 2)) << all();
 }
 
 }  // namespace

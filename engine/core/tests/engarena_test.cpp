@@ -14,31 +14,31 @@
 namespace {
 
 TEST(ArenaTest, BlocksAreZeroAlignedAndApart) {
-  std::mt19937 random(7);
-  std::vector<std::pair<unsigned char*, size_t>> live;
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 4000; ++i) {
-      // Mostly record sizes, now and then one larger than a slab.
-      const size_t bytes = i % 997 == 5 ? (size_t{3} << 20) : 1 + random() % 900;
-      auto* b = static_cast<unsigned char*>(eng_arena_alloc(bytes));
-      ASSERT_NE(b, nullptr);
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
-      // Freeing through the owner test must find every block, small ones after a large one too.
-      EXPECT_TRUE(eng_arena_owns(b));
-      EXPECT_TRUE(std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; }));
-      std::memset(b, 0xA5, bytes);
-      live.emplace_back(b, bytes);
+    std::mt19937 random(7);
+    std::vector<std::pair<unsigned char*, size_t>> live;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4000; ++i) {
+            // Mostly record sizes, now and then one larger than a slab.
+            const size_t bytes = i % 997 == 5 ? (size_t{3} << 20) : 1 + random() % 900;
+            auto* b = static_cast<unsigned char*>(eng_arena_alloc(bytes));
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+            // Freeing through the owner test must find every block, small ones after a large one too.
+            EXPECT_TRUE(eng_arena_owns(b));
+            EXPECT_TRUE(std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; }));
+            std::memset(b, 0xA5, bytes);
+            live.emplace_back(b, bytes);
+        }
+        std::sort(live.begin(), live.end());
+        for (size_t i = 1; i < live.size(); ++i) EXPECT_LE(live[i - 1].first + live[i - 1].second, live[i].first);
+        // Free most of them in a random order; the rest live on into the next round.
+        std::shuffle(live.begin(), live.end(), random);
+        const size_t keep = live.size() / 8;
+        for (size_t i = keep; i < live.size(); ++i) eng_arena_or_heap_free(live[i].first);
+        live.resize(keep);
     }
-    std::sort(live.begin(), live.end());
-    for (size_t i = 1; i < live.size(); ++i) EXPECT_LE(live[i - 1].first + live[i - 1].second, live[i].first);
-    // Free most of them in a random order; the rest live on into the next round.
-    std::shuffle(live.begin(), live.end(), random);
-    const size_t keep = live.size() / 8;
-    for (size_t i = keep; i < live.size(); ++i) eng_arena_or_heap_free(live[i].first);
-    live.resize(keep);
-  }
-  for (auto& [b, bytes] : live) eng_arena_free(b);
-  eng_arena_free(nullptr);
+    for (auto& [b, bytes] : live) eng_arena_free(b);
+    eng_arena_free(nullptr);
 }
 
 }  // namespace

@@ -22,320 +22,318 @@
 namespace {
 
 class StoreTest : public ::testing::Test {
- protected:
-  std::filesystem::path dir;
-  std::string net;
-  SysStringList* systems = nullptr;
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("jqeng_store_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    net = (dir / "design.ckt").string();
-    systems = eng_new_string_list(0);
-    eng_string_list_append(systems, "TOP", -1);
-  }
-  void TearDown() override {
-    fm_store_close(true);
-    eng_free_string_list(systems);
-    std::filesystem::remove_all(dir);
-  }
-  // A store for the unnamed run of TOP with one probe block, at its one point.
-  void open_block(const char* probe = "P(X)") {
-    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
-    ASSERT_EQ(fm_reset(), 0);
-    ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
-    const char* names[] = {probe};
-    ASSERT_EQ(fm_begin_block("TOP", nullptr, 1, names), 0);
-    ASSERT_EQ(fm_set_point(0, nullptr), 0);
-  }
-  static std::vector<double> read(const char* probe = "P(X)") {
-    FmProbeData d{};
-    if (fm_read_probe("TOP", "", probe, 0, -1, &d) != 0) return {};
-    return std::vector<double>(d.values, d.values + d.count);
-  }
-  void summary() {
-    uint8_t snapshot[SYS_RUN_STATE_SIZE] = {};
-    ASSERT_EQ(fm_write_summary(nullptr, nullptr, SYS_RUN_STATE_SIZE, snapshot), 0);
-  }
+protected:
+    std::filesystem::path dir;
+    std::string net;
+    SysStringList* systems = nullptr;
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("jqeng_store_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        net = (dir / "design.ckt").string();
+        systems = eng_new_string_list(0);
+        eng_string_list_append(systems, "TOP", -1);
+    }
+    void TearDown() override {
+        fm_store_close(true);
+        eng_free_string_list(systems);
+        std::filesystem::remove_all(dir);
+    }
+    // A store for the unnamed run of TOP with one probe block, at its one point.
+    void open_block(const char* probe = "P(X)") {
+        ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+        ASSERT_EQ(fm_reset(), 0);
+        ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
+        const char* names[] = {probe};
+        ASSERT_EQ(fm_begin_block("TOP", nullptr, 1, names), 0);
+        ASSERT_EQ(fm_set_point(0, nullptr), 0);
+    }
+    static std::vector<double> read(const char* probe = "P(X)") {
+        FmProbeData d{};
+        if (fm_read_probe("TOP", "", probe, 0, -1, &d) != 0) return {};
+        return std::vector<double>(d.values, d.values + d.count);
+    }
+    void summary() {
+        uint8_t snapshot[SYS_RUN_STATE_SIZE] = {};
+        ASSERT_EQ(fm_write_summary(nullptr, nullptr, SYS_RUN_STATE_SIZE, snapshot), 0);
+    }
 };
 
 TEST(StoreName, ExtensionOfTheLastComponentOnly) {
-  struct Case {
-    const char* path;
-    const char* name;
-  } cases[] = {
-      {"/w/design.ckt", "/w/design.sig"},
-      {"/w/proj.v2/design", "/w/proj.v2/design.sig"},  // a folder's "." is no extension
-      {"design", "design.sig"},
-      {"/w/a.b.ckt", "/w/a.b.sig"},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(fm_file_name(c.path), c.name) << c.path;
-  EXPECT_EQ(fm_store_open("", false), 1);
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/w/design.ckt", "/w/design.sig"},
+        {"/w/proj.v2/design", "/w/proj.v2/design.sig"},  // a folder's "." is no extension
+        {"design", "design.sig"},
+        {"/w/a.b.ckt", "/w/a.b.sig"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fm_file_name(c.path), c.name) << c.path;
+    EXPECT_EQ(fm_store_open("", false), 1);
 }
 
 TEST_F(StoreTest, WritesGrowInExtentsAndReadBackInOrder) {
-  open_block();
-  std::vector<double> v(6000);
-  std::iota(v.begin(), v.end(), 0.0);
-  int64_t pos = 0;
-  ASSERT_EQ(fm_store_write(0, 3000, v.data(), &pos, 1e-3, 5e8, 4), 0);
-  ASSERT_EQ(fm_store_write(0, 3000, v.data() + 3000, &pos, 1e-3, 5e8, 4), 0);
-  EXPECT_EQ(pos, 6000);
-  EXPECT_EQ(read(), v);
-  summary();
-  fm_store_close(false);
-  // Read back through the directory of the file.
-  ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
-  FmProbeData d{};
-  ASSERT_EQ(fm_read_probe("top", "", "p(x)", 0, -1, &d), 0);  // names compared without case
-  EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), v);
-  EXPECT_EQ(d.sampling_time, 1e-3);
-  EXPECT_EQ(d.carrier, 5e8);
-  EXPECT_EQ(d.kind, 4);
-  FmSummaryHeader h{};
-  ASSERT_EQ(fm_read_summary_header(&h), 0);
-  EXPECT_EQ(h.systems, 1);
-  EXPECT_EQ(h.runs, 1);  // the unnamed run
-  EXPECT_EQ(h.blocks, 1);
-  EXPECT_EQ(h.snapshot_size, SYS_RUN_STATE_SIZE);
+    open_block();
+    std::vector<double> v(6000);
+    std::iota(v.begin(), v.end(), 0.0);
+    int64_t pos = 0;
+    ASSERT_EQ(fm_store_write(0, 3000, v.data(), &pos, 1e-3, 5e8, 4), 0);
+    ASSERT_EQ(fm_store_write(0, 3000, v.data() + 3000, &pos, 1e-3, 5e8, 4), 0);
+    EXPECT_EQ(pos, 6000);
+    EXPECT_EQ(read(), v);
+    summary();
+    fm_store_close(false);
+    // Read back through the directory of the file.
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    FmProbeData d{};
+    ASSERT_EQ(fm_read_probe("top", "", "p(x)", 0, -1, &d), 0);  // names compared without case
+    EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), v);
+    EXPECT_EQ(d.sampling_time, 1e-3);
+    EXPECT_EQ(d.carrier, 5e8);
+    EXPECT_EQ(d.kind, 4);
+    FmSummaryHeader h{};
+    ASSERT_EQ(fm_read_summary_header(&h), 0);
+    EXPECT_EQ(h.systems, 1);
+    EXPECT_EQ(h.runs, 1);  // the unnamed run
+    EXPECT_EQ(h.blocks, 1);
+    EXPECT_EQ(h.snapshot_size, SYS_RUN_STATE_SIZE);
 }
 
 TEST_F(StoreTest, PositionsBeyondTheValuesAppendAndRewritesDropTheRest) {
-  open_block();
-  const double a[3] = {1, 2, 3}, b[2] = {7, 8};
-  int64_t pos = 10;
-  ASSERT_EQ(fm_store_write(0, 3, a, &pos, 0, 0, 4), 0);
-  EXPECT_EQ(pos, 3);  // placed at the stored count
-  pos = 1;
-  ASSERT_EQ(fm_store_write(0, 2, b, &pos, 0, 0, 4), 0);
-  EXPECT_EQ(read(), (std::vector<double>{1, 7, 8}));
-  pos = 0;
-  ASSERT_EQ(fm_store_write(0, 1, a + 2, &pos, 0, 0, 4), 0);
-  EXPECT_EQ(read(), (std::vector<double>{3}));  // a value probe keeps its last value
-  pos = 0;
-  ASSERT_EQ(fm_store_write(0, 1, a, &pos, 0, 0, 4), 0);
-  EXPECT_EQ(pos, 1);
-  EXPECT_EQ(read(), (std::vector<double>{1}));  // and rewrites it in place
-  // Nothing to write is no failure; bad arguments are.
-  EXPECT_EQ(fm_store_write(0, 0, nullptr, &pos, 0, 0, 4), 0);
-  EXPECT_EQ(fm_store_write(0, -1, a, &pos, 0, 0, 4), 1);
-  pos = -1;
-  EXPECT_EQ(fm_store_write(0, 1, a, &pos, 0, 0, 4), 1);
-  EXPECT_FALSE(fm_store_failed());
+    open_block();
+    const double a[3] = {1, 2, 3}, b[2] = {7, 8};
+    int64_t pos = 10;
+    ASSERT_EQ(fm_store_write(0, 3, a, &pos, 0, 0, 4), 0);
+    EXPECT_EQ(pos, 3);  // placed at the stored count
+    pos = 1;
+    ASSERT_EQ(fm_store_write(0, 2, b, &pos, 0, 0, 4), 0);
+    EXPECT_EQ(read(), (std::vector<double>{1, 7, 8}));
+    pos = 0;
+    ASSERT_EQ(fm_store_write(0, 1, a + 2, &pos, 0, 0, 4), 0);
+    EXPECT_EQ(read(), (std::vector<double>{3}));  // a value probe keeps its last value
+    pos = 0;
+    ASSERT_EQ(fm_store_write(0, 1, a, &pos, 0, 0, 4), 0);
+    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(read(), (std::vector<double>{1}));  // and rewrites it in place
+    // Nothing to write is no failure; bad arguments are.
+    EXPECT_EQ(fm_store_write(0, 0, nullptr, &pos, 0, 0, 4), 0);
+    EXPECT_EQ(fm_store_write(0, -1, a, &pos, 0, 0, 4), 1);
+    pos = -1;
+    EXPECT_EQ(fm_store_write(0, 1, a, &pos, 0, 0, 4), 1);
+    EXPECT_FALSE(fm_store_failed());
 }
 
 TEST_F(StoreTest, InterleavedWritesOfSeveralProbesReadBackAsWritten) {
-  // Two waveform probes appending a few values at a time and a value probe rewriting its value at
-  // every step, far more than the store keeps waiting in memory; read back at once and from the file.
-  ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
-  ASSERT_EQ(fm_reset(), 0);
-  ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
-  const char* names[] = {"A", "B", "V"};
-  ASSERT_EQ(fm_begin_block("TOP", nullptr, 3, names), 0);
-  ASSERT_EQ(fm_set_point(0, nullptr), 0);
-  std::vector<double> a, b;
-  int64_t pa = 0, pb = 0;
-  double v = 0;
-  for (int step = 0; step < 60000; ++step) {
-    const double x[3] = {step * 1.0, step + 0.25, step + 0.5};
-    ASSERT_EQ(fm_store_write(0, 3, x, &pa, 1e-3, 0, 4), 0);
-    a.insert(a.end(), x, x + 3);
-    ASSERT_EQ(fm_store_write(1, 2, x + 1, &pb, 1e-3, 0, 8), 0);
-    b.insert(b.end(), x + 1, x + 3);
-    int64_t pv = 0;
-    v = step * 0.125;
-    ASSERT_EQ(fm_store_write(2, 1, &v, &pv, 0, 0, 4), 0);
-    if (step == 30000) {
-      EXPECT_EQ(read("A"), a);
+    // Two waveform probes appending a few values at a time and a value probe rewriting its value at
+    // every step, far more than the store keeps waiting in memory; read back at once and from the file.
+    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+    ASSERT_EQ(fm_reset(), 0);
+    ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
+    const char* names[] = {"A", "B", "V"};
+    ASSERT_EQ(fm_begin_block("TOP", nullptr, 3, names), 0);
+    ASSERT_EQ(fm_set_point(0, nullptr), 0);
+    std::vector<double> a, b;
+    int64_t pa = 0, pb = 0;
+    double v = 0;
+    for (int step = 0; step < 60000; ++step) {
+        const double x[3] = {step * 1.0, step + 0.25, step + 0.5};
+        ASSERT_EQ(fm_store_write(0, 3, x, &pa, 1e-3, 0, 4), 0);
+        a.insert(a.end(), x, x + 3);
+        ASSERT_EQ(fm_store_write(1, 2, x + 1, &pb, 1e-3, 0, 8), 0);
+        b.insert(b.end(), x + 1, x + 3);
+        int64_t pv = 0;
+        v = step * 0.125;
+        ASSERT_EQ(fm_store_write(2, 1, &v, &pv, 0, 0, 4), 0);
+        if (step == 30000) { EXPECT_EQ(read("A"), a); }
     }
-  }
-  EXPECT_EQ(read("B"), b);
-  summary();
-  fm_store_close(false);
-  ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
-  EXPECT_EQ(read("A"), a);
-  EXPECT_EQ(read("B"), b);
-  EXPECT_EQ(read("V"), std::vector<double>{v});
+    EXPECT_EQ(read("B"), b);
+    summary();
+    fm_store_close(false);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    EXPECT_EQ(read("A"), a);
+    EXPECT_EQ(read("B"), b);
+    EXPECT_EQ(read("V"), std::vector<double>{v});
 }
 
 TEST_F(StoreTest, PointsOfFewValuesTakeOnlyTheirBytes) {
-  // A sweep of 2000 points writing 6 and 2 values per point (a third probe writes nothing): the
-  // file holds about those bytes, not an extent of 5000 values per record.
-  ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
-  ASSERT_EQ(fm_reset(), 0);
-  std::vector<double> f(2000);
-  std::iota(f.begin(), f.end(), 1.0);
-  Sweep var{0, 0, 2000, f.data()};
-  FmRun run{"SRC", 1, &var};
-  ASSERT_EQ(fm_build_model(systems, 1, &run), 0);
-  const char* names[] = {"S", "V", "E"};
-  ASSERT_EQ(fm_begin_block("TOP", "SRC", 3, names), 0);
-  auto values = [](int i, int probe) {
-    std::vector<double> v(probe == 0 ? 6 : 2);
-    for (size_t q = 0; q < v.size(); ++q) v[q] = i + 0.125 * q + 10 * probe;
-    return v;
-  };
-  for (int i = 0; i < 2000; ++i) {
-    ASSERT_EQ(fm_set_point(1, &i), 0);
-    for (int probe = 0; probe < 2; ++probe) {
-      const std::vector<double> v = values(i, probe);
-      int64_t pos = 0;
-      ASSERT_EQ(fm_store_write(probe, static_cast<int64_t>(v.size()), v.data(), &pos, 0, f[i], 8), 0);
+    // A sweep of 2000 points writing 6 and 2 values per point (a third probe writes nothing): the
+    // file holds about those bytes, not an extent of 5000 values per record.
+    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+    ASSERT_EQ(fm_reset(), 0);
+    std::vector<double> f(2000);
+    std::iota(f.begin(), f.end(), 1.0);
+    Sweep var{0, 0, 2000, f.data()};
+    FmRun run{"SRC", 1, &var};
+    ASSERT_EQ(fm_build_model(systems, 1, &run), 0);
+    const char* names[] = {"S", "V", "E"};
+    ASSERT_EQ(fm_begin_block("TOP", "SRC", 3, names), 0);
+    auto values = [](int i, int probe) {
+        std::vector<double> v(probe == 0 ? 6 : 2);
+        for (size_t q = 0; q < v.size(); ++q) v[q] = i + 0.125 * q + 10 * probe;
+        return v;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(fm_set_point(1, &i), 0);
+        for (int probe = 0; probe < 2; ++probe) {
+            const std::vector<double> v = values(i, probe);
+            int64_t pos = 0;
+            ASSERT_EQ(fm_store_write(probe, static_cast<int64_t>(v.size()), v.data(), &pos, 0, f[i], 8), 0);
+        }
     }
-  }
-  FmProbeData d{};
-  ASSERT_EQ(fm_read_probe("TOP", "SRC", "S", 1999, -1, &d), 0);  // still held in memory
-  EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), values(1999, 0));
-  summary();
-  fm_store_close(false);
-  // The values, the points' words and offsets, the swept values and 52 bytes a record in the
-  // directory: about 0.5 MB.
-  EXPECT_LT(std::filesystem::file_size(dir / "design.sig"), 2000u * (8 * (6 + 2 + 3) + 4 + 8 + 3 * 52) + 4096u);
-  ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
-  for (int i : {0, 1, 1000, 1999})
-    for (int probe = 0; probe < 2; ++probe) {
-      ASSERT_EQ(fm_read_probe("TOP", "SRC", names[probe], i, -1, &d), 0);
-      EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), values(i, probe)) << i << names[probe];
-      EXPECT_EQ(d.carrier, f[i]);
-    }
-  ASSERT_EQ(fm_read_probe("TOP", "SRC", "E", 5, -1, &d), 0);
-  EXPECT_EQ(d.count, 0);
+    FmProbeData d{};
+    ASSERT_EQ(fm_read_probe("TOP", "SRC", "S", 1999, -1, &d), 0);  // still held in memory
+    EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), values(1999, 0));
+    summary();
+    fm_store_close(false);
+    // The values, the points' words and offsets, the swept values and 52 bytes a record in the
+    // directory: about 0.5 MB.
+    EXPECT_LT(std::filesystem::file_size(dir / "design.sig"), 2000u * (8 * (6 + 2 + 3) + 4 + 8 + 3 * 52) + 4096u);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    for (int i : {0, 1, 1000, 1999})
+        for (int probe = 0; probe < 2; ++probe) {
+            ASSERT_EQ(fm_read_probe("TOP", "SRC", names[probe], i, -1, &d), 0);
+            EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), values(i, probe)) << i << names[probe];
+            EXPECT_EQ(d.carrier, f[i]);
+        }
+    ASSERT_EQ(fm_read_probe("TOP", "SRC", "E", 5, -1, &d), 0);
+    EXPECT_EQ(d.count, 0);
 }
 
 TEST_F(StoreTest, ARecordCutBackInsideItsExtentGrowsThereAgain) {
-  open_block();
-  std::vector<double> v(13000);
-  std::iota(v.begin(), v.end(), 0.0);
-  int64_t pos = 0;
-  // Two extents of 6000, in the file at once; cut back into the first, then grown past it.
-  ASSERT_EQ(fm_store_write(0, 6000, v.data(), &pos, 0, 0, 4), 0);
-  ASSERT_EQ(fm_store_write(0, 6000, v.data() + 6000, &pos, 0, 0, 4), 0);
-  const double w[3] = {-1, -2, -3};
-  pos = 100;
-  ASSERT_EQ(fm_store_write(0, 3, w, &pos, 0, 0, 4), 0);
-  EXPECT_EQ(read().size(), 103u);
-  ASSERT_EQ(fm_store_write(0, 13000 - 103, v.data() + 103, &pos, 0, 0, 4), 0);
-  std::vector<double> want = v;
-  std::copy(w, w + 3, want.begin() + 100);
-  EXPECT_EQ(read(), want);
-  summary();
-  fm_store_close(false);
-  ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
-  EXPECT_EQ(read(), want);
+    open_block();
+    std::vector<double> v(13000);
+    std::iota(v.begin(), v.end(), 0.0);
+    int64_t pos = 0;
+    // Two extents of 6000, in the file at once; cut back into the first, then grown past it.
+    ASSERT_EQ(fm_store_write(0, 6000, v.data(), &pos, 0, 0, 4), 0);
+    ASSERT_EQ(fm_store_write(0, 6000, v.data() + 6000, &pos, 0, 0, 4), 0);
+    const double w[3] = {-1, -2, -3};
+    pos = 100;
+    ASSERT_EQ(fm_store_write(0, 3, w, &pos, 0, 0, 4), 0);
+    EXPECT_EQ(read().size(), 103u);
+    ASSERT_EQ(fm_store_write(0, 13000 - 103, v.data() + 103, &pos, 0, 0, 4), 0);
+    std::vector<double> want = v;
+    std::copy(w, w + 3, want.begin() + 100);
+    EXPECT_EQ(read(), want);
+    summary();
+    fm_store_close(false);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    EXPECT_EQ(read(), want);
 }
 
 TEST_F(StoreTest, TwoVariablesAddressPointsFirstFastest) {
-  ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
-  ASSERT_EQ(fm_reset(), 0);
-  double v1[3] = {1, 2, 3}, v2[2] = {10, 20};
-  Sweep vars[2] = {{0, 20, 3, v1}, {0, 21, 2, v2}};
-  FmRun run{"SW", 2, vars};
-  ASSERT_EQ(fm_build_model(systems, 1, &run), 0);
-  const char* names[] = {"P"};
-  ASSERT_EQ(fm_begin_block("TOP", "SW", 1, names), 0);
-  for (int j = 0; j < 2; ++j)
-    for (int i = 0; i < 3; ++i) {
-      const int idx[2] = {i, j};
-      ASSERT_EQ(fm_set_point(2, idx), 0);
-      const double x = 10 * j + i;
-      int64_t pos = 0;
-      ASSERT_EQ(fm_store_write(0, 1, &x, &pos, 0, 0, 4), 0);
-    }
-  const int one[1] = {0};
-  EXPECT_EQ(fm_set_point(1, one), 1);  // the run has two variables
-  for (int j = 0; j < 2; ++j)
-    for (int i = 0; i < 3; ++i) {
-      FmProbeData d{};
-      ASSERT_EQ(fm_read_probe("TOP", "SW", "P", i, j, &d), 0);
-      EXPECT_EQ(d.values[0], 10 * j + i);
-    }
-  FmProbeData d{};
-  EXPECT_EQ(fm_read_probe("TOP", "SW", "P", 3, 0, &d), 1);
-  EXPECT_EQ(fm_read_probe("TOP", "SW", "Q", 0, 0, &d), 1);
+    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+    ASSERT_EQ(fm_reset(), 0);
+    double v1[3] = {1, 2, 3}, v2[2] = {10, 20};
+    Sweep vars[2] = {{0, 20, 3, v1}, {0, 21, 2, v2}};
+    FmRun run{"SW", 2, vars};
+    ASSERT_EQ(fm_build_model(systems, 1, &run), 0);
+    const char* names[] = {"P"};
+    ASSERT_EQ(fm_begin_block("TOP", "SW", 1, names), 0);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const int idx[2] = {i, j};
+            ASSERT_EQ(fm_set_point(2, idx), 0);
+            const double x = 10 * j + i;
+            int64_t pos = 0;
+            ASSERT_EQ(fm_store_write(0, 1, &x, &pos, 0, 0, 4), 0);
+        }
+    const int one[1] = {0};
+    EXPECT_EQ(fm_set_point(1, one), 1);  // the run has two variables
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            FmProbeData d{};
+            ASSERT_EQ(fm_read_probe("TOP", "SW", "P", i, j, &d), 0);
+            EXPECT_EQ(d.values[0], 10 * j + i);
+        }
+    FmProbeData d{};
+    EXPECT_EQ(fm_read_probe("TOP", "SW", "P", 3, 0, &d), 1);
+    EXPECT_EQ(fm_read_probe("TOP", "SW", "Q", 0, 0, &d), 1);
 }
 
 TEST_F(StoreTest, FilesThatAreNoResultsAreRefused) {
-  for (const std::string& bytes : {std::string("not a results file at all"), std::string(16, '\0')}) {
-    std::ofstream(dir / "design.sig", std::ios::binary) << bytes;
+    for (const std::string& bytes : {std::string("not a results file at all"), std::string(16, '\0')}) {
+        std::ofstream(dir / "design.sig", std::ios::binary) << bytes;
+        ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+        FmSummaryHeader h{};
+        EXPECT_EQ(fm_read_summary_header(&h), 1);
+        EXPECT_EQ(read(), std::vector<double>{});
+        fm_store_close(false);
+    }
+    // A results file cut short loses its directory.
+    open_block();
+    const double a = 1;
+    int64_t pos = 0;
+    ASSERT_EQ(fm_store_write(0, 1, &a, &pos, 0, 0, 4), 0);
+    summary();
+    fm_store_close(false);
+    std::filesystem::resize_file(dir / "design.sig", std::filesystem::file_size(dir / "design.sig") - 20);
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     FmSummaryHeader h{};
     EXPECT_EQ(fm_read_summary_header(&h), 1);
-    EXPECT_EQ(read(), std::vector<double>{});
-    fm_store_close(false);
-  }
-  // A results file cut short loses its directory.
-  open_block();
-  const double a = 1;
-  int64_t pos = 0;
-  ASSERT_EQ(fm_store_write(0, 1, &a, &pos, 0, 0, 4), 0);
-  summary();
-  fm_store_close(false);
-  std::filesystem::resize_file(dir / "design.sig", std::filesystem::file_size(dir / "design.sig") - 20);
-  ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
-  FmSummaryHeader h{};
-  EXPECT_EQ(fm_read_summary_header(&h), 1);
 }
 
 TEST_F(StoreTest, OffsetsPastTheFileFieldsFailInsteadOfWrapping) {
-  open_block();
-  fm_store_set_write_position(std::numeric_limits<int32_t>::max() - 1000);
-  const std::vector<double> a(200, 1.0);
-  int64_t pos = 0;
-  ASSERT_EQ(fm_store_write(0, 100, a.data(), &pos, 0, 0, 4), 0);  // 800 bytes fit
-  EXPECT_FALSE(fm_store_failed());
-  EXPECT_EQ(fm_store_write(0, 200, a.data(), &pos, 0, 0, 4), 1);  // 2400 would pass 2^31
-  EXPECT_TRUE(fm_store_failed());
-  uint8_t snapshot[SYS_RUN_STATE_SIZE] = {};
-  EXPECT_EQ(fm_write_summary(nullptr, nullptr, SYS_RUN_STATE_SIZE, snapshot), 1);
-  fm_store_close(false);
-  EXPECT_FALSE(std::filesystem::exists(dir / "design.sig"));
+    open_block();
+    fm_store_set_write_position(std::numeric_limits<int32_t>::max() - 1000);
+    const std::vector<double> a(200, 1.0);
+    int64_t pos = 0;
+    ASSERT_EQ(fm_store_write(0, 100, a.data(), &pos, 0, 0, 4), 0);  // 800 bytes fit
+    EXPECT_FALSE(fm_store_failed());
+    EXPECT_EQ(fm_store_write(0, 200, a.data(), &pos, 0, 0, 4), 1);  // 2400 would pass 2^31
+    EXPECT_TRUE(fm_store_failed());
+    uint8_t snapshot[SYS_RUN_STATE_SIZE] = {};
+    EXPECT_EQ(fm_write_summary(nullptr, nullptr, SYS_RUN_STATE_SIZE, snapshot), 1);
+    fm_store_close(false);
+    EXPECT_FALSE(std::filesystem::exists(dir / "design.sig"));
 }
 
 TEST_F(StoreTest, ResultsFileIsReplacedOnlyByACompleteOne) {
-  open_block();
-  const double a = 1, b = 2;
-  int64_t pos = 0;
-  ASSERT_EQ(fm_store_write(0, 1, &a, &pos, 0, 0, 4), 0);
-  summary();
-  fm_store_close(false);
-  // A second store writes beside it; closed without a summary, the first results stay.
-  open_block();
-  pos = 0;
-  ASSERT_EQ(fm_store_write(0, 1, &b, &pos, 0, 0, 4), 0);
-  fm_store_close(false);
-  ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
-  EXPECT_EQ(read(), std::vector<double>{1});
-  // Closing a store for good deletes its file.
-  EXPECT_EQ(fm_store_close(true), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir / "design.sig"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 0);
+    open_block();
+    const double a = 1, b = 2;
+    int64_t pos = 0;
+    ASSERT_EQ(fm_store_write(0, 1, &a, &pos, 0, 0, 4), 0);
+    summary();
+    fm_store_close(false);
+    // A second store writes beside it; closed without a summary, the first results stay.
+    open_block();
+    pos = 0;
+    ASSERT_EQ(fm_store_write(0, 1, &b, &pos, 0, 0, 4), 0);
+    fm_store_close(false);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    EXPECT_EQ(read(), std::vector<double>{1});
+    // Closing a store for good deletes its file.
+    EXPECT_EQ(fm_store_close(true), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "design.sig"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 0);
 }
 
 TEST_F(StoreTest, CompleteResultsReplaceTheEarlierFileAndLeaveNothingBeside) {
-  for (double v : {1.0, 2.0, 3.0}) {
-    open_block();
-    int64_t pos = 0;
-    ASSERT_EQ(fm_store_write(0, 1, &v, &pos, 0, 0, 4), 0);
-    if (v == 3.0) {
-      // A parse that wrote values before the next one: they go with their file.
-      ASSERT_EQ(fm_reset(), 0);
-      ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
-      const char* names[] = {"P(X)"};
-      ASSERT_EQ(fm_begin_block("TOP", nullptr, 1, names), 0);
-      ASSERT_EQ(fm_set_point(0, nullptr), 0);
-      pos = 0;
-      const double w = 4;
-      ASSERT_EQ(fm_store_write(0, 1, &w, &pos, 0, 0, 4), 0);
+    for (double v : {1.0, 2.0, 3.0}) {
+        open_block();
+        int64_t pos = 0;
+        ASSERT_EQ(fm_store_write(0, 1, &v, &pos, 0, 0, 4), 0);
+        if (v == 3.0) {
+            // A parse that wrote values before the next one: they go with their file.
+            ASSERT_EQ(fm_reset(), 0);
+            ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
+            const char* names[] = {"P(X)"};
+            ASSERT_EQ(fm_begin_block("TOP", nullptr, 1, names), 0);
+            ASSERT_EQ(fm_set_point(0, nullptr), 0);
+            pos = 0;
+            const double w = 4;
+            ASSERT_EQ(fm_store_write(0, 1, &w, &pos, 0, 0, 4), 0);
+        }
+        summary();
+        fm_store_close(false);
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"design.sig"});
+        ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+        EXPECT_EQ(read(), std::vector<double>{v == 3.0 ? 4.0 : v});
+        fm_store_close(false);
     }
-    summary();
-    fm_store_close(false);
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
-    EXPECT_EQ(files, std::vector<std::string>{"design.sig"});
-    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
-    EXPECT_EQ(read(), std::vector<double>{v == 3.0 ? 4.0 : v});
-    fm_store_close(false);
-  }
 }
 
 }  // namespace

@@ -14,21 +14,21 @@ extern "C" {
 #ifndef JQENG_LISTS_DECLARED
 #define JQENG_LISTS_DECLARED
 struct SysStringList {
-  int32_t count;  // number of texts
-  char** items;   // count separately allocated, NUL-terminated texts
+    int32_t count;  // number of texts
+    char** items;   // count separately allocated, NUL-terminated texts
 };
 struct SysValueList {
-  int32_t count;   // at least 1
-  double* values;  // count values
+    int32_t count;   // at least 1
+    double* values;  // count values
 };
 #endif
 
 // Host functions handed to SysAnalysis, in this order.
 struct SysAnalysisCallbacks {
-  int (*progress)(const char* run, const char* var1, const char* value1, const char* var2, const char* value2,
-                  double fraction, const char* status);
-  int (*stop_poll)(void);
-  SysMessageCallback deliver;
+    int (*progress)(const char* run, const char* var1, const char* value1, const char* var2, const char* value2,
+                    double fraction, const char* status);
+    int (*stop_poll)(void);
+    SysMessageCallback deliver;
 };
 
 BRV_C_API int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback);

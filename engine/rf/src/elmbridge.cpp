@@ -17,68 +17,63 @@ namespace {
 
 // The data record of the substrate definition that the element names, or none.
 const int32_t* data_record(const ElementRecord* e) {
-  const auto* b = static_cast<const DataBlock*>(e->link);
-  return b && b->substrate ? reinterpret_cast<const int32_t*>(b->substrate) : nullptr;
+    const auto* b = static_cast<const DataBlock*>(e->link);
+    return b && b->substrate ? reinterpret_cast<const int32_t*>(b->substrate) : nullptr;
 }
 
 void fail(ElementRecord* e, const std::string& text) {
-  SysReportMessage(0, e->line, SYSMSG_KIND_PLAIN, text.c_str(), nullptr, nullptr);
-  e->state |= ES_ERROR;
-  elt_run_error = 1;
+    SysReportMessage(0, e->line, SYSMSG_KIND_PLAIN, text.c_str(), nullptr, nullptr);
+    e->state |= ES_ERROR;
+    elt_run_error = 1;
 }
 
 // The representation of each result form; 0 for a form the engine cannot read.
 int32_t representation(int32_t form) {
-  switch (form) {
+    switch (form) {
     case FORM_Y:
-    case FORM_Y2:
-      return NPK_Y;
-    case FORM_ONE_Y:
-      return NPK_SIMPLE_Y;
-    case FORM_ONE_Z:
-      return NPK_SIMPLE_Z;
-    case FORM_ABCD:
-      return NPK_ABCD;
-    default:
-      return 0;
-  }
+    case FORM_Y2: return NPK_Y;
+    case FORM_ONE_Y: return NPK_SIMPLE_Y;
+    case FORM_ONE_Z: return NPK_SIMPLE_Z;
+    case FORM_ABCD: return NPK_ABCD;
+    default: return 0;
+    }
 }
 
 void vh_library_calc(ElementRecord* e) {
-  const double f = sys_model_freq(), freq = eq_value(EQ_IDX_FREQ + EQ_FREQ);
-  SETOMG(&f);
-  SETFRQ(&freq);
-  const int32_t code = e->reserved, set = e->library_set, ports = e->nodes;
-  const int16_t nvalues = static_cast<int16_t>(e->nparams > 1 ? e->nparams - 1 : 0);
-  // Without a data record the data pool keeps its words.
-  const int32_t* data = data_record(e);
-  const int16_t ndata = data ? 30 : 0;
-  const double temp = eq_value(EQ_IDX_FREQ + EQ_TEMP);
-  const int32_t form = ELMCAL(&code, &set, &nvalues, e->values + 1, &ports, &ndata, data, &temp, e->response);
-  if (model_error.status) {
-    // The model's own message, as it stands.
-    std::string text(model_error.message, 80);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return fail(e, text);
-  }
-  const int32_t rep = representation(form);
-  if (!rep) return fail(e, "sc_calc returned something different");
-  e->repr = rep;  // no noise matrix: the engine derives the passive one
+    const double f = sys_model_freq(), freq = eq_value(EQ_IDX_FREQ + EQ_FREQ);
+    SETOMG(&f);
+    SETFRQ(&freq);
+    const int32_t code = e->reserved, set = e->library_set, ports = e->nodes;
+    const int16_t nvalues = static_cast<int16_t>(e->nparams > 1 ? e->nparams - 1 : 0);
+    // Without a data record the data pool keeps its words.
+    const int32_t* data = data_record(e);
+    const int16_t ndata = data ? 30 : 0;
+    const double temp = eq_value(EQ_IDX_FREQ + EQ_TEMP);
+    const int32_t form = ELMCAL(&code, &set, &nvalues, e->values + 1, &ports, &ndata, data, &temp, e->response);
+    if (model_error.status) {
+        // The model's own message, as it stands.
+        std::string text(model_error.message, 80);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return fail(e, text);
+    }
+    const int32_t rep = representation(form);
+    if (!rep) return fail(e, "sc_calc returned something different");
+    e->repr = rep;  // no noise matrix: the engine derives the passive one
 }
 
 const EltRegistration kLibrary{ELT_ID_LIBRARY, {.rf_model = vh_library_calc, .parse = ELMPAR}};
 
 int32_t substrate_or_metal(ElementRecord* e, double* out, bool substrate) {
-  const int32_t* data = data_record(e);
-  if (!data) return 0;
-  const int32_t code = e->reserved, set = e->library_set, ports = e->nodes;
-  const int16_t nvalues = static_cast<int16_t>(e->nparams > 1 ? e->nparams - 1 : 0), ndata = 30;
-  double values[20] = {};
-  const int32_t n = substrate ? ELMSUB(&code, &set, &nvalues, e->values + 1, &ports, &ndata, data, values)
-                              : ELMMET(&code, &set, &nvalues, e->values + 1, &ports, &ndata, data, values);
-  const int32_t count = n > 20 ? 20 : n;
-  std::memcpy(out, values, static_cast<size_t>(count) * sizeof(double));
-  return count;
+    const int32_t* data = data_record(e);
+    if (!data) return 0;
+    const int32_t code = e->reserved, set = e->library_set, ports = e->nodes;
+    const int16_t nvalues = static_cast<int16_t>(e->nparams > 1 ? e->nparams - 1 : 0), ndata = 30;
+    double values[20] = {};
+    const int32_t n = substrate ? ELMSUB(&code, &set, &nvalues, e->values + 1, &ports, &ndata, data, values)
+                                : ELMMET(&code, &set, &nvalues, e->values + 1, &ports, &ndata, data, values);
+    const int32_t count = n > 20 ? 20 : n;
+    std::memcpy(out, values, static_cast<size_t>(count) * sizeof(double));
+    return count;
 }
 
 }  // namespace

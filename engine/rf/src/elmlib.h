@@ -13,65 +13,65 @@
 // --- Records -------------------------------------------------------------------------------
 
 struct ModelConstantsRec {
-  Cf czero, cone, ctwo, cthree, cfour;
-  float pi, twopi, pi2, deg, rad;
-  float c;        // speed of light, m/s
-  float ln10_10;  // ln(10)/10; half of it turns decibels into nepers
-  float milli;
-  int32_t i8, i80, i4;
+    Cf czero, cone, ctwo, cthree, cfour;
+    float pi, twopi, pi2, deg, rad;
+    float c;        // speed of light, m/s
+    float ln10_10;  // ln(10)/10; half of it turns decibels into nepers
+    float milli;
+    int32_t i8, i80, i4;
 };
 extern ModelConstantsRec model_const;
 
 struct ModelCommonRec {
-  int32_t ielmt;    // element code: position of the keyword in the keyword table
-  int32_t variant;  // parameter set the statement matched
-  int32_t nports;   // node count; a model that delivers another size overwrites it
-  float par[30];    // node numbers, then the parameters in the set's order
-  float f;          // model frequency, Hz, at least 1
-  float omega;
-  int32_t ilbn;     // output mode, 2: two-ports deliver admittances
-  Cf work[16];      // row by row
-  int32_t form;
-  Cf zline;         // line constants of a uniform section
-  float aline, bline;
-  Cf z1, z2;        // port references of the chain-to-S conversion
+    int32_t ielmt;    // element code: position of the keyword in the keyword table
+    int32_t variant;  // parameter set the statement matched
+    int32_t nports;   // node count; a model that delivers another size overwrites it
+    float par[30];    // node numbers, then the parameters in the set's order
+    float f;          // model frequency, Hz, at least 1
+    float omega;
+    int32_t ilbn;  // output mode, 2: two-ports deliver admittances
+    Cf work[16];   // row by row
+    int32_t form;
+    Cf zline;  // line constants of a uniform section
+    float aline, bline;
+    Cf z1, z2;  // port references of the chain-to-S conversion
 };
 extern ModelCommonRec model;
 
 // Word 1 the frequency of SETFRQ, words 2..31 the element's data record; 1-based.
 struct DataPoolRec {
-  float w[101];
+    float w[101];
 };
 extern DataPoolRec data_pool;
 
 struct ModelResultRec {
-  int32_t noise;  // noise request
-  float temp;
-  int32_t form;
-  int32_t nports;
-  Cf m[400];  // 20 x 20, column by column
+    int32_t noise;  // noise request
+    float temp;
+    int32_t form;
+    int32_t nports;
+    Cf m[400];  // 20 x 20, column by column
 };
 extern ModelResultRec model_result;
 
 // Input and output of TRLONE: up to four lines on one substrate.
 struct LineBlockRec {
-  int32_t sub;   // data-pool word of the substrate record
-  int32_t mode;  // in: negative asks for reuse (microstrip); out: medium code
-  float w[4];
-  float g[4];    // second dimension, not used by TRLONE
-  int32_t nlines;
-  int32_t lmode;  // 1: lengths given as electrical lengths
-  float len[4];
-  float f0[4];
-  float e[4];
-  float eef0[4];
-  float h;
-  float hu;  // microstrip cover height (0 none), or stripline ground spacing
-  float er;
-  float alpd[4], alpm[4], alpc[4], beta[4];
-  float tmet;  // metres
-  float z0[4], eeff[4];
-  Cf gl[4];  // (total attenuation, total phase)
+    int32_t sub;   // data-pool word of the substrate record
+    int32_t mode;  // in: negative asks for reuse (microstrip); out: medium code
+    float w[4];
+    float g[4];  // second dimension, not used by TRLONE
+    int32_t nlines;
+    int32_t lmode;  // 1: lengths given as electrical lengths
+    float len[4];
+    float f0[4];
+    float e[4];
+    float eef0[4];
+    float h;
+    float hu;  // microstrip cover height (0 none), or stripline ground spacing
+    float er;
+    float alpd[4], alpm[4], alpc[4], beta[4];
+    float tmet;  // metres
+    float z0[4], eeff[4];
+    Cf gl[4];  // (total attenuation, total phase)
 };
 extern LineBlockRec line_block;
 
@@ -107,8 +107,7 @@ void MATOUT(const int32_t* form, const int32_t* n);
 // Runs one element; copies at most min(model's port count, ports) rows and columns of the result
 // into the ports x ports row-major matrix (cleared first) and returns the result form.
 int32_t ELMCAL(const int32_t* code, const int32_t* set, const int16_t* nvalues, const double* values,
-               const int32_t* ports, const int16_t* ndata, const int32_t* data, const double* temperature,
-               Cd* result);
+               const int32_t* ports, const int16_t* ndata, const int32_t* data, const double* temperature, Cd* result);
 void SETOMG(const double* f);
 void SETFRQ(const double* f);
 
@@ -131,8 +130,8 @@ void TRLIMP();
 void TRLABC();
 void AP1();
 void CAB();
-void COAXLC(const float* di, const float* dout, const float* p, const float* er, const float* tand,
-            const float* rb, float* z, float* alpha, float* alpd, float* alpc, float* beta);
+void COAXLC(const float* di, const float* dout, const float* p, const float* er, const float* tand, const float* rb,
+            float* z, float* alpha, float* alpd, float* alpc, float* beta);
 void RWG();
 void CSOURC();
 void OPA();
@@ -172,10 +171,10 @@ void Z0FQ(const float* w, const float* h, const float* t, const float* z0s, cons
 void RESIS(float* thickness_a, const int32_t* mc, float* rho);
 void RSLAYR(const int32_t* n, const float* f, float* rho, float* t, float* rs, float* deff);
 void LOSSG(const float* u, const float* t, const float* hc, float* g);
-void GETSUB(int32_t* iaddr, int32_t* icode, float* v1, float* v2, float* v3, float* v4, float* v5, float* v6,
-            float* v7, float* rgh);
-void GETRES(int32_t* iaddr, int32_t* icode, const float* f, const float* rough, int32_t* nlay, float* thick,
-            float* rs, float* rratio, float* skin);
+void GETSUB(int32_t* iaddr, int32_t* icode, float* v1, float* v2, float* v3, float* v4, float* v5, float* v6, float* v7,
+            float* rgh);
+void GETRES(int32_t* iaddr, int32_t* icode, const float* f, const float* rough, int32_t* nlay, float* thick, float* rs,
+            float* rratio, float* skin);
 void SUBMET(const int32_t* med, int32_t* iaddr, double* subout, double* metout, int32_t* ierr);
 int32_t ELMSUB(const int32_t* code, const int32_t* set, const int16_t* nvalues, const double* values,
                const int32_t* ports, const int16_t* ndata, const int32_t* data, double* out);
@@ -204,8 +203,8 @@ int32_t vh_metal_data(ElementRecord* e, double* out);
 // --- Line element routines -------------------------------------------------------------------
 
 void TRLONE();
-void MSTRIP(const float* w, const float* h, const float* t, const float* hc, const float* er, const float* f,
-            float* z0, float* eeff);
+void MSTRIP(const float* w, const float* h, const float* t, const float* hc, const float* er, const float* f, float* z0,
+            float* eeff);
 void MSTRL(const float* w, const float* h, const float* er, const float* hu, const float* t, const float* tand,
-           const float* msat, const float* mrem, const float* tanm, const int32_t* closs, const float* rs,
-           float* z0s, float* z0f, float* ees, float* eef, float* atot, float* alpd, float* alpm, float* alpc);
+           const float* msat, const float* mrem, const float* tanm, const int32_t* closs, const float* rs, float* z0s,
+           float* z0f, float* ees, float* eef, float* atot, float* alpd, float* alpm, float* alpc);

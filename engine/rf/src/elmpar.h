@@ -4,11 +4,11 @@
 #include <cstdint>
 
 enum : int32_t {
-  ELMPAR_NO_KEYWORD = -1,
-  ELMPAR_FEW_NODES = -2,
-  ELMPAR_MANY_NODES = -3,
-  ELMPAR_NO_MATCH = -5,
-  ELMPAR_MAX_GIVEN = 20,
+    ELMPAR_NO_KEYWORD = -1,
+    ELMPAR_FEW_NODES = -2,
+    ELMPAR_MANY_NODES = -3,
+    ELMPAR_NO_MATCH = -5,
+    ELMPAR_MAX_GIVEN = 20,
 };
 
 // Matches the given parameters against the keyword's parameter sets. values (room for at least

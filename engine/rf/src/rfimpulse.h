@@ -13,35 +13,35 @@
 struct SystemRecord;
 
 struct SampledResponse {
-  int32_t count;
-  Cd* samples;  // at times 0, Ts, 2 Ts, ...
-  Cd* second;   // zero for responses; the white Gaussian sequence of a noise record
+    int32_t count;
+    Cd* samples;  // at times 0, Ts, 2 Ts, ...
+    Cd* second;   // zero for responses; the white Gaussian sequence of a noise record
 };
 
 struct OutputResponse {
-  char* probe_name;  // NAME of the VP on the output node, or null
-  int32_t probe_id;
-  char* name;                  // the VP's instance name, or the first connected element's
-  SampledResponse** responses;  // one per input
-  SampledResponse* noise;
+    char* probe_name;  // NAME of the VP on the output node, or null
+    int32_t probe_id;
+    char* name;                   // the VP's instance name, or the first connected element's
+    SampledResponse** responses;  // one per input
+    SampledResponse* noise;
 };
 
 struct ProbeResponse {
-  char* probe_name;
-  int32_t probe_id;
-  char* name;
-  int32_t unused;
-  double carrier;
-  double sampling_time;
-  SampledResponse** responses;  // one per input: the probe node's voltage, or a PP's first pin
-  SampledResponse** second;     // PP only: the current through the probe, per input
+    char* probe_name;
+    int32_t probe_id;
+    char* name;
+    int32_t unused;
+    double carrier;
+    double sampling_time;
+    SampledResponse** responses;  // one per input: the probe node's voltage, or a PP's first pin
+    SampledResponse** second;     // PP only: the current through the probe, per input
 };
 
 struct ImpulseResult {
-  int32_t inputs, outputs, node_probes, element_probes;
-  OutputResponse** out;
-  ProbeResponse** node;
-  ProbeResponse** element;
+    int32_t inputs, outputs, node_probes, element_probes;
+    OutputResponse** out;
+    ProbeResponse** node;
+    ProbeResponse** element;
 };
 
 // 0 done or stopped by the user, 1 failed (reported, or an element failed).

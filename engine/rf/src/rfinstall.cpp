@@ -8,8 +8,8 @@
 // system goes with it, and an RF-only system is marked for the network solution when it has
 // been read; and what an analysis and its result readers need of the network solution.
 void rf_install() {
-  ELMINI();
-  rf_install_run_services();
-  sys_release_analysis = rf_release_system;
-  sys_mark_rf_system = rf_mark_subsystem;
+    ELMINI();
+    rf_install_run_services();
+    sys_release_analysis = rf_release_system;
+    sys_mark_rf_system = rf_mark_subsystem;
 }

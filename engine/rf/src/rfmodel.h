@@ -41,7 +41,7 @@ inline double rf_kboltz() { return eq_value(EQ_IDX_KBOLTZ); }
 // The element's DAT block, null when it takes its data from parameters.
 struct DataBlock;
 inline const DataBlock* rf_data_block(const ElementRecord* e) {
-  return e->cat_index == ELT_NEST_INDEX ? nullptr : static_cast<const DataBlock*>(e->link);
+    return e->cat_index == ELT_NEST_INDEX ? nullptr : static_cast<const DataBlock*>(e->link);
 }
 
 // The element is in error: its state gets the error bit and the run error flag is set.
@@ -56,8 +56,8 @@ void rf_guard_s(Cd* s, int n);
 
 // Values of the analysis run shared by the network solution and the models.
 struct RfRunValues {
-  uint32_t eval_mask = 0x80000001u;  // the family bits whose elements are evaluated
-  int noise_switch = 0;               // noise matrices are derived and scaled
+    uint32_t eval_mask = 0x80000001u;  // the family bits whose elements are evaluated
+    int noise_switch = 0;              // noise matrices are derived and scaled
 };
 extern RfRunValues rf_run;
 

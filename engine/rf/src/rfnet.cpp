@@ -27,98 +27,99 @@
 #include "twoport.h"
 
 struct RfPlan {
-  int n = 0, p = 0;
-  std::vector<int> pin_offset;  // per element: first entry in pin_index
-  std::vector<int> pin_index;   // per element pin: node index, -1 for ground
-  struct At {
-    int i, j;
-  };
-  std::vector<At> stamps;  // entries that element stamps reach
-  std::vector<Cd*> ydst;   // per stamp: its entry of Y
-  std::vector<Cd*> ndst;   // per stamp: its entry of Nn
-  // Per element, its port-matrix entries (a, b) and the stamp each one adds to.
-  struct Entry {
-    int a, b, at, stamp;  // at = a * pins + b
-  };
-  std::vector<int> entry_offset;
-  std::vector<Entry> entries;
-  // The stamps and their fill-in are kept in one compact array, a slot per entry: first the
-  // entries that touch a node of the constant steps, then the others (the rest).
-  std::vector<At> pattern;   // per slot
-  std::vector<int> slot_of;  // n x n: the slot of an entry, -1 outside the pattern
-  std::vector<int> stamp_slot;  // per stamp
-  std::vector<int> port_slot;   // p x p: the slots of the port block, -1 where nothing reaches
-  int nearly = 0;               // slots [0, nearly) touch a node of the constant steps
-  // One step eliminates node k; its operands are slots (as byte offsets into w or wn, which share
-  // the layout), laid out in ops from `ops`: the pivot,
-  // the column (i, k) and the row (k, j) of each remaining neighbour, then the updates (i, j).
-  struct Step {
-    int k, first, count, ops;  // neighbours nbr[first, first + count)
-  };
-  std::vector<Step> steps;
-  std::vector<int> nbr;
-  std::vector<int> ops;
-  std::vector<Cd> w, wn;  // per slot: the working copies of Y and Nn
-  std::vector<Cd> inv;    // per step, 1 / pivot
-  std::vector<Cd> l;      // multipliers of one step
-  std::vector<Cd> v;      // node voltages of the last solution
-  // The stamps of the elements that later points do not evaluate, summed once on the first point
-  // of a sweep (at the stamp positions); later points add only the other elements to them.
-  std::vector<Cd> base;
-  std::vector<char> varying;     // per element
-  std::vector<int> vstamps;      // the stamps that varying elements reach
-  // Per such stamp, kept together for later points: its entry of Y and slot of w, the constant
-  // elements' sum there and what the constant steps subtract there.
-  struct VStamp {
-    Cd* y;
-    int slot;
-  };
-  std::vector<VStamp> vs;
-  std::vector<Cd> vbase, vdelta;
-  bool base_valid = false;
-  // Internal nodes that only frequency-independent elements touch are eliminated first; their
-  // steps change the rest of the matrix by the same amount at every point, kept in delta.
-  int nconst = 0;           // the first nconst steps eliminate such nodes
-  std::vector<Cd> delta;    // per rest slot: what the constant steps subtract
-  std::vector<Cd> settled;  // per rest slot: its value at a later point before the varying stamps
-  bool delta_valid = false;
-  // The same for the noise: the constant elements' noise at the stamps, at the varying stamps,
-  // what the constant steps subtract there and the rest before the varying stamps. Valid after
-  // a first point whose noise was solved, until the next point that takes every step.
-  std::vector<Cd> nbase, nvbase, nvdelta, ndelta, nsettled;
-  bool noise_valid = false;
-  bool reduced = false;  // w holds this point's elimination
-  bool dense = false;    // this point took the dense reduction
-  std::vector<int> vlist;  // the varying elements, in evaluation order
-  // A sweep whose first point found every element at the one frequency of the point, none of
-  // them able to move it or depending on power, and every other element already in its final
-  // form is steady: its later points give every node the point's frequency at once and evaluate
-  // only the varying elements (settle_sweep). The lists cover the system and its nested systems.
-  bool steady = false;
-  int steady_noise = 0;
-  // Per varying element (vlist order): the model a steady point runs it by directly, or none
-  // where it takes the whole element evaluation (nested systems, noise asked, user models).
-  std::vector<EltRfModel> vmodel;
-  std::vector<char> vpure;  // see settle_walk
-  std::vector<char> vstep;  // per varying element, how far a steady point took it (steady_model)
-  unsigned steady_epoch = 0;             // of the analysis it was found in
-  std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
-  std::vector<RfTerminal*> tree_marked;  // the nodes a point reaches
-  // Work space of the terminated solution (rf_solve_system), kept from point to point.
-  ComplexVector* excitation = nullptr;  // n
-  ComplexMatrix* lu = nullptr;          // m x m, m the ports or all nodes
-  IndexVector* perm = nullptr;          // m
-  ComplexVector* x = nullptr;           // m
-  std::vector<double> scale;            // m
+    int n = 0, p = 0;
+    std::vector<int> pin_offset;  // per element: first entry in pin_index
+    std::vector<int> pin_index;   // per element pin: node index, -1 for ground
+    struct At {
+        int i, j;
+    };
+    std::vector<At> stamps;  // entries that element stamps reach
+    std::vector<Cd*> ydst;   // per stamp: its entry of Y
+    std::vector<Cd*> ndst;   // per stamp: its entry of Nn
+    // Per element, its port-matrix entries (a, b) and the stamp each one adds to.
+    struct Entry {
+        int a, b, at, stamp;  // at = a * pins + b
+    };
+    std::vector<int> entry_offset;
+    std::vector<Entry> entries;
+    // The stamps and their fill-in are kept in one compact array, a slot per entry: first the
+    // entries that touch a node of the constant steps, then the others (the rest).
+    std::vector<At> pattern;      // per slot
+    std::vector<int> slot_of;     // n x n: the slot of an entry, -1 outside the pattern
+    std::vector<int> stamp_slot;  // per stamp
+    std::vector<int> port_slot;   // p x p: the slots of the port block, -1 where nothing reaches
+    int nearly = 0;               // slots [0, nearly) touch a node of the constant steps
+    // One step eliminates node k; its operands are slots (as byte offsets into w or wn, which share
+    // the layout), laid out in ops from `ops`: the pivot,
+    // the column (i, k) and the row (k, j) of each remaining neighbour, then the updates (i, j).
+    struct Step {
+        int k, first, count, ops;  // neighbours nbr[first, first + count)
+    };
+    std::vector<Step> steps;
+    std::vector<int> nbr;
+    std::vector<int> ops;
+    std::vector<Cd> w, wn;  // per slot: the working copies of Y and Nn
+    std::vector<Cd> inv;    // per step, 1 / pivot
+    std::vector<Cd> l;      // multipliers of one step
+    std::vector<Cd> v;      // node voltages of the last solution
+    // The stamps of the elements that later points do not evaluate, summed once on the first point
+    // of a sweep (at the stamp positions); later points add only the other elements to them.
+    std::vector<Cd> base;
+    std::vector<char> varying;  // per element
+    std::vector<int> vstamps;   // the stamps that varying elements reach
+    // Per such stamp, kept together for later points: its entry of Y and slot of w, the constant
+    // elements' sum there and what the constant steps subtract there.
+    struct VStamp {
+        Cd* y;
+        int slot;
+    };
+    std::vector<VStamp> vs;
+    std::vector<Cd> vbase, vdelta;
+    bool base_valid = false;
+    // Internal nodes that only frequency-independent elements touch are eliminated first; their
+    // steps change the rest of the matrix by the same amount at every point, kept in delta.
+    int nconst = 0;           // the first nconst steps eliminate such nodes
+    std::vector<Cd> delta;    // per rest slot: what the constant steps subtract
+    std::vector<Cd> settled;  // per rest slot: its value at a later point before the varying stamps
+    bool delta_valid = false;
+    // The same for the noise: the constant elements' noise at the stamps, at the varying stamps,
+    // what the constant steps subtract there and the rest before the varying stamps. Valid after
+    // a first point whose noise was solved, until the next point that takes every step.
+    std::vector<Cd> nbase, nvbase, nvdelta, ndelta, nsettled;
+    bool noise_valid = false;
+    bool reduced = false;    // w holds this point's elimination
+    bool dense = false;      // this point took the dense reduction
+    std::vector<int> vlist;  // the varying elements, in evaluation order
+    // A sweep whose first point found every element at the one frequency of the point, none of
+    // them able to move it or depending on power, and every other element already in its final
+    // form is steady: its later points give every node the point's frequency at once and evaluate
+    // only the varying elements (settle_sweep). The lists cover the system and its nested systems.
+    bool steady = false;
+    int steady_noise = 0;
+    // Per varying element (vlist order): the model a steady point runs it by directly, or none
+    // where it takes the whole element evaluation (nested systems, noise asked, user models).
+    std::vector<EltRfModel> vmodel;
+    std::vector<char> vpure;               // see settle_walk
+    std::vector<char> vstep;               // per varying element, how far a steady point took it (steady_model)
+    unsigned steady_epoch = 0;             // of the analysis it was found in
+    std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
+    std::vector<RfTerminal*> tree_marked;  // the nodes a point reaches
+    // Work space of the terminated solution (rf_solve_system), kept from point to point.
+    ComplexVector* excitation = nullptr;  // n
+    ComplexMatrix* lu = nullptr;          // m x m, m the ports or all nodes
+    IndexVector* perm = nullptr;          // m
+    ComplexVector* x = nullptr;           // m
+    std::vector<double> scale;            // m
 
-  RfPlan() = default;
-  RfPlan(const RfPlan&) = delete;
-  RfPlan& operator=(const RfPlan&) = delete;
-  ~RfPlan() {
-    for (MaVector* v : {static_cast<MaVector*>(excitation), static_cast<MaVector*>(perm), static_cast<MaVector*>(x)})
-      if (v) ma_vec_free(v);
-    if (lu) ma_mat_free(lu);
-  }
+    RfPlan() = default;
+    RfPlan(const RfPlan&) = delete;
+    RfPlan& operator=(const RfPlan&) = delete;
+    ~RfPlan() {
+        for (MaVector* v :
+             {static_cast<MaVector*>(excitation), static_cast<MaVector*>(perm), static_cast<MaVector*>(x)})
+            if (v) ma_vec_free(v);
+        if (lu) ma_mat_free(lu);
+    }
 };
 
 namespace {
@@ -128,42 +129,42 @@ constexpr Cd kZero{0.0, 0.0};
 // The entry at a byte offset of a step's operand list.
 inline Cd& at(Cd* base, int off) { return *reinterpret_cast<Cd*>(reinterpret_cast<char*>(base) + off); }
 inline const Cd& at(const Cd* base, int off) {
-  return *reinterpret_cast<const Cd*>(reinterpret_cast<const char*>(base) + off);
+    return *reinterpret_cast<const Cd*>(reinterpret_cast<const char*>(base) + off);
 }
 
 void free_matrix(ComplexMatrix*& m) {
-  if (m) ma_mat_free(m);
-  m = nullptr;
+    if (m) ma_mat_free(m);
+    m = nullptr;
 }
 
 Cd recip(Cd z) {
-  Cd r;
-  CRECIP(&z, &r);
-  return r;
+    Cd r;
+    CRECIP(&z, &r);
+    return r;
 }
 
 ComplexMatrix* remake(ComplexMatrix*& m, int rows, int cols) {
-  free_matrix(m);
-  m = ma_mat_new(rows, cols);
-  return m;
+    free_matrix(m);
+    m = ma_mat_new(rows, cols);
+    return m;
 }
 
 // The port matrix of an element in admittance form: its own, or a nested system's Yred.
 struct PortMatrix {
-  const Cd* flat = nullptr;
-  const ComplexMatrix* rows = nullptr;
-  Cd at(int a, int b, int m) const { return rows ? rows->crow(a)[b] : flat[a * m + b]; }
+    const Cd* flat = nullptr;
+    const ComplexMatrix* rows = nullptr;
+    Cd at(int a, int b, int m) const { return rows ? rows->crow(a)[b] : flat[a * m + b]; }
 };
 
 PortMatrix port_matrix(ElementRecord* e, bool noise) {
-  PortMatrix pm;
-  if (rf_is_nested(e)) {
-    RfSystem* rs = rf_sys(rf_nested(e));
-    pm.rows = noise ? rs->Nred : rs->Yred;
-  } else {
-    pm.flat = noise ? e->noise : e->response;
-  }
-  return pm;
+    PortMatrix pm;
+    if (rf_is_nested(e)) {
+        RfSystem* rs = rf_sys(rf_nested(e));
+        pm.rows = noise ? rs->Nred : rs->Yred;
+    } else {
+        pm.flat = noise ? e->noise : e->response;
+    }
+    return pm;
 }
 
 // Reorders the steps of every point (after the constant ones) so that steps of independent
@@ -172,439 +173,440 @@ PortMatrix port_matrix(ElementRecord* e, bool noise) {
 // entries it reads or writes, or that reads what it writes, so every entry sees the same
 // operations in the same order and the results do not change.
 void interleave_steps(RfPlan& pl) {
-  const size_t first = pl.nconst, count = pl.steps.size() - first;
-  if (count < 3) return;
-  std::vector<std::vector<int>> reads(count), writes(count);
-  for (size_t t = 0; t < count; ++t) {
-    const RfPlan::Step& st = pl.steps[first + t];
-    const int* op = pl.ops.data() + st.ops;
-    const int c = st.count;
-    reads[t].assign(op, op + 1 + 2 * c + c * c);
-    writes[t].assign(op + 1 + 2 * c, op + 1 + 2 * c + c * c);
-    std::sort(reads[t].begin(), reads[t].end());
-    std::sort(writes[t].begin(), writes[t].end());
-  }
-  auto meets = [](const std::vector<int>& a, const std::vector<int>& b) {
-    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-      if (a[i] == b[j]) return true;
-      a[i] < b[j] ? ++i : ++j;
+    const size_t first = pl.nconst, count = pl.steps.size() - first;
+    if (count < 3) return;
+    std::vector<std::vector<int>> reads(count), writes(count);
+    for (size_t t = 0; t < count; ++t) {
+        const RfPlan::Step& st = pl.steps[first + t];
+        const int* op = pl.ops.data() + st.ops;
+        const int c = st.count;
+        reads[t].assign(op, op + 1 + 2 * c + c * c);
+        writes[t].assign(op + 1 + 2 * c, op + 1 + 2 * c + c * c);
+        std::sort(reads[t].begin(), reads[t].end());
+        std::sort(writes[t].begin(), writes[t].end());
     }
-    return false;
-  };
-  std::vector<std::vector<int>> after(count);  // the steps that must follow each one
-  std::vector<int> waiting(count, 0);
-  for (size_t a = 0; a < count; ++a)
-    for (size_t b = a + 1; b < count; ++b)
-      if (meets(writes[a], reads[b]) || meets(reads[a], writes[b])) {
-        after[a].push_back(static_cast<int>(b));
-        ++waiting[b];
-      }
-  // The longest run of steps each one still heads.
-  std::vector<int> depth(count, 1);
-  for (size_t a = count; a-- > 0;)
-    for (int b : after[a]) depth[a] = std::max(depth[a], depth[b] + 1);
-  std::vector<RfPlan::Step> order;
-  std::vector<char> done(count, 0);
-  int last = -1;
-  for (size_t placed = 0; placed < count; ++placed) {
-    int pick = -1;
-    for (int pass = 0; pass < 2 && pick < 0; ++pass)
-      for (size_t t = 0; t < count; ++t) {
-        if (done[t] || waiting[t]) continue;
-        const bool follows =
-            last >= 0 && std::find(after[last].begin(), after[last].end(), static_cast<int>(t)) != after[last].end();
-        if (pass == 0 && follows) continue;
-        if (pick < 0 || depth[t] > depth[pick]) pick = static_cast<int>(t);
-      }
-    done[pick] = 1;
-    for (int b : after[pick]) --waiting[b];
-    order.push_back(pl.steps[first + pick]);
-    last = pick;
-  }
-  std::copy(order.begin(), order.end(), pl.steps.begin() + first);
+    auto meets = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+            if (a[i] == b[j]) return true;
+            a[i] < b[j] ? ++i : ++j;
+        }
+        return false;
+    };
+    std::vector<std::vector<int>> after(count);  // the steps that must follow each one
+    std::vector<int> waiting(count, 0);
+    for (size_t a = 0; a < count; ++a)
+        for (size_t b = a + 1; b < count; ++b)
+            if (meets(writes[a], reads[b]) || meets(reads[a], writes[b])) {
+                after[a].push_back(static_cast<int>(b));
+                ++waiting[b];
+            }
+    // The longest run of steps each one still heads.
+    std::vector<int> depth(count, 1);
+    for (size_t a = count; a-- > 0;)
+        for (int b : after[a]) depth[a] = std::max(depth[a], depth[b] + 1);
+    std::vector<RfPlan::Step> order;
+    std::vector<char> done(count, 0);
+    int last = -1;
+    for (size_t placed = 0; placed < count; ++placed) {
+        int pick = -1;
+        for (int pass = 0; pass < 2 && pick < 0; ++pass)
+            for (size_t t = 0; t < count; ++t) {
+                if (done[t] || waiting[t]) continue;
+                const bool follows = last >= 0 && std::find(after[last].begin(), after[last].end(),
+                                                            static_cast<int>(t)) != after[last].end();
+                if (pass == 0 && follows) continue;
+                if (pick < 0 || depth[t] > depth[pick]) pick = static_cast<int>(t);
+            }
+        done[pick] = 1;
+        for (int b : after[pick]) --waiting[b];
+        order.push_back(pl.steps[first + pick]);
+        last = pick;
+    }
+    std::copy(order.begin(), order.end(), pl.steps.begin() + first);
 }
 
 // Minimum-degree elimination order of the internal nodes over the stamp pattern, the nodes marked
 // constant first; then the compact slots of the pattern and the operands of every step.
 void plan_elimination(RfPlan& pl, const std::vector<char>& constant) {
-  const int n = pl.n, p = pl.p;
-  std::vector<std::vector<char>> adj(n, std::vector<char>(n, 0));
-  for (const RfPlan::At& a : pl.stamps)
-    if (a.i != a.j) adj[a.i][a.j] = adj[a.j][a.i] = 1;
-  std::vector<char> gone(n, 0);
-  std::vector<char> in_pattern(static_cast<size_t>(n) * n, 0);
-  for (const RfPlan::At& a : pl.stamps) in_pattern[a.i * n + a.j] = 1;
-  for (int i = 0; i < n; ++i) in_pattern[i * n + i] = 1;
-  // The constant phase takes constant nodes while one joins at most two others (along a chain),
-  // which adds no fill the later steps would carry.
-  bool constant_phase = true;
-  pl.nconst = 0;
-  // Of the nodes of least degree eliminated at every point, one apart from the neighbours of
-  // the node before it: its step need not wait for that one's (interleave_steps), as along a
-  // chain eaten from both ends.
-  std::vector<char> last_nb(n, 0);
-  for (int s = p; s < n; ++s) {
-    int best = -1, best_deg = 0;
-    bool best_apart = false;
-    for (int pass = constant_phase ? 0 : 1; pass < 2 && best < 0; ++pass) {
-      for (int k = p; k < n; ++k) {
-        if (gone[k] || (pass == 0 && !constant[k])) continue;
-        int deg = 0;
-        bool apart = !last_nb[k];
-        for (int j = 0; j < n; ++j)
-          if (adj[k][j] && !gone[j]) ++deg, apart = apart && !last_nb[j];
-        if (pass == 0 && deg > 2) continue;
-        if (pass == 0) apart = false;
-        if (best < 0 || deg < best_deg || (deg == best_deg && apart && !best_apart))
-          best = k, best_deg = deg, best_apart = apart;
-      }
-      if (pass == 0 && best < 0) constant_phase = false;
-    }
-    if (constant_phase) ++pl.nconst;
-    RfPlan::Step st{best, static_cast<int>(pl.nbr.size()), 0, 0};
-    std::fill(last_nb.begin(), last_nb.end(), 0);
-    for (int j = 0; j < n; ++j)
-      if (adj[best][j] && !gone[j]) pl.nbr.push_back(j), ++st.count, last_nb[j] = !constant_phase;
-    for (int a = st.first; a < st.first + st.count; ++a)
-      for (int b = st.first; b < st.first + st.count; ++b) {
-        const int i = pl.nbr[a], j = pl.nbr[b];
-        if (i != j) adj[i][j] = 1;
-        in_pattern[i * n + j] = 1;
-      }
-    gone[best] = 1;
-    pl.steps.push_back(st);
-  }
-  std::vector<char> early(n, 0);
-  for (int s = 0; s < pl.nconst; ++s) early[pl.steps[s].k] = 1;
-  pl.slot_of.assign(static_cast<size_t>(n) * n, -1);
-  for (int phase = 0; phase < 2; ++phase) {
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j)
-        if (in_pattern[i * n + j] && (early[i] || early[j]) == (phase == 0)) {
-          pl.slot_of[i * n + j] = static_cast<int>(pl.pattern.size());
-          pl.pattern.push_back({i, j});
+    const int n = pl.n, p = pl.p;
+    std::vector<std::vector<char>> adj(n, std::vector<char>(n, 0));
+    for (const RfPlan::At& a : pl.stamps)
+        if (a.i != a.j) adj[a.i][a.j] = adj[a.j][a.i] = 1;
+    std::vector<char> gone(n, 0);
+    std::vector<char> in_pattern(static_cast<size_t>(n) * n, 0);
+    for (const RfPlan::At& a : pl.stamps) in_pattern[a.i * n + a.j] = 1;
+    for (int i = 0; i < n; ++i) in_pattern[i * n + i] = 1;
+    // The constant phase takes constant nodes while one joins at most two others (along a chain),
+    // which adds no fill the later steps would carry.
+    bool constant_phase = true;
+    pl.nconst = 0;
+    // Of the nodes of least degree eliminated at every point, one apart from the neighbours of
+    // the node before it: its step need not wait for that one's (interleave_steps), as along a
+    // chain eaten from both ends.
+    std::vector<char> last_nb(n, 0);
+    for (int s = p; s < n; ++s) {
+        int best = -1, best_deg = 0;
+        bool best_apart = false;
+        for (int pass = constant_phase ? 0 : 1; pass < 2 && best < 0; ++pass) {
+            for (int k = p; k < n; ++k) {
+                if (gone[k] || (pass == 0 && !constant[k])) continue;
+                int deg = 0;
+                bool apart = !last_nb[k];
+                for (int j = 0; j < n; ++j)
+                    if (adj[k][j] && !gone[j]) ++deg, apart = apart && !last_nb[j];
+                if (pass == 0 && deg > 2) continue;
+                if (pass == 0) apart = false;
+                if (best < 0 || deg < best_deg || (deg == best_deg && apart && !best_apart))
+                    best = k, best_deg = deg, best_apart = apart;
+            }
+            if (pass == 0 && best < 0) constant_phase = false;
         }
-    if (phase == 0) pl.nearly = static_cast<int>(pl.pattern.size());
-  }
-  for (RfPlan::Step& st : pl.steps) {
-    st.ops = static_cast<int>(pl.ops.size());
-    const int k = st.k, c = st.count;
-    const int* nb = pl.nbr.data() + st.first;
-    auto push = [&](int i, int j) { pl.ops.push_back(pl.slot_of[i * n + j] * static_cast<int>(sizeof(Cd))); };
-    push(k, k);
-    for (int a = 0; a < c; ++a) push(nb[a], k);
-    for (int b = 0; b < c; ++b) push(k, nb[b]);
-    for (int a = 0; a < c; ++a)
-      for (int b = 0; b < c; ++b) push(nb[a], nb[b]);
-  }
-  for (int i = 0; i < p; ++i)
-    for (int j = 0; j < p; ++j) pl.port_slot.push_back(pl.slot_of[i * n + j]);
-  interleave_steps(pl);
+        if (constant_phase) ++pl.nconst;
+        RfPlan::Step st{best, static_cast<int>(pl.nbr.size()), 0, 0};
+        std::fill(last_nb.begin(), last_nb.end(), 0);
+        for (int j = 0; j < n; ++j)
+            if (adj[best][j] && !gone[j]) pl.nbr.push_back(j), ++st.count, last_nb[j] = !constant_phase;
+        for (int a = st.first; a < st.first + st.count; ++a)
+            for (int b = st.first; b < st.first + st.count; ++b) {
+                const int i = pl.nbr[a], j = pl.nbr[b];
+                if (i != j) adj[i][j] = 1;
+                in_pattern[i * n + j] = 1;
+            }
+        gone[best] = 1;
+        pl.steps.push_back(st);
+    }
+    std::vector<char> early(n, 0);
+    for (int s = 0; s < pl.nconst; ++s) early[pl.steps[s].k] = 1;
+    pl.slot_of.assign(static_cast<size_t>(n) * n, -1);
+    for (int phase = 0; phase < 2; ++phase) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (in_pattern[i * n + j] && (early[i] || early[j]) == (phase == 0)) {
+                    pl.slot_of[i * n + j] = static_cast<int>(pl.pattern.size());
+                    pl.pattern.push_back({i, j});
+                }
+        if (phase == 0) pl.nearly = static_cast<int>(pl.pattern.size());
+    }
+    for (RfPlan::Step& st : pl.steps) {
+        st.ops = static_cast<int>(pl.ops.size());
+        const int k = st.k, c = st.count;
+        const int* nb = pl.nbr.data() + st.first;
+        auto push = [&](int i, int j) { pl.ops.push_back(pl.slot_of[i * n + j] * static_cast<int>(sizeof(Cd))); };
+        push(k, k);
+        for (int a = 0; a < c; ++a) push(nb[a], k);
+        for (int b = 0; b < c; ++b) push(k, nb[b]);
+        for (int a = 0; a < c; ++a)
+            for (int b = 0; b < c; ++b) push(nb[a], nb[b]);
+    }
+    for (int i = 0; i < p; ++i)
+        for (int j = 0; j < p; ++j) pl.port_slot.push_back(pl.slot_of[i * n + j]);
+    interleave_steps(pl);
 }
 
 // Whether an element's response can change after the first point of a sweep.
 bool varies(const ElementRecord* e) { return rf_is_nested(e) || (e->family & 1); }
 
 void build_plan(SystemRecord* s) {
-  RfSystem* rs = rf_sys(s);
-  delete rs->plan;
-  auto* pl = rs->plan = new RfPlan;
-  pl->n = s->nnodes;
-  pl->p = rs->p;
-  std::vector<int> stamp_of(static_cast<size_t>(pl->n) * pl->n, -1);
-  for (int i = 0; i < s->nrf; ++i) {
-    ElementRecord* e = s->rf[i];
+    RfSystem* rs = rf_sys(s);
+    delete rs->plan;
+    auto* pl = rs->plan = new RfPlan;
+    pl->n = s->nnodes;
+    pl->p = rs->p;
+    std::vector<int> stamp_of(static_cast<size_t>(pl->n) * pl->n, -1);
+    for (int i = 0; i < s->nrf; ++i) {
+        ElementRecord* e = s->rf[i];
+        pl->pin_offset.push_back(static_cast<int>(pl->pin_index.size()));
+        pl->entry_offset.push_back(static_cast<int>(pl->entries.size()));
+        for (int k = 0; k < e->nodes; ++k) pl->pin_index.push_back(rf_node_index(s, rf_pin_node(e, k)));
+        const int* idx = pl->pin_index.data() + pl->pin_offset.back();
+        for (int a = 0; a < e->nodes; ++a)
+            for (int b = 0; b < e->nodes; ++b) {
+                if (idx[a] < 0 || idx[b] < 0) continue;
+                int& at = stamp_of[idx[a] * pl->n + idx[b]];
+                if (at < 0) {
+                    at = static_cast<int>(pl->stamps.size());
+                    pl->stamps.push_back({idx[a], idx[b]});
+                }
+                pl->entries.push_back({a, b, a * e->nodes + b, at});
+            }
+    }
     pl->pin_offset.push_back(static_cast<int>(pl->pin_index.size()));
     pl->entry_offset.push_back(static_cast<int>(pl->entries.size()));
-    for (int k = 0; k < e->nodes; ++k) pl->pin_index.push_back(rf_node_index(s, rf_pin_node(e, k)));
-    const int* idx = pl->pin_index.data() + pl->pin_offset.back();
-    for (int a = 0; a < e->nodes; ++a)
-      for (int b = 0; b < e->nodes; ++b) {
-        if (idx[a] < 0 || idx[b] < 0) continue;
-        int& at = stamp_of[idx[a] * pl->n + idx[b]];
-        if (at < 0) {
-          at = static_cast<int>(pl->stamps.size());
-          pl->stamps.push_back({idx[a], idx[b]});
-        }
-        pl->entries.push_back({a, b, a * e->nodes + b, at});
-      }
-  }
-  pl->pin_offset.push_back(static_cast<int>(pl->pin_index.size()));
-  pl->entry_offset.push_back(static_cast<int>(pl->entries.size()));
-  for (const RfPlan::At& a : pl->stamps) {
-    pl->ydst.push_back(rs->Y->crow(a.i) + a.j);
-    pl->ndst.push_back(rs->Nn->crow(a.i) + a.j);
-  }
-  for (int i = 0; i < s->nrf; ++i) {
-    pl->varying.push_back(varies(s->rf[i]) ? 1 : 0);
-    if (pl->varying.back()) pl->vlist.push_back(i);
-  }
-  std::vector<char> constant(pl->n, 1), reached(pl->stamps.size(), 0);
-  for (int k = 0; k < pl->p; ++k) constant[k] = 0;
-  for (int i = 0; i < s->nrf; ++i) {
-    if (!pl->varying[i]) continue;
-    for (int k = pl->pin_offset[i]; k < pl->pin_offset[i + 1]; ++k)
-      if (pl->pin_index[k] >= 0) constant[pl->pin_index[k]] = 0;
-    for (int k = pl->entry_offset[i]; k < pl->entry_offset[i + 1]; ++k) reached[pl->entries[k].stamp] = 1;
-  }
-  for (size_t k = 0; k < pl->stamps.size(); ++k)
-    if (reached[k]) pl->vstamps.push_back(static_cast<int>(k));
-  plan_elimination(*pl, constant);
-  for (const RfPlan::At& a : pl->stamps) pl->stamp_slot.push_back(pl->slot_of[a.i * pl->n + a.j]);
-  const size_t slots = pl->pattern.size(), rest = slots - pl->nearly;
-  pl->w.assign(slots, kZero);
-  pl->wn.assign(slots, kZero);
-  pl->inv.assign(pl->steps.size(), kZero);
-  pl->l.assign(pl->n, kZero);
-  pl->v.assign(pl->n, kZero);
-  pl->base.assign(pl->stamps.size(), kZero);
-  for (int k : pl->vstamps) pl->vs.push_back({pl->ydst[k], pl->stamp_slot[k]});
-  pl->vbase.assign(pl->vstamps.size(), kZero);
-  pl->vdelta.assign(pl->vstamps.size(), kZero);
-  pl->delta.assign(rest, kZero);
-  pl->settled.assign(rest, kZero);
-  pl->nbase.assign(pl->stamps.size(), kZero);
-  pl->nvbase.assign(pl->vstamps.size(), kZero);
-  pl->nvdelta.assign(pl->vstamps.size(), kZero);
-  pl->ndelta.assign(rest, kZero);
-  pl->nsettled.assign(rest, kZero);
+    for (const RfPlan::At& a : pl->stamps) {
+        pl->ydst.push_back(rs->Y->crow(a.i) + a.j);
+        pl->ndst.push_back(rs->Nn->crow(a.i) + a.j);
+    }
+    for (int i = 0; i < s->nrf; ++i) {
+        pl->varying.push_back(varies(s->rf[i]) ? 1 : 0);
+        if (pl->varying.back()) pl->vlist.push_back(i);
+    }
+    std::vector<char> constant(pl->n, 1), reached(pl->stamps.size(), 0);
+    for (int k = 0; k < pl->p; ++k) constant[k] = 0;
+    for (int i = 0; i < s->nrf; ++i) {
+        if (!pl->varying[i]) continue;
+        for (int k = pl->pin_offset[i]; k < pl->pin_offset[i + 1]; ++k)
+            if (pl->pin_index[k] >= 0) constant[pl->pin_index[k]] = 0;
+        for (int k = pl->entry_offset[i]; k < pl->entry_offset[i + 1]; ++k) reached[pl->entries[k].stamp] = 1;
+    }
+    for (size_t k = 0; k < pl->stamps.size(); ++k)
+        if (reached[k]) pl->vstamps.push_back(static_cast<int>(k));
+    plan_elimination(*pl, constant);
+    for (const RfPlan::At& a : pl->stamps) pl->stamp_slot.push_back(pl->slot_of[a.i * pl->n + a.j]);
+    const size_t slots = pl->pattern.size(), rest = slots - pl->nearly;
+    pl->w.assign(slots, kZero);
+    pl->wn.assign(slots, kZero);
+    pl->inv.assign(pl->steps.size(), kZero);
+    pl->l.assign(pl->n, kZero);
+    pl->v.assign(pl->n, kZero);
+    pl->base.assign(pl->stamps.size(), kZero);
+    for (int k : pl->vstamps) pl->vs.push_back({pl->ydst[k], pl->stamp_slot[k]});
+    pl->vbase.assign(pl->vstamps.size(), kZero);
+    pl->vdelta.assign(pl->vstamps.size(), kZero);
+    pl->delta.assign(rest, kZero);
+    pl->settled.assign(rest, kZero);
+    pl->nbase.assign(pl->stamps.size(), kZero);
+    pl->nvbase.assign(pl->vstamps.size(), kZero);
+    pl->nvdelta.assign(pl->vstamps.size(), kZero);
+    pl->ndelta.assign(rest, kZero);
+    pl->nsettled.assign(rest, kZero);
 }
 
 // Adds the port matrices of the elements (all, or only the varying or only the constant ones)
 // into Y or Nn.
 void stamp_elements(SystemRecord* s, bool noise, int only) {
-  RfPlan* pl = rf_sys(s)->plan;
-  ComplexMatrix* into = noise ? rf_sys(s)->Nn : nullptr;
-  for (int i = 0; i < s->nrf; ++i) {
-    if (only >= 0 && pl->varying[i] != only) continue;
-    ElementRecord* e = s->rf[i];
-    const PortMatrix pm = port_matrix(e, noise);
-    if (!pm.flat && !pm.rows) continue;
-    const int m = e->nodes;
-    for (int k = pl->entry_offset[i]; k < pl->entry_offset[i + 1]; ++k) {
-      const RfPlan::Entry& en = pl->entries[k];
-      Cd* to = into ? into->crow(pl->stamps[en.stamp].i) + pl->stamps[en.stamp].j : pl->ydst[en.stamp];
-      *to = *to + pm.at(en.a, en.b, m);
+    RfPlan* pl = rf_sys(s)->plan;
+    ComplexMatrix* into = noise ? rf_sys(s)->Nn : nullptr;
+    for (int i = 0; i < s->nrf; ++i) {
+        if (only >= 0 && pl->varying[i] != only) continue;
+        ElementRecord* e = s->rf[i];
+        const PortMatrix pm = port_matrix(e, noise);
+        if (!pm.flat && !pm.rows) continue;
+        const int m = e->nodes;
+        for (int k = pl->entry_offset[i]; k < pl->entry_offset[i + 1]; ++k) {
+            const RfPlan::Entry& en = pl->entries[k];
+            Cd* to = into ? into->crow(pl->stamps[en.stamp].i) + pl->stamps[en.stamp].j : pl->ydst[en.stamp];
+            *to = *to + pm.at(en.a, en.b, m);
+        }
     }
-  }
 }
 
 // The varying elements' port matrices into Y, or their noise into Nn.
 void stamp_varying(SystemRecord* s, bool noise = false) {
-  RfPlan* pl = rf_sys(s)->plan;
-  Cd* const* y = noise ? pl->ndst.data() : pl->ydst.data();
-  for (int i : pl->vlist) {
-    ElementRecord* e = s->rf[i];
-    const RfPlan::Entry* en = pl->entries.data() + pl->entry_offset[i];
-    const RfPlan::Entry* end = pl->entries.data() + pl->entry_offset[i + 1];
-    if (rf_is_nested(e)) {
-      const ComplexMatrix* m = noise ? rf_sys(rf_nested(e))->Nred : rf_sys(rf_nested(e))->Yred;
-      if (m)
-        for (; en < end; ++en) *y[en->stamp] = *y[en->stamp] + m->crow(en->a)[en->b];
-    } else if (const Cd* r = noise ? e->noise : e->response) {
-      for (; en < end; ++en) pk_store(*y[en->stamp], pk_load(*y[en->stamp]) + pk_load(r[en->at]));
+    RfPlan* pl = rf_sys(s)->plan;
+    Cd* const* y = noise ? pl->ndst.data() : pl->ydst.data();
+    for (int i : pl->vlist) {
+        ElementRecord* e = s->rf[i];
+        const RfPlan::Entry* en = pl->entries.data() + pl->entry_offset[i];
+        const RfPlan::Entry* end = pl->entries.data() + pl->entry_offset[i + 1];
+        if (rf_is_nested(e)) {
+            const ComplexMatrix* m = noise ? rf_sys(rf_nested(e))->Nred : rf_sys(rf_nested(e))->Yred;
+            if (m)
+                for (; en < end; ++en) *y[en->stamp] = *y[en->stamp] + m->crow(en->a)[en->b];
+        } else if (const Cd* r = noise ? e->noise : e->response) {
+            for (; en < end; ++en) pk_store(*y[en->stamp], pk_load(*y[en->stamp]) + pk_load(r[en->at]));
+        }
     }
-  }
 }
 
 void clear_stamps(SystemRecord* s, bool noise) {
-  RfSystem* rs = rf_sys(s);
-  for (const RfPlan::At& a : rs->plan->stamps) (noise ? rs->Nn : rs->Y)->crow(a.i)[a.j] = kZero;
+    RfSystem* rs = rf_sys(s);
+    for (const RfPlan::At& a : rs->plan->stamps) (noise ? rs->Nn : rs->Y)->crow(a.i)[a.j] = kZero;
 }
 
 void stamp(SystemRecord* s, bool noise) {
-  RfPlan* pl = rf_sys(s)->plan;
-  const bool first = rf_run.eval_mask & 0x80000000u;
-  const bool later = rf_run.eval_mask == 1u;
-  if (noise || (!first && !(later && pl->base_valid))) {
-    clear_stamps(s, noise);
-    stamp_elements(s, noise, -1);
-    return;
-  }
-  if (first) {
-    clear_stamps(s, false);
-    stamp_elements(s, false, 0);
-    for (size_t k = 0; k < pl->stamps.size(); ++k) pl->base[k] = *pl->ydst[k];
-    for (size_t v = 0; v < pl->vs.size(); ++v) pl->vbase[v] = pl->base[pl->vstamps[v]];
-    pl->base_valid = true;
-  } else {
-    // Only the entries that varying elements reach differ from the sum of the constant ones.
-    const Cd* vbase = pl->vbase.data();
-    for (const RfPlan::VStamp& v : pl->vs) pk_store(*v.y, pk_load(*vbase++));
-  }
-  stamp_varying(s);
+    RfPlan* pl = rf_sys(s)->plan;
+    const bool first = rf_run.eval_mask & 0x80000000u;
+    const bool later = rf_run.eval_mask == 1u;
+    if (noise || (!first && !(later && pl->base_valid))) {
+        clear_stamps(s, noise);
+        stamp_elements(s, noise, -1);
+        return;
+    }
+    if (first) {
+        clear_stamps(s, false);
+        stamp_elements(s, false, 0);
+        for (size_t k = 0; k < pl->stamps.size(); ++k) pl->base[k] = *pl->ydst[k];
+        for (size_t v = 0; v < pl->vs.size(); ++v) pl->vbase[v] = pl->base[pl->vstamps[v]];
+        pl->base_valid = true;
+    } else {
+        // Only the entries that varying elements reach differ from the sum of the constant ones.
+        const Cd* vbase = pl->vbase.data();
+        for (const RfPlan::VStamp& v : pl->vs) pk_store(*v.y, pk_load(*vbase++));
+    }
+    stamp_varying(s);
 }
 
 void copy_pattern(const RfPlan& pl, const ComplexMatrix* from, std::vector<Cd>& to) {
-  for (size_t k = 0; k < pl.pattern.size(); ++k) {
-    const RfPlan::At& a = pl.pattern[k];
-    to[k] = a.i < from->rows && a.j < from->cols ? from->crow(a.i)[a.j] : kZero;
-  }
+    for (size_t k = 0; k < pl.pattern.size(); ++k) {
+        const RfPlan::At& a = pl.pattern[k];
+        to[k] = a.i < from->rows && a.j < from->cols ? from->crow(a.i)[a.j] : kZero;
+    }
 }
 
 // Diagonal elimination of the internal nodes of w; false when a pivot is too small for it.
 PK_HOT_CLONES bool eliminate(RfPlan& pl, size_t from, size_t to) {
-  Cd* w = pl.w.data();
-  for (size_t s = from; s < to; ++s) {
-    const RfPlan::Step& st = pl.steps[s];
-    const int* op = pl.ops.data() + st.ops;
-    const int c = st.count;
-    const int *col = op + 1, *row = col + c, *upd = row + c;
-    const Cd piv = at(w, op[0]);
-    const double mp = cabsq(piv);
-    if (!(mp > 1e-300)) return false;
-    const Cd inv = conj(piv) * (1.0 / mp);
-    pl.inv[s] = inv;
-    const Pk pinv = pk_load(inv);
-    // Growth beyond what pivoting would allow leaves the point to the dense form.
-    if (c == 2) {
-      // A node between two others, as along a chain: the two-by-two update written out.
-      const Pk l0 = pk_load(at(w, col[0])) * pinv, l1 = pk_load(at(w, col[1])) * pinv;
-      if (pk_abs2(l0) > 1e12 || pk_abs2(l1) > 1e12) return false;
-      const Pk k0 = pk_load(at(w, row[0])), k1 = pk_load(at(w, row[1]));
-      pk_store(at(w, upd[0]), pk_load(at(w, upd[0])) - l0 * k0);
-      pk_store(at(w, upd[1]), pk_load(at(w, upd[1])) - l0 * k1);
-      pk_store(at(w, upd[2]), pk_load(at(w, upd[2])) - l1 * k0);
-      pk_store(at(w, upd[3]), pk_load(at(w, upd[3])) - l1 * k1);
-      continue;
+    Cd* w = pl.w.data();
+    for (size_t s = from; s < to; ++s) {
+        const RfPlan::Step& st = pl.steps[s];
+        const int* op = pl.ops.data() + st.ops;
+        const int c = st.count;
+        const int *col = op + 1, *row = col + c, *upd = row + c;
+        const Cd piv = at(w, op[0]);
+        const double mp = cabsq(piv);
+        if (!(mp > 1e-300)) return false;
+        const Cd inv = conj(piv) * (1.0 / mp);
+        pl.inv[s] = inv;
+        const Pk pinv = pk_load(inv);
+        // Growth beyond what pivoting would allow leaves the point to the dense form.
+        if (c == 2) {
+            // A node between two others, as along a chain: the two-by-two update written out.
+            const Pk l0 = pk_load(at(w, col[0])) * pinv, l1 = pk_load(at(w, col[1])) * pinv;
+            if (pk_abs2(l0) > 1e12 || pk_abs2(l1) > 1e12) return false;
+            const Pk k0 = pk_load(at(w, row[0])), k1 = pk_load(at(w, row[1]));
+            pk_store(at(w, upd[0]), pk_load(at(w, upd[0])) - l0 * k0);
+            pk_store(at(w, upd[1]), pk_load(at(w, upd[1])) - l0 * k1);
+            pk_store(at(w, upd[2]), pk_load(at(w, upd[2])) - l1 * k0);
+            pk_store(at(w, upd[3]), pk_load(at(w, upd[3])) - l1 * k1);
+            continue;
+        }
+        if (c == 3) {
+            // A node where three branches meet, as at a splitter.
+            const Pk l[3] = {pk_load(at(w, col[0])) * pinv, pk_load(at(w, col[1])) * pinv,
+                             pk_load(at(w, col[2])) * pinv};
+            if (pk_abs2(l[0]) > 1e12 || pk_abs2(l[1]) > 1e12 || pk_abs2(l[2]) > 1e12) return false;
+            const Pk k0 = pk_load(at(w, row[0])), k1 = pk_load(at(w, row[1])), k2 = pk_load(at(w, row[2]));
+            for (int a = 0; a < 3; ++a) {
+                const int* u = upd + 3 * a;
+                pk_store(at(w, u[0]), pk_load(at(w, u[0])) - l[a] * k0);
+                pk_store(at(w, u[1]), pk_load(at(w, u[1])) - l[a] * k1);
+                pk_store(at(w, u[2]), pk_load(at(w, u[2])) - l[a] * k2);
+            }
+            continue;
+        }
+        for (int a = 0; a < c; ++a) {
+            const Pk lik = pk_load(at(w, col[a])) * pinv;
+            if (pk_abs2(lik) > 1e12) return false;
+            pk_store(pl.l[a], lik);
+        }
+        for (int a = 0; a < c; ++a) {
+            const Pk li = pk_load(pl.l[a]);
+            if (pk_is_zero(li)) continue;
+            const int* u = upd + a * c;
+            for (int b = 0; b < c; ++b) pk_store(at(w, u[b]), pk_load(at(w, u[b])) - li * pk_load(at(w, row[b])));
+        }
     }
-    if (c == 3) {
-      // A node where three branches meet, as at a splitter.
-      const Pk l[3] = {pk_load(at(w, col[0])) * pinv, pk_load(at(w, col[1])) * pinv, pk_load(at(w, col[2])) * pinv};
-      if (pk_abs2(l[0]) > 1e12 || pk_abs2(l[1]) > 1e12 || pk_abs2(l[2]) > 1e12) return false;
-      const Pk k0 = pk_load(at(w, row[0])), k1 = pk_load(at(w, row[1])), k2 = pk_load(at(w, row[2]));
-      for (int a = 0; a < 3; ++a) {
-        const int* u = upd + 3 * a;
-        pk_store(at(w, u[0]), pk_load(at(w, u[0])) - l[a] * k0);
-        pk_store(at(w, u[1]), pk_load(at(w, u[1])) - l[a] * k1);
-        pk_store(at(w, u[2]), pk_load(at(w, u[2])) - l[a] * k2);
-      }
-      continue;
-    }
-    for (int a = 0; a < c; ++a) {
-      const Pk lik = pk_load(at(w, col[a])) * pinv;
-      if (pk_abs2(lik) > 1e12) return false;
-      pk_store(pl.l[a], lik);
-    }
-    for (int a = 0; a < c; ++a) {
-      const Pk li = pk_load(pl.l[a]);
-      if (pk_is_zero(li)) continue;
-      const int* u = upd + a * c;
-      for (int b = 0; b < c; ++b) pk_store(at(w, u[b]), pk_load(at(w, u[b])) - li * pk_load(at(w, row[b])));
-    }
-  }
-  return true;
+    return true;
 }
 
 // The noise of the elements (all, or only the varying or only the constant ones) in element
 // order, as into Nn, straight into its compact copy wn.
 void stamp_noise(SystemRecord* s, int only) {
-  RfPlan* pl = rf_sys(s)->plan;
-  Cd* wn = pl->wn.data();
-  const int* slot = pl->stamp_slot.data();
-  for (int i = 0; i < s->nrf; ++i) {
-    if (only >= 0 && pl->varying[i] != only) continue;
-    ElementRecord* e = s->rf[i];
-    const RfPlan::Entry* en = pl->entries.data() + pl->entry_offset[i];
-    const RfPlan::Entry* end = pl->entries.data() + pl->entry_offset[i + 1];
-    if (rf_is_nested(e)) {
-      if (const ComplexMatrix* m = rf_sys(rf_nested(e))->Nred)
-        for (; en < end; ++en) wn[slot[en->stamp]] = wn[slot[en->stamp]] + m->crow(en->a)[en->b];
-    } else if (const Cd* r = e->noise) {
-      for (; en < end; ++en) pk_store(wn[slot[en->stamp]], pk_load(wn[slot[en->stamp]]) + pk_load(r[en->at]));
+    RfPlan* pl = rf_sys(s)->plan;
+    Cd* wn = pl->wn.data();
+    const int* slot = pl->stamp_slot.data();
+    for (int i = 0; i < s->nrf; ++i) {
+        if (only >= 0 && pl->varying[i] != only) continue;
+        ElementRecord* e = s->rf[i];
+        const RfPlan::Entry* en = pl->entries.data() + pl->entry_offset[i];
+        const RfPlan::Entry* end = pl->entries.data() + pl->entry_offset[i + 1];
+        if (rf_is_nested(e)) {
+            if (const ComplexMatrix* m = rf_sys(rf_nested(e))->Nred)
+                for (; en < end; ++en) wn[slot[en->stamp]] = wn[slot[en->stamp]] + m->crow(en->a)[en->b];
+        } else if (const Cd* r = e->noise) {
+            for (; en < end; ++en) pk_store(wn[slot[en->stamp]], pk_load(wn[slot[en->stamp]]) + pk_load(r[en->at]));
+        }
     }
-  }
 }
 
 // One step of the noise elimination with C neighbours (C < 0: cnt of them):
 // c(i, j) -= l_i c(k, j) + c(i, k) l_j* - l_i c(k, k) l_j*, l the step's multipliers.
 template <int C>
 [[gnu::always_inline]] inline void noise_step(const Cd* w, Cd* c, const int* op, int cnt, Cd inv, Pk* l) {
-  if (C > 0) cnt = C;
-  const int *col = op + 1, *row = col + cnt, *upd = row + cnt;
-  const Pk pinv = pk_load(inv);
-  for (int a = 0; a < cnt; ++a) l[a] = pk_load(at(w, col[a])) * pinv;
-  const Pk ckk = pk_load(at(c, op[0]));
-  for (int a = 0; a < cnt; ++a) {
-    const Pk li = l[a], cik = pk_load(at(c, col[a])), t = li * ckk;
-    const int* u = upd + a * cnt;
-    for (int b = 0; b < cnt; ++b) {
-      const Pk lj = pk_conj(l[b]);
-      pk_store(at(c, u[b]), pk_load(at(c, u[b])) - li * pk_load(at(c, row[b])) - cik * lj + t * lj);
+    if (C > 0) cnt = C;
+    const int *col = op + 1, *row = col + cnt, *upd = row + cnt;
+    const Pk pinv = pk_load(inv);
+    for (int a = 0; a < cnt; ++a) l[a] = pk_load(at(w, col[a])) * pinv;
+    const Pk ckk = pk_load(at(c, op[0]));
+    for (int a = 0; a < cnt; ++a) {
+        const Pk li = l[a], cik = pk_load(at(c, col[a])), t = li * ckk;
+        const int* u = upd + a * cnt;
+        for (int b = 0; b < cnt; ++b) {
+            const Pk lj = pk_conj(l[b]);
+            pk_store(at(c, u[b]), pk_load(at(c, u[b])) - li * pk_load(at(c, row[b])) - cik * lj + t * lj);
+        }
     }
-  }
 }
 
 // The same steps applied to the noise: N <- E N E^H, E the step's row operation.
 PK_HOT_CLONES void eliminate_noise(RfPlan& pl, size_t from, size_t to) {
-  const Cd* w = pl.w.data();
-  Cd* c = pl.wn.data();
-  Pk l3[3];
-  std::vector<Pk> lw;
-  for (size_t s = from; s < to; ++s) {
-    const RfPlan::Step& st = pl.steps[s];
-    const int* op = pl.ops.data() + st.ops;
-    switch (st.count) {
-      case 1: noise_step<1>(w, c, op, 1, pl.inv[s], l3); break;
-      case 2: noise_step<2>(w, c, op, 2, pl.inv[s], l3); break;
-      case 3: noise_step<3>(w, c, op, 3, pl.inv[s], l3); break;
-      default:
-        if (lw.size() < static_cast<size_t>(st.count)) lw.resize(st.count);
-        noise_step<-1>(w, c, op, st.count, pl.inv[s], lw.data());
+    const Cd* w = pl.w.data();
+    Cd* c = pl.wn.data();
+    Pk l3[3];
+    std::vector<Pk> lw;
+    for (size_t s = from; s < to; ++s) {
+        const RfPlan::Step& st = pl.steps[s];
+        const int* op = pl.ops.data() + st.ops;
+        switch (st.count) {
+        case 1: noise_step<1>(w, c, op, 1, pl.inv[s], l3); break;
+        case 2: noise_step<2>(w, c, op, 2, pl.inv[s], l3); break;
+        case 3: noise_step<3>(w, c, op, 3, pl.inv[s], l3); break;
+        default:
+            if (lw.size() < static_cast<size_t>(st.count)) lw.resize(st.count);
+            noise_step<-1>(w, c, op, st.count, pl.inv[s], lw.data());
+        }
     }
-  }
 }
 
 // Internal voltages from the port voltages held in pl.v[0, p), by the eliminated rows of w.
 void back_substitute(RfPlan& pl) {
-  const Cd* w = pl.w.data();
-  for (size_t s = pl.steps.size(); s-- > 0;) {
-    const RfPlan::Step& st = pl.steps[s];
-    const int* row = pl.ops.data() + st.ops + 1 + st.count;
-    const int* nb = pl.nbr.data() + st.first;
-    Cd sum = kZero;
-    for (int a = 0; a < st.count; ++a) sum = sum + at(w, row[a]) * pl.v[nb[a]];
-    pl.v[st.k] = -(sum * pl.inv[s]);
-  }
+    const Cd* w = pl.w.data();
+    for (size_t s = pl.steps.size(); s-- > 0;) {
+        const RfPlan::Step& st = pl.steps[s];
+        const int* row = pl.ops.data() + st.ops + 1 + st.count;
+        const int* nb = pl.nbr.data() + st.first;
+        Cd sum = kZero;
+        for (int a = 0; a < st.count; ++a) sum = sum + at(w, row[a]) * pl.v[nb[a]];
+        pl.v[st.k] = -(sum * pl.inv[s]);
+    }
 }
 
 // The port block of a compact matrix.
 void port_block(const RfPlan& pl, const std::vector<Cd>& from, ComplexMatrix* to) {
-  for (int i = 0; i < pl.p; ++i)
-    for (int j = 0; j < pl.p; ++j) {
-      const int at = pl.port_slot[i * pl.p + j];
-      to->crow(i)[j] = at < 0 ? kZero : from[at];
-    }
+    for (int i = 0; i < pl.p; ++i)
+        for (int j = 0; j < pl.p; ++j) {
+            const int at = pl.port_slot[i * pl.p + j];
+            to->crow(i)[j] = at < 0 ? kZero : from[at];
+        }
 }
 
 // The dense internal voltages of the reduction: Vi = -D^-1 G Vp.
 void dense_internal(const ComplexMatrix* y, int p, std::vector<Cd>& v) {
-  const int n = y->rows, q = n - p;
-  if (q <= 0) return;
-  ComplexMatrix* g = ma_mat_new(q, p);
-  ComplexMatrix* d = ma_mat_new(q, q);
-  for (int i = 0; i < q; ++i) {
-    for (int j = 0; j < p; ++j) g->crow(i)[j] = y->crow(p + i)[j];
-    for (int j = 0; j < q; ++j) d->crow(i)[j] = y->crow(p + i)[p + j];
-  }
-  ComplexMatrix* di = ma_mat_inverse(d);
-  ComplexVector* vp = ma_vec_new(p);
-  ComplexVector* gv = ma_vec_new(q);
-  ComplexVector* vi = ma_vec_new(q);
-  for (int j = 0; j < p; ++j) vp->c()[j] = v[j];
-  ma_cmat_vec(g, vp, gv);
-  ma_cmat_vec(di, gv, vi);
-  ma_cvec_scale(vi->c(), Cd{-1, 0}, vi->c(), q);
-  for (int i = 0; i < q; ++i) v[p + i] = vi->c()[i];
-  for (MaVector* x : {static_cast<MaVector*>(vp), static_cast<MaVector*>(gv), static_cast<MaVector*>(vi)})
-    ma_vec_free(x);
-  ma_mat_free(g);
-  ma_mat_free(d);
-  ma_mat_free(di);
+    const int n = y->rows, q = n - p;
+    if (q <= 0) return;
+    ComplexMatrix* g = ma_mat_new(q, p);
+    ComplexMatrix* d = ma_mat_new(q, q);
+    for (int i = 0; i < q; ++i) {
+        for (int j = 0; j < p; ++j) g->crow(i)[j] = y->crow(p + i)[j];
+        for (int j = 0; j < q; ++j) d->crow(i)[j] = y->crow(p + i)[p + j];
+    }
+    ComplexMatrix* di = ma_mat_inverse(d);
+    ComplexVector* vp = ma_vec_new(p);
+    ComplexVector* gv = ma_vec_new(q);
+    ComplexVector* vi = ma_vec_new(q);
+    for (int j = 0; j < p; ++j) vp->c()[j] = v[j];
+    ma_cmat_vec(g, vp, gv);
+    ma_cmat_vec(di, gv, vi);
+    ma_cvec_scale(vi->c(), Cd{-1, 0}, vi->c(), q);
+    for (int i = 0; i < q; ++i) v[p + i] = vi->c()[i];
+    for (MaVector* x : {static_cast<MaVector*>(vp), static_cast<MaVector*>(gv), static_cast<MaVector*>(vi)})
+        ma_vec_free(x);
+    ma_mat_free(g);
+    ma_mat_free(d);
+    ma_mat_free(di);
 }
 
 void store_voltages(SystemRecord* s, const std::vector<Cd>& v) {
-  for (int i = 0; i < s->nnodes; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
+    for (int i = 0; i < s->nnodes; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
 }
 
 }  // namespace
@@ -612,35 +614,35 @@ void store_voltages(SystemRecord* s, const std::vector<Cd>& v) {
 // --- Records -------------------------------------------------------------------------------
 
 RfSystem* rf_sys(SystemRecord* s) {
-  if (!s->analysis) s->analysis = new RfSystem;
-  return static_cast<RfSystem*>(s->analysis);
+    if (!s->analysis) s->analysis = new RfSystem;
+    return static_cast<RfSystem*>(s->analysis);
 }
 
 int rf_port_count(SystemRecord* s) { return rf_sys(s)->p; }
 
 int rf_node_index(SystemRecord* s, const NodeRecord* n) {
-  if (!n) return -1;
-  for (int i = 0; i < s->nnodes; ++i)
-    if (s->node_records[i] == n) return i;
-  return -1;
+    if (!n) return -1;
+    for (int i = 0; i < s->nnodes; ++i)
+        if (s->node_records[i] == n) return i;
+    return -1;
 }
 
 void rf_release_system(SystemRecord* s) {
-  if (!s || !s->analysis) return;
-  RfSystem* rs = rf_sys(s);
-  for (ComplexMatrix** m : {&rs->Y, &rs->Yred, &rs->X, &rs->Nn, &rs->Nred}) free_matrix(*m);
-  for (int i = 0; i < rs->nchannels; ++i) {
-    SystemRecord* c = rs->channels[i];
-    rf_release_system(c);
-    std::free(c->rf);
-    std::free(c->rf_labels);
-    std::free(c->node_records);
-    std::free(c);
-  }
-  std::free(rs->channels);
-  delete rs->plan;
-  delete rs;
-  s->analysis = nullptr;
+    if (!s || !s->analysis) return;
+    RfSystem* rs = rf_sys(s);
+    for (ComplexMatrix** m : {&rs->Y, &rs->Yred, &rs->X, &rs->Nn, &rs->Nred}) free_matrix(*m);
+    for (int i = 0; i < rs->nchannels; ++i) {
+        SystemRecord* c = rs->channels[i];
+        rf_release_system(c);
+        std::free(c->rf);
+        std::free(c->rf_labels);
+        std::free(c->node_records);
+        std::free(c);
+    }
+    std::free(rs->channels);
+    delete rs->plan;
+    delete rs;
+    s->analysis = nullptr;
 }
 
 // --- Element routines ----------------------------------------------------------------------
@@ -648,386 +650,396 @@ void rf_release_system(SystemRecord* s) {
 namespace {
 // The frequency marks of one element's unreached nodes.
 void mark_nodes(ElementRecord* e, double f) {
-  for (int k = 0; k < e->nodes; ++k) {
-    NodeRecord* n = rf_pin_node(e, k);
-    if (!n) continue;
-    RfTerminal* t = rf_terminal(n);
-    if (t->flags & RFT_REACHED) continue;
-    t->freq = f;
-    t->flags |= RFT_REACHED;
-  }
+    for (int k = 0; k < e->nodes; ++k) {
+        NodeRecord* n = rf_pin_node(e, k);
+        if (!n) continue;
+        RfTerminal* t = rf_terminal(n);
+        if (t->flags & RFT_REACHED) continue;
+        t->freq = f;
+        t->flags |= RFT_REACHED;
+    }
 }
 }  // namespace
 
 
 void vh_alloc_matrices(ElementRecord* e, int, int mode) {
-  if (mode == 4 || mode == 8 || mode == 64) return;
-  const int m = e->nodes > 0 ? e->nodes : 1;
-  for (Cd** field : {&e->response, &e->noise}) {
-    if (!*field) {
-      *field = static_cast<Cd*>(eng_calloc(m * m, sizeof(Cd)));
-    } else if (auto* grown = static_cast<Cd*>(eng_realloc(*field, m * m * static_cast<ptrdiff_t>(sizeof(Cd))))) {
-      *field = grown;
+    if (mode == 4 || mode == 8 || mode == 64) return;
+    const int m = e->nodes > 0 ? e->nodes : 1;
+    for (Cd** field : {&e->response, &e->noise}) {
+        if (!*field) {
+            *field = static_cast<Cd*>(eng_calloc(m * m, sizeof(Cd)));
+        } else if (auto* grown = static_cast<Cd*>(eng_realloc(*field, m * m * static_cast<ptrdiff_t>(sizeof(Cd))))) {
+            *field = grown;
+        }
     }
-  }
 }
 
 void vh_free_matrices(ElementRecord* e, int) {
-  std::free(e->response);
-  std::free(e->noise);
-  e->response = e->noise = nullptr;
+    std::free(e->response);
+    std::free(e->noise);
+    e->response = e->noise = nullptr;
 }
 
 double vh_input_frequency(ElementRecord* e, int mode, int) {
-  NodeRecord* from = nullptr;
-  for (int k = 0; k < e->nodes && !from; ++k) {
-    NodeRecord* n = rf_pin_node(e, k);
-    if (n && (rf_terminal(n)->flags & RFT_REACHED)) from = n;
-  }
-  if (!from && e->nodes > 0) from = rf_pin_node(e, e->nodes - 1);
-  // No pin reached and the last on ground: nothing to read but the current frequency.
-  if (!from || mode == 2) return rf_var(EQ_FREQ);
-  const double f = rf_terminal(from)->freq;
-  if ((e->state & 4) && e->id != 183) {
-    for (int k = 0; k < e->nodes; ++k) {
-      NodeRecord* n = rf_pin_node(e, k);
-      if (!n || !(rf_terminal(n)->flags & RFT_REACHED) || eng_fequal(f, rf_terminal(n)->freq)) continue;
-      char a[16], b[16];
-      std::snprintf(a, sizeof a, "%d", from->number);
-      std::snprintf(b, sizeof b, "%d", n->number);
-      SysReportMessage(132, e->line, SYSMSG_KIND_ERROR, a, b, nullptr);
-      e->state |= ES_ERROR;
+    NodeRecord* from = nullptr;
+    for (int k = 0; k < e->nodes && !from; ++k) {
+        NodeRecord* n = rf_pin_node(e, k);
+        if (n && (rf_terminal(n)->flags & RFT_REACHED)) from = n;
     }
-  }
-  return f;
+    if (!from && e->nodes > 0) from = rf_pin_node(e, e->nodes - 1);
+    // No pin reached and the last on ground: nothing to read but the current frequency.
+    if (!from || mode == 2) return rf_var(EQ_FREQ);
+    const double f = rf_terminal(from)->freq;
+    if ((e->state & 4) && e->id != 183) {
+        for (int k = 0; k < e->nodes; ++k) {
+            NodeRecord* n = rf_pin_node(e, k);
+            if (!n || !(rf_terminal(n)->flags & RFT_REACHED) || eng_fequal(f, rf_terminal(n)->freq)) continue;
+            char a[16], b[16];
+            std::snprintf(a, sizeof a, "%d", from->number);
+            std::snprintf(b, sizeof b, "%d", n->number);
+            SysReportMessage(132, e->line, SYSMSG_KIND_ERROR, a, b, nullptr);
+            e->state |= ES_ERROR;
+        }
+    }
+    return f;
 }
 
 void vh_propagate_frequency(ElementRecord* e, int, int) { mark_nodes(e, rf_var(EQ_FREQ)); }
 
 void vh_load_powers(ElementRecord* e) {
-  rf_set_var(EQ_P1, e->nodes > 0 && e->ports ? rf_pin(e, 0)->power : 0.0);
-  rf_set_var(EQ_P2, e->nodes > 1 && e->ports ? rf_pin(e, 1)->power : 0.0);
+    rf_set_var(EQ_P1, e->nodes > 0 && e->ports ? rf_pin(e, 0)->power : 0.0);
+    rf_set_var(EQ_P2, e->nodes > 1 && e->ports ? rf_pin(e, 1)->power : 0.0);
 }
 
 ElementRecord* vh_copy_element(const ElementRecord* e) {
-  ElementRecord* c = elt_copy(e);
-  if (c && e->nparams > 0) eq_copy_sweep_refs(const_cast<ElementRecord*>(e), c);
-  return c;
+    ElementRecord* c = elt_copy(e);
+    if (c && e->nparams > 0) eq_copy_sweep_refs(const_cast<ElementRecord*>(e), c);
+    return c;
 }
 
 int vh_node_position(const ElementRecord* e, int number) {
-  const int32_t* nd = elt_nodes(e);
-  for (int k = 0; k < e->nodes; ++k)
-    if (nd[k] == number) return k;
-  return 0;
+    const int32_t* nd = elt_nodes(e);
+    for (int k = 0; k < e->nodes; ++k)
+        if (nd[k] == number) return k;
+    return 0;
 }
 
 void rf_set_frequency(double f) {
-  rf_set_var(EQ_FREQ, f);
-  sys_set_model_freq(f);
+    rf_set_var(EQ_FREQ, f);
+    sys_set_model_freq(f);
 }
 
 // --- Network solution ----------------------------------------------------------------------
 
 void rf_alloc_analysis(SystemRecord* s, int count, int mode) {
-  RfSystem* rs = rf_sys(s);
-  const int n = s->nnodes, p = rs->p;
-  remake(rs->Y, n, n);
-  remake(rs->Yred, p, p);
-  free_matrix(rs->X);
-  if (n - p != 0) rs->X = ma_mat_new(p, n - p);
-  remake(rs->Nn, n, n);
-  remake(rs->Nred, p, p);
-  for (int i = 0; i < s->nrf; ++i) {
-    ElementRecord* e = s->rf[i];
-    if (rf_is_nested(e)) {
-      rf_alloc_analysis(rf_nested(e), count, mode);
-      if (elt_run_error) return;
+    RfSystem* rs = rf_sys(s);
+    const int n = s->nnodes, p = rs->p;
+    remake(rs->Y, n, n);
+    remake(rs->Yred, p, p);
+    free_matrix(rs->X);
+    if (n - p != 0) rs->X = ma_mat_new(p, n - p);
+    remake(rs->Nn, n, n);
+    remake(rs->Nred, p, p);
+    for (int i = 0; i < s->nrf; ++i) {
+        ElementRecord* e = s->rf[i];
+        if (rf_is_nested(e)) {
+            rf_alloc_analysis(rf_nested(e), count, mode);
+            if (elt_run_error) return;
+        }
+        vh_alloc_matrices(e, count, mode);
     }
-    vh_alloc_matrices(e, count, mode);
-  }
-  build_plan(s);
+    build_plan(s);
 }
 
 void rf_reset_flags(SystemRecord* s) {
-  for (int i = 0; i < s->nnodes; ++i) rf_terminal(s->node_records[i])->flags &= ~RFT_REACHED;
-  for (int i = 0; i < s->nrf; ++i) {
-    ElementRecord* e = s->rf[i];
-    if (e->ports)
-      for (int k = 0; k < e->nodes; ++k) {
-        if (k < 2) rf_pin(e, k)->power = 0;
-        rf_pin(e, k)->flags &= ~RFP_STORED_Z;
-      }
-    if (rf_is_nested(e)) rf_reset_flags(rf_nested(e));
-  }
+    for (int i = 0; i < s->nnodes; ++i) rf_terminal(s->node_records[i])->flags &= ~RFT_REACHED;
+    for (int i = 0; i < s->nrf; ++i) {
+        ElementRecord* e = s->rf[i];
+        if (e->ports)
+            for (int k = 0; k < e->nodes; ++k) {
+                if (k < 2) rf_pin(e, k)->power = 0;
+                rf_pin(e, k)->flags &= ~RFP_STORED_Z;
+            }
+        if (rf_is_nested(e)) rf_reset_flags(rf_nested(e));
+    }
 }
 
 void rf_eval_system(SystemRecord* s, int reduce, int mode, int channel) {
-  const int noise = rf_run.noise_switch;
-  const uint32_t mask = rf_run.eval_mask;
-  double freq = rf_var(EQ_FREQ);
-  for (int i = 0; i < s->nrf; ++i) {
-    ElementRecord* e = s->rf[i];
-    const double f = vh_input_frequency(e, mode, channel);
-    if (f != freq || f != sys_model_freq()) {
-      rf_set_frequency(f);
-      freq = f;
-    }
-    if (e->state & ES_ERROR) {
-      elt_run_error = 1;
-      return;
-    }
-    if (rf_is_nested(e)) {
-      rf_eval_system(rf_nested(e), 1, mode, channel);
-      if (elt_run_error) return;
-      freq = rf_var(EQ_FREQ);
-    } else {
-      if (e->family & 0xC) vh_load_powers(e);
-      // An element that is not evaluated at this point and already holds its admittance form
-      // (and its noise, when asked) would leave the evaluation unchanged.
-      const bool kept = !(e->family & mask) && rf_repr_kind(e->repr) == NPK_Y &&
-                        (!noise || rf_repr_noise(e->repr) == NPK_Y) && e->response;
-      if (!kept) {
-        vh_eval(e, NPK_Y, mask, mode, noise);
-        if (e->state & ES_ERROR) {
-          elt_run_error = 1;
-          return;
+    const int noise = rf_run.noise_switch;
+    const uint32_t mask = rf_run.eval_mask;
+    double freq = rf_var(EQ_FREQ);
+    for (int i = 0; i < s->nrf; ++i) {
+        ElementRecord* e = s->rf[i];
+        const double f = vh_input_frequency(e, mode, channel);
+        if (f != freq || f != sys_model_freq()) {
+            rf_set_frequency(f);
+            freq = f;
         }
-        freq = rf_var(EQ_FREQ);  // a mixer hands on the frequency it makes
-      }
+        if (e->state & ES_ERROR) {
+            elt_run_error = 1;
+            return;
+        }
+        if (rf_is_nested(e)) {
+            rf_eval_system(rf_nested(e), 1, mode, channel);
+            if (elt_run_error) return;
+            freq = rf_var(EQ_FREQ);
+        } else {
+            if (e->family & 0xC) vh_load_powers(e);
+            // An element that is not evaluated at this point and already holds its admittance form
+            // (and its noise, when asked) would leave the evaluation unchanged.
+            const bool kept = !(e->family & mask) && rf_repr_kind(e->repr) == NPK_Y &&
+                              (!noise || rf_repr_noise(e->repr) == NPK_Y) && e->response;
+            if (!kept) {
+                vh_eval(e, NPK_Y, mask, mode, noise);
+                if (e->state & ES_ERROR) {
+                    elt_run_error = 1;
+                    return;
+                }
+                freq = rf_var(EQ_FREQ);  // a mixer hands on the frequency it makes
+            }
+        }
+        mark_nodes(e, freq);
+        e->state &= ~0xCu;
     }
-    mark_nodes(e, freq);
-    e->state &= ~0xCu;
-  }
-  rf_assemble_admittance(s, mode, channel);
-  if (reduce) rf_reduce_system(s, mode, channel);
-  rf_sys(s)->state = RF_STATE_EVALUATED;
+    rf_assemble_admittance(s, mode, channel);
+    if (reduce) rf_reduce_system(s, mode, channel);
+    rf_sys(s)->state = RF_STATE_EVALUATED;
 }
 
 void rf_assemble_admittance(SystemRecord* s, int, int) {
-  stamp(s, false);
-  rf_sys(s)->plan->reduced = false;
+    stamp(s, false);
+    rf_sys(s)->plan->reduced = false;
 }
 
 void rf_assemble_noise(SystemRecord* s) { stamp(s, true); }
 
 void rf_reduce_system(SystemRecord* s, int, int) {
-  RfSystem* rs = rf_sys(s);
-  RfPlan* pl = rs->plan;
-  const size_t nc = pl->nconst, all = pl->steps.size(), rest = pl->delta.size();
-  Cd* w = pl->w.data();
-  Cd* wr = w + pl->nearly;
-  const bool first = rf_run.eval_mask & 0x80000000u;
-  if (rf_run.eval_mask == 1u && pl->delta_valid && pl->base_valid) {
-    // The constant steps' effect is known: only the other nodes are eliminated, and of their
-    // entries only those that varying elements reach differ from one point to the next.
-    std::memcpy(wr, pl->settled.data(), sizeof(Cd) * rest);
-    const Cd* vdelta = pl->vdelta.data();
-    for (const RfPlan::VStamp& v : pl->vs) pk_store(w[v.slot], pk_load(*v.y) - pk_load(*vdelta++));
-    pl->dense = !eliminate(*pl, nc, all);
-  } else {
-    copy_pattern(*pl, rs->Y, pl->w);
-    for (size_t k = 0; k < rest; ++k) pl->delta[k] = wr[k];
-    pl->dense = !eliminate(*pl, 0, nc);
-    for (size_t k = 0; k < rest; ++k) pl->delta[k] = pl->delta[k] - wr[k];
-    pl->delta_valid = first && !pl->dense;
-    if (pl->delta_valid) {
-      // What a later point's rest holds before its varying stamps: the constant stamps (zero
-      // where only fill-in reaches) less the constant steps' share.
-      for (size_t k = 0; k < rest; ++k) pl->settled[k] = kZero - pl->delta[k];
-      for (size_t k = 0; k < pl->stamps.size(); ++k) {
-        const int at = pl->stamp_slot[k] - pl->nearly;
-        if (at >= 0) pl->settled[at] = pl->base[k] - pl->delta[at];
-      }
-      for (size_t v = 0; v < pl->vs.size(); ++v) pl->vdelta[v] = pl->delta[pl->vs[v].slot - pl->nearly];
+    RfSystem* rs = rf_sys(s);
+    RfPlan* pl = rs->plan;
+    const size_t nc = pl->nconst, all = pl->steps.size(), rest = pl->delta.size();
+    Cd* w = pl->w.data();
+    Cd* wr = w + pl->nearly;
+    const bool first = rf_run.eval_mask & 0x80000000u;
+    if (rf_run.eval_mask == 1u && pl->delta_valid && pl->base_valid) {
+        // The constant steps' effect is known: only the other nodes are eliminated, and of their
+        // entries only those that varying elements reach differ from one point to the next.
+        std::memcpy(wr, pl->settled.data(), sizeof(Cd) * rest);
+        const Cd* vdelta = pl->vdelta.data();
+        for (const RfPlan::VStamp& v : pl->vs) pk_store(w[v.slot], pk_load(*v.y) - pk_load(*vdelta++));
+        pl->dense = !eliminate(*pl, nc, all);
+    } else {
+        copy_pattern(*pl, rs->Y, pl->w);
+        for (size_t k = 0; k < rest; ++k) pl->delta[k] = wr[k];
+        pl->dense = !eliminate(*pl, 0, nc);
+        for (size_t k = 0; k < rest; ++k) pl->delta[k] = pl->delta[k] - wr[k];
+        pl->delta_valid = first && !pl->dense;
+        if (pl->delta_valid) {
+            // What a later point's rest holds before its varying stamps: the constant stamps (zero
+            // where only fill-in reaches) less the constant steps' share.
+            for (size_t k = 0; k < rest; ++k) pl->settled[k] = kZero - pl->delta[k];
+            for (size_t k = 0; k < pl->stamps.size(); ++k) {
+                const int at = pl->stamp_slot[k] - pl->nearly;
+                if (at >= 0) pl->settled[at] = pl->base[k] - pl->delta[at];
+            }
+            for (size_t v = 0; v < pl->vs.size(); ++v) pl->vdelta[v] = pl->delta[pl->vs[v].slot - pl->nearly];
+        }
+        if (!pl->dense) pl->dense = !eliminate(*pl, nc, all);
+        pl->noise_valid = false;
     }
-    if (!pl->dense) pl->dense = !eliminate(*pl, nc, all);
-    pl->noise_valid = false;
-  }
-  if (pl->dense) ma_reduce_ports(rs->Y, rs->Yred, rs->X);
-  else port_block(*pl, pl->w, rs->Yred);
-  pl->reduced = true;
+    if (pl->dense)
+        ma_reduce_ports(rs->Y, rs->Yred, rs->X);
+    else
+        port_block(*pl, pl->w, rs->Yred);
+    pl->reduced = true;
 }
 
 void rf_noise_system(SystemRecord* s, int selector) {
-  for (int i = 0; i < s->nrf; ++i) {
-    ElementRecord* e = s->rf[i];
-    if (rf_is_nested(e)) rf_noise_system(rf_nested(e), selector);
-    else if (selector == 0 && e->id == 2) vh_mixer_lo_noise(e);
-  }
-  RfSystem* rs = rf_sys(s);
-  RfPlan* pl = rs->plan;
-  if (!pl->reduced || pl->dense) {
-    rf_assemble_noise(s);
-    if (!pl->reduced) ma_reduce_ports(rs->Y, rs->Yred, rs->X);
-    ma_reduce_noise(rs->Nn, rs->Nred, rs->X);
-    return;
-  }
-  const size_t nc = pl->nconst, all = pl->steps.size(), rest = pl->ndelta.size();
-  Cd* wn = pl->wn.data();
-  Cd* wr = wn + pl->nearly;
-  const bool first = rf_run.eval_mask & 0x80000000u;
-  if (rf_run.eval_mask == 1u && pl->noise_valid && pl->delta_valid && selector == 2) {
-    // As for the admittance: the constant steps' share is known, the varying noise is added.
-    const Cd* nvbase = pl->nvbase.data();
-    for (int k : pl->vstamps) *pl->ndst[k] = *nvbase++;
-    stamp_varying(s, true);
-    std::memcpy(wr, pl->nsettled.data(), sizeof(Cd) * rest);
-    const Cd* nvdelta = pl->nvdelta.data();
-    for (size_t v = 0; v < pl->vs.size(); ++v)
-      pk_store(wn[pl->vs[v].slot], pk_load(*pl->ndst[pl->vstamps[v]]) - pk_load(*nvdelta++));
+    for (int i = 0; i < s->nrf; ++i) {
+        ElementRecord* e = s->rf[i];
+        if (rf_is_nested(e))
+            rf_noise_system(rf_nested(e), selector);
+        else if (selector == 0 && e->id == 2)
+            vh_mixer_lo_noise(e);
+    }
+    RfSystem* rs = rf_sys(s);
+    RfPlan* pl = rs->plan;
+    if (!pl->reduced || pl->dense) {
+        rf_assemble_noise(s);
+        if (!pl->reduced) ma_reduce_ports(rs->Y, rs->Yred, rs->X);
+        ma_reduce_noise(rs->Nn, rs->Nred, rs->X);
+        return;
+    }
+    const size_t nc = pl->nconst, all = pl->steps.size(), rest = pl->ndelta.size();
+    Cd* wn = pl->wn.data();
+    Cd* wr = wn + pl->nearly;
+    const bool first = rf_run.eval_mask & 0x80000000u;
+    if (rf_run.eval_mask == 1u && pl->noise_valid && pl->delta_valid && selector == 2) {
+        // As for the admittance: the constant steps' share is known, the varying noise is added.
+        const Cd* nvbase = pl->nvbase.data();
+        for (int k : pl->vstamps) *pl->ndst[k] = *nvbase++;
+        stamp_varying(s, true);
+        std::memcpy(wr, pl->nsettled.data(), sizeof(Cd) * rest);
+        const Cd* nvdelta = pl->nvdelta.data();
+        for (size_t v = 0; v < pl->vs.size(); ++v)
+            pk_store(wn[pl->vs[v].slot], pk_load(*pl->ndst[pl->vstamps[v]]) - pk_load(*nvdelta++));
+        eliminate_noise(*pl, nc, all);
+        port_block(*pl, pl->wn, rs->Nred);
+        return;
+    }
+    std::fill(pl->wn.begin(), pl->wn.end(), kZero);
+    const bool keep = first && pl->delta_valid && selector == 2;
+    if (keep) {
+        stamp_noise(s, 0);
+        for (size_t k = 0; k < pl->stamps.size(); ++k) pl->nbase[k] = wn[pl->stamp_slot[k]];
+        for (size_t v = 0; v < pl->vs.size(); ++v) pl->nvbase[v] = pl->nbase[pl->vstamps[v]];
+        stamp_noise(s, 1);
+    } else {
+        stamp_noise(s, -1);
+    }
+    // The stamped entries of Nn, which the budget reads.
+    for (size_t k = 0; k < pl->stamps.size(); ++k) *pl->ndst[k] = wn[pl->stamp_slot[k]];
+    std::copy(wr, wr + rest, pl->ndelta.begin());
+    eliminate_noise(*pl, 0, nc);
+    for (size_t k = 0; k < rest; ++k) pl->ndelta[k] = pl->ndelta[k] - wr[k];
+    pl->noise_valid = keep;
+    if (keep) {
+        for (size_t k = 0; k < rest; ++k) pl->nsettled[k] = kZero - pl->ndelta[k];
+        for (size_t k = 0; k < pl->stamps.size(); ++k) {
+            const int at = pl->stamp_slot[k] - pl->nearly;
+            if (at >= 0) pl->nsettled[at] = pl->nbase[k] - pl->ndelta[at];
+        }
+        for (size_t v = 0; v < pl->vs.size(); ++v) pl->nvdelta[v] = pl->ndelta[pl->vs[v].slot - pl->nearly];
+    }
     eliminate_noise(*pl, nc, all);
     port_block(*pl, pl->wn, rs->Nred);
-    return;
-  }
-  std::fill(pl->wn.begin(), pl->wn.end(), kZero);
-  const bool keep = first && pl->delta_valid && selector == 2;
-  if (keep) {
-    stamp_noise(s, 0);
-    for (size_t k = 0; k < pl->stamps.size(); ++k) pl->nbase[k] = wn[pl->stamp_slot[k]];
-    for (size_t v = 0; v < pl->vs.size(); ++v) pl->nvbase[v] = pl->nbase[pl->vstamps[v]];
-    stamp_noise(s, 1);
-  } else {
-    stamp_noise(s, -1);
-  }
-  // The stamped entries of Nn, which the budget reads.
-  for (size_t k = 0; k < pl->stamps.size(); ++k) *pl->ndst[k] = wn[pl->stamp_slot[k]];
-  std::copy(wr, wr + rest, pl->ndelta.begin());
-  eliminate_noise(*pl, 0, nc);
-  for (size_t k = 0; k < rest; ++k) pl->ndelta[k] = pl->ndelta[k] - wr[k];
-  pl->noise_valid = keep;
-  if (keep) {
-    for (size_t k = 0; k < rest; ++k) pl->nsettled[k] = kZero - pl->ndelta[k];
-    for (size_t k = 0; k < pl->stamps.size(); ++k) {
-      const int at = pl->stamp_slot[k] - pl->nearly;
-      if (at >= 0) pl->nsettled[at] = pl->nbase[k] - pl->ndelta[at];
-    }
-    for (size_t v = 0; v < pl->vs.size(); ++v) pl->nvdelta[v] = pl->ndelta[pl->vs[v].slot - pl->nearly];
-  }
-  eliminate_noise(*pl, nc, all);
-  port_block(*pl, pl->wn, rs->Nred);
 }
 
 void rf_fill_excitation(ComplexVector* j, SystemRecord* s, int, int) {
-  for (int i = 0; i < rf_sys(s)->p && i < s->nnodes; ++i) {
-    NodeRecord* n = s->node_records[i];
-    if (rf_is_source(n)) j->c()[i] = rf_terminal(n)->excitation;
-  }
+    for (int i = 0; i < rf_sys(s)->p && i < s->nnodes; ++i) {
+        NodeRecord* n = s->node_records[i];
+        if (rf_is_source(n)) j->c()[i] = rf_terminal(n)->excitation;
+    }
 }
 
 void rf_solve_system(SystemRecord* s, int mode, int channel) {
-  RfSystem* rs = rf_sys(s);
-  RfPlan* pl = rs->plan;
-  const int n = s->nnodes, p = rs->p;
-  if (!pl->excitation || pl->excitation->length != n) {
-    if (pl->excitation) ma_vec_free(pl->excitation);
-    pl->excitation = ma_vec_new(n);
-  }
-  ComplexVector* j = pl->excitation;
-  ma_cvec_zero(j->c(), n);
-  rf_fill_excitation(j, s, mode, channel);
-  bool excited = false;
-  for (int i = 0; i < n && !excited; ++i) excited = cabsq(j->c()[i]) > 1e-30;
-  std::vector<Cd>& v = pl->v;
-  v.assign(n, kZero);
-  if (excited) {
-    // Sparse path: the terminated port system, then the internal nodes by back substitution.
-    const bool sparse = pl->reduced && !pl->dense;
-    const int m = sparse ? p : n;
-    if (!pl->lu || pl->lu->rows != m) {
-      for (MaVector** v : {reinterpret_cast<MaVector**>(&pl->perm), reinterpret_cast<MaVector**>(&pl->x)})
-        if (*v) ma_vec_free(*v);
-      if (pl->lu) ma_mat_free(pl->lu);
-      pl->lu = ma_mat_new(m, m);
-      pl->perm = ma_ivec_new(m);
-      pl->x = ma_vec_new(m);
-      pl->scale.assign(m, 0.0);
+    RfSystem* rs = rf_sys(s);
+    RfPlan* pl = rs->plan;
+    const int n = s->nnodes, p = rs->p;
+    if (!pl->excitation || pl->excitation->length != n) {
+        if (pl->excitation) ma_vec_free(pl->excitation);
+        pl->excitation = ma_vec_new(n);
     }
-    ComplexMatrix* w = pl->lu;
-    const ComplexMatrix* from = sparse ? rs->Yred : rs->Y;
-    for (int r = 0; r < m; ++r) std::memcpy(w->crow(r), from->crow(r), sizeof(Cd) * m);
-    for (int i = 0; i < p; ++i) {
-      const Cd z = rf_terminal(s->node_records[i])->termination;
-      if (z.re != 0 || z.im != 0) w->crow(i)[i] = w->crow(i)[i] + recip(z);
+    ComplexVector* j = pl->excitation;
+    ma_cvec_zero(j->c(), n);
+    rf_fill_excitation(j, s, mode, channel);
+    bool excited = false;
+    for (int i = 0; i < n && !excited; ++i) excited = cabsq(j->c()[i]) > 1e-30;
+    std::vector<Cd>& v = pl->v;
+    v.assign(n, kZero);
+    if (excited) {
+        // Sparse path: the terminated port system, then the internal nodes by back substitution.
+        const bool sparse = pl->reduced && !pl->dense;
+        const int m = sparse ? p : n;
+        if (!pl->lu || pl->lu->rows != m) {
+            for (MaVector** v : {reinterpret_cast<MaVector**>(&pl->perm), reinterpret_cast<MaVector**>(&pl->x)})
+                if (*v) ma_vec_free(*v);
+            if (pl->lu) ma_mat_free(pl->lu);
+            pl->lu = ma_mat_new(m, m);
+            pl->perm = ma_ivec_new(m);
+            pl->x = ma_vec_new(m);
+            pl->scale.assign(m, 0.0);
+        }
+        ComplexMatrix* w = pl->lu;
+        const ComplexMatrix* from = sparse ? rs->Yred : rs->Y;
+        for (int r = 0; r < m; ++r) std::memcpy(w->crow(r), from->crow(r), sizeof(Cd) * m);
+        for (int i = 0; i < p; ++i) {
+            const Cd z = rf_terminal(s->node_records[i])->termination;
+            if (z.re != 0 || z.im != 0) w->crow(i)[i] = w->crow(i)[i] + recip(z);
+        }
+        IndexVector* perm = pl->perm;
+        ComplexVector* x = pl->x;
+        ma_lu_decompose_scaled(w, perm, pl->scale.data());
+        // The LU solution in place: the excitation permuted, then both substitutions.
+        for (int i = 0; i < m; ++i) x->c()[i] = j->c()[perm->i()[i]];
+        ma_forward_subst(w, x, x, 1.0);
+        ma_back_subst(w, x, x, 0.0);
+        for (int i = 0; i < m; ++i) v[i] = x->c()[i];
+        if (sparse) back_substitute(*pl);
     }
-    IndexVector* perm = pl->perm;
-    ComplexVector* x = pl->x;
-    ma_lu_decompose_scaled(w, perm, pl->scale.data());
-    // The LU solution in place: the excitation permuted, then both substitutions.
-    for (int i = 0; i < m; ++i) x->c()[i] = j->c()[perm->i()[i]];
-    ma_forward_subst(w, x, x, 1.0);
-    ma_back_subst(w, x, x, 0.0);
-    for (int i = 0; i < m; ++i) v[i] = x->c()[i];
-    if (sparse) back_substitute(*pl);
-  }
-  store_voltages(s, v);
-  for (int i = 0; i < s->nrf; ++i) {
-    ElementRecord* e = s->rf[i];
-    if (!rf_is_nested(e)) continue;
-    SystemRecord* sub = rf_nested(e);
-    if ((sub->family & 0xC) || (sub->flags & 0x200)) rf_propagate_voltages(sub, mode, channel);
-  }
+    store_voltages(s, v);
+    for (int i = 0; i < s->nrf; ++i) {
+        ElementRecord* e = s->rf[i];
+        if (!rf_is_nested(e)) continue;
+        SystemRecord* sub = rf_nested(e);
+        if ((sub->family & 0xC) || (sub->flags & 0x200)) rf_propagate_voltages(sub, mode, channel);
+    }
 }
 
 void rf_propagate_voltages(SystemRecord* s, int mode, int channel) {
-  RfSystem* rs = rf_sys(s);
-  RfPlan* pl = rs->plan;
-  const int n = s->nnodes, p = rs->p;
-  if (n - p == 0) return;
-  std::vector<Cd>& v = pl->v;
-  v.assign(n, kZero);
-  for (int i = 0; i < p; ++i) v[i] = rf_terminal(s->node_records[i])->voltage;
-  if (pl->reduced && !pl->dense) back_substitute(*pl);
-  else dense_internal(rs->Y, p, v);
-  for (int i = p; i < n; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
-  for (int i = 0; i < s->nrf; ++i)
-    if (rf_is_nested(s->rf[i])) rf_propagate_voltages(rf_nested(s->rf[i]), mode, channel);
+    RfSystem* rs = rf_sys(s);
+    RfPlan* pl = rs->plan;
+    const int n = s->nnodes, p = rs->p;
+    if (n - p == 0) return;
+    std::vector<Cd>& v = pl->v;
+    v.assign(n, kZero);
+    for (int i = 0; i < p; ++i) v[i] = rf_terminal(s->node_records[i])->voltage;
+    if (pl->reduced && !pl->dense)
+        back_substitute(*pl);
+    else
+        dense_internal(rs->Y, p, v);
+    for (int i = p; i < n; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
+    for (int i = 0; i < s->nrf; ++i)
+        if (rf_is_nested(s->rf[i])) rf_propagate_voltages(rf_nested(s->rf[i]), mode, channel);
 }
 
 void ma_reduce_ports(const ComplexMatrix* m, ComplexMatrix* r, ComplexMatrix* x) {
-  const int p = r->rows, q = m->rows - p;
-  ma_cmat_zero(r);
-  if (q == 0) {
-    ma_mat_copy(r, m);
-    return;
-  }
-  ComplexMatrix* a = ma_mat_new(p, p);
-  ComplexMatrix* b = ma_mat_new(p, q);
-  ComplexMatrix* g = ma_mat_new(q, p);
-  ComplexMatrix* d = ma_mat_new(q, q);
-  for (int i = 0; i < m->rows; ++i)
-    for (int j = 0; j < m->cols; ++j) {
-      const Cd v = m->crow(i)[j];
-      if (i < p && j < p) a->crow(i)[j] = v;
-      else if (i < p) b->crow(i)[j - p] = v;
-      else if (j < p) g->crow(i - p)[j] = v;
-      else d->crow(i - p)[j - p] = v;
+    const int p = r->rows, q = m->rows - p;
+    ma_cmat_zero(r);
+    if (q == 0) {
+        ma_mat_copy(r, m);
+        return;
     }
-  ComplexMatrix* di = ma_mat_inverse(d);
-  ComplexMatrix* t = ma_cmat_mul(b, di, ma_mat_new(p, q));
-  ComplexMatrix* tg = ma_cmat_mul(t, g, ma_mat_new(p, p));
-  ma_cmat_sub(a, tg, r);
-  if (x) ma_mat_copy(x, t);
-  for (ComplexMatrix* z : {a, b, g, d, di, t, tg}) ma_mat_free(z);
+    ComplexMatrix* a = ma_mat_new(p, p);
+    ComplexMatrix* b = ma_mat_new(p, q);
+    ComplexMatrix* g = ma_mat_new(q, p);
+    ComplexMatrix* d = ma_mat_new(q, q);
+    for (int i = 0; i < m->rows; ++i)
+        for (int j = 0; j < m->cols; ++j) {
+            const Cd v = m->crow(i)[j];
+            if (i < p && j < p)
+                a->crow(i)[j] = v;
+            else if (i < p)
+                b->crow(i)[j - p] = v;
+            else if (j < p)
+                g->crow(i - p)[j] = v;
+            else
+                d->crow(i - p)[j - p] = v;
+        }
+    ComplexMatrix* di = ma_mat_inverse(d);
+    ComplexMatrix* t = ma_cmat_mul(b, di, ma_mat_new(p, q));
+    ComplexMatrix* tg = ma_cmat_mul(t, g, ma_mat_new(p, p));
+    ma_cmat_sub(a, tg, r);
+    if (x) ma_mat_copy(x, t);
+    for (ComplexMatrix* z : {a, b, g, d, di, t, tg}) ma_mat_free(z);
 }
 
 void ma_reduce_noise(const ComplexMatrix* n, ComplexMatrix* r, ComplexMatrix* x) {
-  const int p = r->rows, q = n->rows - p;
-  ma_cmat_zero(r);
-  if (q == 0) {
-    ma_mat_copy(r, n);
-    return;
-  }
-  ma_cmat_scale(x, Cd{-1, 0}, x);
-  ComplexMatrix* id = ma_mat_identity(p);
-  ComplexMatrix* w = ma_mat_new(p, p + q);
-  ma_mat_concat(id, x, w);
-  ComplexMatrix* wh = ma_mat_adjoint(w, ma_mat_new(p + q, p));
-  ComplexMatrix* wn = ma_cmat_mul(w, n, ma_mat_new(p, p + q));
-  ComplexMatrix* res = ma_cmat_mul(wn, wh, ma_mat_new(p, p));
-  ma_mat_copy(r, res);
-  ma_cmat_scale(x, Cd{-1, 0}, x);
-  for (ComplexMatrix* z : {id, w, wh, wn, res}) ma_mat_free(z);
+    const int p = r->rows, q = n->rows - p;
+    ma_cmat_zero(r);
+    if (q == 0) {
+        ma_mat_copy(r, n);
+        return;
+    }
+    ma_cmat_scale(x, Cd{-1, 0}, x);
+    ComplexMatrix* id = ma_mat_identity(p);
+    ComplexMatrix* w = ma_mat_new(p, p + q);
+    ma_mat_concat(id, x, w);
+    ComplexMatrix* wh = ma_mat_adjoint(w, ma_mat_new(p + q, p));
+    ComplexMatrix* wn = ma_cmat_mul(w, n, ma_mat_new(p, p + q));
+    ComplexMatrix* res = ma_cmat_mul(wn, wh, ma_mat_new(p, p));
+    ma_mat_copy(r, res);
+    ma_cmat_scale(x, Cd{-1, 0}, x);
+    for (ComplexMatrix* z : {id, w, wh, wn, res}) ma_mat_free(z);
 }
 
 // --- Whole points ----------------------------------------------------------------------------
@@ -1038,22 +1050,22 @@ unsigned g_analysis_epoch = 0;
 }  // namespace
 
 void rf_begin_analysis(SystemRecord* s) {
-  ++g_analysis_epoch;
-  for (int i = 0; i < s->nrf; ++i) {
-    s->rf[i]->state |= 4;
-    if (rf_is_nested(s->rf[i])) rf_begin_analysis(rf_nested(s->rf[i]));
-  }
+    ++g_analysis_epoch;
+    for (int i = 0; i < s->nrf; ++i) {
+        s->rf[i]->state |= 4;
+        if (rf_is_nested(s->rf[i])) rf_begin_analysis(rf_nested(s->rf[i]));
+    }
 }
 
 bool rf_prepare_system(SystemRecord* s) {
-  sys_prepare_instances(s);
-  sys_share_port_records(s);
-  rf_check_multichannel(s);
-  if (rf_order_flags(s) & RFO_FAILED) return false;
-  rf_alloc_analysis(s, 0, 0);
-  rf_begin_analysis(s);
-  rf_begin_sweep();
-  return !elt_run_error;
+    sys_prepare_instances(s);
+    sys_share_port_records(s);
+    rf_check_multichannel(s);
+    if (rf_order_flags(s) & RFO_FAILED) return false;
+    rf_alloc_analysis(s, 0, 0);
+    rf_begin_analysis(s);
+    rf_begin_sweep();
+    return !elt_run_error;
 }
 
 // The first point evaluates every element; later points only the frequency-dependent ones.
@@ -1062,17 +1074,17 @@ void rf_begin_sweep() { rf_run.eval_mask = 0x80000001u; }
 namespace {
 
 bool moves_frequency(const ElementRecord* e) {
-  return e->id == ELT_MIXER || e->id == ELT_FMULT || e->id == ELT_MIXER3P ||
-         (e->model_kind & (MK_COMPILED | MK_MATLAB));
+    return e->id == ELT_MIXER || e->id == ELT_FMULT || e->id == ELT_MIXER3P ||
+           (e->model_kind & (MK_COMPILED | MK_MATLAB));
 }
 
 // The model of a varying element that a steady point may run directly (steady_element).
 EltRfModel direct_model(const ElementRecord* e) {
-  if (rf_is_nested(e) || (e->model_kind & (MK_COMPILED | MK_MATLAB)) || e->nodes < 1 || e->nodes > 20 ||
-      !(e->family & 1))
-    return nullptr;
-  const ElementDescriptor* d = elt_descriptor(e->id);
-  return d ? d->routines.rf_model : nullptr;
+    if (rf_is_nested(e) || (e->model_kind & (MK_COMPILED | MK_MATLAB)) || e->nodes < 1 || e->nodes > 20 ||
+        !(e->family & 1))
+        return nullptr;
+    const ElementDescriptor* d = elt_descriptor(e->id);
+    return d ? d->routines.rf_model : nullptr;
 }
 
 // What vh_eval(e, NPK_Y, 1, 0, noise) does for a varying element of a steady sweep at frequency
@@ -1082,206 +1094,207 @@ EltRfModel direct_model(const ElementRecord* e) {
 // element failed, kWhole when the whole evaluation was taken.
 enum class Step : char { kFailed, kModel, kWhole };
 Step steady_model(ElementRecord* e, EltRfModel model, double f, int noise) {
-  if (!e->response || !e->noise) {
-    vh_eval(e, NPK_Y, 1, 0, noise);  // leaves the admittance form, or the error
-    return e->state & ES_ERROR ? Step::kFailed : Step::kWhole;
-  }
-  model(e);
-  if (e->state & ES_ERROR) return Step::kFailed;
-  const int n = e->nodes;
-  if (f < 0)
-    for (int i = 0; i < n * n; ++i) e->response[i] = conj(e->response[i]);
-  return Step::kModel;
+    if (!e->response || !e->noise) {
+        vh_eval(e, NPK_Y, 1, 0, noise);  // leaves the admittance form, or the error
+        return e->state & ES_ERROR ? Step::kFailed : Step::kWhole;
+    }
+    model(e);
+    if (e->state & ES_ERROR) return Step::kFailed;
+    const int n = e->nodes;
+    if (f < 0)
+        for (int i = 0; i < n * n; ++i) e->response[i] = conj(e->response[i]);
+    return Step::kModel;
 }
 
 bool steady_convert(ElementRecord* e, double rn, int noise) {
-  const int rep = rf_repr_kind(e->repr), n = e->nodes;
-  if (rep == NPK_Y && !noise) return true;
-  Cd zref[20];
-  for (int i = 0; i < n; ++i) zref[i] = {rn, 0};
-  if (rep != NPK_Y && !(n == 2 && ma_convert_two_port(rep, NPK_Y, e->response, e->response, rn)) &&
-      !ma_convert(n, rep, NPK_Y, e->response, e->response, zref)) {
-    // The whole evaluation again, which reports the failure.
-    vh_eval(e, NPK_Y, 1, 0, noise);
-    return !(e->state & ES_ERROR);
-  }
-  const int nrep = rf_repr_noise(e->repr);
-  e->repr = rf_repr(NPK_Y, noise ? vh_element_noise(e, nrep, NPK_Y, zref) : nrep);
-  return true;
+    const int rep = rf_repr_kind(e->repr), n = e->nodes;
+    if (rep == NPK_Y && !noise) return true;
+    Cd zref[20];
+    for (int i = 0; i < n; ++i) zref[i] = {rn, 0};
+    if (rep != NPK_Y && !(n == 2 && ma_convert_two_port(rep, NPK_Y, e->response, e->response, rn)) &&
+        !ma_convert(n, rep, NPK_Y, e->response, e->response, zref)) {
+        // The whole evaluation again, which reports the failure.
+        vh_eval(e, NPK_Y, 1, 0, noise);
+        return !(e->state & ES_ERROR);
+    }
+    const int nrep = rf_repr_noise(e->repr);
+    e->repr = rf_repr(NPK_Y, noise ? vh_element_noise(e, nrep, NPK_Y, zref) : nrep);
+    return true;
 }
 
 // Walks a system as its evaluation does, from the nodes reached so far: false when an element
 // could reach a point at another frequency or in another form than the first point left it.
 bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached, int noise) {
-  RfPlan* pl = rf_sys(s)->plan;
-  pl->vmodel.clear();
-  pl->vpure.clear();
-  pl->vstep.clear();
-  for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
-  auto is_reached = [&](RfTerminal* t) { return std::find(reached.begin(), reached.end(), t) != reached.end(); };
-  for (int i = 0; i < s->nrf; ++i) {
-    ElementRecord* e = s->rf[i];
-    if ((e->state & (ES_ERROR | 0xCu)) || (e->family & 0xC) || moves_frequency(e)) return false;
-    bool pinned = false, from_reached = false;
-    for (int k = 0; k < e->nodes; ++k)
-      if (NodeRecord* n = rf_pin_node(e, k)) pinned = true, from_reached = from_reached || is_reached(rf_terminal(n));
-    // An element met before any of its nodes is reached reads a frequency of an earlier point.
-    if (pinned && !from_reached) return false;
-    if (pl->varying[i]) {
-      pl->vmodel.push_back(direct_model(e));
-      // Behavioural models that take no data report nothing and touch nothing but their own
-      // element: a run of them is evaluated model by model, then conversion by conversion.
-      pl->vpure.push_back(pl->vmodel.back() && !rf_data_block(e) && e->id != ELT_ID_LIBRARY);
-      pl->vstep.push_back(0);
+    RfPlan* pl = rf_sys(s)->plan;
+    pl->vmodel.clear();
+    pl->vpure.clear();
+    pl->vstep.clear();
+    for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
+    auto is_reached = [&](RfTerminal* t) { return std::find(reached.begin(), reached.end(), t) != reached.end(); };
+    for (int i = 0; i < s->nrf; ++i) {
+        ElementRecord* e = s->rf[i];
+        if ((e->state & (ES_ERROR | 0xCu)) || (e->family & 0xC) || moves_frequency(e)) return false;
+        bool pinned = false, from_reached = false;
+        for (int k = 0; k < e->nodes; ++k)
+            if (NodeRecord* n = rf_pin_node(e, k))
+                pinned = true, from_reached = from_reached || is_reached(rf_terminal(n));
+        // An element met before any of its nodes is reached reads a frequency of an earlier point.
+        if (pinned && !from_reached) return false;
+        if (pl->varying[i]) {
+            pl->vmodel.push_back(direct_model(e));
+            // Behavioural models that take no data report nothing and touch nothing but their own
+            // element: a run of them is evaluated model by model, then conversion by conversion.
+            pl->vpure.push_back(pl->vmodel.back() && !rf_data_block(e) && e->id != ELT_ID_LIBRARY);
+            pl->vstep.push_back(0);
+        }
+        if (rf_is_nested(e)) {
+            if (!settle_walk(rf_nested(e), top, reached, noise)) return false;
+        } else if (!pl->varying[i] &&
+                   !(rf_repr_kind(e->repr) == NPK_Y && (!noise || rf_repr_noise(e->repr) == NPK_Y) && e->response)) {
+            return false;
+        }
+        for (int k = 0; k < e->nodes; ++k)
+            if (NodeRecord* n = rf_pin_node(e, k))
+                if (!is_reached(rf_terminal(n))) reached.push_back(rf_terminal(n));
+        // The reset leaves every pin without a stored impedance or a port power, and nothing of a
+        // steady sweep sets them (no element depends on power): later points need not reset them.
+        if (e->ports)
+            for (int k = 0; k < e->nodes; ++k)
+                if ((rf_pin(e, k)->flags & RFP_STORED_Z) || (k < 2 && rf_pin(e, k)->power != 0)) return false;
     }
-    if (rf_is_nested(e)) {
-      if (!settle_walk(rf_nested(e), top, reached, noise)) return false;
-    } else if (!pl->varying[i] && !(rf_repr_kind(e->repr) == NPK_Y &&
-                                    (!noise || rf_repr_noise(e->repr) == NPK_Y) && e->response)) {
-      return false;
-    }
-    for (int k = 0; k < e->nodes; ++k)
-      if (NodeRecord* n = rf_pin_node(e, k))
-        if (!is_reached(rf_terminal(n))) reached.push_back(rf_terminal(n));
-    // The reset leaves every pin without a stored impedance or a port power, and nothing of a
-    // steady sweep sets them (no element depends on power): later points need not reset them.
-    if (e->ports)
-      for (int k = 0; k < e->nodes; ++k)
-        if ((rf_pin(e, k)->flags & RFP_STORED_Z) || (k < 2 && rf_pin(e, k)->power != 0)) return false;
-  }
-  return true;
+    return true;
 }
 
 // After the first point of a sweep at f: whether its later points are steady.
 bool settle_sweep(SystemRecord* s, double f, int noise) {
-  RfPlan& pl = *rf_sys(s)->plan;
-  pl.tree_terms.clear();
-  std::vector<RfTerminal*> reached;
-  for (int i = 0; i < s->nnodes; ++i)
-    if (rf_is_source(s->node_records[i])) reached.push_back(rf_terminal(s->node_records[i]));
-  if (!settle_walk(s, pl, reached, noise) || rf_var(EQ_FREQ) != f) return false;
-  for (RfTerminal* t : reached)
-    if (!(t->flags & RFT_REACHED) || t->freq != f) return false;
-  std::sort(pl.tree_terms.begin(), pl.tree_terms.end());
-  pl.tree_terms.erase(std::unique(pl.tree_terms.begin(), pl.tree_terms.end()), pl.tree_terms.end());
-  std::sort(reached.begin(), reached.end());
-  std::vector<RfTerminal*> unreached;
-  std::set_difference(pl.tree_terms.begin(), pl.tree_terms.end(), reached.begin(), reached.end(),
-                      std::back_inserter(unreached));
-  pl.tree_terms = std::move(unreached);
-  pl.tree_marked = reached;
-  pl.steady_noise = noise;
-  pl.steady_epoch = g_analysis_epoch;
-  return true;
+    RfPlan& pl = *rf_sys(s)->plan;
+    pl.tree_terms.clear();
+    std::vector<RfTerminal*> reached;
+    for (int i = 0; i < s->nnodes; ++i)
+        if (rf_is_source(s->node_records[i])) reached.push_back(rf_terminal(s->node_records[i]));
+    if (!settle_walk(s, pl, reached, noise) || rf_var(EQ_FREQ) != f) return false;
+    for (RfTerminal* t : reached)
+        if (!(t->flags & RFT_REACHED) || t->freq != f) return false;
+    std::sort(pl.tree_terms.begin(), pl.tree_terms.end());
+    pl.tree_terms.erase(std::unique(pl.tree_terms.begin(), pl.tree_terms.end()), pl.tree_terms.end());
+    std::sort(reached.begin(), reached.end());
+    std::vector<RfTerminal*> unreached;
+    std::set_difference(pl.tree_terms.begin(), pl.tree_terms.end(), reached.begin(), reached.end(),
+                        std::back_inserter(unreached));
+    pl.tree_terms = std::move(unreached);
+    pl.tree_marked = reached;
+    pl.steady_noise = noise;
+    pl.steady_epoch = g_analysis_epoch;
+    return true;
 }
 
 enum class Fast { kDone, kFailed, kRedo };
 
 // The varying elements of a steady system and its assembly (and reduction, nested).
 Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
-  RfPlan* pl = rf_sys(s)->plan;
-  auto failed = [] {
-    elt_run_error = 1;
-    return Fast::kFailed;
-  };
-  const size_t nv = pl->vlist.size();
-  for (size_t v = 0; v < nv;) {
-    ElementRecord* e = s->rf[pl->vlist[v]];
-    if (pl->vpure[v]) {
-      // The run's models one after the other, then their conversions: consecutive
-      // evaluations do not wait on one another.
-      size_t end = v;
-      while (end < nv && pl->vpure[end]) ++end;
-      auto* done = reinterpret_cast<Step*>(pl->vstep.data());
-      for (size_t u = v; u < end; ++u)
-        if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
-          for (size_t t = v; t < u; ++t)
-            if (done[t] == Step::kModel) steady_convert(s->rf[pl->vlist[t]], rn, noise);
-          return failed();
+    RfPlan* pl = rf_sys(s)->plan;
+    auto failed = [] {
+        elt_run_error = 1;
+        return Fast::kFailed;
+    };
+    const size_t nv = pl->vlist.size();
+    for (size_t v = 0; v < nv;) {
+        ElementRecord* e = s->rf[pl->vlist[v]];
+        if (pl->vpure[v]) {
+            // The run's models one after the other, then their conversions: consecutive
+            // evaluations do not wait on one another.
+            size_t end = v;
+            while (end < nv && pl->vpure[end]) ++end;
+            auto* done = reinterpret_cast<Step*>(pl->vstep.data());
+            for (size_t u = v; u < end; ++u)
+                if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
+                    for (size_t t = v; t < u; ++t)
+                        if (done[t] == Step::kModel) steady_convert(s->rf[pl->vlist[t]], rn, noise);
+                    return failed();
+                }
+            for (; v < end; ++v)
+                if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise)) return failed();
+            continue;
         }
-      for (; v < end; ++v)
-        if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise)) return failed();
-      continue;
+        if (rf_is_nested(e)) {
+            const Fast r = steady_eval(rf_nested(e), f, rn, noise, true);
+            if (r != Fast::kDone) return r;
+        } else {
+            if (pl->vmodel[v]) {
+                if (steady_model(e, pl->vmodel[v], f, noise) == Step::kModel) steady_convert(e, rn, noise);
+            } else {
+                vh_eval(e, NPK_Y, rf_run.eval_mask, 0, noise);
+            }
+            if (e->state & ES_ERROR) return failed();
+        }
+        ++v;
     }
-    if (rf_is_nested(e)) {
-      const Fast r = steady_eval(rf_nested(e), f, rn, noise, true);
-      if (r != Fast::kDone) return r;
-    } else {
-      if (pl->vmodel[v]) {
-        if (steady_model(e, pl->vmodel[v], f, noise) == Step::kModel) steady_convert(e, rn, noise);
-      } else {
-        vh_eval(e, NPK_Y, rf_run.eval_mask, 0, noise);
-      }
-      if (e->state & ES_ERROR) return failed();
-    }
-    ++v;
-  }
-  rf_assemble_admittance(s, 0, 0);
-  if (nested) rf_reduce_system(s, 0, 0);
-  rf_sys(s)->state = RF_STATE_EVALUATED;
-  return Fast::kDone;
+    rf_assemble_admittance(s, 0, 0);
+    if (nested) rf_reduce_system(s, 0, 0);
+    rf_sys(s)->state = RF_STATE_EVALUATED;
+    return Fast::kDone;
 }
 
 // A later point of a steady sweep: the state the reset, the source set-up and the evaluation's
 // node marks would leave, then the varying elements. kRedo when the point must take the whole
 // sequence after all (the frequency moved).
 Fast steady_point(SystemRecord* s, double f, int noise) {
-  RfPlan& pl = *rf_sys(s)->plan;
-  for (RfTerminal* t : pl.tree_terms) t->flags &= ~RFT_REACHED;
-  rf_set_frequency(f);
-  for (RfTerminal* t : pl.tree_marked) {
-    t->freq = f;
-    t->flags |= RFT_REACHED;
-  }
-  // The model frequency that the element evaluation sets for each element, once for them all.
-  const double af = std::fabs(f), model_f = af < 1.0 ? 1.0 : af;
-  sys_set_model_freq(model_f);
-  const Fast r = steady_eval(s, f, rf_var(EQ_RN), noise, false);
-  // None of the elements moves either frequency; should one have done so all the same, the
-  // point is made again the whole way.
-  return r == Fast::kDone && (rf_var(EQ_FREQ) != f || sys_model_freq() != model_f) ? Fast::kRedo : r;
+    RfPlan& pl = *rf_sys(s)->plan;
+    for (RfTerminal* t : pl.tree_terms) t->flags &= ~RFT_REACHED;
+    rf_set_frequency(f);
+    for (RfTerminal* t : pl.tree_marked) {
+        t->freq = f;
+        t->flags |= RFT_REACHED;
+    }
+    // The model frequency that the element evaluation sets for each element, once for them all.
+    const double af = std::fabs(f), model_f = af < 1.0 ? 1.0 : af;
+    sys_set_model_freq(model_f);
+    const Fast r = steady_eval(s, f, rf_var(EQ_RN), noise, false);
+    // None of the elements moves either frequency; should one have done so all the same, the
+    // point is made again the whole way.
+    return r == Fast::kDone && (rf_var(EQ_FREQ) != f || sys_model_freq() != model_f) ? Fast::kRedo : r;
 }
 
 }  // namespace
 
 bool rf_solve_point(SystemRecord* s, double f, int noise) {
-  RfPlan* pl = rf_sys(s)->plan;
-  const int saved = rf_run.noise_switch;
-  rf_run.noise_switch = noise;
-  const bool first = rf_run.eval_mask & 0x80000000u;
-  Fast fast = Fast::kRedo;
-  if (rf_run.eval_mask == 1u && pl->steady && noise == pl->steady_noise && pl->steady_epoch == g_analysis_epoch)
-    fast = steady_point(s, f, noise);
-  // An element that failed stays in error: its next points take the whole sequence, which stops
-  // at it.
-  if (fast == Fast::kFailed) pl->steady = false;
-  if (fast == Fast::kRedo) {
-    pl->steady = false;
-    rf_reset_flags(s);
-    rf_set_frequency(f);
-    rf_source_setup(s, nullptr, 2, 0);
-    rf_eval_system(s, 0, 0, 0);
-  }
-  if (!elt_run_error) {
-    rf_reduce_system(s, 0, 0);
-    if (noise) rf_noise_system(s, 2);
-    if (first && fast == Fast::kRedo) pl->steady = settle_sweep(s, f, noise);
-    rf_run.eval_mask = 1;
-  }
-  rf_run.noise_switch = saved;
-  return !elt_run_error;
+    RfPlan* pl = rf_sys(s)->plan;
+    const int saved = rf_run.noise_switch;
+    rf_run.noise_switch = noise;
+    const bool first = rf_run.eval_mask & 0x80000000u;
+    Fast fast = Fast::kRedo;
+    if (rf_run.eval_mask == 1u && pl->steady && noise == pl->steady_noise && pl->steady_epoch == g_analysis_epoch)
+        fast = steady_point(s, f, noise);
+    // An element that failed stays in error: its next points take the whole sequence, which stops
+    // at it.
+    if (fast == Fast::kFailed) pl->steady = false;
+    if (fast == Fast::kRedo) {
+        pl->steady = false;
+        rf_reset_flags(s);
+        rf_set_frequency(f);
+        rf_source_setup(s, nullptr, 2, 0);
+        rf_eval_system(s, 0, 0, 0);
+    }
+    if (!elt_run_error) {
+        rf_reduce_system(s, 0, 0);
+        if (noise) rf_noise_system(s, 2);
+        if (first && fast == Fast::kRedo) pl->steady = settle_sweep(s, f, noise);
+        rf_run.eval_mask = 1;
+    }
+    rf_run.noise_switch = saved;
+    return !elt_run_error;
 }
 
 bool rf_port_sparams(SystemRecord* s, Cd* out) {
-  RfSystem* rs = rf_sys(s);
-  const int p = rs->p;
-  if (p > 20) return false;
-  Cd zref[20];
-  const double rn = rf_var(EQ_RN);
-  for (int i = 0; i < p; ++i) zref[i] = {rn, 0};
-  for (int i = 0; i < p; ++i) {
-    const Cd* row = rs->Yred->crow(i);
-    for (int j = 0; j < p; ++j) out[i * p + j] = row[j];
-  }
-  return ma_convert(p, NPK_Y, NPK_S, out, out, zref) == 1;
+    RfSystem* rs = rf_sys(s);
+    const int p = rs->p;
+    if (p > 20) return false;
+    Cd zref[20];
+    const double rn = rf_var(EQ_RN);
+    for (int i = 0; i < p; ++i) zref[i] = {rn, 0};
+    for (int i = 0; i < p; ++i) {
+        const Cd* row = rs->Yred->crow(i);
+        for (int j = 0; j < p; ++j) out[i * p + j] = row[j];
+    }
+    return ma_convert(p, NPK_Y, NPK_S, out, out, zref) == 1;
 }

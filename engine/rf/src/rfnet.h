@@ -20,12 +20,12 @@
 // Analysis values of one node, kept in the node's analysis record (shared by a nested system's
 // port node with the parent's node it stands for).
 struct RfTerminal {
-  uint32_t flags;  // RFT_REACHED
-  int32_t reserved;
-  double freq;  // Hz, the frequency that reaches the node
-  Cd voltage;
-  Cd excitation;   // current injected at a source port
-  Cd termination;  // impedance terminating a port node
+    uint32_t flags;  // RFT_REACHED
+    int32_t reserved;
+    double freq;  // Hz, the frequency that reaches the node
+    Cd voltage;
+    Cd excitation;   // current injected at a source port
+    Cd termination;  // impedance terminating a port node
 };
 static_assert(sizeof(RfTerminal) <= NODE_ANALYSIS_BYTES, "the terminal fits the node's analysis record");
 enum : uint32_t { RFT_REACHED = 1 };
@@ -33,12 +33,12 @@ inline RfTerminal* rf_terminal(NodeRecord* n) { return reinterpret_cast<RfTermin
 
 // Node flags used by the RF side (the system reader sets 4, 8 and 0x4000).
 enum : uint32_t {
-  RFN_SOURCE = NF_INPUT,      // 4: source port
-  RFN_PORT = NF_TERMINAL,     // 8: a port (a load port unless it is also a source)
-  RFN_CHANNELS = 0xF00,       // channel marks
-  RFN_VISITED = 0x1000,       // inside the channel grouping only
-  RFN_CHANNEL_SOURCE = 0x20000,
-  RFN_CHANNEL_LOAD = 0x40000,
+    RFN_SOURCE = NF_INPUT,   // 4: source port
+    RFN_PORT = NF_TERMINAL,  // 8: a port (a load port unless it is also a source)
+    RFN_CHANNELS = 0xF00,    // channel marks
+    RFN_VISITED = 0x1000,    // inside the channel grouping only
+    RFN_CHANNEL_SOURCE = 0x20000,
+    RFN_CHANNEL_LOAD = 0x40000,
 };
 inline bool rf_is_source(const NodeRecord* n) { return n->flags & RFN_SOURCE; }
 // Every terminal carries 8; a load port is one that is no source.
@@ -47,13 +47,13 @@ inline bool rf_is_port(const NodeRecord* n) { return n->flags & (RFN_SOURCE | RF
 
 // The RF view of an element's pin record.
 struct RfPin {
-  uint32_t flags;  // RFP_* and the reader's port flags
-  uint32_t reserved;
-  NodeRecord* node;  // none for ground
-  Cd z_element;      // stored: the impedance looking into the element at the pin
-  Cd z_network;      // stored: the impedance the network presents to the pin
-  double power;      // the power at the port (pins 0 and 1: the element's two port powers)
-  double spare;
+    uint32_t flags;  // RFP_* and the reader's port flags
+    uint32_t reserved;
+    NodeRecord* node;  // none for ground
+    Cd z_element;      // stored: the impedance looking into the element at the pin
+    Cd z_network;      // stored: the impedance the network presents to the pin
+    double power;      // the power at the port (pins 0 and 1: the element's two port powers)
+    double spare;
 };
 static_assert(sizeof(RfPin) == sizeof(PortRecord), "an RF pin overlays the element's port record");
 enum : uint32_t { RFP_INPUT = 0x40, RFP_OUTPUT = 0x80, RFP_STORED_Z = 0x100 };
@@ -61,7 +61,7 @@ inline RfPin* rf_pin(ElementRecord* e, int k) { return reinterpret_cast<RfPin*>(
 inline NodeRecord* rf_pin_node(const ElementRecord* e, int k) { return e->ports ? e->ports[k].node : nullptr; }
 
 inline bool rf_is_nested(const ElementRecord* e) {
-  return e->cat_index == ELT_NEST_INDEX && (e->flags & EF_NESTED_SYS) && e->link;
+    return e->cat_index == ELT_NEST_INDEX && (e->flags & EF_NESTED_SYS) && e->link;
 }
 inline SystemRecord* rf_nested(const ElementRecord* e) { return static_cast<SystemRecord*>(e->link); }
 
@@ -69,17 +69,17 @@ struct RfPlan;
 
 // What the RF side keeps of a system (the system's analysis field).
 struct RfSystem {
-  ComplexMatrix* Y = nullptr;     // n x n nodal admittance
-  ComplexMatrix* Yred = nullptr;  // p x p port admittance
-  ComplexMatrix* X = nullptr;     // p x (n - p): B D^-1 of the dense reduction
-  ComplexMatrix* Nn = nullptr;    // n x n noise-current correlation
-  ComplexMatrix* Nred = nullptr;  // p x p
-  int32_t p = 0;                  // port nodes (numbered first)
-  int32_t state = 0;              // 2: evaluated at the current frequency
-  uint32_t order = 0;             // RFO_*
-  int32_t nchannels = 0;
-  SystemRecord** channels = nullptr;
-  RfPlan* plan = nullptr;  // assembly and elimination plan of the storage set-up
+    ComplexMatrix* Y = nullptr;     // n x n nodal admittance
+    ComplexMatrix* Yred = nullptr;  // p x p port admittance
+    ComplexMatrix* X = nullptr;     // p x (n - p): B D^-1 of the dense reduction
+    ComplexMatrix* Nn = nullptr;    // n x n noise-current correlation
+    ComplexMatrix* Nred = nullptr;  // p x p
+    int32_t p = 0;                  // port nodes (numbered first)
+    int32_t state = 0;              // 2: evaluated at the current frequency
+    uint32_t order = 0;             // RFO_*
+    int32_t nchannels = 0;
+    SystemRecord** channels = nullptr;
+    RfPlan* plan = nullptr;  // assembly and elimination plan of the storage set-up
 };
 enum : uint32_t { RFO_ORDERED = 2, RFO_FAILED = 4 };
 enum : int { RF_STATE_EVALUATED = 2 };

@@ -15,142 +15,142 @@
 namespace {
 
 class LibraryTest : public NetlistTest {
- protected:
-  // The engine library starts its layers itself; these tests link the layers alone.
-  void SetUp() override {
-    NetlistTest::SetUp();
-    rf_install();
-  }
-  // The first element of system S in a netlist of one component statement.
-  ElementRecord* element(const std::string& statement, const std::string& before = "") {
-    if (parse(before + "SYS\nE: " + statement + "\nS: 2POR 1 2\nEND\nSOURCE\nEND\n") != 0) return nullptr;
-    SystemRecord* s = sys("S");
-    return s && s->nrf > 0 ? s->rf[0] : nullptr;
-  }
-  static void at(double f) { eq_set_value(EQ_IDX_FREQ + EQ_FREQ, f), sys_set_model_freq(f); }
+protected:
+    // The engine library starts its layers itself; these tests link the layers alone.
+    void SetUp() override {
+        NetlistTest::SetUp();
+        rf_install();
+    }
+    // The first element of system S in a netlist of one component statement.
+    ElementRecord* element(const std::string& statement, const std::string& before = "") {
+        if (parse(before + "SYS\nE: " + statement + "\nS: 2POR 1 2\nEND\nSOURCE\nEND\n") != 0) return nullptr;
+        SystemRecord* s = sys("S");
+        return s && s->nrf > 0 ? s->rf[0] : nullptr;
+    }
+    static void at(double f) { eq_set_value(EQ_IDX_FREQ + EQ_FREQ, f), sys_set_model_freq(f); }
 };
 
 TEST_F(LibraryTest, LumpedElementIsAnImpedanceBetweenItsNodes) {
-  ElementRecord* e = element("RES 1 2 R=50");
-  ASSERT_NE(e, nullptr) << all();
-  EXPECT_EQ(e->id, ELT_ID_LIBRARY);
-  EXPECT_EQ(e->reserved, 1);
-  EXPECT_EQ(e->nodes, 2);
-  at(1e9);
-  vh_calc(e);
-  EXPECT_EQ(e->repr, NPK_SIMPLE_Z);
-  EXPECT_EQ(e->response[0].re, 50.0);
-  EXPECT_EQ(e->state & ES_ERROR, 0u);
+    ElementRecord* e = element("RES 1 2 R=50");
+    ASSERT_NE(e, nullptr) << all();
+    EXPECT_EQ(e->id, ELT_ID_LIBRARY);
+    EXPECT_EQ(e->reserved, 1);
+    EXPECT_EQ(e->nodes, 2);
+    at(1e9);
+    vh_calc(e);
+    EXPECT_EQ(e->repr, NPK_SIMPLE_Z);
+    EXPECT_EQ(e->response[0].re, 50.0);
+    EXPECT_EQ(e->state & ES_ERROR, 0u);
 }
 
 TEST_F(LibraryTest, TwoPortsOnFourNodesAreStampedWithTheirReturns) {
-  // A line of two given nodes gets the row's four, the last two grounded.
-  ElementRecord* e = element("TRL 1 2 Z=50 P=0.1 K=4");
-  ASSERT_NE(e, nullptr) << all();
-  ASSERT_EQ(e->nodes, 4);
-  EXPECT_EQ(e->library_set, 1);
-  EXPECT_EQ(elt_nodes(e)[3], -1);
-  EXPECT_TRUE(e->ports[3].flags & PORT_MISSING);
-  at(1e9);
-  vh_calc(e);
-  EXPECT_EQ(e->repr, NPK_Y);
-  const double th = 2 * 0.1 * 2 * M_PI * 1e9 / 299792512.0;
-  EXPECT_NEAR(e->response[0].im, -1 / (50 * std::tan(th)), 1e-6);
-  EXPECT_NEAR(e->response[2].im, 1 / (50 * std::tan(th)), 1e-6);  // port 1's return at node 3
-  for (int r = 0; r < 4; ++r) {
-    Cd sum{0, 0};
-    for (int c = 0; c < 4; ++c) sum = sum + e->response[r * 4 + c];
-    EXPECT_LT(cmod(sum), 1e-6) << r;
-  }
-  // The op-amp keeps its four terminals.
-  ElementRecord* a = element("OPA 1 2 0 0 A=1000");
-  ASSERT_EQ(a, nullptr);  // R1 and R2 must be given
-  a = element("OPA 1 2 0 0 A=1000 R1=1E6 R2=75");
-  ASSERT_NE(a, nullptr) << all();
-  vh_calc(a);
-  EXPECT_NEAR(a->response[4].re, 1000 / 75.0, 1e-3);
+    // A line of two given nodes gets the row's four, the last two grounded.
+    ElementRecord* e = element("TRL 1 2 Z=50 P=0.1 K=4");
+    ASSERT_NE(e, nullptr) << all();
+    ASSERT_EQ(e->nodes, 4);
+    EXPECT_EQ(e->library_set, 1);
+    EXPECT_EQ(elt_nodes(e)[3], -1);
+    EXPECT_TRUE(e->ports[3].flags & PORT_MISSING);
+    at(1e9);
+    vh_calc(e);
+    EXPECT_EQ(e->repr, NPK_Y);
+    const double th = 2 * 0.1 * 2 * M_PI * 1e9 / 299792512.0;
+    EXPECT_NEAR(e->response[0].im, -1 / (50 * std::tan(th)), 1e-6);
+    EXPECT_NEAR(e->response[2].im, 1 / (50 * std::tan(th)), 1e-6);  // port 1's return at node 3
+    for (int r = 0; r < 4; ++r) {
+        Cd sum{0, 0};
+        for (int c = 0; c < 4; ++c) sum = sum + e->response[r * 4 + c];
+        EXPECT_LT(cmod(sum), 1e-6) << r;
+    }
+    // The op-amp keeps its four terminals.
+    ElementRecord* a = element("OPA 1 2 0 0 A=1000");
+    ASSERT_EQ(a, nullptr);  // R1 and R2 must be given
+    a = element("OPA 1 2 0 0 A=1000 R1=1E6 R2=75");
+    ASSERT_NE(a, nullptr) << all();
+    vh_calc(a);
+    EXPECT_NEAR(a->response[4].re, 1000 / 75.0, 1e-3);
 }
 
 TEST_F(LibraryTest, SweptValuesReachTheirPlaceInTheMatchedSet) {
-  // F is given first but lands in the fourth place of CCG's set.
-  ElementRecord* e = element("CCG 1 2 F=FC R1=10 R2=20 B=2", "FC: 1E6\n");
-  ASSERT_NE(e, nullptr) << all();
-  const int f_slot = 1 + 4 + 3;
-  EXPECT_EQ(e->values[f_slot], 1e6);
-  int found = -1;
-  eq_for_each_reference(true, [&](void*, const VariableReference& r) {
-    if (r.target == e) found = r.param;
-  });
-  EXPECT_EQ(found, f_slot);
+    // F is given first but lands in the fourth place of CCG's set.
+    ElementRecord* e = element("CCG 1 2 F=FC R1=10 R2=20 B=2", "FC: 1E6\n");
+    ASSERT_NE(e, nullptr) << all();
+    const int f_slot = 1 + 4 + 3;
+    EXPECT_EQ(e->values[f_slot], 1e6);
+    int found = -1;
+    eq_for_each_reference(true, [&](void*, const VariableReference& r) {
+        if (r.target == e) found = r.param;
+    });
+    EXPECT_EQ(found, f_slot);
 }
 
 TEST_F(LibraryTest, StatementErrorsAreReported) {
-  EXPECT_EQ(element("RES 1 2 3 R=50"), nullptr);
-  EXPECT_TRUE(has("Too many node numbers given while parsing RES")) << all();
-  EXPECT_EQ(element("CAP 1 2"), nullptr);
-  EXPECT_TRUE(has("could not match option")) << all();
-  std::string many = "RES 1 2";
-  for (int i = 0; i < 21; ++i) many += " R=1";
-  EXPECT_EQ(element(many), nullptr);
-  EXPECT_TRUE(has("could not match option")) << all();
+    EXPECT_EQ(element("RES 1 2 3 R=50"), nullptr);
+    EXPECT_TRUE(has("Too many node numbers given while parsing RES")) << all();
+    EXPECT_EQ(element("CAP 1 2"), nullptr);
+    EXPECT_TRUE(has("could not match option")) << all();
+    std::string many = "RES 1 2";
+    for (int i = 0; i < 21; ++i) many += " R=1";
+    EXPECT_EQ(element(many), nullptr);
+    EXPECT_TRUE(has("could not match option")) << all();
 }
 
 TEST_F(LibraryTest, ModelFailureIsTheElementsError) {
-  ElementRecord* e = element("MUI 1 2 L1=1E-9 L2=2E-9 K=1.2");
-  ASSERT_NE(e, nullptr) << all();
-  g_msgs.clear();
-  elt_run_error = 0;
-  at(1e9);
-  vh_calc(e);
-  EXPECT_TRUE(e->state & ES_ERROR);
-  EXPECT_EQ(elt_run_error, 1);
-  elt_run_error = 0;
+    ElementRecord* e = element("MUI 1 2 L1=1E-9 L2=2E-9 K=1.2");
+    ASSERT_NE(e, nullptr) << all();
+    g_msgs.clear();
+    elt_run_error = 0;
+    at(1e9);
+    vh_calc(e);
+    EXPECT_TRUE(e->state & ES_ERROR);
+    EXPECT_EQ(elt_run_error, 1);
+    elt_run_error = 0;
 }
 
 TEST_F(LibraryTest, LinesOnSubstrateDefinitionsOfTheDataSection) {
-  const std::string data =
-      "DATA\n SUB1: MS H = 0.635MM ER = 9.8 TAND = 0.001 MET1 = CU 17UM ;substrate\n"
-      " GUIDE1:RWG ER=1 MET1=2.44 5UM\nEND\n";
-  ElementRecord* e = element("TRL 1 2 W=0.6MM P=10MM SUB1", data);
-  ASSERT_NE(e, nullptr) << all();
-  EXPECT_EQ(e->library_set, 4);
-  at(5e9);
-  vh_calc(e);
-  ASSERT_EQ(e->state & ES_ERROR, 0u) << model_error.message;
-  // The same line from a record written word by word.
-  const auto direct = et::eval(25, 4, {1, 2, -1, -1, 0.6e-3, 10e-3, 2}, 4, 5e9,
-                               et::microstrip(0.635e-3f, 9.8f, 0, 0.001f, {metal_code_word(3), 17e-6f}));
-  for (int i = 0; i < 16; ++i) EXPECT_TRUE(et::near(e->response[i], direct.m[i], 1e-6)) << i;
-  EXPECT_GT(line_block.alpc[0], 0.0f);
+    const std::string data =
+        "DATA\n SUB1: MS H = 0.635MM ER = 9.8 TAND = 0.001 MET1 = CU 17UM ;substrate\n"
+        " GUIDE1:RWG ER=1 MET1=2.44 5UM\nEND\n";
+    ElementRecord* e = element("TRL 1 2 W=0.6MM P=10MM SUB1", data);
+    ASSERT_NE(e, nullptr) << all();
+    EXPECT_EQ(e->library_set, 4);
+    at(5e9);
+    vh_calc(e);
+    ASSERT_EQ(e->state & ES_ERROR, 0u) << model_error.message;
+    // The same line from a record written word by word.
+    const auto direct = et::eval(25, 4, {1, 2, -1, -1, 0.6e-3, 10e-3, 2}, 4, 5e9,
+                                 et::microstrip(0.635e-3f, 9.8f, 0, 0.001f, {metal_code_word(3), 17e-6f}));
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(et::near(e->response[i], direct.m[i], 1e-6)) << i;
+    EXPECT_GT(line_block.alpc[0], 0.0f);
 
-  ElementRecord* w = element("RWG 1 2 A=22.86MM B=10.16MM P=0.1 GUIDE1", data);
-  ASSERT_NE(w, nullptr) << all();
-  at(10e9);
-  vh_calc(w);
-  ASSERT_EQ(w->state & ES_ERROR, 0u) << model_error.message;
-  EXPECT_NEAR(model.zline.re, 444, 1);
-  double out[20];
-  EXPECT_EQ(vh_substrate_data(w, out), 4);
-  EXPECT_EQ(out[0], 4);
-  EXPECT_EQ(vh_metal_data(w, out), 8);
-  EXPECT_FLOAT_EQ(out[1], 2.44f);
-  EXPECT_EQ(vh_substrate_data(element("RES 1 2 R=50"), out), 0);
+    ElementRecord* w = element("RWG 1 2 A=22.86MM B=10.16MM P=0.1 GUIDE1", data);
+    ASSERT_NE(w, nullptr) << all();
+    at(10e9);
+    vh_calc(w);
+    ASSERT_EQ(w->state & ES_ERROR, 0u) << model_error.message;
+    EXPECT_NEAR(model.zline.re, 444, 1);
+    double out[20];
+    EXPECT_EQ(vh_substrate_data(w, out), 4);
+    EXPECT_EQ(out[0], 4);
+    EXPECT_EQ(vh_metal_data(w, out), 8);
+    EXPECT_FLOAT_EQ(out[1], 2.44f);
+    EXPECT_EQ(vh_substrate_data(element("RES 1 2 R=50"), out), 0);
 }
 
 TEST_F(LibraryTest, SubstrateDefinitionErrors) {
-  struct Case {
-    const char* data;
-    const char* message;
-  };
-  for (const Case& c : std::vector<Case>{{" S: MS H=1MM TAND=0.01\n", "missing required keyword: ER"},
-                                         {" S: SL ER=2.2\n", "missing required keyword: B"},
-                                         {" S: MS H=1MM ER=4 FOO=1\n", "data keyword: FOO"},
-                                         {" S: MS H=1MM ER=4 MET1=XX 1UM\n", "data keyword: XX"}}) {
-    EXPECT_EQ(element("TRL 1 2 W=1MM P=1MM S", std::string("DATA\n") + c.data + "END\n"), nullptr);
-    EXPECT_TRUE(has(c.message)) << c.data << all();
-  }
-  EXPECT_EQ(element("TRL 1 2 W=1MM P=1MM NOSUCHSUB"), nullptr);
-  EXPECT_TRUE(has("data keyword: NOSUCHSU")) << all();
+    struct Case {
+        const char* data;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{{" S: MS H=1MM TAND=0.01\n", "missing required keyword: ER"},
+                                           {" S: SL ER=2.2\n", "missing required keyword: B"},
+                                           {" S: MS H=1MM ER=4 FOO=1\n", "data keyword: FOO"},
+                                           {" S: MS H=1MM ER=4 MET1=XX 1UM\n", "data keyword: XX"}}) {
+        EXPECT_EQ(element("TRL 1 2 W=1MM P=1MM S", std::string("DATA\n") + c.data + "END\n"), nullptr);
+        EXPECT_TRUE(has(c.message)) << c.data << all();
+    }
+    EXPECT_EQ(element("TRL 1 2 W=1MM P=1MM NOSUCHSUB"), nullptr);
+    EXPECT_TRUE(has("data keyword: NOSUCHSU")) << all();
 }
 
 }  // namespace

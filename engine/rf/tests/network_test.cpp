@@ -8,254 +8,259 @@
 namespace {
 
 class NetworkTest : public RfTest {
- protected:
-  // The current that leaves node `number` of s through Y at the last solution (zero by Kirchhoff).
-  static Cd residual(SystemRecord* s, int number) {
-    const ComplexMatrix* y = rf_sys(s)->Y;
-    const int k = rf_node_index(s, node(s, number));
-    Cd sum{0, 0};
-    for (int j = 0; j < s->nnodes; ++j) sum = sum + y->crow(k)[j] * rf_terminal(s->node_records[j])->voltage;
-    return sum;
-  }
+protected:
+    // The current that leaves node `number` of s through Y at the last solution (zero by Kirchhoff).
+    static Cd residual(SystemRecord* s, int number) {
+        const ComplexMatrix* y = rf_sys(s)->Y;
+        const int k = rf_node_index(s, node(s, number));
+        Cd sum{0, 0};
+        for (int j = 0; j < s->nnodes; ++j) sum = sum + y->crow(k)[j] * rf_terminal(s->node_records[j])->voltage;
+        return sum;
+    }
 };
 
 std::string expand(std::string text) {
-  for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
-  for (size_t at; (at = text.find("@DATA@")) != std::string::npos;) text.replace(at, 6, rf_data_dir());
-  return text;
+    for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+    for (size_t at; (at = text.find("@DATA@")) != std::string::npos;) text.replace(at, 6, rf_data_dir());
+    return text;
 }
 
 TEST_F(NetworkTest, PortSParametersAgreeWithScikitRf) {
-  const std::vector<RefLine> lines = ref_lines("networks.txt");
-  int networks = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].tag != "net") continue;
-    const std::string name = lines[i].rest.substr(0, lines[i].rest.find(' '));
-    SCOPED_TRACE(name);
-    const int p = std::stoi(lines[i].rest.substr(lines[i].rest.find(' ') + 1));
-    SystemRecord* s = build(expand(lines[i + 1].rest));
-    ASSERT_NE(s, nullptr) << all();
-    ASSERT_EQ(rf_port_count(s), p);
-    ++networks;
-    for (size_t k = i + 2; lines[k].tag == "f"; ++k) {
-      const std::vector<double> v = lines[k].values();
-      const std::vector<Cd> want = lines[k].complex_values(1);
-      const std::vector<Cd> got = sparams(s, v[0]);
-      ASSERT_EQ(got.size(), want.size());
-      for (size_t e = 0; e < got.size(); ++e)
-        EXPECT_LT(rel_err(got[e], want[e]), 1e-9)
-            << "f " << v[0] << " entry " << e << ": " << got[e].re << " " << got[e].im << " want " << want[e].re
-            << " " << want[e].im;
+    const std::vector<RefLine> lines = ref_lines("networks.txt");
+    int networks = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].tag != "net") continue;
+        const std::string name = lines[i].rest.substr(0, lines[i].rest.find(' '));
+        SCOPED_TRACE(name);
+        const int p = std::stoi(lines[i].rest.substr(lines[i].rest.find(' ') + 1));
+        SystemRecord* s = build(expand(lines[i + 1].rest));
+        ASSERT_NE(s, nullptr) << all();
+        ASSERT_EQ(rf_port_count(s), p);
+        ++networks;
+        for (size_t k = i + 2; lines[k].tag == "f"; ++k) {
+            const std::vector<double> v = lines[k].values();
+            const std::vector<Cd> want = lines[k].complex_values(1);
+            const std::vector<Cd> got = sparams(s, v[0]);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t e = 0; e < got.size(); ++e)
+                EXPECT_LT(rel_err(got[e], want[e]), 1e-9) << "f " << v[0] << " entry " << e << ": " << got[e].re << " "
+                                                          << got[e].im << " want " << want[e].re << " " << want[e].im;
+        }
     }
-  }
-  EXPECT_EQ(networks, 5);
+    EXPECT_EQ(networks, 5);
 }
 
 TEST_F(NetworkTest, TwoSeriesAdmittancesReduceToTheirSeriesConnection) {
-  SystemRecord* s = build("SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nB: ATTE* 2 3 ATTENUATION=5dB VSWR1=1.4\n"
-                          "C: 2POR 1 3\nEND\nSOURCE\nEND\n");
-  ASSERT_NE(s, nullptr) << all();
-  ASSERT_TRUE(rf_solve_point(s, 1e9, 0));
-  RfSystem* rs = rf_sys(s);
-  // Kron reduction of the middle node by hand from the assembled Y.
-  const ComplexMatrix* y = rs->Y;
-  ASSERT_EQ(y->rows, 3);
-  const Cd d = y->crow(2)[2];
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) {
-      const Cd want = y->crow(i)[j] - y->crow(i)[2] * y->crow(2)[j] / d;
-      EXPECT_LT(rel_err(rs->Yred->crow(i)[j], want), 1e-12);
+    SystemRecord* s = build(
+        "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nB: ATTE* 2 3 ATTENUATION=5dB VSWR1=1.4\n"
+        "C: 2POR 1 3\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    ASSERT_TRUE(rf_solve_point(s, 1e9, 0));
+    RfSystem* rs = rf_sys(s);
+    // Kron reduction of the middle node by hand from the assembled Y.
+    const ComplexMatrix* y = rs->Y;
+    ASSERT_EQ(y->rows, 3);
+    const Cd d = y->crow(2)[2];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const Cd want = y->crow(i)[j] - y->crow(i)[2] * y->crow(2)[j] / d;
+            EXPECT_LT(rel_err(rs->Yred->crow(i)[j], want), 1e-12);
+        }
+    // The dense reduction of the same matrix gives the same port matrix and the transfer block.
+    ComplexMatrix* r = ma_mat_new(2, 2);
+    ComplexMatrix* x = ma_mat_new(2, 1);
+    ma_reduce_ports(y, r, x);
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) EXPECT_LT(rel_err(r->crow(i)[j], rs->Yred->crow(i)[j]), 1e-12);
+        EXPECT_LT(rel_err(x->crow(i)[0], y->crow(i)[2] / d), 1e-12);
     }
-  // The dense reduction of the same matrix gives the same port matrix and the transfer block.
-  ComplexMatrix* r = ma_mat_new(2, 2);
-  ComplexMatrix* x = ma_mat_new(2, 1);
-  ma_reduce_ports(y, r, x);
-  for (int i = 0; i < 2; ++i) {
-    for (int j = 0; j < 2; ++j) EXPECT_LT(rel_err(r->crow(i)[j], rs->Yred->crow(i)[j]), 1e-12);
-    EXPECT_LT(rel_err(x->crow(i)[0], y->crow(i)[2] / d), 1e-12);
-  }
-  ma_mat_free(r);
-  ma_mat_free(x);
+    ma_mat_free(r);
+    ma_mat_free(x);
 }
 
 TEST_F(NetworkTest, NoiseReductionKeepsTheTransferBlockAndMatchesTheSparseSteps) {
-  SystemRecord* s = build("SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nS1: PSPLIT* 2 3 4\nB: ATTE* 3 5 ATTENUATION=2dB\n"
-                          "D: DELAY 4 6 T=0.3ns\nC1: PCOMBIN* 5 6 7\nE: ATTE* 7 8 ATTENUATION=1dB VSWR2=1.5\n"
-                          "C: 2POR 1 8\nEND\nSOURCE\nEND\n");
-  ASSERT_NE(s, nullptr) << all();
-  ASSERT_TRUE(rf_solve_point(s, 1.1e9, 1));
-  RfSystem* rs = rf_sys(s);
-  const int p = rs->p, q = s->nnodes - p;
-  ComplexMatrix* r = ma_mat_new(p, p);
-  ComplexMatrix* x = ma_mat_new(p, q);
-  ComplexMatrix* nr = ma_mat_new(p, p);
-  ma_reduce_ports(rs->Y, r, x);
-  ComplexMatrix* before = ma_mat_new(p, q);
-  ma_mat_copy(before, x);
-  ma_reduce_noise(rs->Nn, nr, x);
-  for (int i = 0; i < p; ++i) {
-    for (int j = 0; j < q; ++j) EXPECT_TRUE(x->crow(i)[j] == before->crow(i)[j]);
-    for (int j = 0; j < p; ++j) {
-      EXPECT_LT(rel_err(r->crow(i)[j], rs->Yred->crow(i)[j]), 1e-10);
-      // Noise currents are ~1e-22 A^2: compared relative to the matrix.
-      EXPECT_LT(cmod(nr->crow(i)[j] - rs->Nred->crow(i)[j]) / cmod(nr->crow(0)[0]), 1e-10);
+    SystemRecord* s = build(
+        "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nS1: PSPLIT* 2 3 4\nB: ATTE* 3 5 ATTENUATION=2dB\n"
+        "D: DELAY 4 6 T=0.3ns\nC1: PCOMBIN* 5 6 7\nE: ATTE* 7 8 ATTENUATION=1dB VSWR2=1.5\n"
+        "C: 2POR 1 8\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    ASSERT_TRUE(rf_solve_point(s, 1.1e9, 1));
+    RfSystem* rs = rf_sys(s);
+    const int p = rs->p, q = s->nnodes - p;
+    ComplexMatrix* r = ma_mat_new(p, p);
+    ComplexMatrix* x = ma_mat_new(p, q);
+    ComplexMatrix* nr = ma_mat_new(p, p);
+    ma_reduce_ports(rs->Y, r, x);
+    ComplexMatrix* before = ma_mat_new(p, q);
+    ma_mat_copy(before, x);
+    ma_reduce_noise(rs->Nn, nr, x);
+    for (int i = 0; i < p; ++i) {
+        for (int j = 0; j < q; ++j) EXPECT_TRUE(x->crow(i)[j] == before->crow(i)[j]);
+        for (int j = 0; j < p; ++j) {
+            EXPECT_LT(rel_err(r->crow(i)[j], rs->Yred->crow(i)[j]), 1e-10);
+            // Noise currents are ~1e-22 A^2: compared relative to the matrix.
+            EXPECT_LT(cmod(nr->crow(i)[j] - rs->Nred->crow(i)[j]) / cmod(nr->crow(0)[0]), 1e-10);
+        }
     }
-  }
-  for (ComplexMatrix* m : {r, x, nr, before}) ma_mat_free(m);
+    for (ComplexMatrix* m : {r, x, nr, before}) ma_mat_free(m);
 }
 
 TEST_F(NetworkTest, SolutionGivesTheNodeVoltagesOfTheTerminatedNetwork) {
-  SystemRecord* s = build("SYS\nA: ATTE* 1 2 ATTENUATION=6dB\nD: DELAY 2 3 T=0.21ns\n"
-                          "B: ATTE* 3 4 ATTENUATION=3dB VSWR1=2\nC: 2POR 1 4\nEND\nSOURCE\nEND\n");
-  ASSERT_NE(s, nullptr) << all();
-  ASSERT_TRUE(rf_solve_point(s, 0.9e9, 0));
-  NodeRecord* in = node(s, 1);
-  NodeRecord* out = node(s, 4);
-  rf_terminal(in)->termination = rf_terminal(out)->termination = {50, 0};
-  rf_terminal(in)->excitation = {2.0 / 50, 0};
-  rf_solve_system(s, 0, 0);
-  // With a 1 V incident wave (2 V behind 50 ohms) the load voltage is S21 and the input V = 1 + S11.
-  std::vector<Cd> sp(4);
-  ASSERT_TRUE(rf_port_sparams(s, sp.data()));
-  EXPECT_LT(rel_err(rf_terminal(out)->voltage, sp[2]), 1e-12);
-  EXPECT_LT(rel_err(rf_terminal(in)->voltage, Cd{1, 0} + sp[0]), 1e-12);
-  // Internal nodes satisfy Kirchhoff's law.
-  EXPECT_LT(cmod(residual(s, 2)), 1e-12);
-  // No excitation: every voltage is zero.
-  rf_terminal(in)->excitation = {0, 0};
-  rf_solve_system(s, 0, 0);
-  for (int i = 0; i < s->nnodes; ++i) EXPECT_TRUE(rf_terminal(s->node_records[i])->voltage == (Cd{0, 0}));
+    SystemRecord* s = build(
+        "SYS\nA: ATTE* 1 2 ATTENUATION=6dB\nD: DELAY 2 3 T=0.21ns\n"
+        "B: ATTE* 3 4 ATTENUATION=3dB VSWR1=2\nC: 2POR 1 4\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    ASSERT_TRUE(rf_solve_point(s, 0.9e9, 0));
+    NodeRecord* in = node(s, 1);
+    NodeRecord* out = node(s, 4);
+    rf_terminal(in)->termination = rf_terminal(out)->termination = {50, 0};
+    rf_terminal(in)->excitation = {2.0 / 50, 0};
+    rf_solve_system(s, 0, 0);
+    // With a 1 V incident wave (2 V behind 50 ohms) the load voltage is S21 and the input V = 1 + S11.
+    std::vector<Cd> sp(4);
+    ASSERT_TRUE(rf_port_sparams(s, sp.data()));
+    EXPECT_LT(rel_err(rf_terminal(out)->voltage, sp[2]), 1e-12);
+    EXPECT_LT(rel_err(rf_terminal(in)->voltage, Cd{1, 0} + sp[0]), 1e-12);
+    // Internal nodes satisfy Kirchhoff's law.
+    EXPECT_LT(cmod(residual(s, 2)), 1e-12);
+    // No excitation: every voltage is zero.
+    rf_terminal(in)->excitation = {0, 0};
+    rf_solve_system(s, 0, 0);
+    for (int i = 0; i < s->nnodes; ++i) EXPECT_TRUE(rf_terminal(s->node_records[i])->voltage == (Cd{0, 0}));
 }
 
 TEST_F(NetworkTest, NestedVoltagesArePassedDown) {
-  SystemRecord* s = build("SYS\nA1: ATTE* 1 2 ATTENUATION=1dB\nP: VP 2 NAME=MID\nD1: DELAY 2 3 T=0.11ns\n"
-                          "SUB: 2POR 1 3\nEND\nSYS\nX1: SUB 1 2\nA: ATTE* 2 3 ATTENUATION=2dB\nC: 2POR 1 3\nEND\n"
-                          "SOURCE\nEND\n");
-  ASSERT_NE(s, nullptr) << all();
-  ASSERT_TRUE(rf_solve_point(s, 1.2e9, 0));
-  rf_terminal(node(s, 1))->termination = rf_terminal(node(s, 3))->termination = {50, 0};
-  rf_terminal(node(s, 1))->excitation = {2.0 / 50, 0};
-  SystemRecord* sub = rf_nested(s->rf[0]->cat_index == ELT_NEST_INDEX ? s->rf[0] : s->rf[1]);
-  sub->flags |= 0x200;  // a system with registered probes has its voltages passed down
-  rf_solve_system(s, 0, 0);
-  // The inner node 2 satisfies the nested system's own equations.
-  EXPECT_LT(cmod(residual(sub, 2)), 1e-12);
-  EXPECT_GT(cmod(rf_terminal(node(sub, 2))->voltage), 0.5);
+    SystemRecord* s = build(
+        "SYS\nA1: ATTE* 1 2 ATTENUATION=1dB\nP: VP 2 NAME=MID\nD1: DELAY 2 3 T=0.11ns\n"
+        "SUB: 2POR 1 3\nEND\nSYS\nX1: SUB 1 2\nA: ATTE* 2 3 ATTENUATION=2dB\nC: 2POR 1 3\nEND\n"
+        "SOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    ASSERT_TRUE(rf_solve_point(s, 1.2e9, 0));
+    rf_terminal(node(s, 1))->termination = rf_terminal(node(s, 3))->termination = {50, 0};
+    rf_terminal(node(s, 1))->excitation = {2.0 / 50, 0};
+    SystemRecord* sub = rf_nested(s->rf[0]->cat_index == ELT_NEST_INDEX ? s->rf[0] : s->rf[1]);
+    sub->flags |= 0x200;  // a system with registered probes has its voltages passed down
+    rf_solve_system(s, 0, 0);
+    // The inner node 2 satisfies the nested system's own equations.
+    EXPECT_LT(cmod(residual(sub, 2)), 1e-12);
+    EXPECT_GT(cmod(rf_terminal(node(sub, 2))->voltage), 0.5);
 }
 
 TEST_F(NetworkTest, AllPortNetworkCopiesItsMatrices) {
-  SystemRecord* s = build("SYS\nA: ATTE* 1 2 ATTENUATION=3dB VSWR1=1.2\nC: 2POR 1 2\nEND\nSOURCE\nEND\n");
-  ASSERT_NE(s, nullptr) << all();
-  ASSERT_TRUE(rf_solve_point(s, 1e9, 1));
-  RfSystem* rs = rf_sys(s);
-  EXPECT_EQ(rs->X, nullptr);
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) {
-      EXPECT_TRUE(rs->Yred->crow(i)[j] == rs->Y->crow(i)[j]);
-      EXPECT_TRUE(rs->Nred->crow(i)[j] == rs->Nn->crow(i)[j]);
-    }
+    SystemRecord* s = build("SYS\nA: ATTE* 1 2 ATTENUATION=3dB VSWR1=1.2\nC: 2POR 1 2\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    ASSERT_TRUE(rf_solve_point(s, 1e9, 1));
+    RfSystem* rs = rf_sys(s);
+    EXPECT_EQ(rs->X, nullptr);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_TRUE(rs->Yred->crow(i)[j] == rs->Y->crow(i)[j]);
+            EXPECT_TRUE(rs->Nred->crow(i)[j] == rs->Nn->crow(i)[j]);
+        }
 }
 
 TEST_F(NetworkTest, ElementInErrorStopsThePoint) {
-  SystemRecord* s = build("SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nB: ATTE* 2 3 ATTENUATION=3dB\nC: 2POR 1 3\nEND\n"
-                          "SOURCE\nEND\n");
-  ASSERT_NE(s, nullptr) << all();
-  s->rf[0]->state |= ES_ERROR;
-  rf_reset_flags(s);
-  rf_source_setup(s, nullptr, 2, 0);
-  rf_eval_system(s, 1, 0, 0);
-  EXPECT_EQ(elt_run_error, 1);
-  EXPECT_NE(rf_sys(s)->state, RF_STATE_EVALUATED);
+    SystemRecord* s = build(
+        "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nB: ATTE* 2 3 ATTENUATION=3dB\nC: 2POR 1 3\nEND\n"
+        "SOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    s->rf[0]->state |= ES_ERROR;
+    rf_reset_flags(s);
+    rf_source_setup(s, nullptr, 2, 0);
+    rf_eval_system(s, 1, 0, 0);
+    EXPECT_EQ(elt_run_error, 1);
+    EXPECT_NE(rf_sys(s)->state, RF_STATE_EVALUATED);
 }
 
 // What one point leaves behind: the port matrices and every node's frequency mark.
 struct PointState {
-  std::vector<Cd> y, n, nn;  // nn: the whole noise correlation, which the budget reads
-  std::vector<double> freq;
-  std::vector<uint32_t> flags;
+    std::vector<Cd> y, n, nn;  // nn: the whole noise correlation, which the budget reads
+    std::vector<double> freq;
+    std::vector<uint32_t> flags;
 };
 
 PointState point_state(SystemRecord* s) {
-  PointState st;
-  RfSystem* rs = rf_sys(s);
-  for (int i = 0; i < rs->p; ++i)
-    for (int j = 0; j < rs->p; ++j) {
-      st.y.push_back(rs->Yred->crow(i)[j]);
-      st.n.push_back(rs->Nred->crow(i)[j]);
+    PointState st;
+    RfSystem* rs = rf_sys(s);
+    for (int i = 0; i < rs->p; ++i)
+        for (int j = 0; j < rs->p; ++j) {
+            st.y.push_back(rs->Yred->crow(i)[j]);
+            st.n.push_back(rs->Nred->crow(i)[j]);
+        }
+    for (int i = 0; i < s->nnodes; ++i)
+        for (int j = 0; j < s->nnodes; ++j) st.nn.push_back(rs->Nn->crow(i)[j]);
+    for (int i = 0; i < s->nnodes; ++i) {
+        st.freq.push_back(rf_terminal(s->node_records[i])->freq);
+        st.flags.push_back(rf_terminal(s->node_records[i])->flags);
     }
-  for (int i = 0; i < s->nnodes; ++i)
-    for (int j = 0; j < s->nnodes; ++j) st.nn.push_back(rs->Nn->crow(i)[j]);
-  for (int i = 0; i < s->nnodes; ++i) {
-    st.freq.push_back(rf_terminal(s->node_records[i])->freq);
-    st.flags.push_back(rf_terminal(s->node_records[i])->flags);
-  }
-  return st;
+    return st;
 }
 
 TEST_F(NetworkTest, LaterPointsOfASweepAgreeWithEachPointSolvedAfresh) {
-  // Later points of a sweep evaluate only what changes with frequency; each must leave what the
-  // point solved as the first of a sweep leaves: a nested system of frequency-dependent elements
-  // between a splitter and a combiner, a mixer whose output runs at another frequency, and runs
-  // of frequency-independent elements between frequency-dependent ones, whose nodes a later
-  // point takes as eliminated.
-  const char* nets[] = {
-      "SYS\nD1: DELAY 1 2 T=0.1ns\nA1: ATTE* 2 3 ATTENUATION=1dB VSWR1=1.2\nP1: PHAS* 3 4 PH=10\n"
-      "A2: ATTE* 4 5 ATTENUATION=2dB VSWR2=1.4\nF1: BLPF 5 6 N=3 FC=2GHz\nA3: ATTE* 6 7 ATTENUATION=0.5dB\n"
-      "P2: PHAS* 7 8 PH=30\nD2: DELAY 8 9 T=0.3ns\nC: 2POR 1 9\nEND\nSOURCE\nEND\n",
-      "SYS\nF1: BLPF 1 2 N=5 FC=2GHz\nD1: DELAY 2 3 T=0.2ns\nSUB: 2POR 1 3\nEND\n"
-      "SYS\nA: ATTE* 1 2 ATTENUATION=1dB\nS1: PSPLIT* 2 3 4\nX1: SUB 3 5\nP: PHAS* 4 6 PH=20\n"
-      "M: PCOMBIN* 5 6 7\nE: ATTE* 7 8 ATTENUATION=2dB VSWR2=1.3\nC: 2POR 1 8\nEND\nSOURCE\nEND\n",
-      "SYS\nA: ATTE* 1 2 ATTENUATION=1dB\nM: MIXER* 2 3 FLO=100MHz\nF: BLPF 3 4 N=3 FC=1GHz\n"
-      "D: DELAY 4 5 T=0.3ns\nC: 2POR 1 5\nEND\nSOURCE\nEND\n",
-  };
-  const double fs[] = {0.3e9, 0.7e9, 1.1e9, 1.9e9, 2.6e9};
-  for (const char* net : nets) {
-    SCOPED_TRACE(net);
-    SystemRecord* s = build(expand(net));
-    ASSERT_NE(s, nullptr) << all();
-    for (int noise = 0; noise < 2; ++noise) {
-      std::vector<PointState> swept, fresh;
-      rf_begin_sweep();
-      for (double f : fs) {
-        ASSERT_TRUE(rf_solve_point(s, f, noise)) << all();
-        swept.push_back(point_state(s));
-      }
-      for (double f : fs) {
-        rf_begin_sweep();
-        ASSERT_TRUE(rf_solve_point(s, f, noise)) << all();
-        fresh.push_back(point_state(s));
-      }
-      for (size_t k = 0; k < std::size(fs); ++k) {
-        SCOPED_TRACE(fs[k]);
-        for (size_t e = 0; e < swept[k].y.size(); ++e) EXPECT_LT(rel_err(swept[k].y[e], fresh[k].y[e]), 1e-12);
-        if (noise) {
-          for (size_t e = 0; e < swept[k].n.size(); ++e)
-            EXPECT_LT(cmod(swept[k].n[e] - fresh[k].n[e]) / cmod(fresh[k].n[0]), 1e-12);
-          for (size_t e = 0; e < swept[k].nn.size(); ++e)
-            EXPECT_LT(cmod(swept[k].nn[e] - fresh[k].nn[e]) / cmod(fresh[k].nn[0]), 1e-12);
+    // Later points of a sweep evaluate only what changes with frequency; each must leave what the
+    // point solved as the first of a sweep leaves: a nested system of frequency-dependent elements
+    // between a splitter and a combiner, a mixer whose output runs at another frequency, and runs
+    // of frequency-independent elements between frequency-dependent ones, whose nodes a later
+    // point takes as eliminated.
+    const char* nets[] = {
+        "SYS\nD1: DELAY 1 2 T=0.1ns\nA1: ATTE* 2 3 ATTENUATION=1dB VSWR1=1.2\nP1: PHAS* 3 4 PH=10\n"
+        "A2: ATTE* 4 5 ATTENUATION=2dB VSWR2=1.4\nF1: BLPF 5 6 N=3 FC=2GHz\nA3: ATTE* 6 7 ATTENUATION=0.5dB\n"
+        "P2: PHAS* 7 8 PH=30\nD2: DELAY 8 9 T=0.3ns\nC: 2POR 1 9\nEND\nSOURCE\nEND\n",
+        "SYS\nF1: BLPF 1 2 N=5 FC=2GHz\nD1: DELAY 2 3 T=0.2ns\nSUB: 2POR 1 3\nEND\n"
+        "SYS\nA: ATTE* 1 2 ATTENUATION=1dB\nS1: PSPLIT* 2 3 4\nX1: SUB 3 5\nP: PHAS* 4 6 PH=20\n"
+        "M: PCOMBIN* 5 6 7\nE: ATTE* 7 8 ATTENUATION=2dB VSWR2=1.3\nC: 2POR 1 8\nEND\nSOURCE\nEND\n",
+        "SYS\nA: ATTE* 1 2 ATTENUATION=1dB\nM: MIXER* 2 3 FLO=100MHz\nF: BLPF 3 4 N=3 FC=1GHz\n"
+        "D: DELAY 4 5 T=0.3ns\nC: 2POR 1 5\nEND\nSOURCE\nEND\n",
+    };
+    const double fs[] = {0.3e9, 0.7e9, 1.1e9, 1.9e9, 2.6e9};
+    for (const char* net : nets) {
+        SCOPED_TRACE(net);
+        SystemRecord* s = build(expand(net));
+        ASSERT_NE(s, nullptr) << all();
+        for (int noise = 0; noise < 2; ++noise) {
+            std::vector<PointState> swept, fresh;
+            rf_begin_sweep();
+            for (double f : fs) {
+                ASSERT_TRUE(rf_solve_point(s, f, noise)) << all();
+                swept.push_back(point_state(s));
+            }
+            for (double f : fs) {
+                rf_begin_sweep();
+                ASSERT_TRUE(rf_solve_point(s, f, noise)) << all();
+                fresh.push_back(point_state(s));
+            }
+            for (size_t k = 0; k < std::size(fs); ++k) {
+                SCOPED_TRACE(fs[k]);
+                for (size_t e = 0; e < swept[k].y.size(); ++e) EXPECT_LT(rel_err(swept[k].y[e], fresh[k].y[e]), 1e-12);
+                if (noise) {
+                    for (size_t e = 0; e < swept[k].n.size(); ++e)
+                        EXPECT_LT(cmod(swept[k].n[e] - fresh[k].n[e]) / cmod(fresh[k].n[0]), 1e-12);
+                    for (size_t e = 0; e < swept[k].nn.size(); ++e)
+                        EXPECT_LT(cmod(swept[k].nn[e] - fresh[k].nn[e]) / cmod(fresh[k].nn[0]), 1e-12);
+                }
+                EXPECT_EQ(swept[k].freq, fresh[k].freq);
+                EXPECT_EQ(swept[k].flags, fresh[k].flags);
+            }
         }
-        EXPECT_EQ(swept[k].freq, fresh[k].freq);
-        EXPECT_EQ(swept[k].flags, fresh[k].flags);
-      }
     }
-  }
 }
 
 TEST_F(NetworkTest, DenseReductionServesPointsWithoutUsablePivots) {
-  // Two stiff throughs (a delay at a whole period) meet a resistive pad: the sparse steps and the
-  // dense form must agree wherever either is taken.
-  SystemRecord* s = build("SYS\nD1: DELAY 1 2 T=1ns\nA: ATTE* 2 3 ATTENUATION=3dB VSWR1=1.5\nD2: DELAY 3 4 T=0.5ns\n"
-                          "C: 2POR 1 4\nEND\nSOURCE\nEND\n");
-  ASSERT_NE(s, nullptr) << all();
-  for (double f : {1e9, 2e9, 1.3e9}) {
-    ASSERT_TRUE(rf_solve_point(s, f, 0));
-    RfSystem* rs = rf_sys(s);
-    ComplexMatrix* r = ma_mat_new(2, 2);
-    ma_reduce_ports(rs->Y, r, nullptr);
-    for (int i = 0; i < 2; ++i)
-      for (int j = 0; j < 2; ++j) EXPECT_LT(rel_err(rs->Yred->crow(i)[j], r->crow(i)[j]), 1e-9) << f;
-    ma_mat_free(r);
-  }
+    // Two stiff throughs (a delay at a whole period) meet a resistive pad: the sparse steps and the
+    // dense form must agree wherever either is taken.
+    SystemRecord* s = build(
+        "SYS\nD1: DELAY 1 2 T=1ns\nA: ATTE* 2 3 ATTENUATION=3dB VSWR1=1.5\nD2: DELAY 3 4 T=0.5ns\n"
+        "C: 2POR 1 4\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    for (double f : {1e9, 2e9, 1.3e9}) {
+        ASSERT_TRUE(rf_solve_point(s, f, 0));
+        RfSystem* rs = rf_sys(s);
+        ComplexMatrix* r = ma_mat_new(2, 2);
+        ma_reduce_ports(rs->Y, r, nullptr);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) EXPECT_LT(rel_err(rs->Yred->crow(i)[j], r->crow(i)[j]), 1e-9) << f;
+        ma_mat_free(r);
+    }
 }
 
 }  // namespace
@@ -263,16 +268,16 @@ TEST_F(NetworkTest, DenseReductionServesPointsWithoutUsablePivots) {
 namespace {
 
 TEST_F(NetworkTest, CircuitElementLibraryAnswersThroughTheSameContract) {
-  // A series resistor and a shunt capacitor of the component library (single precision).
-  SystemRecord* s = build("SYS\nR1: RES 1 2 R=50\nC1: CAP 2 0 C=1pF\nC: 2POR 1 2\nEND\nSOURCE\nEND\n");
-  ASSERT_NE(s, nullptr) << all();
-  const double w = 2 * M_PI * 1e9;
-  // Chain matrix [1, R; 0, 1] [1, 0; jwC, 1] against 50 ohms.
-  const Cd a{1, 50 * w * 1e-12}, b{50, 0}, c{0, w * 1e-12}, d{1, 0};
-  const Cd den = a + b * (1.0 / 50) + c * 50.0 + d;
-  const std::vector<Cd> sp = sparams(s, 1e9);
-  EXPECT_LT(rel_err(sp[0], (a + b * (1.0 / 50) - c * 50.0 - d) / den), 1e-6);
-  EXPECT_LT(rel_err(sp[2], Cd{2, 0} / den), 1e-6);
+    // A series resistor and a shunt capacitor of the component library (single precision).
+    SystemRecord* s = build("SYS\nR1: RES 1 2 R=50\nC1: CAP 2 0 C=1pF\nC: 2POR 1 2\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    const double w = 2 * M_PI * 1e9;
+    // Chain matrix [1, R; 0, 1] [1, 0; jwC, 1] against 50 ohms.
+    const Cd a{1, 50 * w * 1e-12}, b{50, 0}, c{0, w * 1e-12}, d{1, 0};
+    const Cd den = a + b * (1.0 / 50) + c * 50.0 + d;
+    const std::vector<Cd> sp = sparams(s, 1e9);
+    EXPECT_LT(rel_err(sp[0], (a + b * (1.0 / 50) - c * 50.0 - d) / den), 1e-6);
+    EXPECT_LT(rel_err(sp[2], Cd{2, 0} / den), 1e-6);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ int xxmv(const char* src, const char* dst) {
     fclose(in);
     if (fclose(out) != 0) ok = false;
     // The original goes only when a complete copy exists: a full disk keeps it in place.
-    struct stat ss {}, ds {};
+    struct stat ss {
+    }, ds{};
     std::string s = plat::FindPathNoCase(src), d = plat::FindPathNoCase(dst);
     if (!ok || ::stat(s.c_str(), &ss) != 0 || ::stat(d.c_str(), &ds) != 0 || size_t(ss.st_size) != total ||
         size_t(ds.st_size) != total)

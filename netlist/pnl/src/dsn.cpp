@@ -132,7 +132,10 @@ int xxrddsnnets(PnlNet* net) {
     for (const std::string& w : words(net->pagelist)) {
         std::string pn = pageName(w.c_str());
         PnlNet* page = xxnewnetdef(pn.c_str(), nullptr);
-        if (!page) { ok = 0; break; }
+        if (!page) {
+            ok = 0;
+            break;
+        }
         if (page->flags & NF_BUSY) {
             xxmessage("e", "recursive schematic calls itself: %s", pn.c_str());
             ok = 0;
@@ -210,7 +213,10 @@ static int imfSimulation(PnlObj* owner, const char* section, void*) {
     char word[512];
     for (;;) {
         int c = xxpeek();
-        if (c == '#') { xxpurgeline(); continue; }
+        if (c == '#') {
+            xxpurgeline();
+            continue;
+        }
         if (c == '[') return 1;
         if (c == EOF) {
             xxmessage("enl", "Premature end of file in %s section", "[simulation]");
@@ -267,7 +273,10 @@ static int imfInstance(PnlNet* net) {
         if (w.compare(0, 3, "bn:") == 0) {
             bn = value(3);
             hasBn = true;
-            if (bn.empty()) { xxmessage("enl", "null \"bn\" property"); fail = true; }
+            if (bn.empty()) {
+                xxmessage("enl", "null \"bn\" property");
+                fail = true;
+            }
         } else if (w.compare(0, 6, "ports:") == 0) {
             std::string v = value(6);
             if (!strisdigits(v.c_str())) {
@@ -297,7 +306,8 @@ static int imfInstance(PnlNet* net) {
                 if (par != std::string::npos) {
                     e.paren = true;
                     size_t comma = rest.find(',', par), close = rest.find(')', par);
-                    if (comma == std::string::npos || close == std::string::npos || comma > close || close + 1 != rest.size())
+                    if (comma == std::string::npos || close == std::string::npos || comma > close ||
+                        close + 1 != rest.size())
                         e.bad = true;
                     else {
                         e.io = rest.substr(par + 1, comma - par - 1);
@@ -309,11 +319,17 @@ static int imfInstance(PnlNet* net) {
         } else if (w.compare(0, 10, "primitive:") == 0 || w == "primitive") {
             prim = w.size() > 10 ? value(10) : "";
             hasPrim = true;
-            if (prim.empty()) { xxmessage("enl", "null \"primitive\" property"); fail = true; }
+            if (prim.empty()) {
+                xxmessage("enl", "null \"primitive\" property");
+                fail = true;
+            }
         } else if (w.compare(0, 3, "id:") == 0) {
             id = value(3);
             hasId = true;
-            if (id.empty()) { xxmessage("enl", "null \"id\" property"); fail = true; }
+            if (id.empty()) {
+                xxmessage("enl", "null \"id\" property");
+                fail = true;
+            }
         } else {
             kept.push_back(w);
         }
@@ -331,8 +347,14 @@ static int imfInstance(PnlNet* net) {
         }
     };
     if (hasPrim && (prim == "N" || prim == "*N*")) {
-        if (nports >= 0) { xxmessage("enl", "ports specified on node (primtive:N)"); return 0; }
-        if (!hasId) { xxmessage("enl", "missing id property on node"); return 0; }
+        if (nports >= 0) {
+            xxmessage("enl", "ports specified on node (primtive:N)");
+            return 0;
+        }
+        if (!hasId) {
+            xxmessage("enl", "missing id property on node");
+            return 0;
+        }
         if (hasBn) kept.push_back("bn:" + bn);
         PnlNode* node = xxnewnode(net, id.c_str(), nullptr, nullptr);
         if (!node) return 0;
@@ -409,8 +431,14 @@ static int imfDetail(PnlObj* owner, const char* section, void*) {
     for (;;) {
         xxarenaroom(1024);
         int c = xxpeek();
-        if (c == '#') { xxpurgeline(); continue; }
-        if (c == '\n' || c == '\r') { xxpurgeline(); continue; }
+        if (c == '#') {
+            xxpurgeline();
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            xxpurgeline();
+            continue;
+        }
         if (c == '[' || c == EOF) {
             if (!records) xxmessage("wnl", "Empty %s section", "[detail]");
             return 1;
@@ -494,8 +522,9 @@ PnlNet* xxrddsn2(const char* fname) {
             std::vector<std::string> w = words(line + 1);
             d2.path = xxalstr(&xxalbuf, w.empty() ? "" : w[0].c_str());
             if (!strcieql(d2.path, GetDataPath()))
-                xxmessage("w", "%s:\n\tdurodid path=%s\n\t%s path=%s", "Path specified differs from that used to create schematic",
-                          d2.path, xxprefix && *xxprefix ? xxprefix : "Extract", GetDataPath());
+                xxmessage("w", "%s:\n\tdurodid path=%s\n\t%s path=%s",
+                          "Path specified differs from that used to create schematic", d2.path,
+                          xxprefix && *xxprefix ? xxprefix : "Extract", GetDataPath());
             continue;
         }
         return nullptr;
@@ -507,7 +536,10 @@ PnlNet* xxrddsn2(const char* fname) {
             line = xxrdline();
             while (line && line[0] != '[') {
                 char k = line[0];
-                if (k == '#' || !k) { line = xxrdline(); continue; }
+                if (k == '#' || !k) {
+                    line = xxrdline();
+                    continue;
+                }
                 Design2Entry* e = nullptr;
                 if (k == 'T') {
                     e = newEntry('T', nullptr, nullptr);
@@ -521,16 +553,20 @@ PnlNet* xxrddsn2(const char* fname) {
                     return nullptr;
                 }
                 if (!e) return nullptr;
-                if (last) last->next = e;
-                else d2.entries = e;
+                if (last)
+                    last->next = e;
+                else
+                    d2.entries = e;
                 last = e;
                 Design2Entry* lastChild = nullptr;
                 for (line = xxrdline(); line && line[0] == 'c'; line = xxrdline()) {
                     std::vector<std::string> w = words(line + 1);
                     Design2Entry* c = newEntry('c', w.size() > 0 ? w[0].c_str() : "", w.size() > 1 ? w[1].c_str() : "");
                     if (!c) return nullptr;
-                    if (lastChild) lastChild->next = c;
-                    else e->children = c;
+                    if (lastChild)
+                        lastChild->next = c;
+                    else
+                        e->children = c;
                     lastChild = c;
                 }
                 if (!line || line[0] != '_') {
@@ -543,7 +579,10 @@ PnlNet* xxrddsn2(const char* fname) {
             haveAttr = true;
             line = xxrdline();
             while (line && line[0] != '[') {
-                if (line[0] == '#' || !line[0]) { line = xxrdline(); continue; }
+                if (line[0] == '#' || !line[0]) {
+                    line = xxrdline();
+                    continue;
+                }
                 std::vector<std::string> w = words(line);
                 if (w.size() < 9 || w[0] != "p") {
                     xxmessage("ne", "Invalid line in file");
@@ -558,8 +597,10 @@ PnlNet* xxrddsn2(const char* fname) {
                 for (int i = 0; i < 7; ++i) {
                     PnlProperty* s = xxalprop(PR_GRAPHIC, names[i], w[size_t(i) + 1].c_str());
                     if (!s) continue;
-                    if (tail) tail->next = s;
-                    else a->sub = s;
+                    if (tail)
+                        tail->next = s;
+                    else
+                        a->sub = s;
                     tail = s;
                 }
                 a->next = d2.attributes;
@@ -572,9 +613,7 @@ PnlNet* xxrddsn2(const char* fname) {
             line = xxrdline();
         } else {
             xxmessage("en", "Unrecognized section: %s.", line);
-            do {
-                line = xxrdline();
-            } while (line && line[0] != '[');
+            do { line = xxrdline(); } while (line && line[0] != '[');
             if (!line) return nullptr;
         }
     }
@@ -638,8 +677,10 @@ static bool writeDesign2(FILE* f) {
             xxmessage("m", "WARNING: Error in [tools] section of design file");
             prev = l;
         } else if (strcieql(prog.c_str(), xxprefix ? xxprefix : "")) {
-            if (prev) prev->next = next;  // our own earlier extraction line
-            else d2.tools = next;
+            if (prev)
+                prev->next = next;  // our own earlier extraction line
+            else
+                d2.tools = next;
         } else {
             fprintf(f, "%s\n", l->text);
             prev = l;

@@ -84,14 +84,16 @@ int xxdumpnet(PnlHandle h) {
         int n = xxsymtbl(net, &a, nullptr, 0);
         for (int i = 0; i < n; ++i) {
             PnlSymbol* s = static_cast<PnlSymbol*>(a[i]);
-            out("Symbol instance, symname: %s (uflags=0x%x) (flags=0x%x)\n", s->name ? s->name : "(NULL)",
-                xxuflags(s), xxflags(s));
+            out("Symbol instance, symname: %s (uflags=0x%x) (flags=0x%x)\n", s->name ? s->name : "(NULL)", xxuflags(s),
+                xxflags(s));
             Deeper d2;
             out("Symdef: %s\n", s->def ? s->def->name : "(NULL)");
             out("Symnet: %s\n", s->parent ? s->parent->name : "(NULL)");
             PnlHandle sub = xxsymnetdescr(s);
-            if (sub) out("Symnetdescr: %s\n", static_cast<PnlNet*>(sub)->name);
-            else out("Symnetdescr: (NULL)\n");
+            if (sub)
+                out("Symnetdescr: %s\n", static_cast<PnlNet*>(sub)->name);
+            else
+                out("Symnetdescr: (NULL)\n");
             --level;
             props(s);
             ports(s);
@@ -148,7 +150,8 @@ int xxdump(int what) {
     if (what & 0x1) {
         PnlStatistics& s = *xxstats;
         out("Design stats:\n");
-        out("netdefs:%ld, bytes=%ld + %ld\n", long(s.netdefs), long(s.netdefs) * 144 + long(s.netbytes), long(s.netbytes2));
+        out("netdefs:%ld, bytes=%ld + %ld\n", long(s.netdefs), long(s.netdefs) * 144 + long(s.netbytes),
+            long(s.netbytes2));
         out("nodes:%ld, bytes=%ld\n", long(s.nodes), long(s.nodes) * 48 + long(s.nodebytes));
         out("hnodes:%ld, bytes=%ld\n", long(s.hnodes), long(s.hnodes) * 16);
         out("buses:%ld, bytes=%ld\n", long(s.buses), long(s.buses) * 28 + long(s.busbytes));

@@ -11,8 +11,19 @@
 
 // ---- record kinds ----------------------------------------------------------------------
 enum {
-    T_SYM = 1, T_NODE = 2, T_BUS = 3, T_IPORT = 4, T_SLOT = 5, T_NET = 6, T_DPORT = 7,
-    T_NPORT = 8, T_SYMDEF = 10, T_RPORT = 11, T_PROP = 12, T_DESIGN = 13, T_WIRE = 14
+    T_SYM = 1,
+    T_NODE = 2,
+    T_BUS = 3,
+    T_IPORT = 4,
+    T_SLOT = 5,
+    T_NET = 6,
+    T_DPORT = 7,
+    T_NPORT = 8,
+    T_SYMDEF = 10,
+    T_RPORT = 11,
+    T_PROP = 12,
+    T_DESIGN = 13,
+    T_WIRE = 14
 };
 
 struct PnlObj {  // the common head
@@ -61,14 +72,14 @@ struct PnlWire;
 struct Design2Entry;
 
 struct PnlPort : PnlNamed {
-    PnlObj* nextonnode;   // types 4 and 8
-    PnlNode* node;        // types 4 and 8
-    int pos;              // type 7
-    PnlLink* links;       // types 7 and 8 (4 shares its definition port's)
-    PnlObj* owner;        // types 4, 7, 8
+    PnlObj* nextonnode;  // types 4 and 8
+    PnlNode* node;       // types 4 and 8
+    int pos;             // type 7
+    PnlLink* links;      // types 7 and 8 (4 shares its definition port's)
+    PnlObj* owner;       // types 4, 7, 8
     // real ports (type 11)
     PnlSymbol* conn;
-    PnlObj* rnext;        // the last one leads to the owner
+    PnlObj* rnext;  // the last one leads to the owner
     int nnames;
     PnlWire* wire;
 };
@@ -184,29 +195,60 @@ struct PnlDesign : PnlObj {
 };
 
 // net flags
-enum : unsigned { NF_READ = 0x0001, NF_FAILED = 0x0002, NF_KINDS = 0x0308, NF_HIER = 0x0400,
-                  NF_BUSY = 0x0800, NF_DONE = 0x1000 };
+enum : unsigned {
+    NF_READ = 0x0001,
+    NF_FAILED = 0x0002,
+    NF_KINDS = 0x0308,
+    NF_HIER = 0x0400,
+    NF_BUSY = 0x0800,
+    NF_DONE = 0x1000
+};
 // symbol definition flags
 enum : unsigned { DF_READ = 0x0001, DF_FAILED = 0x0002, DF_PRIM = 0x0004, DF_DESIGN = 0x0008 };
 // instance flags
-enum : unsigned { SF_SLOTS = 0x0002, SF_PRIM = 0x0004, SF_PAGE = 0x0008, SF_MODEL = 0x0010,
-                  SF_CONN = 0x0020, SF_FRAME = 0x0040, SF_NULL = 0x0044 };
+enum : unsigned {
+    SF_SLOTS = 0x0002,
+    SF_PRIM = 0x0004,
+    SF_PAGE = 0x0008,
+    SF_MODEL = 0x0010,
+    SF_CONN = 0x0020,
+    SF_FRAME = 0x0040,
+    SF_NULL = 0x0044
+};
 // port flags
-enum : unsigned { PF_HIDDEN = 0x0001, PF_VIRT = 0x0002, PF_PPIN = 0x0004, PF_ON = 0x0100,
-                  PF_OFF = 0x0200, PF_PROBE = 0x0400, PF_HIERP = 0x0800, PF_GLOBAL = 0x1000,
-                  PF_LOGIC0 = 0x2000, PF_LOGIC1 = 0x4000, PF_WREF = 0x8800 };
+enum : unsigned {
+    PF_HIDDEN = 0x0001,
+    PF_VIRT = 0x0002,
+    PF_PPIN = 0x0004,
+    PF_ON = 0x0100,
+    PF_OFF = 0x0200,
+    PF_PROBE = 0x0400,
+    PF_HIERP = 0x0800,
+    PF_GLOBAL = 0x1000,
+    PF_LOGIC0 = 0x2000,
+    PF_LOGIC1 = 0x4000,
+    PF_WREF = 0x8800
+};
 // node flags
 enum : unsigned { NDF_GLOBAL = 0x0001, NDF_FREE = 0x0002, NDF_HIERCONN = 0x0010, NDF_ALIAS = 0x0020 };
 // property origin bits
-enum : unsigned { PR_LIB = 0x01, PR_USER = 0x02, PR_RUN = 0x04, PR_GRAPHIC = 0x08, PR_DEF = 0x10,
-                  PR_TARGET = 0x20, PR_SPLIT = 0x40, PR_HIDDEN = 0x80, PR_ATTR = 0x100 };
+enum : unsigned {
+    PR_LIB = 0x01,
+    PR_USER = 0x02,
+    PR_RUN = 0x04,
+    PR_GRAPHIC = 0x08,
+    PR_DEF = 0x10,
+    PR_TARGET = 0x20,
+    PR_SPLIT = 0x40,
+    PR_HIDDEN = 0x80,
+    PR_ATTR = 0x100
+};
 
 // ---- statistics ------------------------------------------------------------------------
 struct PnlStatistics {
-    uint32_t netdefs, netbytes, netbytes2, nodes, nodebytes, hnodes, buses, busbytes, symdefs,
-        symdefbytes, syms, symbytes, rports, vports, vportbytes, npls, wires, points, links,
-        uprops, upropbytes, alprops, alpropbytes, netuses, netusebytes, hashbytes, strlists,
-        almems, almembytes, alstrs, alstrbytes, calmems, calmembytes;
+    uint32_t netdefs, netbytes, netbytes2, nodes, nodebytes, hnodes, buses, busbytes, symdefs, symdefbytes, syms,
+        symbytes, rports, vports, vportbytes, npls, wires, points, links, uprops, upropbytes, alprops, alpropbytes,
+        netuses, netusebytes, hashbytes, strlists, almems, almembytes, alstrs, alstrbytes, calmems, calmembytes;
 };
 
 // ---- module state ----------------------------------------------------------------------
@@ -221,14 +263,16 @@ bool xxenter(const char* name, bool trace);
 struct XXRoutine {
     bool pushed;
     explicit XXRoutine(const char* n, bool trace = true) : pushed(xxenter(n, trace)) {}
-    ~XXRoutine() { if (pushed) xxpoproutine(); }
+    ~XXRoutine() {
+        if (pushed) xxpoproutine();
+    }
     XXRoutine(const XXRoutine&) = delete;
     XXRoutine& operator=(const XXRoutine&) = delete;
 };
 #define XX_CAT2(a, b) a##b
-#define XX_CAT(a, b) XX_CAT2(a, b)
-#define XXENTER(n) XXRoutine XX_CAT(xx_routine_, __COUNTER__)(n)
-#define XXCHECK(n) XXRoutine XX_CAT(xx_routine_, __COUNTER__)(n, false)
+#define XX_CAT(a, b)  XX_CAT2(a, b)
+#define XXENTER(n)    XXRoutine XX_CAT(xx_routine_, __COUNTER__)(n)
+#define XXCHECK(n)    XXRoutine XX_CAT(xx_routine_, __COUNTER__)(n, false)
 void xxassertfail(const char* module, int line);
 #define XXASSERT(c) ((c) ? (void)0 : xxassertfail(XXMODULE, __LINE__))
 void xxvmessage(const char* cls, const char* format, va_list ap);
@@ -249,7 +293,10 @@ struct XXText {
     void add(const char* t) { add(t, strlen(t)); }
     void addc(char c) { add(&c, 1); }
     void addf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    void clear() { n = 0; if (s) s[0] = 0; }
+    void clear() {
+        n = 0;
+        if (s) s[0] = 0;
+    }
     void release();
     const char* c_str() const { return s ? s : ""; }
 };
@@ -306,8 +353,7 @@ void xxsvline(const char* first, SavedLine** head, SavedLine** tail);
 int xxsvsec(PnlObj* owner, const char* section, void* head);
 int xxfindsection(const char* name);
 int xxfindline(FILE* fp, const char* name);
-int xxrdsection(PnlObj* owner, const char* name, int (*reader)(PnlObj*, const char*, void*),
-                void* arg, int required);
+int xxrdsection(PnlObj* owner, const char* name, int (*reader)(PnlObj*, const char*, void*), void* arg, int required);
 PnlProperty* xxrdprop();
 PnlProperty* xxalprop(unsigned flags, const char* name, const char* value);
 unsigned xxfdopen(FILE* fp, const char* name, unsigned mask, char** fullname);

@@ -88,8 +88,8 @@ void xxbufexpand(PnlMemBuf* buf, size_t size) {
     if (c->next) c->next->prev = c;
     *buf = c;
     if (xxMemDebug)
-        xxmessage("m", "xxbufexpand %s, oldsize=%d, used=%d, newsize=%d", bufName(buf), int(oldsize),
-                  int(used), int(nsize));
+        xxmessage("m", "xxbufexpand %s, oldsize=%d, used=%d, newsize=%d", bufName(buf), int(oldsize), int(used),
+                  int(nsize));
 }
 
 void xxnewbuf(PnlMemBuf* buf, size_t size) {
@@ -117,8 +117,8 @@ void xxnewbuf(PnlMemBuf* buf, size_t size) {
     *buf = c;
     if (xxMemDebug)
         xxmessage("m", "xxnewbuf: old=0x%lx,oldsize=%d=0x%x,new=0x%lx,newsize=%d=0x%x,waste=%ld",
-                  (unsigned long)(uintptr_t)old, int(oldsize), unsigned(oldsize),
-                  (unsigned long)(uintptr_t)c, int(kChunk), unsigned(kChunk), waste);
+                  (unsigned long)(uintptr_t)old, int(oldsize), unsigned(oldsize), (unsigned long)(uintptr_t)c,
+                  int(kChunk), unsigned(kChunk), waste);
 }
 
 void* xxalmem(PnlMemBuf* buf, size_t size) {
@@ -180,14 +180,12 @@ char* xxalstr(PnlMemBuf* buf, const char* text) {
 // Makes sure the arena's current chunk has room for `size` more bytes.
 void xxarenaroom(size_t size) {
     MemChunk* c = xxalbuf;
-    if (!c || alignUp(c->pos) >= c->end || size_t(c->end - alignUp(c->pos)) < size + 4)
-        xxnewbuf(&xxalbuf, size + 4);
+    if (!c || alignUp(c->pos) >= c->end || size_t(c->end - alignUp(c->pos)) < size + 4) xxnewbuf(&xxalbuf, size + 4);
 }
 
 size_t xxarenaused() {
     size_t n = 0;
-    for (MemChunk* c = xxdesign ? xxdesign->first : nullptr; c; c = c->next)
-        n += size_t(c->pos - dataOf(c));
+    for (MemChunk* c = xxdesign ? xxdesign->first : nullptr; c; c = c->next) n += size_t(c->pos - dataOf(c));
     return n;
 }
 

@@ -69,14 +69,20 @@ void xxresetmodel() {
 PnlObj** xxpropsp(PnlObj* o) {
     if (!o) return nullptr;
     switch (o->type) {
-        case T_SYM: case T_NODE: case T_BUS: case T_IPORT: case T_NET: case T_DPORT: case T_NPORT:
-        case T_SYMDEF: case T_RPORT:
-            return &static_cast<PnlNamed*>(o)->props;
-        case T_SLOT: return &static_cast<PnlPortSlot*>(o)->props;
-        case T_WIRE: return &static_cast<PnlWire*>(o)->props;
-        case T_DESIGN: return &static_cast<PnlDesign*>(o)->props;
-        case T_PROP: return &static_cast<PnlProperty*>(o)->sub;
-        default: return nullptr;
+    case T_SYM:
+    case T_NODE:
+    case T_BUS:
+    case T_IPORT:
+    case T_NET:
+    case T_DPORT:
+    case T_NPORT:
+    case T_SYMDEF:
+    case T_RPORT: return &static_cast<PnlNamed*>(o)->props;
+    case T_SLOT: return &static_cast<PnlPortSlot*>(o)->props;
+    case T_WIRE: return &static_cast<PnlWire*>(o)->props;
+    case T_DESIGN: return &static_cast<PnlDesign*>(o)->props;
+    case T_PROP: return &static_cast<PnlProperty*>(o)->sub;
+    default: return nullptr;
     }
 }
 
@@ -105,15 +111,17 @@ PnlPort* xxslotdefport(PnlPortSlot* s) {
 
 PnlObj* xxportowner(PnlObj* p) {
     switch (p->type) {
-        case T_SLOT: return static_cast<PnlPortSlot*>(p)->owner;
-        case T_IPORT: case T_DPORT: case T_NPORT: return static_cast<PnlPort*>(p)->owner;
-        case T_RPORT: {
-            PnlObj* o = p;
-            int guard = 0;
-            while (o && o->type == T_RPORT && guard++ < 1000000) o = static_cast<PnlPort*>(o)->rnext;
-            return o;
-        }
-        default: return nullptr;
+    case T_SLOT: return static_cast<PnlPortSlot*>(p)->owner;
+    case T_IPORT:
+    case T_DPORT:
+    case T_NPORT: return static_cast<PnlPort*>(p)->owner;
+    case T_RPORT: {
+        PnlObj* o = p;
+        int guard = 0;
+        while (o && o->type == T_RPORT && guard++ < 1000000) o = static_cast<PnlPort*>(o)->rnext;
+        return o;
+    }
+    default: return nullptr;
     }
 }
 
@@ -123,17 +131,23 @@ const char* xxdescribe(PnlObj* o, XXText* out) {
     if (!o) return out->c_str();
     const char* kind = "object";
     switch (o->type) {
-        case T_SYM: case T_SYMDEF: kind = "symbol"; break;
-        case T_NODE: kind = "node"; break;
-        case T_BUS: kind = "bus"; break;
-        case T_IPORT: case T_SLOT: case T_DPORT: case T_NPORT: case T_RPORT: kind = "port"; break;
-        case T_NET: case T_DESIGN: kind = "net"; break;
-        case T_PROP: kind = "property"; break;
-        case T_WIRE: kind = "wire"; break;
+    case T_SYM:
+    case T_SYMDEF: kind = "symbol"; break;
+    case T_NODE: kind = "node"; break;
+    case T_BUS: kind = "bus"; break;
+    case T_IPORT:
+    case T_SLOT:
+    case T_DPORT:
+    case T_NPORT:
+    case T_RPORT: kind = "port"; break;
+    case T_NET:
+    case T_DESIGN: kind = "net"; break;
+    case T_PROP: kind = "property"; break;
+    case T_WIRE: kind = "wire"; break;
     }
-    const char* name = o->type == T_PROP ? static_cast<PnlProperty*>(o)->text
-                       : o->type == T_WIRE ? static_cast<PnlWire*>(o)->name
-                       : o->type == T_NET  ? xxnetname(o, 0)
+    const char* name = o->type == T_PROP     ? static_cast<PnlProperty*>(o)->text
+                       : o->type == T_WIRE   ? static_cast<PnlWire*>(o)->name
+                       : o->type == T_NET    ? xxnetname(o, 0)
                        : o->type == T_DESIGN ? nullptr
                                              : xxname(o, 0);
     out->addf("%s \"%s\"", kind, name ? name : "");
@@ -151,9 +165,12 @@ PnlNet* xxnewnetdef(const char* name, PnlSymbol* inst) {
     }
     net = newRecord<PnlNet>(T_NET);
     if (!net) return nullptr;
-    if (inst && inst->parent) net->flags = uint16_t(inst->parent->flags & NF_KINDS);
-    else if (xxcurnet) net->flags = uint16_t(xxcurnet->flags & NF_KINDS);
-    else net->flags = 0x0108;
+    if (inst && inst->parent)
+        net->flags = uint16_t(inst->parent->flags & NF_KINDS);
+    else if (xxcurnet)
+        net->flags = uint16_t(xxcurnet->flags & NF_KINDS);
+    else
+        net->flags = 0x0108;
     net->name = xxalstr(&xxalbuf, name);
     xxinshash(xxdesign->nets, net, b);
     net->syms = xxnewhashtbl(97);
@@ -219,8 +236,10 @@ PnlSymbol* xxnewsym(PnlNet* net, PnlSymbolDef* def, int nports) {
     if (!s) return nullptr;
     s->def = def;
     s->parent = net;
-    if (net->lastsym) net->lastsym->next = s;
-    else net->firstsym = s;
+    if (net->lastsym)
+        net->lastsym->next = s;
+    else
+        net->firstsym = s;
     net->lastsym = s;
     if (xxstats) xxstats->syms++;
     if (def->flags & DF_PRIM) {
@@ -350,8 +369,10 @@ PnlPort* xxnewrport(PnlObj* owner) {
         first = &static_cast<PnlSymbolDef*>(owner)->firstrport;
         last = &static_cast<PnlSymbolDef*>(owner)->lastrport;
     }
-    if (*last) (*last)->rnext = p;
-    else *first = p;
+    if (*last)
+        (*last)->rnext = p;
+    else
+        *first = p;
     *last = p;
     if (xxstats) xxstats->rports++;
     return p;
@@ -377,8 +398,10 @@ PnlPort* xxnewvport(PnlObj* owner, PnlHashTable* table, const char* name, PnlPor
         p->name = xxalstr(&xxalbuf, name);
         p->owner = owner;
         xxinshash(table, p, b);
-        if (isNet) static_cast<PnlNet*>(owner)->nvports++;
-        else static_cast<PnlSymbolDef*>(owner)->nports++;
+        if (isNet)
+            static_cast<PnlNet*>(owner)->nvports++;
+        else
+            static_cast<PnlSymbolDef*>(owner)->nports++;
         if (xxstats) {
             xxstats->vports++;
             xxstats->vportbytes += uint32_t(strlen(name) + 1);
@@ -397,8 +420,10 @@ PnlPort* xxnewvport(PnlObj* owner, PnlHashTable* table, const char* name, PnlPor
 PnlPort* xxdupport(PnlObj* owner, PnlPort* port) {
     XXENTER("xxdupport");
     PnlHashTable* t = nullptr;
-    if (owner && owner->type == T_SYM) t = static_cast<PnlSymbol*>(owner)->ports;
-    else if (owner && owner->type == T_NET) t = static_cast<PnlNet*>(owner)->ports;
+    if (owner && owner->type == T_SYM)
+        t = static_cast<PnlSymbol*>(owner)->ports;
+    else if (owner && owner->type == T_NET)
+        t = static_cast<PnlNet*>(owner)->ports;
     if (!t || !port) {
         XXASSERT(false);
         return nullptr;
@@ -420,8 +445,10 @@ PnlPort* xxdupport(PnlObj* owner, PnlPort* port) {
 PnlWire* xxnewwire(PnlNet* net) {
     PnlWire* w = newRecord<PnlWire>(T_WIRE);
     if (!w) return nullptr;
-    if (net->lastwire) net->lastwire->next = w;
-    else net->firstwire = w;
+    if (net->lastwire)
+        net->lastwire->next = w;
+    else
+        net->firstwire = w;
     net->lastwire = w;
     if (xxstats) xxstats->wires++;
     return w;
@@ -432,8 +459,10 @@ void xxnewpoint(PnlWire* wire, int x, int y) {
     if (!p) return;
     p->x = x;
     p->y = y;
-    if (wire->lastpt) wire->lastpt->next = p;
-    else wire->first = p;
+    if (wire->lastpt)
+        wire->lastpt->next = p;
+    else
+        wire->first = p;
     wire->lastpt = p;
     lastWire = wire;
     if (xxstats) xxstats->points++;

@@ -8,8 +8,7 @@
 
 FILE* xxlog = nullptr;
 int xxmsgcount = 0;
-int xxPathDebug, xxDebug, xxDsnDebug, xxMemDebug, xxVerbose, xxNoFatal, xxTrace, xxBegin,
-    xxNoBrackets, xxReadVerbose;
+int xxPathDebug, xxDebug, xxDsnDebug, xxMemDebug, xxVerbose, xxNoFatal, xxTrace, xxBegin, xxNoBrackets, xxReadVerbose;
 char* xxprefix = nullptr;
 
 namespace {
@@ -52,7 +51,10 @@ void XXText::addf(const char* fmt, ...) {
             size_t nc = cap ? cap : 256;
             while (nc < need) nc *= 2;
             char* p = static_cast<char*>(realloc(s, nc));
-            if (!p) { va_end(ap2); return; }
+            if (!p) {
+                va_end(ap2);
+                return;
+            }
             s = p;
             cap = nc;
         }
@@ -78,17 +80,16 @@ static void vwrite(int type, const char* format, va_list ap) {
         return;
     }
     switch (type) {
-        case 'd': fputs("debug: ", f); break;
-        case 'e': fputs("error: ", f); break;
-        case 'f': fputs("fatal error: ", f); break;
-        case 'i': fputs("internal error: ", f); break;
-        case 'w': fputs("warning: ", f); break;
-        default: break;
+    case 'd': fputs("debug: ", f); break;
+    case 'e': fputs("error: ", f); break;
+    case 'f': fputs("fatal error: ", f); break;
+    case 'i': fputs("internal error: ", f); break;
+    case 'w': fputs("warning: ", f); break;
+    default: break;
     }
     vfprintf(f, format, ap);
     fputc('\n', f);
-    if (type == 'i')
-        fputs("This is a PNL error: Please save the input and report to Tolvex Corporation.\n", f);
+    if (type == 'i') fputs("This is a PNL error: Please save the input and report to Tolvex Corporation.\n", f);
     fflush(f);
     if ((type == 'f' || type == 'i') && !xxNoFatal) NetlistExit(-1);
 }
@@ -108,7 +109,10 @@ void xxvmessage(const char* cls, const char* format, va_list ap) {
     if (strchr(cls, 'd') && !xxDebug && !xxBegin) return;
     int type = 'm';
     for (char t : {'f', 'i', 'e', 'w', 'd'})
-        if (strchr(cls, t)) { type = t; break; }
+        if (strchr(cls, t)) {
+            type = t;
+            break;
+        }
     if (strchr(cls, 'r') || strchr(cls, 'i')) {
         composed.add("(in ");
         for (int i = routineDepth, k = 0; i >= 0 && k < 5; --i, ++k) {
@@ -119,8 +123,14 @@ void xxvmessage(const char* cls, const char* format, va_list ap) {
     }
     if (xxcurfile && xxcurfile->open) {
         bool any = false;
-        if (strchr(cls, 'n')) { composed.addf("file %s ", xxcurfile->name ? xxcurfile->name : ""); any = true; }
-        if (strchr(cls, 'l')) { composed.addf("line %d ", xxcurfile->line); any = true; }
+        if (strchr(cls, 'n')) {
+            composed.addf("file %s ", xxcurfile->name ? xxcurfile->name : "");
+            any = true;
+        }
+        if (strchr(cls, 'l')) {
+            composed.addf("line %d ", xxcurfile->line);
+            any = true;
+        }
         if (any) composed.add(": ");
     }
     va_list ap2;
@@ -153,8 +163,7 @@ bool xxenter(const char* name, bool trace) {
         return false;
     }
     routineStack[++routineDepth] = name;
-    if (trace && (xxTrace || (xxBegin && routineDepth == 0)))
-        xxerror('m', "%*s%s", 2 * routineDepth, "", name);
+    if (trace && (xxTrace || (xxBegin && routineDepth == 0))) xxerror('m', "%*s%s", 2 * routineDepth, "", name);
     return true;
 }
 

@@ -203,7 +203,8 @@ PnlNode* xxmknode(PnlNet* net, const char* name, int bucket) {
 int xxchoosenode(const char* n1, unsigned f1, int p1, const char* n2, unsigned f2, int p2) {
     bool g1 = f1 & NDF_GLOBAL, g2 = f2 & NDF_GLOBAL;
     bool l1 = startsLogic(n1), l2 = startsLogic(n2);
-    if (l1 && l2 && strcmp(n1, n2) != 0) xxmessage("w", "Logic0 and logic1 are connected together");
+    if (l1 && l2 && strcmp(n1, n2) != 0)
+        xxmessage("w", "Logic0 and logic1 are connected together");
     else if (g1 && g2 && strcmp(n1, n2) != 0 && !l1 && !l2)
         xxmessage("w", "Two global nodes are connected: %s and %s", n1, n2);
     if (g2 && l2) return 1;
@@ -250,8 +251,10 @@ void xxnodealias(PnlNode* a, PnlNode* b) {
     x->ring = t;
     int logic = 0;
     xxchklogic(s->name, &logic);
-    if (xxnodeisfree(s) && !logic) s->flags |= NDF_FREE;
-    else s->flags &= ~NDF_FREE;
+    if (xxnodeisfree(s) && !logic)
+        s->flags |= NDF_FREE;
+    else
+        s->flags &= ~NDF_FREE;
     x->flags |= NDF_ALIAS;
     if (xxDebug) {
         xxmessage("m", "End xxnodealias: node1=%s, node2=%s, nodelink=%s, lastnodelink=%s", a->name, b->name,
@@ -291,8 +294,10 @@ PnlNode* xxnewnode(PnlNet* net, const char* name, PnlObj* port, PnlObj* link) {
     std::string final = xxchklogic(dg.c_str(), &logic);
     int b = xxhashname(net->nodes, final.c_str());
     PnlNode* node = static_cast<PnlNode*>(xxhashlookup(net->nodes, final.c_str(), b, 0));
-    if (node) node = static_cast<PnlNode*>(xxunalias(node));
-    else node = xxmknode(net, final.c_str(), b);
+    if (node)
+        node = static_cast<PnlNode*>(xxunalias(node));
+    else
+        node = xxmknode(net, final.c_str(), b);
     if (!node) return nullptr;
     if (link) xxlinkup(node, &node->links, link);
     if (global || logic) node->flags |= NDF_GLOBAL;

@@ -45,12 +45,12 @@ size_t nameLength(const char* format) {
 
 const char* typeWord(char last) {
     switch (last) {
-        case 'c': return "character (%s)";
-        case 'd': return "decimal (%s)";
-        case 'f': return "floating (%s)";
-        case 'o': return "octal (%s)";
-        case 'x': return "hexadecimal (%s)";
-        default: return "unrecognized type (%s)";
+    case 'c': return "character (%s)";
+    case 'd': return "decimal (%s)";
+    case 'f': return "floating (%s)";
+    case 'o': return "octal (%s)";
+    case 'x': return "hexadecimal (%s)";
+    default: return "unrecognized type (%s)";
     }
 }
 }  // namespace
@@ -60,14 +60,18 @@ const char* get_args(OptionEntry* tbl, int rows, int* argc, char*** argv) {
     if (!argc || !argv || !*argv) return nullptr;
     int n = *argc;
     char** v = *argv;
-    if (n > 0) { --n; ++v; }  // the program name
+    if (n > 0) {
+        --n;
+        ++v;
+    }  // the program name
     while (n > 0) {
         const char* word = v[0];
         if (!word || (word[0] != '-' && word[0] != '+')) break;
         char sign = word[0];
         if (!word[1]) {
             snprintf(errorText, sizeof errorText, "Unrecognized option: %c", sign);
-            *argc = n; *argv = v;
+            *argc = n;
+            *argv = v;
             return errorText;
         }
         const char* rest = word + 1;
@@ -79,18 +83,26 @@ const char* get_args(OptionEntry* tbl, int rows, int* argc, char*** argv) {
                 const char* f = tbl[r].format;
                 if (f[0] != sign) continue;
                 size_t len = nameLength(f) - 1;
-                if (len && strncmp(rest, f + 1, len) == 0) { row = &tbl[r]; nl = len; break; }
+                if (len && strncmp(rest, f + 1, len) == 0) {
+                    row = &tbl[r];
+                    nl = len;
+                    break;
+                }
             }
             if (!row) {
                 snprintf(errorText, sizeof errorText, "Unrecognized option: %c%s", sign, rest);
-                *argc = n; *argv = v;
+                *argc = n;
+                *argv = v;
                 return errorText;
             }
             if (xxPathDebug) xxlogf("get_args: option = %s\n", row->format);
             if (row->flag) {
-                if (strchr(row->format, '!')) *row->flag = 0;
-                else if (strchr(row->format, '^')) *row->flag = !*row->flag;
-                else *row->flag = 1;
+                if (strchr(row->format, '!'))
+                    *row->flag = 0;
+                else if (strchr(row->format, '^'))
+                    *row->flag = !*row->flag;
+                else
+                    *row->flag = 1;
             }
             rest += nl;
             const char* pct = strchr(row->format, '%');
@@ -101,7 +113,8 @@ const char* get_args(OptionEntry* tbl, int rows, int* argc, char*** argv) {
             if (!*value) {
                 if (n < 2) {
                     snprintf(errorText, sizeof errorText, "Missing argument to %s", optname);
-                    *argc = n; *argv = v;
+                    *argc = n;
+                    *argv = v;
                     return errorText;
                 }
                 value = v[1];
@@ -122,7 +135,8 @@ const char* get_args(OptionEntry* tbl, int rows, int* argc, char*** argv) {
                 const char* err = fn ? fn(value) : nullptr;
                 if (err) {
                     snprintf(errorText, sizeof errorText, "%s", err);
-                    *argc = n; *argv = v;
+                    *argc = n;
+                    *argv = v;
                     return errorText;
                 }
             } else if (strcmp(scantype, "%s") == 0) {
@@ -131,16 +145,21 @@ const char* get_args(OptionEntry* tbl, int rows, int* argc, char*** argv) {
                 if (sscanf(value, scantype, row->dest) != 1) {
                     char kind[96];
                     snprintf(kind, sizeof kind, typeWord(k ? scantype[k - 1] : 0), scantype);
-                    snprintf(errorText, sizeof errorText, "Bad conversion of %s argument following %s option",
-                             kind, optname);
-                    *argc = n; *argv = v;
+                    snprintf(errorText, sizeof errorText, "Bad conversion of %s argument following %s option", kind,
+                             optname);
+                    *argc = n;
+                    *argv = v;
                     return errorText;
                 }
             }
             break;  // the rest of the word is used up
         }
-        --n; ++v;
-        if (consumedNext) { --n; ++v; }
+        --n;
+        ++v;
+        if (consumedNext) {
+            --n;
+            ++v;
+        }
     }
     *argc = n;
     *argv = v;

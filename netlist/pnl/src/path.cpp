@@ -76,8 +76,9 @@ char* readTildeKey(const char* key) {
     plat::GetPrivateProfileString("BREVINOR", key, "", value, sizeof value, homeIniFile());
     if (value[0]) return stralloc(value);
     // An unset word takes the default silently: the netlisters count every message.
-    if (xxPathDebug) xxlogf("exptilde: no directory for %s in section [BREVINOR] of %s; using %s\n", key,
-                            homeIniFile(), kUnknownDir);
+    if (xxPathDebug)
+        xxlogf("exptilde: no directory for %s in section [BREVINOR] of %s; using %s\n", key, homeIniFile(),
+               kUnknownDir);
     return stralloc(kUnknownDir);
 }
 
@@ -232,12 +233,8 @@ int KSetPath(const char* text) {
     return SetPath(text, &kitPath.expanded, &kitPath.given);
 }
 
-const char* GetDataPath() {
-    return makeDefault(dataPath, kDataDefault) ? dataPath.expanded : "";
-}
-const char* GetDataPathGiven() {
-    return makeDefault(dataPath, kDataDefault) ? dataPath.given : "";
-}
+const char* GetDataPath() { return makeDefault(dataPath, kDataDefault) ? dataPath.expanded : ""; }
+const char* GetDataPathGiven() { return makeDefault(dataPath, kDataDefault) ? dataPath.given : ""; }
 const char* GetKitPath() { return makeDefault(kitPath, kKitDefault) ? kitPath.expanded : ""; }
 
 FILE* PathOpen(const char* name, const char* mode, const char* defext, char** fullname, int asgiven,
@@ -302,8 +299,10 @@ static int splitWords(const char* text, char*** out) {
         char quote = 0;
         for (; *p; ++p) {
             if (quote) {
-                if (*p == quote) quote = 0;
-                else word.addc(*p);
+                if (*p == quote)
+                    quote = 0;
+                else
+                    word.addc(*p);
             } else if (*p == '"' || *p == '\'') {
                 quote = *p;
             } else if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') {
@@ -369,8 +368,10 @@ int CReadRc(const char* fname, const char* prog, int* argc, char*** argv, char**
                 char** words = nullptr;
                 int n = splitWords(entry.c_str(), &words);
                 if (argc) *argc = n;
-                if (argv) *argv = words;
-                else CFreeRc(n, words);
+                if (argv)
+                    *argv = words;
+                else
+                    CFreeRc(n, words);
                 if (found) {
                     snprintf(rcFound, sizeof rcFound, "%s", fullName.c_str());
                     *found = rcFound;

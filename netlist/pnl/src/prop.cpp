@@ -16,9 +16,9 @@ PnlProperty* idProp = nullptr;  // the "id" pseudo-property, heap-owned
 XXText idText;
 XXText descr;
 
-const char* const kAlwaysKept[] = {"IO", "class", "connect", "device", "id", "model", "connectortype", "ppin",
-                                   "prefix", "primitive", "ref", "schprop", "suffix", "wire", "W/L", "L/W",
-                                   nullptr};
+const char* const kAlwaysKept[] = {"IO",   "class",  "connect",   "device", "id",      "model",  "connectortype",
+                                   "ppin", "prefix", "primitive", "ref",    "schprop", "suffix", "wire",
+                                   "W/L",  "L/W",    nullptr};
 
 bool isProp(PnlObj* o) { return o && o->type == T_PROP; }
 
@@ -117,87 +117,81 @@ void defPortLists(PnlPort* dp, Lists& ls) {
 void collect(PnlObj* o, int flags, Lists& ls) {
     PnlObj* gl = xxdesign ? xxdesign->props : nullptr;
     switch (o->type) {
-        case T_SYM: {
-            PnlSymbol* s = static_cast<PnlSymbol*>(o);
-            ls.add(s->props);
-            if (!(flags & 0x400) && s->def) ls.add(s->def->props);
-            ls.add(gl);
-            break;
-        }
-        case T_SYMDEF:
-            ls.add(static_cast<PnlSymbolDef*>(o)->props);
-            ls.add(gl);
-            break;
-        case T_NET: {
-            PnlNet* n = static_cast<PnlNet*>(o);
-            ls.add(n->props);
-            for (PnlLink* l = n->frames; l; l = l->next) ls.add(ownList(l->obj));
-            break;
-        }
-        case T_NODE: {
-            PnlNode* n = static_cast<PnlNode*>(o);
-            ls.add(n->props);
-            PnlNode* r = n;
-            int guard = 0;
-            for (;;) {
-                if (!(r->flags & NDF_ALIAS) && r == n) {
-                    for (PnlLink* l = r->links; l; l = l->next) ls.add(ownList(l->obj), r->name);
-                    break;
-                }
-                r = r->ring;
-                if (!r || ++guard > 1000000) break;
+    case T_SYM: {
+        PnlSymbol* s = static_cast<PnlSymbol*>(o);
+        ls.add(s->props);
+        if (!(flags & 0x400) && s->def) ls.add(s->def->props);
+        ls.add(gl);
+        break;
+    }
+    case T_SYMDEF:
+        ls.add(static_cast<PnlSymbolDef*>(o)->props);
+        ls.add(gl);
+        break;
+    case T_NET: {
+        PnlNet* n = static_cast<PnlNet*>(o);
+        ls.add(n->props);
+        for (PnlLink* l = n->frames; l; l = l->next) ls.add(ownList(l->obj));
+        break;
+    }
+    case T_NODE: {
+        PnlNode* n = static_cast<PnlNode*>(o);
+        ls.add(n->props);
+        PnlNode* r = n;
+        int guard = 0;
+        for (;;) {
+            if (!(r->flags & NDF_ALIAS) && r == n) {
                 for (PnlLink* l = r->links; l; l = l->next) ls.add(ownList(l->obj), r->name);
-                if (!(r->flags & NDF_ALIAS) || r == n) break;
+                break;
             }
-            break;
+            r = r->ring;
+            if (!r || ++guard > 1000000) break;
+            for (PnlLink* l = r->links; l; l = l->next) ls.add(ownList(l->obj), r->name);
+            if (!(r->flags & NDF_ALIAS) || r == n) break;
         }
-        case T_BUS: case T_WIRE:
-            ls.add(ownList(o));
-            break;
-        case T_IPORT: case T_SLOT: {
-            PnlSymbol* s = xxportinst(o);
-            PnlPort* dp = o->type == T_SLOT ? xxslotdefport(static_cast<PnlPortSlot*>(o))
-                                            : static_cast<PnlPort*>(xxsp2sdp(s, o));
-            ls.add(ownList(o));
-            if (dp) defPortLists(dp, ls);
-            const char* pname = xxportname(o, 0);
-            if (s) {
-                ls.add(s->props, nullptr, pname);
-                if (s->def) ls.add(s->def->props, nullptr, pname);
-            }
-            ls.add(gl, nullptr, pname);
-            break;
+        break;
+    }
+    case T_BUS:
+    case T_WIRE: ls.add(ownList(o)); break;
+    case T_IPORT:
+    case T_SLOT: {
+        PnlSymbol* s = xxportinst(o);
+        PnlPort* dp =
+            o->type == T_SLOT ? xxslotdefport(static_cast<PnlPortSlot*>(o)) : static_cast<PnlPort*>(xxsp2sdp(s, o));
+        ls.add(ownList(o));
+        if (dp) defPortLists(dp, ls);
+        const char* pname = xxportname(o, 0);
+        if (s) {
+            ls.add(s->props, nullptr, pname);
+            if (s->def) ls.add(s->def->props, nullptr, pname);
         }
-        case T_DPORT:
-            defPortLists(static_cast<PnlPort*>(o), ls);
-            break;
-        case T_NPORT: {
-            PnlPort* p = static_cast<PnlPort*>(o);
-            ls.add(p->props);
-            PnlLink* first = nullptr;
-            for (PnlLink* l = p->links; l; l = l->next) {
-                ls.add(ownList(l->obj), p->name);
-                first = l;  // links are pushed at the front: the first one linked is last
-            }
-            if (first && first->obj->type == T_RPORT) {
-                PnlPort* rp = static_cast<PnlPort*>(first->obj);
-                if (rp->conn && rp->conn->def) ls.add(rp->conn->def->props);
-            }
-            break;
+        ls.add(gl, nullptr, pname);
+        break;
+    }
+    case T_DPORT: defPortLists(static_cast<PnlPort*>(o), ls); break;
+    case T_NPORT: {
+        PnlPort* p = static_cast<PnlPort*>(o);
+        ls.add(p->props);
+        PnlLink* first = nullptr;
+        for (PnlLink* l = p->links; l; l = l->next) {
+            ls.add(ownList(l->obj), p->name);
+            first = l;  // links are pushed at the front: the first one linked is last
         }
-        case T_RPORT: {
-            PnlPort* p = static_cast<PnlPort*>(o);
-            ls.add(p->props);
-            if (p->conn && p->conn->def) ls.add(p->conn->def->props);
-            break;
+        if (first && first->obj->type == T_RPORT) {
+            PnlPort* rp = static_cast<PnlPort*>(first->obj);
+            if (rp->conn && rp->conn->def) ls.add(rp->conn->def->props);
         }
-        case T_PROP:
-            ls.add(static_cast<PnlProperty*>(o)->sub);
-            break;
-        case T_DESIGN:
-            ls.add(static_cast<PnlDesign*>(o)->props);
-            break;
-        default: break;
+        break;
+    }
+    case T_RPORT: {
+        PnlPort* p = static_cast<PnlPort*>(o);
+        ls.add(p->props);
+        if (p->conn && p->conn->def) ls.add(p->conn->def->props);
+        break;
+    }
+    case T_PROP: ls.add(static_cast<PnlProperty*>(o)->sub); break;
+    case T_DESIGN: ls.add(static_cast<PnlDesign*>(o)->props); break;
+    default: break;
     }
 }
 
@@ -360,10 +354,15 @@ PnlHandle xxfindprop(PnlHandle obj, const char* name, int flags) {
         return nullptr;
     }
     switch (obj->type) {
-        case T_NODE: case T_BUS: case T_IPORT: case T_SLOT: case T_DPORT: case T_NPORT:
-            if (strcmp(name, "id") == 0) return idPseudo(obj);
-            break;
-        default: break;
+    case T_NODE:
+    case T_BUS:
+    case T_IPORT:
+    case T_SLOT:
+    case T_DPORT:
+    case T_NPORT:
+        if (strcmp(name, "id") == 0) return idPseudo(obj);
+        break;
+    default: break;
     }
     Lists ls;
     collect(obj, flags, ls);
@@ -569,8 +568,10 @@ void xxsymportapply(PnlObj* obj, const char* name, void (*fn)(PnlProperty*, PnlO
     size_t nl = strlen(name);
     for (int pass = 1; pass <= 2; ++pass) {
         PnlObj* list = nullptr;
-        if (pass == 1) list = ownList(obj);
-        else if (obj->type == T_SYM && static_cast<PnlSymbol*>(obj)->def) list = static_cast<PnlSymbol*>(obj)->def->props;
+        if (pass == 1)
+            list = ownList(obj);
+        else if (obj->type == T_SYM && static_cast<PnlSymbol*>(obj)->def)
+            list = static_cast<PnlSymbol*>(obj)->def->props;
         for (PnlObj* e = list; isProp(e); e = static_cast<PnlProperty*>(e)->next) {
             PnlProperty* p = static_cast<PnlProperty*>(e);
             int q = 1;
@@ -578,7 +579,8 @@ void xxsymportapply(PnlObj* obj, const char* name, void (*fn)(PnlProperty*, PnlO
             if (!t || !q) continue;
             if (strncmp(t, name, nl) != 0 || t[nl] != '(') continue;
             size_t namelen = strcspn(t, ":");
-            const char* close = static_cast<const char*>(memchr(t + nl + 1, ')', namelen > nl + 1 ? namelen - nl - 1 : 0));
+            const char* close =
+                static_cast<const char*>(memchr(t + nl + 1, ')', namelen > nl + 1 ? namelen - nl - 1 : 0));
             if (!close) continue;
             std::string port(t + nl + 1, size_t(close - t - nl - 1));
             if (pass == 2) {
@@ -675,8 +677,10 @@ int xxaddqual(const char* list) {
     for (int i = 0; i < n && i < 256; ++i) {
         const char* w = items[i].c_str();
         if (!*w) continue;
-        if (strisalnum(w)) xxaddlist(&xxquals, w);
-        else xxmessage("wr", "bad qualifier \"%s\" ignored", w);
+        if (strisalnum(w))
+            xxaddlist(&xxquals, w);
+        else
+            xxmessage("wr", "bad qualifier \"%s\" ignored", w);
     }
     return 1;
 }

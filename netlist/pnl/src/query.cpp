@@ -18,29 +18,56 @@ struct Cursor {
 } cursor;
 
 bool checkNet(PnlHandle h) {
-    if (!h) { xxmessage("er", "NULL net parameter"); return false; }
-    if (h->type != T_NET && h->type != T_DESIGN) { xxmessage("er", "parameter is not a net"); return false; }
+    if (!h) {
+        xxmessage("er", "NULL net parameter");
+        return false;
+    }
+    if (h->type != T_NET && h->type != T_DESIGN) {
+        xxmessage("er", "parameter is not a net");
+        return false;
+    }
     return true;
 }
 bool checkNode(PnlHandle h) {
-    if (!h) { xxmessage("er", "NULL node parameter"); return false; }
-    if (h->type != T_NODE) { xxmessage("er", "parameter is not a node (type=%x)", h->type); return false; }
+    if (!h) {
+        xxmessage("er", "NULL node parameter");
+        return false;
+    }
+    if (h->type != T_NODE) {
+        xxmessage("er", "parameter is not a node (type=%x)", h->type);
+        return false;
+    }
     return true;
 }
 bool checkBus(PnlHandle h) {
-    if (!h) { xxmessage("er", "NULL bus paremter"); return false; }
-    if (h->type != T_BUS) { xxmessage("er", "parameter is not a bus"); return false; }
+    if (!h) {
+        xxmessage("er", "NULL bus paremter");
+        return false;
+    }
+    if (h->type != T_BUS) {
+        xxmessage("er", "parameter is not a bus");
+        return false;
+    }
     return true;
 }
 bool isPortType(int t) { return t == T_IPORT || t == T_SLOT || t == T_DPORT || t == T_NPORT || t == T_RPORT; }
 bool checkPort(PnlHandle h) {
-    if (!h) { xxmessage("er", "NULL port parameter"); return false; }
-    if (!isPortType(h->type)) { xxmessage("er", "parameter not a port"); return false; }
+    if (!h) {
+        xxmessage("er", "NULL port parameter");
+        return false;
+    }
+    if (!isPortType(h->type)) {
+        xxmessage("er", "parameter not a port");
+        return false;
+    }
     return true;
 }
 // kinds: 1 instance allowed, 2 definition allowed
 bool checkSym(PnlHandle h, int kinds) {
-    if (!h) { xxmessage("er", "NULL symbol parameter"); return false; }
+    if (!h) {
+        xxmessage("er", "NULL symbol parameter");
+        return false;
+    }
     if (h->type == T_SYM) {
         if (kinds & 1) return true;
         xxmessage("er", "parameter is a symbol, not a symbol definition");
@@ -98,36 +125,48 @@ int xxtype(PnlHandle h) { return h ? h->type & 0x0f : 0; }
 
 int xxobjtype(PnlHandle h) {
     switch (xxtype(h)) {
-        case T_SYM: return 2;
-        case T_NODE: return 4;
-        case T_BUS: return 5;
-        case T_IPORT: case T_SLOT: case T_DPORT: case T_NPORT: case T_RPORT: return 6;
-        case T_NET: case T_DESIGN: return 1;
-        case T_SYMDEF: return 3;
-        case T_PROP: return 7;
-        default: return 0;
+    case T_SYM: return 2;
+    case T_NODE: return 4;
+    case T_BUS: return 5;
+    case T_IPORT:
+    case T_SLOT:
+    case T_DPORT:
+    case T_NPORT:
+    case T_RPORT: return 6;
+    case T_NET:
+    case T_DESIGN: return 1;
+    case T_SYMDEF: return 3;
+    case T_PROP: return 7;
+    default: return 0;
     }
 }
 
 unsigned xxflags(PnlHandle h) {
     if (!h) return 0;
     switch (h->type) {
-        case T_SLOT: {
-            PnlPort* dp = xxslotdefport(static_cast<PnlPortSlot*>(h));
-            return h->flags | (dp ? dp->flags : 0);
-        }
-        case T_IPORT: {
-            PnlSymbol* s = xxportinst(h);
-            PnlHandle dp = s ? xxsp2sdp(s, h) : nullptr;
-            return h->flags | (dp ? dp->flags : 0);
-        }
-        case T_SYM: case T_NODE: case T_BUS: case T_NET: case T_DPORT: case T_NPORT: case T_SYMDEF:
-        case T_RPORT: case T_PROP: case T_DESIGN:
-            return h->flags;
-        default:
-            XXCHECK("xxflags");
-            xxmessage("er", "unrecognized object parameter (type 0x%x)", h->type);
-            return 0;
+    case T_SLOT: {
+        PnlPort* dp = xxslotdefport(static_cast<PnlPortSlot*>(h));
+        return h->flags | (dp ? dp->flags : 0);
+    }
+    case T_IPORT: {
+        PnlSymbol* s = xxportinst(h);
+        PnlHandle dp = s ? xxsp2sdp(s, h) : nullptr;
+        return h->flags | (dp ? dp->flags : 0);
+    }
+    case T_SYM:
+    case T_NODE:
+    case T_BUS:
+    case T_NET:
+    case T_DPORT:
+    case T_NPORT:
+    case T_SYMDEF:
+    case T_RPORT:
+    case T_PROP:
+    case T_DESIGN: return h->flags;
+    default:
+        XXCHECK("xxflags");
+        xxmessage("er", "unrecognized object parameter (type 0x%x)", h->type);
+        return 0;
     }
 }
 
@@ -177,12 +216,12 @@ const char* xxbusname(PnlHandle bus, int flags) {
 const char* xxname(PnlHandle h, int flags) {
     if (!h) return nullptr;
     switch (h->type) {
-        case T_NET: return propValue(h, "tn", 1);
-        case T_SLOT: return xxportname(h, 0);
-        case T_PROP: return xxpropname(h);
-        case T_WIRE: return static_cast<PnlWire*>(h)->name;
-        case T_DESIGN: return nullptr;
-        default: return static_cast<PnlNamed*>(h)->name;
+    case T_NET: return propValue(h, "tn", 1);
+    case T_SLOT: return xxportname(h, 0);
+    case T_PROP: return xxpropname(h);
+    case T_WIRE: return static_cast<PnlWire*>(h)->name;
+    case T_DESIGN: return nullptr;
+    default: return static_cast<PnlNamed*>(h)->name;
     }
 }
 
@@ -217,15 +256,11 @@ const char* xxsympart(PnlHandle sym) {
 PnlHandle xxownernet(PnlHandle obj, int flags) {
     if (!obj) return nullptr;
     switch (obj->type) {
-        case T_SYM: return static_cast<PnlSymbol*>(obj)->parent;
-        case T_NODE: return static_cast<PnlNode*>(obj)->net;
-        case T_DESIGN: return nullptr;
-        case T_NET:
-            xxmessage("e", "must flatten design before calling xxparentnet");
-            return nullptr;
-        default:
-            xxmessage("er", "illegal parameter to xxparentnet");
-            return nullptr;
+    case T_SYM: return static_cast<PnlSymbol*>(obj)->parent;
+    case T_NODE: return static_cast<PnlNode*>(obj)->net;
+    case T_DESIGN: return nullptr;
+    case T_NET: xxmessage("e", "must flatten design before calling xxparentnet"); return nullptr;
+    default: xxmessage("er", "illegal parameter to xxparentnet"); return nullptr;
     }
 }
 
@@ -257,10 +292,18 @@ int xxportio(PnlHandle port) {
     const char* v = p ? xxproprval(p) : nullptr;
     if (!v) return 0;
     switch (v[0]) {
-        case '1': case 'I': case 'i': return 1;
-        case '2': case 'O': case 'o': return 2;
-        case '3': case 'B': case 'b': case 'T': case 't': return 3;
-        default: return 0;
+    case '1':
+    case 'I':
+    case 'i': return 1;
+    case '2':
+    case 'O':
+    case 'o': return 2;
+    case '3':
+    case 'B':
+    case 'b':
+    case 'T':
+    case 't': return 3;
+    default: return 0;
     }
 }
 
@@ -280,9 +323,18 @@ int xxbuslindex(PnlHandle bus) { return bus && bus->type == T_BUS ? static_cast<
 
 PnlHandle xxfindsym(PnlHandle net, const char* name) {
     XXCHECK("xxfindsym");
-    if (!net) { xxmessage("er", "NULL object parameter"); return nullptr; }
-    if (!name || !*name) { xxmessage("er", "null symbol name parameter"); return nullptr; }
-    if (net->type != T_NET) { xxmessage("er", "invalid object parameter"); return nullptr; }
+    if (!net) {
+        xxmessage("er", "NULL object parameter");
+        return nullptr;
+    }
+    if (!name || !*name) {
+        xxmessage("er", "null symbol name parameter");
+        return nullptr;
+    }
+    if (net->type != T_NET) {
+        xxmessage("er", "invalid object parameter");
+        return nullptr;
+    }
     return xxfindhash(static_cast<PnlNet*>(net)->syms, name);
 }
 
@@ -349,8 +401,14 @@ PnlHandle xxfrport(PnlHandle rport, const char* name) {
 int xxsymtbl(PnlHandle net, PnlHandle** array, PnlFilter filter, int flags) {
     XXENTER("xxsymtbl");
     if (array) *array = nullptr;
-    if (!net) { xxmessage("re", "NULL object parameter"); return 0; }
-    if (net->type != T_NET) { xxmessage("er", "invalid parameter"); return 0; }
+    if (!net) {
+        xxmessage("re", "NULL object parameter");
+        return 0;
+    }
+    if (net->type != T_NET) {
+        xxmessage("er", "invalid parameter");
+        return 0;
+    }
     PnlNet* n = static_cast<PnlNet*>(net);
     PnlProperty* fp = xxownprop(n, "file");
     const char* file = fp ? xxproprval(fp) : nullptr;
@@ -369,35 +427,37 @@ int xxsymtbl(PnlHandle net, PnlHandle** array, PnlFilter filter, int flags) {
 static void listPorts(PnlHandle obj, XXList& out, PnlFilter filter, int flags) {
     std::vector<PnlObj*> cand;
     switch (obj->type) {
-        case T_SYM: {
-            PnlSymbol* s = static_cast<PnlSymbol*>(obj);
-            if (s->slots) {
-                for (int i = 0; i < s->nslots; ++i) cand.push_back(&s->slots[i]);
-            } else {
-                PnlHandle* a = nullptr;
-                int n = xxmaketbl(s->ports, &a, nullptr);
-                cand.assign(a, a + n);
-                free(a);
-            }
-            break;
-        }
-        case T_NODE: {
-            PnlNode* nd = static_cast<PnlNode*>(xxunalias(obj));
-            for (PnlObj* p = nd->ports; p && p != nd; p = *xxportnextp(p)) {
-                PnlSymbol* s = xxportinst(p);
-                if (s && (s->flags & SF_PRIM)) cand.push_back(p);
-            }
-            break;
-        }
-        case T_NET: case T_SYMDEF: {
-            PnlHashTable* t = obj->type == T_NET ? static_cast<PnlNet*>(obj)->ports : static_cast<PnlSymbolDef*>(obj)->ports;
+    case T_SYM: {
+        PnlSymbol* s = static_cast<PnlSymbol*>(obj);
+        if (s->slots) {
+            for (int i = 0; i < s->nslots; ++i) cand.push_back(&s->slots[i]);
+        } else {
             PnlHandle* a = nullptr;
-            int n = xxmaketbl(t, &a, nullptr);
+            int n = xxmaketbl(s->ports, &a, nullptr);
             cand.assign(a, a + n);
             free(a);
-            break;
         }
-        default: break;
+        break;
+    }
+    case T_NODE: {
+        PnlNode* nd = static_cast<PnlNode*>(xxunalias(obj));
+        for (PnlObj* p = nd->ports; p && p != nd; p = *xxportnextp(p)) {
+            PnlSymbol* s = xxportinst(p);
+            if (s && (s->flags & SF_PRIM)) cand.push_back(p);
+        }
+        break;
+    }
+    case T_NET:
+    case T_SYMDEF: {
+        PnlHashTable* t =
+            obj->type == T_NET ? static_cast<PnlNet*>(obj)->ports : static_cast<PnlSymbolDef*>(obj)->ports;
+        PnlHandle* a = nullptr;
+        int n = xxmaketbl(t, &a, nullptr);
+        cand.assign(a, a + n);
+        free(a);
+        break;
+    }
+    default: break;
     }
     bool noPpins = xxdesign && (xxdesign->readflags & RF_NOPPINS);
     for (PnlObj* p : cand) {
@@ -415,7 +475,10 @@ static void listPorts(PnlHandle obj, XXList& out, PnlFilter filter, int flags) {
 int xxporttbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags) {
     XXENTER("xxporttbl");
     if (array) *array = nullptr;
-    if (!obj) { xxmessage("er", "NULL object parameter"); return 0; }
+    if (!obj) {
+        xxmessage("er", "NULL object parameter");
+        return 0;
+    }
     XXList out;
     out.want = array != nullptr;
     listPorts(obj, out, filter, flags);
@@ -515,9 +578,8 @@ void xxportsort(PnlHandle obj, int count, PnlHandle* array) {
     if (obj && (obj->type == T_SYM || obj->type == T_NET || obj->type == T_SYMDEF)) order = xxfindprop(obj, "order", 0);
     const char* v = order ? xxpropval(order) : nullptr;
     if (!v) {
-        std::stable_sort(array, array + count, [](PnlHandle a, PnlHandle b) {
-            return strnumcmp(xxportname(a, 0), xxportname(b, 0)) < 0;
-        });
+        std::stable_sort(array, array + count,
+                         [](PnlHandle a, PnlHandle b) { return strnumcmp(xxportname(a, 0), xxportname(b, 0)) < 0; });
         return;
     }
     std::string value(v);
@@ -534,7 +596,10 @@ void xxportsort(PnlHandle obj, int count, PnlHandle* array) {
         for (const std::string& nm : names) {
             int j = -1;
             for (int x = k; x < count; ++x)
-                if (streql(xxportname(array[x], 0), nm.c_str())) { j = x; break; }
+                if (streql(xxportname(array[x], 0), nm.c_str())) {
+                    j = x;
+                    break;
+                }
             if (j >= 0) {
                 std::swap(array[j], array[k]);
                 ++k;
@@ -542,7 +607,10 @@ void xxportsort(PnlHandle obj, int count, PnlHandle* array) {
             }
             bool placed = false;
             for (int x = 0; x < k && x < count; ++x)
-                if (streql(xxportname(array[x], 0), nm.c_str())) { placed = true; break; }
+                if (streql(xxportname(array[x], 0), nm.c_str())) {
+                    placed = true;
+                    break;
+                }
             if (!placed)
                 xxmessage("wr", "No port %s mentioned in order property in symbol %s", nm.c_str(),
                           xxname(obj, 0) ? xxname(obj, 0) : "");
@@ -553,11 +621,19 @@ void xxportsort(PnlHandle obj, int count, PnlHandle* array) {
 int xxnodetbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags) {
     XXENTER("xxnodetbl");
     if (array) *array = nullptr;
-    if (!obj) { xxmessage("er", "NULL object parameter"); return 0; }
+    if (!obj) {
+        xxmessage("er", "NULL object parameter");
+        return 0;
+    }
     PnlNode* start;
-    if (obj->type == T_NET) start = static_cast<PnlNet*>(obj)->nodelist;
-    else if (obj->type == T_NODE) start = static_cast<PnlNode*>(obj)->nextinnet;
-    else { xxmessage("er", "invalid parameter"); return 0; }
+    if (obj->type == T_NET)
+        start = static_cast<PnlNet*>(obj)->nodelist;
+    else if (obj->type == T_NODE)
+        start = static_cast<PnlNode*>(obj)->nextinnet;
+    else {
+        xxmessage("er", "invalid parameter");
+        return 0;
+    }
     XXList out;
     out.want = array != nullptr;
     for (PnlNode* n = start; n; n = n->nextinnet) {
@@ -571,7 +647,10 @@ int xxnodetbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags) {
 int xxaliastbl(PnlHandle node, PnlHandle** array, PnlFilter filter, int flags) {
     XXENTER("xxaliastbl");
     if (array) *array = nullptr;
-    if (!node) { xxmessage("er", "NULL object parameter"); return 0; }
+    if (!node) {
+        xxmessage("er", "NULL object parameter");
+        return 0;
+    }
     if (!checkNode(node)) return 0;
     PnlNode* rep = static_cast<PnlNode*>(xxunalias(node));
     XXList out;
@@ -597,9 +676,18 @@ int xxnettbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags) {
 int xxbustbl(PnlHandle net, PnlHandle** array, PnlFilter filter, int flags) {
     XXENTER("xxbustbl");
     if (array) *array = nullptr;
-    if (!net) { xxmessage("er", "NULL object parameter"); return 0; }
-    if (net->type == T_DESIGN) { xxmessage("wr", "cannot call xxbustbl() on flattened net yet"); return 0; }
-    if (net->type != T_NET) { xxmessage("er", "object parameter is not a net"); return 0; }
+    if (!net) {
+        xxmessage("er", "NULL object parameter");
+        return 0;
+    }
+    if (net->type == T_DESIGN) {
+        xxmessage("wr", "cannot call xxbustbl() on flattened net yet");
+        return 0;
+    }
+    if (net->type != T_NET) {
+        xxmessage("er", "object parameter is not a net");
+        return 0;
+    }
     return xxmaketbl(static_cast<PnlNet*>(net)->buses, array, filter);
 }
 

@@ -68,15 +68,13 @@ int xxpeek() {
 void xxpurgeline() {
     XXCHECK("xxpurgeline");
     int c;
-    while ((c = getch()) != EOF && c != '\n') {
-    }
+    while ((c = getch()) != EOF && c != '\n') {}
 }
 
 char* xxrdstr(char* buf, int size) {
     XXCHECK("xxrdstr");
     int c;
-    while ((c = getch()) == ' ' || c == '\t') {
-    }
+    while ((c = getch()) == ' ' || c == '\t') {}
     if (c == EOF || c == '\r' || c == '\n') {
         ungetch(c);
         return nullptr;
@@ -84,8 +82,10 @@ char* xxrdstr(char* buf, int size) {
     int n = 0;
     bool cut = false;
     while (c != EOF && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-        if (n < size - 1) buf[n++] = char(c);
-        else cut = true;
+        if (n < size - 1)
+            buf[n++] = char(c);
+        else
+            cut = true;
         c = getch();
     }
     ungetch(c);
@@ -97,8 +97,7 @@ char* xxrdstr(char* buf, int size) {
 char* xxrdbuf(int wholeline) {
     XXCHECK("xxrdbuf");
     int c;
-    while ((c = getch()) == ' ' || c == '\t') {
-    }
+    while ((c = getch()) == ' ' || c == '\t') {}
     if (c == EOF || c == '\r' || c == '\n') {
         ungetch(c);
         return nullptr;
@@ -215,8 +214,7 @@ int xxfindsection(const char* name) {
     return 1;
 }
 
-int xxrdsection(PnlObj* owner, const char* name, int (*reader)(PnlObj*, const char*, void*), void* arg,
-                int required) {
+int xxrdsection(PnlObj* owner, const char* name, int (*reader)(PnlObj*, const char*, void*), void* arg, int required) {
     XXENTER("xxrdsection");
     if (xxDebug) xxmessage("m", "xxrdsection:%s", name);
     if (!xxfindsection(name)) {
@@ -253,8 +251,7 @@ PnlProperty* xxalprop(unsigned flags, const char* name, const char* value) {
 PnlProperty* xxrdprop() {
     XXCHECK("xxrdprop");
     int c;
-    while ((c = getch()) == ' ' || c == '\t') {
-    }
+    while ((c = getch()) == ' ' || c == '\t') {}
     ungetch(c);
     if (c == EOF || c == '\r' || c == '\n') return nullptr;
     readRest(scratch);
@@ -318,18 +315,29 @@ unsigned xxfdopen(FILE* fp, const char* name, unsigned mask, char** fullname) {
     } else {
         const char* exts[5];
         int ne = 0;
-        if (mask & FK_IMF) { exts[ne++] = ".imf"; exts[ne++] = ".ims"; }
-        if (mask & 0x0108) { exts[ne++] = ".dsn"; exts[ne++] = ".sch"; }
+        if (mask & FK_IMF) {
+            exts[ne++] = ".imf";
+            exts[ne++] = ".ims";
+        }
+        if (mask & 0x0108) {
+            exts[ne++] = ".dsn";
+            exts[ne++] = ".sch";
+        }
         if (mask & FK_SYMBOL) exts[ne++] = ".sym";
         for (int i = 0; i < ne && !fp; ++i) fp = PathOpenData(nm.c_str(), "r", exts[i], &full, 0);
         if (!fp) {
             if (!(mask & RF_QUIET)) {
                 const char* hint;
-                if (PathExt(nm.c_str())) hint = "";
-                else if (mask & FK_SYMBOL) hint = ".sym";
-                else if (!(mask & FK_IMF)) hint = ".sch or .dsn";
-                else if (!(mask & 0x0108)) hint = ".imf, .ims";
-                else hint = ".imf, .ims, .sch, .dsn";
+                if (PathExt(nm.c_str()))
+                    hint = "";
+                else if (mask & FK_SYMBOL)
+                    hint = ".sym";
+                else if (!(mask & FK_IMF))
+                    hint = ".sch or .dsn";
+                else if (!(mask & 0x0108))
+                    hint = ".imf, .ims";
+                else
+                    hint = ".imf, .ims, .sch, .dsn";
                 xxmessage("e", "unable to open file %s%s for reading", nm.c_str(), hint);
             }
             return 0;
@@ -348,12 +356,18 @@ unsigned xxfdopen(FILE* fp, const char* name, unsigned mask, char** fullname) {
     xxcurfile->section = hdr;
     unsigned kind = 0;
     if (hdr) {
-        if (strcieql(hdr, "[symbol2]") && (mask & FK_SYMBOL)) kind = FK_SYMBOL;
-        else if (strcieql(hdr, "[simulation]") && (mask & FK_IMF)) kind = FK_IMF;
-        else if (strcieql(hdr, "[schematic2]") && (mask & FK_SCHEMATIC)) kind = FK_SCHEMATIC;
-        else if (strcieql(hdr, "[design]") && (mask & 0x0108)) kind = FK_DESIGN;
-        else if (xxdsn2probe && strcieql(hdr, "[design2]")) kind = FK_DESIGN;
-        else xxmessage("en", "incorrect file header: %s", hdr);
+        if (strcieql(hdr, "[symbol2]") && (mask & FK_SYMBOL))
+            kind = FK_SYMBOL;
+        else if (strcieql(hdr, "[simulation]") && (mask & FK_IMF))
+            kind = FK_IMF;
+        else if (strcieql(hdr, "[schematic2]") && (mask & FK_SCHEMATIC))
+            kind = FK_SCHEMATIC;
+        else if (strcieql(hdr, "[design]") && (mask & 0x0108))
+            kind = FK_DESIGN;
+        else if (xxdsn2probe && strcieql(hdr, "[design2]"))
+            kind = FK_DESIGN;
+        else
+            xxmessage("en", "incorrect file header: %s", hdr);
     }
     if (!kind) xxfdclose();
     return kind;
@@ -455,15 +469,21 @@ void xxdumpint() {
     char* l;
     xxmessage("m", "PNL Library Identification: %s", " $Revision: 1 $ ");
     l = const_cast<char*>(xxgetlist(xxquals));
-    if (*l) xxmessage("m", "Qualifiers (-Q) in effect: %s", l);
-    else xxmessage("m", "No qualifiers (-Q) in effect");
+    if (*l)
+        xxmessage("m", "Qualifiers (-Q) in effect: %s", l);
+    else
+        xxmessage("m", "No qualifiers (-Q) in effect");
     xxmessage("m", "Path in effect: %s", GetDataPath());
     l = const_cast<char*>(xxgetlist(xxground));
-    if (*l) xxmessage("m", "Ground (-0) nodes: %s", l);
-    else xxmessage("m", "No Ground (-0) nodes");
+    if (*l)
+        xxmessage("m", "Ground (-0) nodes: %s", l);
+    else
+        xxmessage("m", "No Ground (-0) nodes");
     l = const_cast<char*>(xxgetlist(xxpower));
-    if (*l) xxmessage("m", "Power (-1) nodes: %s", l);
-    else xxmessage("m", "No Power (-1) nodes");
+    if (*l)
+        xxmessage("m", "Power (-1) nodes: %s", l);
+    else
+        xxmessage("m", "No Power (-1) nodes");
     unsigned rf = xxdesign ? xxdesign->readflags : 0;
     xxmessage("m", rf & RF_LOGICAL ? "Extracting %s logically" : "Extracting %s by name",
               "power (-1) and ground (-0) nodes");
@@ -475,8 +495,10 @@ PnlHandle xxreadfile(FILE* fp, const char* name, const char** keep, unsigned fla
     XXENTER("xxreadfile");
     xxinit();
     if (!xxdesign) return nullptr;
-    if (flags & (RF_GRAPHICS | RF_KEEPSECTIONS)) flags |= RF_KEEPALL;
-    else if (keep) xxdesign->keep = keep;
+    if (flags & (RF_GRAPHICS | RF_KEEPSECTIONS))
+        flags |= RF_KEEPALL;
+    else if (keep)
+        xxdesign->keep = keep;
     xxdesign->readflags = flags;
     if (xxReadVerbose && !summaryWritten) {
         summaryWritten = true;

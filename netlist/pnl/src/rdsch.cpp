@@ -9,8 +9,22 @@
 #define XXMODULE "netlist/pnl/src/rdsch"
 
 namespace {
-enum { A_WORD = 1, A_FLAG = 2, A_REST = 3, A_ATTR = 4, A_PORT = 5, A_IPORT = 6, A_WIRE = 7,
-       A_PATH = 8, A_USE = 9, A_INACT = 10, A_BASE = 0x0f, A_GR = 0x10, A_NAMES = 0x20, A_OWNER = 0x40 };
+enum {
+    A_WORD = 1,
+    A_FLAG = 2,
+    A_REST = 3,
+    A_ATTR = 4,
+    A_PORT = 5,
+    A_IPORT = 6,
+    A_WIRE = 7,
+    A_PATH = 8,
+    A_USE = 9,
+    A_INACT = 10,
+    A_BASE = 0x0f,
+    A_GR = 0x10,
+    A_NAMES = 0x20,
+    A_OWNER = 0x40
+};
 
 struct Field {
     const char* name;
@@ -23,16 +37,28 @@ struct Row {
     Field f[12];
 };
 
-#define ATTR4G {"tx", A_ATTR | A_GR, 8}, {"ty", A_ATTR | A_GR, 8}, {"scale", A_ATTR | A_GR, 8}, {"rot", A_ATTR | A_GR, 8}
-#define PREC(fl) {"p", 0, {ATTR4G, {"display", A_ATTR | A_GR, 8}, {nullptr, A_REST | (fl), 0x2}}}
+#define ATTR4G \
+    {"tx", A_ATTR | A_GR, 8}, {"ty", A_ATTR | A_GR, 8}, {"scale", A_ATTR | A_GR, 8}, { "rot", A_ATTR | A_GR, 8 }
+#define PREC(fl)                                                                   \
+    {                                                                              \
+        "p", 0, {                                                                  \
+            ATTR4G, {"display", A_ATTR | A_GR, 8}, { nullptr, A_REST | (fl), 0x2 } \
+        }                                                                          \
+    }
 
-const Row schematicTable[] = {
-    {"port", 0, {{nullptr, A_PORT, 0}, ATTR4G, {"id", A_WORD | A_NAMES, 0x81}, {"IO", A_WORD, 1},
-                 {"X", A_WORD | A_GR, 1}, {"Y", A_WORD | A_GR, 1}, {"group", A_WORD, 1}}},
-    PREC(0),
-    {"uniq", 3, {{"uniq", A_WORD | A_OWNER, 1}}},
-    {"ver", 0, {{"ver", A_WORD | A_OWNER, 1}}},
-    {nullptr, 0, {}}};
+const Row schematicTable[] = {{"port",
+                               0,
+                               {{nullptr, A_PORT, 0},
+                                ATTR4G,
+                                {"id", A_WORD | A_NAMES, 0x81},
+                                {"IO", A_WORD, 1},
+                                {"X", A_WORD | A_GR, 1},
+                                {"Y", A_WORD | A_GR, 1},
+                                {"group", A_WORD, 1}}},
+                              PREC(0),
+                              {"uniq", 3, {{"uniq", A_WORD | A_OWNER, 1}}},
+                              {"ver", 0, {{"ver", A_WORD | A_OWNER, 1}}},
+                              {nullptr, 0, {}}};
 
 const Row detailTable[] = {
     {"w", 0, {{nullptr, A_WIRE, 0}, ATTR4G, {"id", A_WORD | A_NAMES, 0x81}, {nullptr, A_PATH, 0}}},
@@ -49,22 +75,26 @@ const Row cellUseTable[] = {
     {"xform", 0, {{"orn", A_ATTR, 8}, {"tx", A_ATTR, 8}, {"ty", A_ATTR, 8}, {"xform", A_FLAG, 1}}},
     {nullptr, 0, {}}};
 
-#define SYMPORT(kind)                                                                            \
-    {{nullptr, kind, 0}, ATTR4G, {"id", A_WORD | A_NAMES, 0x81}, {"layer", A_WORD | A_GR, 1},     \
-     {"IO", A_WORD, 1}, {"X", A_WORD | A_GR, 1}, {"Y", A_WORD | A_GR, 1}, {"group", A_WORD, 1}}
+#define SYMPORT(kind)                                                                                               \
+    {                                                                                                               \
+        {nullptr, kind, 0}, ATTR4G, {"id", A_WORD | A_NAMES, 0x81}, {"layer", A_WORD | A_GR, 1}, {"IO", A_WORD, 1}, \
+            {"X", A_WORD | A_GR, 1}, {"Y", A_WORD | A_GR, 1}, {                                                     \
+            "group", A_WORD, 1                                                                                      \
+        }                                                                                                           \
+    }
 
 const Row symbolTable[] = {
     {"port", 0, SYMPORT(A_PORT)},
     {"iport", 0, SYMPORT(A_IPORT)},
     {"p", 0, {ATTR4G, {"display", A_ATTR | A_GR, 8}, {nullptr, A_REST, 0x12}}},
-    {"bbox", 0, {{"llx", A_ATTR, 8}, {"lly", A_ATTR, 8}, {"urx", A_ATTR, 8}, {"ury", A_ATTR, 8},
-                 {"bbox", A_FLAG | A_OWNER, 1}}},
+    {"bbox",
+     0,
+     {{"llx", A_ATTR, 8}, {"lly", A_ATTR, 8}, {"urx", A_ATTR, 8}, {"ury", A_ATTR, 8}, {"bbox", A_FLAG | A_OWNER, 1}}},
     {"uniq", 3, {{"uniq", A_WORD | A_OWNER, 1}}},
     {nullptr, 0, {}}};
 
-const Row attributesTable[] = {
-    {"p", 0, {ATTR4G, {"display", A_ATTR | A_GR, 8}, {nullptr, A_REST | A_OWNER, 0x12}}},
-    {nullptr, 0, {}}};
+const Row attributesTable[] = {{"p", 0, {ATTR4G, {"display", A_ATTR | A_GR, 8}, {nullptr, A_REST | A_OWNER, 0x12}}},
+                               {nullptr, 0, {}}};
 
 // Inactive instances: grows as needed, so no marked instance is ever lost.
 struct InactiveSlot {
@@ -81,9 +111,10 @@ void setObjectName(PnlObj* o, const char* value) {
     if (!o) return;
     char* v = xxalstr(&xxalbuf, value);
     switch (o->type) {
-        case T_WIRE: static_cast<PnlWire*>(o)->name = v; break;
-        case T_SYM: case T_RPORT: static_cast<PnlNamed*>(o)->name = v; break;
-        default: break;
+    case T_WIRE: static_cast<PnlWire*>(o)->name = v; break;
+    case T_SYM:
+    case T_RPORT: static_cast<PnlNamed*>(o)->name = v; break;
+    default: break;
     }
 }
 
@@ -171,19 +202,25 @@ static int xxrdlines(PnlObj* owner, const char* section, void* arg) {
             continue;
         }
         if (row->kind == 1) {
-            if (gr) saveDrawing(word);
-            else xxpurgeline();
+            if (gr)
+                saveDrawing(word);
+            else
+                xxpurgeline();
             continue;
         }
         if (row->kind == 2) {
             bool keep = gr;
-            if (keep) saveDrawing(word);
-            else xxpurgeline();
+            if (keep)
+                saveDrawing(word);
+            else
+                xxpurgeline();
             for (;;) {
                 int d = xxpeek();
                 if (d == EOF || d == '[') break;
-                if (keep) saveDrawing(nullptr);
-                else xxpurgeline();
+                if (keep)
+                    saveDrawing(nullptr);
+                else
+                    xxpurgeline();
                 if (d == '_') break;
             }
             continue;
@@ -200,110 +237,110 @@ static int xxrdlines(PnlObj* owner, const char* section, void* arg) {
             if (!act) break;
             PnlObj* target = (f.action & A_OWNER) || !current ? owner : current;
             switch (act) {
-                case A_WORD:
-                case A_ATTR: {
-                    if (!xxrdstr(word, sizeof word)) {
-                        xxmessage("enl", "bad format, too few words");
-                        result = 0;
-                        bad = true;
-                        break;
-                    }
-                    snprintf(last, sizeof last, "%s", word);
-                    if ((f.action & A_GR) && !gr) break;
-                    if (act == A_ATTR) {
-                        PnlProperty* p = xxalprop(f.pflags, f.name, word);
-                        if (!p) break;
-                        p->next = nullptr;
-                        if (pendingTail) pendingTail->next = p;
-                        else pending = p;
-                        pendingTail = p;
-                        break;
-                    }
-                    PnlProperty* p = xxalprop(0, f.name, word);
+            case A_WORD:
+            case A_ATTR: {
+                if (!xxrdstr(word, sizeof word)) {
+                    xxmessage("enl", "bad format, too few words");
+                    result = 0;
+                    bad = true;
+                    break;
+                }
+                snprintf(last, sizeof last, "%s", word);
+                if ((f.action & A_GR) && !gr) break;
+                if (act == A_ATTR) {
+                    PnlProperty* p = xxalprop(f.pflags, f.name, word);
                     if (!p) break;
-                    p->sub = pending;
-                    pending = pendingTail = nullptr;
-                    xxfixnewprop(target, p, f.pflags);
-                    if (f.action & A_NAMES) setObjectName(target, word);
+                    p->next = nullptr;
+                    if (pendingTail)
+                        pendingTail->next = p;
+                    else
+                        pending = p;
+                    pendingTail = p;
                     break;
                 }
-                case A_FLAG: {
-                    PnlProperty* p = xxalprop(f.pflags, f.name, nullptr);
-                    if (!p) break;
-                    p->sub = pending;
-                    pending = pendingTail = nullptr;
-                    xxlinkprop(target, p, 2);
+                PnlProperty* p = xxalprop(0, f.name, word);
+                if (!p) break;
+                p->sub = pending;
+                pending = pendingTail = nullptr;
+                xxfixnewprop(target, p, f.pflags);
+                if (f.action & A_NAMES) setObjectName(target, word);
+                break;
+            }
+            case A_FLAG: {
+                PnlProperty* p = xxalprop(f.pflags, f.name, nullptr);
+                if (!p) break;
+                p->sub = pending;
+                pending = pendingTail = nullptr;
+                xxlinkprop(target, p, 2);
+                break;
+            }
+            case A_REST: {
+                PnlProperty* p = xxrdprop();
+                if (!p) {
+                    xxmessage("enl", "bad format");
+                    result = 0;
+                    bad = true;
                     break;
                 }
-                case A_REST: {
-                    PnlProperty* p = xxrdprop();
-                    if (!p) {
-                        xxmessage("enl", "bad format");
-                        result = 0;
-                        bad = true;
-                        break;
-                    }
-                    p->sub = pending;
-                    pending = pendingTail = nullptr;
-                    xxfixnewprop(target, p, f.pflags);
+                p->sub = pending;
+                pending = pendingTail = nullptr;
+                xxfixnewprop(target, p, f.pflags);
+                break;
+            }
+            case A_PORT:
+            case A_IPORT: {
+                PnlPort* p = xxnewrport(owner);
+                if (p && act == A_IPORT) p->flags |= PF_HIDDEN;
+                current = p;
+                break;
+            }
+            case A_WIRE: current = xxcurnet ? xxnewwire(xxcurnet) : nullptr; break;
+            case A_PATH: {
+                PnlWire* w = current && current->type == T_WIRE ? static_cast<PnlWire*>(current) : nullptr;
+                if (!xxrdstr(word, sizeof word)) {
+                    xxmessage("enl", "bad format, too few words");
+                    result = 0;
+                    bad = true;
                     break;
                 }
-                case A_PORT:
-                case A_IPORT: {
-                    PnlPort* p = xxnewrport(owner);
-                    if (p && act == A_IPORT) p->flags |= PF_HIDDEN;
-                    current = p;
-                    break;
-                }
-                case A_WIRE:
-                    current = xxcurnet ? xxnewwire(xxcurnet) : nullptr;
-                    break;
-                case A_PATH: {
-                    PnlWire* w = current && current->type == T_WIRE ? static_cast<PnlWire*>(current) : nullptr;
+                if (w) w->start = xxalstr(&xxalbuf, word);
+                char x[512];
+                while (xxrdstr(x, sizeof x)) {
                     if (!xxrdstr(word, sizeof word)) {
-                        xxmessage("enl", "bad format, too few words");
-                        result = 0;
-                        bad = true;
+                        if (w) w->end = xxalstr(&xxalbuf, x);
                         break;
                     }
-                    if (w) w->start = xxalstr(&xxalbuf, word);
-                    char x[512];
-                    while (xxrdstr(x, sizeof x)) {
-                        if (!xxrdstr(word, sizeof word)) {
-                            if (w) w->end = xxalstr(&xxalbuf, x);
-                            break;
-                        }
-                        if (gr && w) xxnewpoint(w, atoi(x), atoi(word));
-                    }
+                    if (gr && w) xxnewpoint(w, atoi(x), atoi(word));
+                }
+                break;
+            }
+            case A_USE: {
+                if (!xxrdstr(word, sizeof word)) {
+                    xxmessage("enl", "bad format, too few words");
+                    result = 0;
+                    bad = true;
                     break;
                 }
-                case A_USE: {
-                    if (!xxrdstr(word, sizeof word)) {
-                        xxmessage("enl", "bad format, too few words");
-                        result = 0;
-                        bad = true;
-                        break;
-                    }
-                    PnlSymbolDef* def = xxnewsymdef(word);
-                    if (!def) {
-                        bad = true;
-                        break;
-                    }
-                    if (!(def->flags & (DF_READ | DF_FAILED)))
-                        if (!xxrdsymdef(nullptr, def, xxdesign->readflags & RF_QUIET)) result = 0;
-                    current = xxcurnet ? xxnewsym(xxcurnet, def, def->nports) : nullptr;
+                PnlSymbolDef* def = xxnewsymdef(word);
+                if (!def) {
+                    bad = true;
                     break;
                 }
-                case A_INACT: {
-                    if (!xxrdstr(word, sizeof word)) break;
-                    if (strcieql(word, "1") && last[0]) {
-                        PnlProperty* fp = netFileProp(xxcurnet);
-                        const char* file = fp ? xxproprval(fp) : nullptr;
-                        if (file) xxaddinact(last, file);
-                    }
-                    break;
+                if (!(def->flags & (DF_READ | DF_FAILED)))
+                    if (!xxrdsymdef(nullptr, def, xxdesign->readflags & RF_QUIET)) result = 0;
+                current = xxcurnet ? xxnewsym(xxcurnet, def, def->nports) : nullptr;
+                break;
+            }
+            case A_INACT: {
+                if (!xxrdstr(word, sizeof word)) break;
+                if (strcieql(word, "1") && last[0]) {
+                    PnlProperty* fp = netFileProp(xxcurnet);
+                    const char* file = fp ? xxproprval(fp) : nullptr;
+                    if (file) xxaddinact(last, file);
                 }
-                default: break;
+                break;
+            }
+            default: break;
             }
         }
         xxpurgeline();
@@ -319,10 +356,14 @@ int xxsplitcommas(const char* text, XXText* items, int max) {
     const char* start = text;
     for (const char* p = text;; ++p) {
         char c = *p;
-        if (c == '[') ++sq;
-        else if (c == ']') --sq;
-        else if (c == '<') ++an;
-        else if (c == '>') --an;
+        if (c == '[')
+            ++sq;
+        else if (c == ']')
+            --sq;
+        else if (c == '<')
+            ++an;
+        else if (c == '>')
+            --an;
         if (sq < 0 || an < 0) return -1;
         if ((c == ',' && sq == 0 && an == 0) || c == 0) {
             if (n < max) {
@@ -342,9 +383,12 @@ static int xxnextcom(const char* s, size_t from, size_t end) {
     int depth = 0;
     for (size_t i = from; i < end; ++i) {
         char c = s[i];
-        if (c == '[' || c == '<') ++depth;
-        else if (c == ']' || c == '>') --depth;
-        else if (c == ',' && depth == 0) return int(i);
+        if (c == '[' || c == '<')
+            ++depth;
+        else if (c == ']' || c == '>')
+            --depth;
+        else if (c == ',' && depth == 0)
+            return int(i);
     }
     return int(end);
 }
@@ -526,7 +570,8 @@ static int xxwport(PnlWire* wire, const char* end) {
     size_t d1 = s.find('.');
     size_t d2 = d1 == std::string::npos ? std::string::npos : s.find('.', d1 + 1);
     std::string cell = s.substr(0, d1);
-    std::string inst = d1 == std::string::npos ? "" : s.substr(d1 + 1, d2 == std::string::npos ? std::string::npos : d2 - d1 - 1);
+    std::string inst =
+        d1 == std::string::npos ? "" : s.substr(d1 + 1, d2 == std::string::npos ? std::string::npos : d2 - d1 - 1);
     std::string port = d2 == std::string::npos ? "" : s.substr(d2 + 1);
     const char* wname = wire->name ? wire->name : "";
     if (xxDebug)
@@ -553,7 +598,8 @@ static int xxwport(PnlWire* wire, const char* end) {
         bool mismatch = false;
         if (!joinMembers(wname, port.c_str(), &mismatch, [sym](const char* m) { return xxfsp(sym, m, 0); })) return 0;
         if (mismatch && (sym->flags & SF_NULL) != SF_NULL)
-            xxmessage("wn", "%s symbol \"%s\", port \"%s\", wire \"%s\"", kConnError, inst.c_str(), port.c_str(), wname);
+            xxmessage("wn", "%s symbol \"%s\", port \"%s\", wire \"%s\"", kConnError, inst.c_str(), port.c_str(),
+                      wname);
         return 1;
     }
     if (d1 != std::string::npos && cell == "SELF") return schematicPort(wire, inst.c_str(), wname);

@@ -52,9 +52,7 @@ int strncieql(const char* a, const char* b, int n) { return strncicmp(a, b, n) =
 
 int streql(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 
-int strneql(const char* a, const char* b, int n) {
-    return a && b && n > 0 && strncmp(a, b, size_t(n)) == 0;
-}
+int strneql(const char* a, const char* b, int n) { return a && b && n > 0 && strncmp(a, b, size_t(n)) == 0; }
 
 int strnumcmp(const char* a, const char* b) {
     a = orEmpty(a);

@@ -53,7 +53,12 @@ TEST_F(pnl_Messages, ComposedMessages) {
     xxfdclose();
     // Six levels deep: the innermost first, five names at most.
     {
-        XXENTER("r1"); XXENTER("r2"); XXENTER("r3"); XXENTER("r4"); XXENTER("r5"); XXENTER("r6");
+        XXENTER("r1");
+        XXENTER("r2");
+        XXENTER("r3");
+        XXENTER("r4");
+        XXENTER("r5");
+        XXENTER("r6");
         xxmessage("r", "deep");
     }
     xxmessage("i", "empty stack");
@@ -173,7 +178,8 @@ TEST_F(pnl_Arena, HashTables) {
     EXPECT_EQ(order, "Ahab");
     int state = 0;
     std::string walk;
-    for (PnlNamed* r = xxnexthash(t, nullptr, &state, nullptr); r; r = xxnexthash(t, r, &state, nullptr)) walk += r->name;
+    for (PnlNamed* r = xxnexthash(t, nullptr, &state, nullptr); r; r = xxnexthash(t, r, &state, nullptr))
+        walk += r->name;
     EXPECT_EQ(walk, order);
     EXPECT_EQ(xxmaketbl(t, &a, [](PnlHandle) { return 0; }), 0);
     EXPECT_EQ(a, nullptr);

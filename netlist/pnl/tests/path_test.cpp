@@ -12,14 +12,10 @@ TEST_F(pnl_Paths, PlusLists) {
         const char* text;
         const char* want;
     } steps[] = {
-        {"a+b", "a+b"},
-        {"+c:\\lib", "a+b+c:\\lib"},
-        {"x+", "x+a+b+c:\\lib"},
-        {"b+", "b+x+a+c:\\lib"},
-        {"c:\\lib", "c:\\lib"},
-        {"", "."},
-        {"a++b", "a+.+b"},
-        {"a+a+b", "a+b"},
+        {"a+b", "a+b"},          {"+c:\\lib", "a+b+c:\\lib"},
+        {"x+", "x+a+b+c:\\lib"}, {"b+", "b+x+a+c:\\lib"},
+        {"c:\\lib", "c:\\lib"},  {"", "."},
+        {"a++b", "a+.+b"},       {"a+a+b", "a+b"},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(PSetPath(s.text), 0) << s.text;
@@ -120,9 +116,11 @@ TEST_F(pnl_Paths, Canon) {
     std::string t = fs::current_path().string();  // the real spelling of the temporary folder
     std::string tw = t.substr(0, t.size() - 2);   // .../w
     std::string tb = tw;
-    for (char& c : tb) if (c == '/') c = '\\';
+    for (char& c : tb)
+        if (c == '/') c = '\\';
     std::string hb = home.string();
-    for (char& c : hb) if (c == '/') c = '\\';
+    for (char& c : hb)
+        if (c == '/') c = '\\';
     struct Case {
         const char* in;
         std::string want;
@@ -197,8 +195,8 @@ protected:
         static const char* oval;
         static int nval;
         oval = nullptr;
-        const char* err = ParseComLine(prog, &argc, &av, "-o%s", &oflag, &oval, "-n%d", &nflag, &nval, "-d", &dflag,
-                                       nullptr);
+        const char* err =
+            ParseComLine(prog, &argc, &av, "-o%s", &oflag, &oval, "-n%d", &nflag, &nval, "-d", &dflag, nullptr);
         if (rest) {
             rest->clear();
             for (int i = 0; i < argc; ++i) rest->push_back(av[i]);
@@ -247,7 +245,8 @@ TEST_F(pnl_Options, ValuesFlagsAndErrors) {
 
 TEST_F(pnl_Options, QualifiersAndLogicLists) {
     std::vector<std::string> rest;
-    EXPECT_EQ(parse("nl", {"nl", "-Q", "A,B2,(x)", "-Q", "C,D", "-0", "gnd!,agnd", "-1", "vp[0:1]", "t"}, &rest), nullptr);
+    EXPECT_EQ(parse("nl", {"nl", "-Q", "A,B2,(x)", "-Q", "C,D", "-0", "gnd!,agnd", "-1", "vp[0:1]", "t"}, &rest),
+              nullptr);
     EXPECT_STREQ(xxgetlist(xxquals), "C,D");
     EXPECT_STREQ(xxgetlist(xxground), "gnd,agnd");
     EXPECT_STREQ(xxgetlist(xxpower), "vp[0],vp[1]");

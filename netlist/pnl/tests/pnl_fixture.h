@@ -64,8 +64,8 @@ protected:
         xxfreeall();
         xxfreestatic();
         xxclrinact();
-        xxPathDebug = xxDebug = xxDsnDebug = xxMemDebug = xxVerbose = xxNoFatal = xxTrace = xxBegin =
-            xxNoBrackets = xxReadVerbose = 0;
+        xxPathDebug = xxDebug = xxDsnDebug = xxMemDebug = xxVerbose = xxNoFatal = xxTrace = xxBegin = xxNoBrackets =
+            xxReadVerbose = 0;
         xxlog = nullptr;
         if (log) fclose(log);
         fs::current_path(oldCwd);

@@ -59,7 +59,8 @@ TEST_F(pnl_Read, KeptGraphicsDump) {
     // drawing records are kept for back-annotation, with the wires' points
     std::string drawing;
     for (SavedLine* l = static_cast<PnlNet*>(top)->drawing; l; l = l->next) drawing += std::string(l->text) + "|";
-    EXPECT_EQ(drawing, "b 260 -60|260 -100|260 -140|_|s 40 60 100 0 drawn text|n 20 100 200 160 100|a note of two lines|_|");
+    EXPECT_EQ(drawing,
+              "b 260 -60|260 -100|260 -140|_|s 40 60 100 0 drawn text|n 20 100 200 160 100|a note of two lines|_|");
     PnlWire* w = static_cast<PnlNet*>(top)->firstwire;
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->first, nullptr);
@@ -93,9 +94,10 @@ TEST_F(pnl_Read, DesignRecords) {
     EXPECT_FALSE(xxisinact("R9", ".\\top.sch"));
     // the connectors (hierarchy ports and the probe) are listed only on request
     EXPECT_EQ(names(xxsymtbl(amp, &a, nullptr, 0), &a), (std::vector<std::string>{"R1", "R2"}));
-    EXPECT_EQ(names(xxsymtbl(amp, &a, nullptr, 0x60), &a),
-              (std::vector<std::string>{"in", "out", "R1", "R2", "TP1"}));
-    EXPECT_EQ(xxsymtbl(xxfindnet("top", 0), nullptr, [](PnlHandle) { return 0; }, 0), 0);
+    EXPECT_EQ(names(xxsymtbl(amp, &a, nullptr, 0x60), &a), (std::vector<std::string>{"in", "out", "R1", "R2", "TP1"}));
+    EXPECT_EQ(xxsymtbl(
+                  xxfindnet("top", 0), nullptr, [](PnlHandle) { return 0; }, 0),
+              0);
     // every net of the design from any net
     EXPECT_EQ(xxnettbl(amp, nullptr, nullptr, 0), 2);
     EXPECT_EQ(xxnettbl(xxdesign, nullptr, nullptr, 0), 0);
@@ -246,8 +248,8 @@ TEST_F(pnl_Read, Qualifiers) {
         const char* text;
         bool found;
     } cases[] = {
-        {"A", "(A|B)R:50", true},   {"B", "(A|B)R:50", true},    {"", "(A|B)R:50", false},
-        {"A,B", "(A&!B)R:1", false}, {"A", "(A&!B)R:1", true},   {"A", "(A^A)R:1", false},
+        {"A", "(A|B)R:50", true},        {"B", "(A|B)R:50", true}, {"", "(A|B)R:50", false},
+        {"A,B", "(A&!B)R:1", false},     {"A", "(A&!B)R:1", true}, {"A", "(A^A)R:1", false},
         {"A,C", "(A&&(B||C))R:1", true}, {"A", "(a)R:1", true},
     };
     for (const Case& c : cases) {
@@ -293,8 +295,8 @@ TEST_F(pnl_Read, NodeNamingAndSurvivors) {
         const char* b;
         const char* survivor;
     } cases[] = {
-        {"out", "f#3", "out"}, {"f#3", "out", "out"}, {"n1", "n10", "n1"}, {"b", "a", "a"},
-        {"vdd!", "x", "vdd"},  {"x", "vdd!", "vdd"},  {"f#", "f#7", "f#"}, {"f#7", "f#", "f#"}, {"f#2", "f#10", "f#2"},
+        {"out", "f#3", "out"}, {"f#3", "out", "out"}, {"n1", "n10", "n1"}, {"b", "a", "a"},        {"vdd!", "x", "vdd"},
+        {"x", "vdd!", "vdd"},  {"f#", "f#7", "f#"},   {"f#7", "f#", "f#"}, {"f#2", "f#10", "f#2"},
     };
     for (const Case& c : cases) {
         PnlNet* t = xxnewnetdef((std::string("t") + c.a + c.b).c_str(), nullptr);
@@ -437,8 +439,9 @@ TEST_F(pnl_Read, ReaderErrors) {
     EXPECT_EQ(Log(true), "pnltest: error: unable to open file missing.imf, .ims, .sch, .dsn for reading\n");
     EXPECT_EQ(xxreadfile(nullptr, "missing", nullptr, 0), nullptr);
     EXPECT_EQ(xxreadfile(nullptr, "gone", nullptr, RF_MUSTEXIST), nullptr);
-    EXPECT_EQ(Log(true), "pnltest: error: (in xxreadfile) read already failed\n"
-                         "pnltest: fatal error: Design file gone not found\n");
+    EXPECT_EQ(Log(true),
+              "pnltest: error: (in xxreadfile) read already failed\n"
+              "pnltest: fatal error: Design file gone not found\n");
 }
 
 TEST_F(pnl_Read, DesignFilePages) {

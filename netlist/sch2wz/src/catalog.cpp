@@ -15,12 +15,13 @@ const int kMaxKeyLen = 20;
 const int kMaxKeywords = 600;
 
 // ---- the RF element parameter table -----------------------------------------------------
-#define P(n, t) {n, t}
-#define END {nullptr, 0}
+#define P(n, t) \
+    { n, t }
+#define END \
+    { nullptr, 0 }
 const RfParam kR[] = {P("R", 1), END};
 const RfParam kInd1[] = {P("L", 1), P("C", 2), P("F", 2), END}, kInd2[] = {P("L", 1), P("Q1", 2), P("F", 2), END},
-              kInd3[] = {P("L", 1), P("Q2", 2), P("F", 2), END},
-              kInd4[] = {P("N", 1), P("PLNR", 3), P("PLSY", 3), END},
+              kInd3[] = {P("L", 1), P("Q2", 2), P("F", 2), END}, kInd4[] = {P("N", 1), P("PLNR", 3), P("PLSY", 3), END},
               kInd5[] = {P("N", 1), P("STCK", 3), P("PLSY", 3), END},
               kInd6[] = {P("L", 1), P("PLNR", 3), P("PLSY", 3), END},
               kInd7[] = {P("L", 1), P("STCK", 3), P("PLSY", 3), END};
@@ -73,12 +74,12 @@ const RfParam* const kVvgSlots[] = {kVvg};
 const RfParam* const kCvgSlots[] = {kCvg};
 
 const RfModel kRfModels[] = {
-    {1, 0, 1, kResSlots},   {2, 0, 7, kIndSlots},    {3, 0, 3, kCapSlots},    {4, 0, 1, kRLSlots},
-    {5, 0, 1, kRLSlots},    {6, 0, 1, kRCSlots},     {7, 0, 1, kRCSlots},     {8, 0, 2, kLCSlots},
-    {9, 0, 2, kLCSlots},    {10, 0, 1, kRLCSlots},   {11, 0, 1, kRLCSlots},   {17, 0, 1, kCcgSlots},
-    {18, 0, 1, kVcgSlots},  {19, 0, 1, kVvgSlots},   {20, 0, 1, kCvgSlots},   {22, 0, 1, kOpaSlots},
+    {1, 0, 1, kResSlots},     {2, 0, 7, kIndSlots},     {3, 0, 3, kCapSlots},     {4, 0, 1, kRLSlots},
+    {5, 0, 1, kRLSlots},      {6, 0, 1, kRCSlots},      {7, 0, 1, kRCSlots},      {8, 0, 2, kLCSlots},
+    {9, 0, 2, kLCSlots},      {10, 0, 1, kRLCSlots},    {11, 0, 1, kRLCSlots},    {17, 0, 1, kCcgSlots},
+    {18, 0, 1, kVcgSlots},    {19, 0, 1, kVvgSlots},    {20, 0, 1, kCvgSlots},    {22, 0, 1, kOpaSlots},
     {25, 11, 11, kLineSlots}, {26, 11, 11, kLineSlots}, {27, 11, 11, kLineSlots}, {29, 0, 3, kCabSlots},
-    {30, 11, 1, kRwgSlots}, {76, 0, 4, kMuiSlots},
+    {30, 11, 1, kRwgSlots},   {76, 0, 4, kMuiSlots},
 };
 // The RF number of each name of the RF name list, in list order.
 const int kRfNumbers[22] = {1, 2, 3, 5, 4, 7, 6, 9, 8, 11, 10, 25, 26, 27, 30, 29, 22, 76, 17, 18, 19, 20};
@@ -109,8 +110,8 @@ void parse_record(int entry, int& total) {
     unsigned short family = 0;
     unsigned long word = 0, mask = 0;
     char name[9] = "";
-    sscanf(text, "%8s%hd%hx%hd%hd%hd%lx%hd%lx", name, &width, &family, &number, &inputs, &outputs, &word,
-           &options, &mask);
+    sscanf(text, "%8s%hd%hx%hd%hd%hd%lx%hd%lx", name, &width, &family, &number, &inputs, &outputs, &word, &options,
+           &mask);
     if (width > kMaxKeyLen - 1) {
         fprintf(stderr, "\nError: maximum key length excceded ");
         fprintf(stderr, "\nError: change MAX_KEYLEN to %d ", width + 1);

@@ -33,8 +33,8 @@ void CloseRun() {
 PnlHandle ParseSystemArgs(int argc, char** argv, const NlStartup& start) {
     int oflag = 0, hflag = 0;
     const char *ofile = nullptr, *hvalue = nullptr;
-    if (const char* err = ParseComLine("sch2wz", &argc, &argv, "-o %s", &oflag, &ofile, "-h%s", &hflag, &hvalue,
-                                       nullptr)) {
+    if (const char* err =
+            ParseComLine("sch2wz", &argc, &argv, "-o %s", &oflag, &ofile, "-h%s", &hflag, &hvalue, nullptr)) {
         nl_usage(err, "sch2wz");
         NetlistExit(-1);
     }
@@ -103,8 +103,7 @@ int Run(int argc, char** argv) {
     }
     NlHierarchy h = nl_hierarchy(top, g_nets, count);
     if (!h.recursive.empty()) {
-        for (int i : h.recursive)
-            xxerror('e', "Sub-circuit %s is recursively inside itself.", xxnetname(g_nets[i], 0));
+        for (int i : h.recursive) xxerror('e', "Sub-circuit %s is recursively inside itself.", xxnetname(g_nets[i], 0));
         NetlistExit(-1);
     }
     CheckSystemNames(g_nets, count);

@@ -10,16 +10,16 @@ extern const char* const kSch2WzCaption;
 int Sch2WzMain(int argc, char** argv);  // the tool's entry, guarded
 
 // ---- the SystemNetlist (sphfile.cpp) --------------------------------------------------------
-extern FILE* sph_out;           // the netlist being written
-extern int sph_digital_count;   // digital elements of the current sub-circuit
-extern PnlHandle sph_current;   // the instance whose line is being written
+extern FILE* sph_out;          // the netlist being written
+extern int sph_digital_count;  // digital elements of the current sub-circuit
+extern PnlHandle sph_current;  // the instance whose line is being written
 
 int SphLineOut(const char* text);
 void SphDirect(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int MarkInactive(PnlHandle inst);
 int NumberSystemNodes(PnlHandle net, const PnlHandle* nodes, int* numbers, int count);
-int WriteVarBlock(PnlHandle net, const char* primitive, const char* separator, const char* lineEnd,
-                  const char* head, const char* tail);
+int WriteVarBlock(PnlHandle net, const char* primitive, const char* separator, const char* lineEnd, const char* head,
+                  const char* tail);
 void WriteSysBlock(PnlHandle net, int level);
 void WriteSystemDataBlock(PnlHandle top);
 void WriteSweepBlock(PnlHandle top);

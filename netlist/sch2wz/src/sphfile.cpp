@@ -45,8 +45,8 @@ int WriteElementHead(PnlHandle inst, const char* part, const NodeTable& nt) {
     if (ports.n < 1) return 0;
     marker(inst);
     const char* name = xxsymname(inst, 0);
-    const bool labelled = name && !strchr(name, '#') &&
-                          !(!nl_has_prop(inst, "primitive", 0) && nl_has_prop(inst, "Inst_name", 0));
+    const bool labelled =
+        name && !strchr(name, '#') && !(!nl_has_prop(inst, "primitive", 0) && nl_has_prop(inst, "Inst_name", 0));
     if (labelled) SphLineOut((std::string(name) + ": ").c_str());
     SphLineOut(part);
     for (int i = 0; i < ports.n; ++i) {
@@ -199,8 +199,8 @@ int NumberSystemNodes(PnlHandle net, const PnlHandle* nodes, int* numbers, int c
     return 1;
 }
 
-int WriteVarBlock(PnlHandle net, const char* primitive, const char* separator, const char* lineEnd,
-                  const char* head, const char* tail) {
+int WriteVarBlock(PnlHandle net, const char* primitive, const char* separator, const char* lineEnd, const char* head,
+                  const char* tail) {
     nl_cur_primitive = primitive;
     Listing vars;
     Instances(net, vars, MatchCurPrimitive);
@@ -295,8 +295,10 @@ void WriteSystemDataBlock(PnlHandle top) {
         }
     for (int i = 0; i < sph_data_ref_count(); ++i) {
         const DataRef& r = *sph_data_ref(i);
-        if (!r.hasDevice) SphDirect(" %s: file=%s\n", r.label.c_str(), r.file.c_str());
-        else SphDirect(" %s:%s file=%s\n", r.label.c_str(), r.device.c_str(), r.file.c_str());
+        if (!r.hasDevice)
+            SphDirect(" %s: file=%s\n", r.label.c_str(), r.file.c_str());
+        else
+            SphDirect(" %s:%s file=%s\n", r.label.c_str(), r.device.c_str(), r.file.c_str());
     }
     sph_data_refs_clear();
     SphDirect("END\n");
@@ -316,8 +318,10 @@ void WriteSweepBlock(PnlHandle top) {
         sph_current = s;
         const char* label = nl_prop(s, "Label", 0x202);
         if (!MarkInactive(s)) SphDirect(" ");
-        if (label) SphDirect(" %s: \n", label);
-        else SphDirect("%s: ", nl_inst_name(s));
+        if (label)
+            SphDirect(" %s: \n", label);
+        else
+            SphDirect("%s: ", nl_inst_name(s));
         const int n = props.size();
         for (int j = 0; j < n; ++j) {
             std::string name = props.name(j);
@@ -329,8 +333,10 @@ void WriteSweepBlock(PnlHandle top) {
             if (!value) continue;
             if (!MarkInactive(s)) SphDirect(" ");
             SphDirect("   %s ", name.c_str());
-            if (j == n - 2 && props.name(n - 1) == "primitive") SphDirect("  %s", value);
-            else SphDirect("  %s\n", value);
+            if (j == n - 2 && props.name(n - 1) == "primitive")
+                SphDirect("  %s", value);
+            else
+                SphDirect("  %s\n", value);
         }
         sph_current = nullptr;
     }
@@ -383,8 +389,10 @@ void WriteSourceBlock(PnlHandle top) {
         for (int k = 0; k < props.size(); ++k) {
             std::string name = props.name(k);
             if (!strcieql(name.c_str(), "Freq")) continue;
-            if (const char* value = props.value(k)) SphDirect("   %s\t%s\n", name.c_str(), value);
-            else required(name);
+            if (const char* value = props.value(k))
+                SphDirect("   %s\t%s\n", name.c_str(), value);
+            else
+                required(name);
         }
         for (int k = 0; k < props.size(); ++k) {
             std::string name = props.name(k);
@@ -397,8 +405,10 @@ void WriteSourceBlock(PnlHandle top) {
         for (int k = 0; k < props.size(); ++k) {
             std::string name = props.name(k);
             if (!strcieql(name.c_str(), "p1")) continue;
-            if (const char* value = props.value(k)) SphDirect("   %s\t%s\t;%s\n", name.c_str(), value, nl_inst_name(s));
-            else required(name);
+            if (const char* value = props.value(k))
+                SphDirect("   %s\t%s\t;%s\n", name.c_str(), value, nl_inst_name(s));
+            else
+                required(name);
         }
     }
     SphDirect("END\n");

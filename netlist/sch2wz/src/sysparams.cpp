@@ -76,36 +76,33 @@ int WriteModelParameter(PnlHandle inst, const std::string& name, int type, int i
                         const NlVariant& variant) {
     const char* kv = variant.pair_values("KorV");
     switch (type) {
-        case 1:
-        case 2:
-        case 7:
-        case 8: {
-            const char* v = nl_prop(inst, name.c_str(), 0x200);
-            if (!v && kv && strcieql(name.c_str(), kv)) v = "1";
-            if (!v) {
-                if (type == 1) nl_inst_msg('w', inst, "required value is not specified.\n");
-                return 0;
-            }
-            // The engine reads a network element's values only with "=" right after the name.
-            out(kind == CAT_RF ? " " + name + "=" + v + " " : " " + name + " = " + v + " ");
-            return 1;
-        }
-        case 3:
-        case 4:
-            out(name + " ");
-            return 1;
-        case 5:
-        case 6: {
-            const char* label = nl_prop(inst, "label", 0x200);
-            if (label) out(std::string(" ") + label);
-            if ((kind == CAT_RF && rfType == 11) || (kind == CAT_RECORD && !data_file_record(index)))
-                AddModelLabel(label, owner_tn(inst), inst);
-            else
-                WriteDataFileLabel(inst);
-            return 1;
-        }
-        default:
+    case 1:
+    case 2:
+    case 7:
+    case 8: {
+        const char* v = nl_prop(inst, name.c_str(), 0x200);
+        if (!v && kv && strcieql(name.c_str(), kv)) v = "1";
+        if (!v) {
+            if (type == 1) nl_inst_msg('w', inst, "required value is not specified.\n");
             return 0;
+        }
+        // The engine reads a network element's values only with "=" right after the name.
+        out(kind == CAT_RF ? " " + name + "=" + v + " " : " " + name + " = " + v + " ");
+        return 1;
+    }
+    case 3:
+    case 4: out(name + " "); return 1;
+    case 5:
+    case 6: {
+        const char* label = nl_prop(inst, "label", 0x200);
+        if (label) out(std::string(" ") + label);
+        if ((kind == CAT_RF && rfType == 11) || (kind == CAT_RECORD && !data_file_record(index)))
+            AddModelLabel(label, owner_tn(inst), inst);
+        else
+            WriteDataFileLabel(inst);
+        return 1;
+    }
+    default: return 0;
     }
 }
 
@@ -133,8 +130,10 @@ int printModelProperties(PnlHandle inst, const char* part, int option, const NlV
         const CatalogParam& p = CatalogParamAt(r.firstParam + i);
         WriteModelParameter(inst, p.name.substr(0, p.name.find(' ')), p.type, index, CAT_RECORD, 0, variant);
     }
-    if (r.family & 0x8) ++sph_digital_count;
-    else WriteModDemOption(inst);
+    if (r.family & 0x8)
+        ++sph_digital_count;
+    else
+        WriteModDemOption(inst);
     return index;
 }
 
@@ -155,7 +154,7 @@ int WriteSystemElement(PnlHandle inst, const char* part) {
     } else if (code == "mr") {
         printModelProperties(inst, part, v->number, *v);
         if (nl_is_one_of(part, {"one", "two", "thr", "fou", "amp", "coupler", "psplit", "atte", "pcombine", "mixer3p",
-                             "intlv", "deilv", "rfilesrc", "longcd95", "mixer", "cfilesrc", "fir", "dfilesrc"}))
+                                "intlv", "deilv", "rfilesrc", "longcd95", "mixer", "cfilesrc", "fir", "dfilesrc"}))
             WriteDataFileLabel(inst);
     }
     return 0;

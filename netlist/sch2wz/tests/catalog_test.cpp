@@ -11,9 +11,9 @@ TEST(Catalog, PartLookup) {
     struct Case {
         const char* part;
         int kind, index;
-    } cases[] = {{"two", CAT_RECORD, 0}, {"TWO", CAT_RECORD, 0}, {"res", CAT_RF, 1},  {"cvg", CAT_RF, 20},
-                 {"trl", CAT_RF, 25},    {"mui", CAT_RF, 76},    {"amp", CAT_NONE, -1}, {"bsrc", CAT_RECORD, 20},
-                 {"nothing", CAT_NONE, -1}};
+    } cases[] = {{"two", CAT_RECORD, 0}, {"TWO", CAT_RECORD, 0},   {"res", CAT_RF, 1},
+                 {"cvg", CAT_RF, 20},    {"trl", CAT_RF, 25},      {"mui", CAT_RF, 76},
+                 {"amp", CAT_NONE, -1},  {"bsrc", CAT_RECORD, 20}, {"nothing", CAT_NONE, -1}};
     for (int round = 0; round < 2; ++round)  // the second round answers from the cache where it can
         for (const Case& c : cases) {
             SCOPED_TRACE(c.part);

@@ -18,7 +18,8 @@ protected:
     void OneTwoPort(const char* props = "MS21:2") {
         Connectors();
         Write("two.sym", Symbol("two", {"a:1", "b:2"}, {"primitive:two"}));
-        Write("top.sch", Sheet().port("in", "a").port("out", "b", "outhier").inst("two", "A1", {"a=a", "b=b"}, {props}).text());
+        Write("top.sch",
+              Sheet().port("in", "a").port("out", "b", "outhier").inst("two", "A1", {"a=a", "b=b"}, {props}).text());
     }
 };
 
@@ -73,7 +74,11 @@ TEST_F(SystemRun, ResultIsTheMessageCount) {
     Write("top2.sch", Read("top.sch"));
     // Two warnings: a two-port file without its device, in the top and in its sub-circuit.
     Write("top2.sym", Symbol("top2", {"in:1", "out:2"}, {}));
-    Write("both.sch", Sheet().port("in", "a").inst("top2", "U1", {"in=a", "out=b"}).inst("two", "A1", {"a=b", "b=a"}, {"file:b.s2p"}).text());
+    Write("both.sch", Sheet()
+                          .port("in", "a")
+                          .inst("top2", "U1", {"in=a", "out=b"})
+                          .inst("two", "A1", {"a=b", "b=a"}, {"file:b.s2p"})
+                          .text());
     EXPECT_EQ(Netlist({"both.sch"}), 2) << Read("both.log");
     for (const char* where : {"\\\\top2\\A1| device not found", "\\\\both\\A1| device not found"})
         EXPECT_TRUE(Has(Read("both.log"), where)) << where;
@@ -87,13 +92,18 @@ TEST_F(SystemRun, OutputNamedByOption) {
     const std::string text = Read("out/net.sph");
     // The first line names the file by its absolute path.
     EXPECT_EQ(text.substr(0, 15), "*Circuit file: ");
-    EXPECT_TRUE(Has(text.substr(0, text.find('\n')), "out\\net.sph") || Has(text.substr(0, text.find('\n')), "out/net.sph"));
+    EXPECT_TRUE(Has(text.substr(0, text.find('\n')), "out\\net.sph") ||
+                Has(text.substr(0, text.find('\n')), "out/net.sph"));
     EXPECT_EQ(text.find(".."), std::string::npos);
 }
 
 TEST_F(SystemRun, ToolLibraryRunsTwiceInOneProcess) {
     OneTwoPort("file:a.s2p");
-    Write("top.sch", Sheet().port("in", "a").port("out", "b", "outhier").inst("two", "A1", {"a=a", "b=b"}, {"file:a.s2p", "device:amp1"}).text());
+    Write("top.sch", Sheet()
+                         .port("in", "a")
+                         .port("out", "b", "outhier")
+                         .inst("two", "A1", {"a=a", "b=b"}, {"file:a.s2p", "device:amp1"})
+                         .text());
     plat::HMODULE lib = plat::LoadLibrary("Sch2Wz");
     ASSERT_NE(lib, nullptr) << plat::LastLoadError();
     auto entry = reinterpret_cast<int (*)(int, char**)>(plat::GetProcAddress(lib, "main"));
@@ -106,8 +116,10 @@ TEST_F(SystemRun, ToolLibraryRunsTwiceInOneProcess) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EQ(Run(entry, "sch2wz", {"-xxnofatal", "top.sch"}), 0) << Read("top.log");
-        if (run == 0) first = Read("top.sph");
-        else EXPECT_EQ(Read("top.sph"), first);
+        if (run == 0)
+            first = Read("top.sph");
+        else
+            EXPECT_EQ(Read("top.sph"), first);
         EXPECT_TRUE(Has(Read("top.sph"), " A1: two 1 2 label0 ;A1\n")) << Read("top.sph");
         EXPECT_TRUE(Has(Read("top.sph"), "DATA\n label0:amp1 file=a.s2p\nEND\n"));
     }

@@ -80,7 +80,8 @@ TEST_F(SystemNetlist, Rules) {
          {" X1: q4 0 3 7 1 A = 1 ;X1\n"}},
         {"a node named 5 keeps 5, one named x5 takes the smallest free number",
          {{"q4.sym", q4},
-          {"top.sch", Sheet().port("GND", "GND").inst("q4", "X1", {"p1=5", "p2=x5", "p3=GND", "p4=GND"}, {"A:1"}).text()}},
+          {"top.sch",
+           Sheet().port("GND", "GND").inst("q4", "X1", {"p1=5", "p2=x5", "p3=GND", "p4=GND"}, {"A:1"}).text()}},
          0,
          {" X1: q4 5 1 0 0 A = 1 ;X1\n"}},
         {"an ideal resistor takes the network model RES",
@@ -111,10 +112,12 @@ TEST_F(SystemNetlist, Rules) {
          {" D1: one 1 ;D1\n"},
          {"\\\\top\\D1| file for the element is not specified.\n"}},
         {"a part unknown to the table writes its properties and records its label",
-         {{"gen.sym", Symbol("gen", {"a:1", "b:2"}, {"primitive:thing"})}, {"top.sch", Rf("gen", "G1", "R:5 label:sub1")}},
+         {{"gen.sym", Symbol("gen", {"a:1", "b:2"}, {"primitive:thing"})},
+          {"top.sch", Rf("gen", "G1", "R:5 label:sub1")}},
          1,
-         {" G1: thing 1 2 R = 5 sub1 ;G1\n", "DATA\n* Substrate data not found in data block\n"
-                                             "*  Substrate data: sub1 not found in data block\nEND\n"},
+         {" G1: thing 1 2 R = 5 sub1 ;G1\n",
+          "DATA\n* Substrate data not found in data block\n"
+          "*  Substrate data: sub1 not found in data block\nEND\n"},
          {"\\\\top\\G1| Substrate data: sub1 not found in data block"}},
         {"a line on a substrate and its medium, named twice",
          {{"line.sym", Symbol("line", {"a:1", "b:2"}, {"primitive:trl", "medium:MS", "length:physical"})},
@@ -158,8 +161,11 @@ TEST_F(SystemNetlist, Rules) {
           {"amplifier2.sym", Symbol("amplifier2", {"a:1", "b:2"}, {})},
           {"amplifier1.sch", Rf("two", "A1", "MS21:2")},
           {"amplifier2.sch", Rf("two", "A1", "MS21:3")},
-          {"top.sch",
-           Sheet().port("in", "a").inst("amplifier1", "U1", {"a=a", "b=b"}).inst("amplifier2", "U2", {"a=b", "b=a"}).text()}},
+          {"top.sch", Sheet()
+                          .port("in", "a")
+                          .inst("amplifier1", "U1", {"a=a", "b=b"})
+                          .inst("amplifier2", "U2", {"a=b", "b=a"})
+                          .text()}},
          -1,
          {},
          {"have the same system name AMPLIFIE in the simulator"}},
@@ -203,17 +209,19 @@ TEST_F(SystemNetlist, SweepAndSourceBlocks) {
     Write("two.sym", Symbol("two", {"a:1", "b:2"}, {"primitive:two"}));
     Write("sweep.sym", Symbol("sweep", {}, {"primitive:sweep"}));
     Write("suso.sym", Symbol("suso", {}, {"primitive:suso"}));
-    Write("top.sch", Sheet()
-                         .port("in", "a")
-                         .inst("two", "A1", {"a=a", "b=a"})
-                         .inst("sweep", "W1", {}, {"Label:sw1", "LIN:1 2 3"})
-                         .inst("suso", "S1", {}, {"Label:src1", "type:multitone", "carriers:1GHZ,2GHZ", "Freq:1GHZ", "p1:0DBM"})
-                         .inst("suso", "S2", {}, {"Freq"})
-                         .text());
+    Write("top.sch",
+          Sheet()
+              .port("in", "a")
+              .inst("two", "A1", {"a=a", "b=a"})
+              .inst("sweep", "W1", {}, {"Label:sw1", "LIN:1 2 3"})
+              .inst("suso", "S1", {}, {"Label:src1", "type:multitone", "carriers:1GHZ,2GHZ", "Freq:1GHZ", "p1:0DBM"})
+              .inst("suso", "S2", {}, {"Freq"})
+              .text());
     EXPECT_EQ(Netlist({"top.sch"}), 2) << Read("top.log");
     EXPECT_TRUE(Has(Sph("top"), "SWEEP\n  sw1: \n    LIN   1 2 3\n\t;W1\nEND\n")) << Sph("top");
-    EXPECT_TRUE(Has(Sph("top"), "SOURCE\nS2: \n"
-                                " src1: \n   CARRIERS\n   carriers\n     1GHZ\n     2GHZ\n   Freq\t1GHZ\n   p1\t0DBM\t;S1\nEND\n"))
+    EXPECT_TRUE(Has(Sph("top"),
+                    "SOURCE\nS2: \n"
+                    " src1: \n   CARRIERS\n   carriers\n     1GHZ\n     2GHZ\n   Freq\t1GHZ\n   p1\t0DBM\t;S1\nEND\n"))
         << Sph("top");
     EXPECT_TRUE(Has(Read("top.log"), "\\\\top\\S2| Required property Label not specified"));
     EXPECT_TRUE(Has(Read("top.log"), "\\\\top\\S2| Required property not specified: Freq"));

@@ -30,7 +30,10 @@ TEST_F(SchematicDialog, UserTypesTheSchematic) {
             d.type(path);
             ASSERT_TRUE(Confirm(d, kCaption, "Return"));
         },
-        [&] { result = Sch2WzMain(1, std::vector<char*>{const_cast<char*>("sch2wz"), nullptr}.data()); }, 30000);
+        [&] {
+            result = Sch2WzMain(1, std::vector<char*>{const_cast<char*>("sch2wz"), nullptr}.data());
+        },
+        30000);
     EXPECT_EQ(result, 0) << Read("sys_top.log");
     EXPECT_TRUE(Has(Read("sys_top.sph"), "sys_name: sys_top\nEND\n"));
 }
@@ -48,7 +51,10 @@ TEST_F(SchematicDialog, UserCancelsAndIsTold) {
             d.key("Return");
             EXPECT_TRUE(d.wait_no_window(kCaption));
         },
-        [&] { result = Sch2WzMain(1, std::vector<char*>{const_cast<char*>("sch2wz"), nullptr}.data()); }, 30000);
+        [&] {
+            result = Sch2WzMain(1, std::vector<char*>{const_cast<char*>("sch2wz"), nullptr}.data());
+        },
+        30000);
     EXPECT_EQ(result, -1);
 }
 

@@ -19,11 +19,18 @@ const RowText kRows[] = {
 
 // Where Sch2Wz's copy differs.
 const RowText kSystemRows[] = {
-    {"dstb", "mr 1"}, {"nsrc", "mr 1"}, {"circ", "mr 1"}, {"bend", "mr 1 medium=MS/SL"}, {"step", "mr 1"},
-    {"mui", "mr 1 MorK=M; mr 3 MorK=K"}, {"bbpf", "mr 1"}, {"bhpf", "mr 1"}, {"blpf", "mr 1"},
-    {"btbpf", "mr 1"}, {"bthpf", "mr 1"}, {"btlpf", "mr 1"}, {"btbrf", "mr 1"}, {"cbpf", "mr 1"},
-    {"chpf", "mr 1"}, {"clpf", "mr 1"}, {"bbsf", "mr 1"}, {"cbsf", "mr 1"}, {"bbrf", "mr 1"},
-    {"cbrf", "mr 1"}, {"link", "mr 1"}, {"plc", "mr 1"}, {"slc", "mr 1"},
+    {"dstb", "mr 1"},  {"nsrc", "mr 1"},
+    {"circ", "mr 1"},  {"bend", "mr 1 medium=MS/SL"},
+    {"step", "mr 1"},  {"mui", "mr 1 MorK=M; mr 3 MorK=K"},
+    {"bbpf", "mr 1"},  {"bhpf", "mr 1"},
+    {"blpf", "mr 1"},  {"btbpf", "mr 1"},
+    {"bthpf", "mr 1"}, {"btlpf", "mr 1"},
+    {"btbrf", "mr 1"}, {"cbpf", "mr 1"},
+    {"chpf", "mr 1"},  {"clpf", "mr 1"},
+    {"bbsf", "mr 1"},  {"cbsf", "mr 1"},
+    {"bbrf", "mr 1"},  {"cbrf", "mr 1"},
+    {"link", "mr 1"},  {"plc", "mr 1"},
+    {"slc", "mr 1"},
 };
 
 std::string trim(const std::string& s) {
@@ -63,7 +70,8 @@ std::vector<NlVariant> parse(const char* text) {
             for (const std::string& p : split(rest, ',')) {
                 size_t eq = p.find('=');
                 // A quoted value keeps its blanks.
-                v.pairs.push_back(NlSelectPair{trim(p.substr(0, eq)), eq == std::string::npos ? "" : trim(p.substr(eq + 1))});
+                v.pairs.push_back(
+                    NlSelectPair{trim(p.substr(0, eq)), eq == std::string::npos ? "" : trim(p.substr(eq + 1))});
             }
         list.push_back(std::move(v));
     }

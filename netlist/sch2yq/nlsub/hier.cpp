@@ -54,7 +54,8 @@ NlHierarchy nl_hierarchy(PnlHandle top, const PnlHandle* nets, int count) {
     std::reverse(order.begin(), order.end());
     for (int u : order)
         for (int v : uses[size_t(u)])
-            if (post[size_t(v)] < post[size_t(u)]) h.level[size_t(v)] = std::max(h.level[size_t(v)], h.level[size_t(u)] + 1);
+            if (post[size_t(v)] < post[size_t(u)])
+                h.level[size_t(v)] = std::max(h.level[size_t(v)], h.level[size_t(u)] + 1);
     for (int i = 0; i < count; ++i) {
         h.highest = std::max(h.highest, h.level[size_t(i)]);
         if (recursive[size_t(i)]) h.recursive.push_back(i);

@@ -5,7 +5,7 @@
 #include "pnl/pnl.h"
 
 struct NlHierarchy {
-    std::vector<int> level;      // per net of the list: the longest chain of uses from the top
+    std::vector<int> level;  // per net of the list: the longest chain of uses from the top
     int highest = 0;
     std::vector<int> recursive;  // nets that use themselves, through any chain, in list order
 };

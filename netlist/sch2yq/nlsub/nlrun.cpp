@@ -80,13 +80,10 @@ void nl_close(FILE*& f) {
 int nl_guarded(int (*body)(int, char**), int argc, char** argv) {
     try {
         return body(argc, argv);
-    } catch (const NetlistExitSignal& s) {
-        return s.code;
-    } catch (const std::bad_alloc&) {
+    } catch (const NetlistExitSignal& s) { return s.code; } catch (const std::bad_alloc&) {
         try {
             xxerror('f', "out of memory");
-        } catch (const NetlistExitSignal&) {
-        }
+        } catch (const NetlistExitSignal&) {}
         nl_end_run();
         return -1;
     }
@@ -183,7 +180,8 @@ bool nl_same_file(const char* a, const char* b) {
     if (!a || !b) return false;
     FILE* fa = xxfopen(a, "r");
     if (!fa) return false;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     bool ok = fstat(fileno(fa), &sa) == 0;
     fclose(fa);
     FILE* fb = ok ? xxfopen(b, "r") : nullptr;

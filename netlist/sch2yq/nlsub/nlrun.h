@@ -88,8 +88,8 @@ bool nl_inactive(PnlHandle inst);
 bool nl_is_one_of(const char* s, std::initializer_list<const char*> names);
 
 // ---- names of the element being written -------------------------------------------------
-extern std::string nl_subckt;            // current sub-circuit name, for locators
-extern std::string nl_cur_primitive;     // the part MatchCurPrimitive looks for
+extern std::string nl_subckt;         // current sub-circuit name, for locators
+extern std::string nl_cur_primitive;  // the part MatchCurPrimitive looks for
 int MatchCurPrimitive(PnlHandle inst);
 
 // A message with the locator "\n\\<sub-circuit>\<instance>|" in front of the text. `type` is

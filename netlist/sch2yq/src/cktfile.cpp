@@ -182,7 +182,8 @@ void ReadStateCircuits(PnlHandle net) {
     for (int i = 0; i < data.n; ++i) {
         PnlHandle inst = data[i];
         const char* label = nl_prop(inst, "label", 0);
-        if (!label) xxerror('e', "\\\\%s\\%s| labe of stateckt data must be specified.\n", TnOf(net), nl_inst_name(inst));
+        if (!label)
+            xxerror('e', "\\\\%s\\%s| labe of stateckt data must be specified.\n", TnOf(net), nl_inst_name(inst));
         bool known = false;
         for (const StateCkt& s : g_states) known = known || (label && strcieql(s.label.c_str(), label));
         StateCkt entry;
@@ -201,7 +202,8 @@ void ReadStateCircuits(PnlHandle net) {
             }
             std::string lower = name;
             for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
-            std::string path = (ckt_schematic_dir.empty() ? std::string(".") : ckt_schematic_dir) + "\\" + lower + ".sch";
+            std::string path =
+                (ckt_schematic_dir.empty() ? std::string(".") : ckt_schematic_dir) + "\\" + lower + ".sch";
             if (FILE* f = xxfopen(path.c_str(), "r")) {
                 fclose(f);
                 if (!xxfindnet(lower.c_str(), 0)) xxreadfile(nullptr, lower.c_str(), nullptr, 0);
@@ -276,13 +278,17 @@ void WritePortTermination(PnlHandle port, PnlHandle conn) {
     for (char& c : t) c = char(toupper(static_cast<unsigned char>(c)));
     auto value = [](const std::string& s) {
         double v = atof(s.c_str());
-        if (s.find("MOH") != std::string::npos) v *= 1000000.0;
-        else if (s.find("KOH") != std::string::npos) v *= 1000.0;
+        if (s.find("MOH") != std::string::npos)
+            v *= 1000000.0;
+        else if (s.find("KOH") != std::string::npos)
+            v *= 1000.0;
         return v;
     };
     size_t blank = t.find(' ');
-    if (blank == std::string::npos) fprintf(ckt_por, "%s,%e\n", name ? name : "", value(t));
-    else fprintf(ckt_por, "%s,%e%s%e\n", name ? name : "", value(t.substr(0, blank)), "+j", value(t.substr(blank + 1)));
+    if (blank == std::string::npos)
+        fprintf(ckt_por, "%s,%e\n", name ? name : "", value(t));
+    else
+        fprintf(ckt_por, "%s,%e%s%e\n", name ? name : "", value(t.substr(0, blank)), "+j", value(t.substr(blank + 1)));
 }
 
 PnlHandle connector_of(PnlHandle net, PnlHandle port) {
@@ -298,14 +304,17 @@ PnlHandle connector_of(PnlHandle net, PnlHandle port) {
 
 void WriteElementComment(PnlHandle inst) {
     std::string s = std::string("\n* ") + nl_inst_name(inst);
-    if (const char* layout = nl_prop(inst, "layout", 0)) s += std::string(" ") + layout;
-    else s += " layout";
+    if (const char* layout = nl_prop(inst, "layout", 0))
+        s += std::string(" ") + layout;
+    else
+        s += " layout";
     PnlHandle xform = xxfindprop(inst, "xform", 0);
     if (xform) {
         const char* orn = nl_prop(xform, "orn", 0);
         s += std::string(" ") + (orn ? orn : "0");
     } else {
-        xxerror('w', "\n\\\\%s\\%s| Orientation for symbol %s was not found,                 assuming default orientation",
+        xxerror('w',
+                "\n\\\\%s\\%s| Orientation for symbol %s was not found,                 assuming default orientation",
                 nl_subckt.c_str(), nl_inst_name(inst), nl_inst_name(inst));
         s += " 0";
     }
@@ -392,7 +401,7 @@ void WriteElementLine(PnlHandle inst, const NodeTable& nt) {
     }
     if (strcieql(part.c_str(), "npor")) {
         const int wrote = strncieql(nl_inst_name(inst), "yqnpr", 5) ? WriteCktHead(inst, part.c_str(), nt)
-                                                                     : WriteNportHead(inst, part.c_str(), nt);
+                                                                    : WriteNportHead(inst, part.c_str(), nt);
         if (wrote > 0) {
             WriteCircuitElement(inst, part.c_str());
             WriteElementComment(inst);

@@ -82,8 +82,10 @@ int WriteDataRecord(PnlHandle inst, const char* part, int option) {
                 int next = -1;
                 bool valued = false;
                 for (int j = i + 1; j < n && next < 0 && !valued; ++j) {
-                    if (rec.params[j].required) next = j;
-                    else if (rec.params[j].kind != 0 && nl_prop(inst, rec.params[j].name, 0x200)) valued = true;
+                    if (rec.params[j].required)
+                        next = j;
+                    else if (rec.params[j].kind != 0 && nl_prop(inst, rec.params[j].name, 0x200))
+                        valued = true;
                 }
                 if (!valued) {
                     if (next < 0) return 1;
@@ -105,14 +107,19 @@ int WriteDataRecord(PnlHandle inst, const char* part, int option) {
             std::string value = v;
             if (strcieql(part, "sour") && strcieql(p.name, "freq") && strcieql(v, "net"))
                 value = ckt_tones >= 3 ? "H0+H0+H0" : ckt_tones == 2 ? "H0+H0" : "H0";
-            if (strcieql(part, ".noi") && strcieql(p.name, "FN")) CktLine("FN=" + value);
-            else if (strcieql(part, ".noi") && strcieql(p.name, "FCP")) CktLine("FCP=" + value);
-            else CktLine(ckt_separator + value);
+            if (strcieql(part, ".noi") && strcieql(p.name, "FN"))
+                CktLine("FN=" + value);
+            else if (strcieql(part, ".noi") && strcieql(p.name, "FCP"))
+                CktLine("FCP=" + value);
+            else
+                CktLine(ckt_separator + value);
         } else {
             const char* v = strcmp(p.name, "name") == 0 ? nl_prop(inst, "name", 0x602) : nl_prop(inst, p.name, 0x602);
             if (!v && strcmp(p.name, "name") == 0) v = nl_inst_name(inst);
-            if (v) CktLine(ckt_separator + " " + p.name + " = " + v);
-            else if (p.required) return 0;
+            if (v)
+                CktLine(ckt_separator + " " + p.name + " = " + v);
+            else if (p.required)
+                return 0;
         }
     }
     return 1;
@@ -221,10 +228,14 @@ int WriteVariableBlock(PnlHandle net, const char* primitive, const char* assign,
             const char* pn = xxpropname(props[k]);
             std::string name = pn ? pn : "";
             if (name == "primitive" || (nvar && name == "LABEL")) continue;
-            if (first && nvar) CktLine(" " + name + " ");
-            else if (!first && off && strcmp(separator, "\n+ ") == 0) CktLine("\n*+ " + name + " ");
-            else if (!first && off) CktLine(std::string(separator) + "*" + name + " ");
-            else CktLine(std::string(separator) + " " + name + " ");
+            if (first && nvar)
+                CktLine(" " + name + " ");
+            else if (!first && off && strcmp(separator, "\n+ ") == 0)
+                CktLine("\n*+ " + name + " ");
+            else if (!first && off)
+                CktLine(std::string(separator) + "*" + name + " ");
+            else
+                CktLine(std::string(separator) + " " + name + " ");
             first = false;
             if (const char* v = xxpropval(props[k])) CktLine(std::string(assign) + v + " ;" + nl_inst_name(inst));
         }
@@ -267,15 +278,19 @@ void WriteGoalBlock(PnlHandle top, const char* primitive, const char* separator,
                 if (strncieql(name.c_str(), "goals", 5) && isdigit(static_cast<unsigned char>(name.c_str()[5]))) {
                     if (!v) continue;
                     const char* range = nl_prop(inst, ("frange" + name.substr(5)).c_str(), 0x200);
-                    if (range) CktLine(std::string(" F ") + range + " " + separator + v + "\n");
-                    else CktLine(std::string(" ") + separator + v + "\n");
+                    if (range)
+                        CktLine(std::string(" F ") + range + " " + separator + v + "\n");
+                    else
+                        CktLine(std::string(" ") + separator + v + "\n");
                     continue;
                 }
                 if (name == "primitive" || strcieql(name.c_str(), "Fstart") || strcieql(name.c_str(), "Fstop") ||
                     strncieql(name.c_str(), "frange", 6) || strncieql(name.c_str(), "goals", 5))
                     continue;
-                if (v) CktLine(" " + name + separator + v + " ;" + TnOf(nets[n]) + "\\" + nl_inst_name(inst) + end);
-                else CktLine(" " + name + " ;" + TnOf(nets[n]) + "\\" + nl_inst_name(inst) + end);
+                if (v)
+                    CktLine(" " + name + separator + v + " ;" + TnOf(nets[n]) + "\\" + nl_inst_name(inst) + end);
+                else
+                    CktLine(" " + name + " ;" + TnOf(nets[n]) + "\\" + nl_inst_name(inst) + end);
             }
         }
     }
@@ -293,7 +308,8 @@ void WriteOutputBlock(PnlHandle top) {
     const char *gd = nullptr, *option = nullptr, *pert = nullptr;
     for (int i = 0; i < freqs.n && !groupDelay; ++i) {
         const char* g = nl_prop(freqs[i], "gd", 0x200);
-        if (!g || !(strcieql(g, "ON") || (isdigit(static_cast<unsigned char>(g[0])) && isdigit(static_cast<unsigned char>(g[1])))))
+        if (!g || !(strcieql(g, "ON") ||
+                    (isdigit(static_cast<unsigned char>(g[0])) && isdigit(static_cast<unsigned char>(g[1])))))
             continue;
         const char* o = nl_prop(freqs[i], "option", 0x200);
         if (!o) {
@@ -314,8 +330,10 @@ void WriteOutputBlock(PnlHandle top) {
     if (!groupDelay && outs.n == 0 && !terms) return;
     CktLineOut("OUT\n");
     if (groupDelay) {
-        if (strcieql(gd, "ON")) CktLine(std::string("PRI ") + TnOf(top) + " " + option + " GD ");
-        else CktLine(std::string("PRI ") + TnOf(top) + " " + option + " GD" + gd + " ");
+        if (strcieql(gd, "ON"))
+            CktLine(std::string("PRI ") + TnOf(top) + " " + option + " GD ");
+        else
+            CktLine(std::string("PRI ") + TnOf(top) + " " + option + " GD" + gd + " ");
         if (pert) CktLine(std::string("PERT=") + pert + end);
         CktLineOut("\n");
     }
@@ -335,8 +353,10 @@ void WriteOutputBlock(PnlHandle top) {
             const char* pn = xxpropname(props[k]);
             std::string name = pn ? pn : "";
             if (name == "primitive") continue;
-            if (const char* v = xxpropval(props[k])) CktLine(" " + name + separator + v + end);
-            else CktLine(" " + name + end);
+            if (const char* v = xxpropval(props[k]))
+                CktLine(" " + name + separator + v + end);
+            else
+                CktLine(" " + name + end);
         }
     }
     CktLineOut("END\n");

@@ -21,13 +21,16 @@ std::string text(const char* s) { return s ? s : ""; }
 void WriteSubstrate(PnlHandle net, PnlHandle sub, ModelLabel& m) {
     const char* part = xxsympart(sub);
     if (m.found) {
-        xxerror('w', "\n\\\\%s\\%s| Duplicated substrate *%s* is ignored.", TnOf(net), nl_inst_name(sub), m.label.c_str());
+        xxerror('w', "\n\\\\%s\\%s| Duplicated substrate *%s* is ignored.", TnOf(net), nl_inst_name(sub),
+                m.label.c_str());
         return;
     }
     m.found = true;
     ckt_current = sub;
-    if (CktInactive(sub)) CktLine("*" + m.label + ":" + part);
-    else CktLine(" " + m.label + ":" + part);
+    if (CktInactive(sub))
+        CktLine("*" + m.label + ":" + part);
+    else
+        CktLine(" " + m.label + ":" + part);
     WriteDataRecord(sub, part, 1);
     CktLine(std::string(" ;") + nl_inst_name(sub) + "\n");
     ckt_current = nullptr;
@@ -48,8 +51,10 @@ void WriteTemperature(const std::vector<PnlHandle>& temps, const std::string& la
         for (int k = 0; k < props.n; ++k) {
             std::string name = text(xxpropname(props[k]));
             if (name == "primitive" || name == "Label") continue;
-            if (const char* v = xxpropval(props[k])) CktLine(name + " = " + v + " ");
-            else CktLine(name + " ");
+            if (const char* v = xxpropval(props[k]))
+                CktLine(name + " = " + v + " ");
+            else
+                CktLine(name + " ");
         }
         CktLineOut("\n");
         return;
@@ -58,7 +63,8 @@ void WriteTemperature(const std::vector<PnlHandle>& temps, const std::string& la
 
 void WriteStatistics(const DataEntry& d) {
     for (StatEntry& s : StatisticsList()) {
-        if (!strcieql(s.reflabel.c_str(), d.reflabel.c_str()) && !strcieql(s.reflabel.c_str(), d.device.c_str())) continue;
+        if (!strcieql(s.reflabel.c_str(), d.reflabel.c_str()) && !strcieql(s.reflabel.c_str(), d.device.c_str()))
+            continue;
         PnlHandle st = s.inst;
         const char* option = nl_prop(st, "option", 0x202);
         const bool mp = option && strcieql(option, "MP"), ri = option && strcieql(option, "RI");
@@ -81,8 +87,10 @@ void WriteDataReferences(const std::vector<PnlHandle>& temps) {
         if (!d.hasDevice) {
             CktLine(d.label + ": file=" + d.file + "\n");
         } else if (d.device == "UNDEFINED" && !d.hasFile) {
-            if (temps.empty()) CktLine(" " + d.label + ": DTC\n");
-            else WriteTemperature(temps, d.label);
+            if (temps.empty())
+                CktLine(" " + d.label + ": DTC\n");
+            else
+                WriteTemperature(temps, d.label);
         } else if (d.device == "UNDEFINED" || !d.hasFile) {
             CktLine(d.label + ": file=" + d.file + "\n");
         } else {
@@ -95,7 +103,8 @@ void WriteDataReferences(const std::vector<PnlHandle>& temps) {
     }
     DataRecordList().clear();
     for (const StatEntry& s : StatisticsList())
-        if (!s.used) nl_inst_msg('w', s.inst, "%s, label was not netlisted (references statistical data)\n", s.reflabel.c_str());
+        if (!s.used)
+            nl_inst_msg('w', s.inst, "%s, label was not netlisted (references statistical data)\n", s.reflabel.c_str());
 }
 
 void WriteImpedanceData(const std::vector<PnlHandle>& imps) {
@@ -124,8 +133,10 @@ void WriteImpedanceData(const std::vector<PnlHandle>& imps) {
             std::string name = text(xxpropname(props[k]));
             const char* v = xxpropval(props[k]);
             if (!v || name == "primitive" || name == "Label" || name == "INTP") continue;
-            if (name[0] == 'Z') CktLine(std::string(v) + "\n");
-            else CktLine(name + " " + v + "\n");
+            if (name[0] == 'Z')
+                CktLine(std::string(v) + "\n");
+            else
+                CktLine(name + " " + v + "\n");
         }
         CktLine(std::string("* ") + nl_inst_name(inst) + "\n");
     }
@@ -159,8 +170,10 @@ void WriteLibraries(const std::vector<PnlHandle>& libs) {
             CktLine(std::string(".LIB NOM.LIB ;") + nl_inst_name(inst) + "\n");
             continue;
         }
-        if (CktInactive(inst)) CktLine(std::string("*.LIB ") + file + " ;" + nl_inst_name(inst) + "\n");
-        else CktLine(std::string(" .LIB ") + file + " ;" + nl_inst_name(inst) + "\n");
+        if (CktInactive(inst))
+            CktLine(std::string("*.LIB ") + file + " ;" + nl_inst_name(inst) + "\n");
+        else
+            CktLine(std::string(" .LIB ") + file + " ;" + nl_inst_name(inst) + "\n");
     }
 }
 
@@ -188,8 +201,10 @@ void WriteModels(const std::vector<PnlHandle>& mods) {
         for (int k = 0; k < props.n; ++k) {
             std::string name = text(xxpropname(props[k]));
             if (name == "primitive" || name == "ref_label" || name == "device_type") continue;
-            if (const char* v = xxpropval(props[k])) CktLine(name + " = " + v + " ");
-            else CktLine(name + " ");
+            if (const char* v = xxpropval(props[k]))
+                CktLine(name + " = " + v + " ");
+            else
+                CktLine(name + " ");
         }
         CktLine(std::string(")") + "; " + nl_inst_name(inst) + "\n");
         ckt_current = nullptr;
@@ -265,8 +280,8 @@ void WriteCircuitDataBlock(PnlHandle top) {
     }
     for (ModelLabel* m = nl_model_labels(); m; m = m->next)
         if (!m->found) {
-            xxerror('w', "\n\\\\%s\\%s| Substrate data: %s not found in data block", m->subckt.c_str(), nl_inst_name(m->inst),
-                    m->label.c_str());
+            xxerror('w', "\n\\\\%s\\%s| Substrate data: %s not found in data block", m->subckt.c_str(),
+                    nl_inst_name(m->inst), m->label.c_str());
             CktLine("*  Substrate data: " + m->label + " not found in data block\n");
         }
     if (!realLabel && !temps.empty()) {
@@ -275,8 +290,10 @@ void WriteCircuitDataBlock(PnlHandle top) {
     }
     WriteDataReferences(temps);
     for (const DataEntry& d : DeviceModelList()) {
-        if (!d.hasFile) CktLineOut(" .LIB NOM.LIB\n");
-        else CktLine(".LIB " + d.file + "\n");
+        if (!d.hasFile)
+            CktLineOut(" .LIB NOM.LIB\n");
+        else
+            CktLine(".LIB " + d.file + "\n");
     }
     DeviceModelList().clear();
     WriteImpedanceData(imps);

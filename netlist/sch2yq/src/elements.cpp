@@ -29,8 +29,10 @@ int WriteCircuitElement(PnlHandle inst, const char* part) {
         if (device_model_part(part)) WriteModOption(inst);
         printModelProperties(inst, part, v->number, 2, *v);
     } else if (code == "ct") {
-        if (nl_is_one_of(part, {"one", "two", "thr", "fou", "imp"})) WriteDataElement(inst, part);
-        else WriteDataRecord(inst, part, v->number);
+        if (nl_is_one_of(part, {"one", "two", "thr", "fou", "imp"}))
+            WriteDataElement(inst, part);
+        else
+            WriteDataRecord(inst, part, v->number);
     } else if (code == "de") {
         WriteDeviceModel(inst, part);
         if (device_model_part(part)) {

@@ -57,8 +57,10 @@ const std::vector<Model>& models() {
                     size_t q = opt.find(' ', p);
                     std::string word = opt.substr(p, q == std::string::npos ? std::string::npos : q - p);
                     size_t colon = word.rfind(':');
-                    if (word == "*") o.unknown = true;
-                    else if (!word.empty()) o.params.push_back(ModelParam{word.substr(0, colon), atoi(word.c_str() + colon + 1)});
+                    if (word == "*")
+                        o.unknown = true;
+                    else if (!word.empty())
+                        o.params.push_back(ModelParam{word.substr(0, colon), atoi(word.c_str() + colon + 1)});
                     if (q == std::string::npos) break;
                     p = q + 1;
                 }
@@ -162,68 +164,67 @@ int printModelProperties(PnlHandle inst, const char* part, int option, int kind,
         if (pk != 0 && pk != kind) continue;
         const std::string& name = p.name;
         switch (t) {
-            case 1:
-            case 2:
-            case 7:
-            case 8: {
-                const char* value = nullptr;
-                if (name == "name") {
-                    value = nl_prop(inst, "name", 0x602);
-                    if (!value) value = nl_inst_name(inst);
-                } else {
-                    value = nl_prop(inst, name.c_str(), 0x202);
-                    if (!value && kv && strcieql(name.c_str(), kv) && nl_has_prop(inst, name.c_str(), 0x202)) value = "1";
-                }
-                if (value) {
-                    CktLine(" " + name + " = " + value);
-                } else if (strcieql(part, "fet") && (name == "w" || name == "l") &&
-                           strcieql(text_or_empty(nl_prop(inst, "fetmodel", 0x200)).c_str(), "bsim3")) {
-                    nl_inst_msg('w', inst, "Required property for model BSIM3 not specified: %s\n", name.c_str());
-                } else if ((t == 1 || t == 7) && !strcieql(firstValue.c_str(), "device")) {
-                    nl_inst_msg('w', inst, "Required property not specified: %s\n", name.c_str());
-                }
-                break;
+        case 1:
+        case 2:
+        case 7:
+        case 8: {
+            const char* value = nullptr;
+            if (name == "name") {
+                value = nl_prop(inst, "name", 0x602);
+                if (!value) value = nl_inst_name(inst);
+            } else {
+                value = nl_prop(inst, name.c_str(), 0x202);
+                if (!value && kv && strcieql(name.c_str(), kv) && nl_has_prop(inst, name.c_str(), 0x202)) value = "1";
             }
-            case 3:
-            case 4:
-                if (!KeywordSuppressed(part, name.c_str()) && (t == 3 || KeywordEnabled(inst, part, name.c_str())))
-                    CktLine(" " + name);
-                break;
-            case 5:
-            case 6: {
-                const char* label = nl_prop(inst, "label", 0x200);
-                if (nl_is_one_of(part, {"fet", "dfet"})) {
-                    if (label) {
-                        CktLine(std::string(" ") + label);
-                        AddDataRecord(g_data, inst, part, label, "UNDEFINED", nullptr, nullptr, nullptr, nullptr);
-                    }
-                } else if (strcieql(part, "npor")) {
-                    char* generated = NewLabelName();
-                    if (generated) {
-                        CktLine(std::string(" ") + generated);
-                        WriteNportData(inst, part, generated);
-                        free(generated);
-                    }
-                } else {
-                    if (label) CktLine(std::string(" ") + label);
-                    if (model.type == 11) AddModelLabel(label, owner_tn(inst), inst);
-                    if (!label && t == 5) nl_inst_msg('m', inst, "parameter label for element not specified\n");
+            if (value) {
+                CktLine(" " + name + " = " + value);
+            } else if (strcieql(part, "fet") && (name == "w" || name == "l") &&
+                       strcieql(text_or_empty(nl_prop(inst, "fetmodel", 0x200)).c_str(), "bsim3")) {
+                nl_inst_msg('w', inst, "Required property for model BSIM3 not specified: %s\n", name.c_str());
+            } else if ((t == 1 || t == 7) && !strcieql(firstValue.c_str(), "device")) {
+                nl_inst_msg('w', inst, "Required property not specified: %s\n", name.c_str());
+            }
+            break;
+        }
+        case 3:
+        case 4:
+            if (!KeywordSuppressed(part, name.c_str()) && (t == 3 || KeywordEnabled(inst, part, name.c_str())))
+                CktLine(" " + name);
+            break;
+        case 5:
+        case 6: {
+            const char* label = nl_prop(inst, "label", 0x200);
+            if (nl_is_one_of(part, {"fet", "dfet"})) {
+                if (label) {
+                    CktLine(std::string(" ") + label);
+                    AddDataRecord(g_data, inst, part, label, "UNDEFINED", nullptr, nullptr, nullptr, nullptr);
                 }
-                break;
+            } else if (strcieql(part, "npor")) {
+                char* generated = NewLabelName();
+                if (generated) {
+                    CktLine(std::string(" ") + generated);
+                    WriteNportData(inst, part, generated);
+                    free(generated);
+                }
+            } else {
+                if (label) CktLine(std::string(" ") + label);
+                if (model.type == 11) AddModelLabel(label, owner_tn(inst), inst);
+                if (!label && t == 5) nl_inst_msg('m', inst, "parameter label for element not specified\n");
             }
-            case 9: {
-                if (modelNameWritten) break;
-                modelNameWritten = true;
-                const char* source = strcieql(part, "diod") ? "model"
-                                     : strcieql(part, "bip") ? "bipmodel"
-                                     : strcieql(part, "fet") ? "type"
-                                                             : nullptr;
-                const char* v = source ? nl_prop(inst, source, 0x200) : name.c_str();
-                if (v) CktLine(std::string(" ") + v + " ");
-                break;
-            }
-            default:
-                break;
+            break;
+        }
+        case 9: {
+            if (modelNameWritten) break;
+            modelNameWritten = true;
+            const char* source = strcieql(part, "diod")  ? "model"
+                                 : strcieql(part, "bip") ? "bipmodel"
+                                 : strcieql(part, "fet") ? "type"
+                                                         : nullptr;
+            const char* v = source ? nl_prop(inst, source, 0x200) : name.c_str();
+            if (v) CktLine(std::string(" ") + v + " ");
+            break;
+        }
+        default: break;
         }
     }
     if (o.unknown) WriteOtherProperties(inst, o.params);
@@ -232,8 +233,10 @@ int printModelProperties(PnlHandle inst, const char* part, int option, int kind,
 
 int WriteDataElement(PnlHandle inst, const char* part) {
     if (strcieql(part, "imp")) {
-        if (const char* label = nl_prop(inst, "Label", 0x202)) CktLine(std::string(" ") + label);
-        else nl_inst_msg('w', inst, "Required label for element not specified");
+        if (const char* label = nl_prop(inst, "Label", 0x202))
+            CktLine(std::string(" ") + label);
+        else
+            nl_inst_msg('w', inst, "Required label for element not specified");
         return 1;
     }
     char* label = NewLabelName();

@@ -20,11 +20,11 @@ namespace {
 
 // A design that holds one of these symbols needs a nonlinear analysis.
 const char* const kNonlinearSymbols[] = {
-    "yqdiodn", "yqdiodn1", "yqdiodn2", "yqdiodn3", "yqangel",  "yqiafhem", "yqphyfet", "yqmaterk", "yqtom",
-    "yqrayth", "yqcurt1",  "yqcurt2",  "yqmosftn", "yqmosftp", "yqnpnn",   "yqnpnn1",  "yqpnpn",   "yqpnpn1",
-    "yqlpnpn", "yqjfetnn", "yqjfetpn", "yqnhbtn",  "yqphbtn",  "yqledn1",  "yqledn",   "yqld4",    "yqld2",
-    "yq2diode", "yq2bipp", "yq2bipn",  "yq2feten", "yq2fetep", "yq2feton", "yq2fetop", "yq2jfetnn", "yq2jfetpn",
-    "yqfet8",  "yqfet9",   "yqtom3",   "yqpinn",   "yqbsim3p", "yqbsim3n", "yqb3ps",   "yqb3ns"};
+    "yqdiodn",  "yqdiodn1", "yqdiodn2", "yqdiodn3", "yqangel",  "yqiafhem", "yqphyfet", "yqmaterk",  "yqtom",
+    "yqrayth",  "yqcurt1",  "yqcurt2",  "yqmosftn", "yqmosftp", "yqnpnn",   "yqnpnn1",  "yqpnpn",    "yqpnpn1",
+    "yqlpnpn",  "yqjfetnn", "yqjfetpn", "yqnhbtn",  "yqphbtn",  "yqledn1",  "yqledn",   "yqld4",     "yqld2",
+    "yq2diode", "yq2bipp",  "yq2bipn",  "yq2feten", "yq2fetep", "yq2feton", "yq2fetop", "yq2jfetnn", "yq2jfetpn",
+    "yqfet8",   "yqfet9",   "yqtom3",   "yqpinn",   "yqbsim3p", "yqbsim3n", "yqb3ps",   "yqb3ns"};
 static_assert(sizeof kNonlinearSymbols / sizeof kNonlinearSymbols[0] == 44, "the nonlinear device symbols");
 
 const char kLinearLine[] = "* anatype: linear   \n";

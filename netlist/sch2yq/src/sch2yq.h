@@ -11,7 +11,7 @@
 // ---- run (run.cpp) ------------------------------------------------------------------------
 extern const char* const kSch2YqCaption;
 int Sch2YqMain(int argc, char** argv);
-extern bool ckt_nonlinear;              // the analysis type; only ever turns to nonlinear
+extern bool ckt_nonlinear;                          // the analysis type; only ever turns to nonlinear
 extern int (*ckt_nonlinear_udm)(const char* part);  // the outside engine's answer, when bound
 extern std::string ckt_schematic_dir;
 
@@ -68,9 +68,9 @@ struct StatEntry {
     std::string reflabel;
     bool used = false;
 };
-std::vector<DataEntry>& DataRecordList();    // newest first
-std::vector<DataEntry>& DeviceModelList();   // newest first
-std::vector<StatEntry>& StatisticsList();    // newest first
+std::vector<DataEntry>& DataRecordList();   // newest first
+std::vector<DataEntry>& DeviceModelList();  // newest first
+std::vector<StatEntry>& StatisticsList();   // newest first
 void params_reset();
 
 // ---- the DATA block (datablock.cpp) -------------------------------------------------------

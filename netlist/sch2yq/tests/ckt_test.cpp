@@ -99,8 +99,9 @@ TEST_F(CircuitNetlist, Rules) {
          {" res 1 2 r = 50 temp = 25\n"}},
         {"a long element line continues with \"+ \"",
          {{"gen.sym", Symbol("gen", {"a:1", "b:2"}, {"primitive:thing"})},
-          {"top.sch", One("gen", "G1", {"PARAMETER0:100", "PARAMETER1:101", "PARAMETER2:102", "PARAMETER3:103",
-                                         "PARAMETER4:104", "PARAMETER5:105", "PARAMETER6:106"})}},
+          {"top.sch", One("gen", "G1",
+                          {"PARAMETER0:100", "PARAMETER1:101", "PARAMETER2:102", "PARAMETER3:103", "PARAMETER4:104",
+                           "PARAMETER5:105", "PARAMETER6:106"})}},
          0,
          {" thing 1 2 PARAMETER0 = 100 PARAMETER1 = 101 PARAMETER2 = 102 PARAMETER3 = 103\n+  PARAMETER4 = 104"}},
         {"an n-port without np: the last port is the reference",
@@ -111,7 +112,11 @@ TEST_F(CircuitNetlist, Rules) {
          {"\\\\top\\NP1| property np not specified; taking 2 signal ports and the last port as reference\n"}},
         {"a BSIM3 transistor without its width",
          {{"fet.sym", Symbol("fet", {"d", "g", "s"}, {"primitive:fet"})},
-          {"top.sch", Sheet().port("n2", "g").inst("fet", "M1", {"d=n1", "g=g", "s=GND"}, {"fetmodel:BSIM3", "type:NMOS", "l:1u", "vth0:0.7"}).text()}},
+          {"top.sch",
+           Sheet()
+               .port("n2", "g")
+               .inst("fet", "M1", {"d=n1", "g=g", "s=GND"}, {"fetmodel:BSIM3", "type:NMOS", "l:1u", "vth0:0.7"})
+               .text()}},
          1,
          {" fet 1 2 0 l = 1u fetmodel = BSIM3 type = NMOS vth0 = 0.7\n"},
          {"\\\\top\\M1| Required property for model BSIM3 not specified: w\n"}},
@@ -154,17 +159,26 @@ TEST_F(CircuitNetlist, Rules) {
         {"impedance data interpolated by an unknown method",
          {{"impdata.sym", Symbol("impdata", {}, {"primitive:impdata"})},
           {"res.sym", res},
-          {"top.sch", Sheet().port("in", "a").inst("res", "R1", {"a=a", "b=GND"}, {"type:ideal", "r:1"}).inst("impdata", "I1", {}, {"Label:z1", "INTP:spline", "F1:1GHZ"}).text()}},
+          {"top.sch", Sheet()
+                          .port("in", "a")
+                          .inst("res", "R1", {"a=a", "b=GND"}, {"type:ideal", "r:1"})
+                          .inst("impdata", "I1", {}, {"Label:z1", "INTP:spline", "F1:1GHZ"})
+                          .text()}},
          1,
          {"DATA\nz1: IMP INTP=CUB\nF1 1GHZ\n* I1\nEND\n"},
          {"| Property INTP for Impedance data should be either LIN or CUB\n"}},
         {"a library statement alone makes a DATA block",
-         {{"lib.sym", Symbol("lib", {}, {"primitive:.LIB"})}, {"top.sch", Sheet().port("in", "a").inst("lib", "L1", {}, {"filename:my.lib"}).text()}},
+         {{"lib.sym", Symbol("lib", {}, {"primitive:.LIB"})},
+          {"top.sch", Sheet().port("in", "a").inst("lib", "L1", {}, {"filename:my.lib"}).text()}},
          0,
          {"DATA\n .LIB my.lib ;L1\nEND\n"}},
         {"two analysis controls",
          {{"ctrl.sym", Symbol("ctrl", {}, {"primitive:ctrl"})},
-          {"top.sch", Sheet().port("in", "a").inst("ctrl", "C1", {}, {"Maxiter:10"}).inst("ctrl", "C2", {}, {"Verbose:1", "Newton:2"}).text()}},
+          {"top.sch", Sheet()
+                          .port("in", "a")
+                          .inst("ctrl", "C1", {}, {"Maxiter:10"})
+                          .inst("ctrl", "C2", {}, {"Verbose:1", "Newton:2"})
+                          .text()}},
          0,
          {"CTRL\n Maxiter = 10 ;C1\nEND\nCTRL\n Verbose = 1\n Newton = 2 ;C2\nEND\n"}},
         {"an output port without termination value defaults to 50",
@@ -174,7 +188,10 @@ TEST_F(CircuitNetlist, Rules) {
          {"NOUT\n R1 = 50 \n S21 =1 ;O1\n"}},
         {"a driving source with a wrong option is still written",
          {{"sour.sym", Symbol("sour", {"p", "m"}, {"primitive:sour"})},
-          {"top.sch", Sheet().port("in", "a").inst("sour", "S1", {"p=a", "m=GND"}, {"option:X", "type:Sine", "Freq:1GHZ", "Amp:1"}).text()}},
+          {"top.sch", Sheet()
+                          .port("in", "a")
+                          .inst("sour", "S1", {"p=a", "m=GND"}, {"option:X", "type:Sine", "Freq:1GHZ", "Amp:1"})
+                          .text()}},
          1,
          {"NEXC\n X1 < 1GHZ > =   1   ;S1 \nEND\n"},
          {"\\\\top\\S1| Property *option* must be set correctly.\n"}},
@@ -189,14 +206,16 @@ TEST_F(CircuitNetlist, Rules) {
         {"a state circuit named by something other than letters, digits and \"_\" is not read",
          {{"cktdata.sym", Symbol("cktdata", {}, {"primitive:cktdata"})},
           {"sub_a.sch", Sheet().port("in", "a").text()},
-          {"top.sch", Sheet().port("in", "a").inst("cktdata", "D1", {}, {"label:st1", "sub_a:1", "../work/top:2"}).text()}},
+          {"top.sch",
+           Sheet().port("in", "a").inst("cktdata", "D1", {}, {"label:st1", "sub_a:1", "../work/top:2"}).text()}},
          1,
          {"DATA\n st1:\n   1 sub_a\n   2 ../work/top\nEND\n"},
          {"\\\\top\\D1| state circuit name ../work/top is not a schematic name; not read\n"},
          {"2\n"}},
         {"a nonlinear device symbol makes the analysis nonlinear from the start",
          {{"yqfet8.sym", Symbol("yqfet8", {"d", "g", "s"}, {"primitive:fet"})},
-          {"top.sch", Sheet().port("in", "g").inst("yqfet8", "M1", {"d=d", "g=g", "s=GND"}, {"fetmodel:Materka"}).text()}},
+          {"top.sch",
+           Sheet().port("in", "g").inst("yqfet8", "M1", {"d=d", "g=g", "s=GND"}, {"fetmodel:Materka"}).text()}},
          0,
          {"* anatype: nonlinear\n"}},
     };

@@ -24,7 +24,8 @@ protected:
     void UnknownElement(const char* part) {
         Connectors();
         Write("udm.sym", Symbol("udm", {"a:1", "b:2"}, {(std::string("primitive:") + part).c_str()}));
-        Write("top.sch", Sheet().port("in", "a", "inhier", {"term:50"}).inst("udm", "U1", {"a=a", "b=GND"}, {"K:2"}).text());
+        Write("top.sch",
+              Sheet().port("in", "a", "inhier", {"term:50"}).inst("udm", "U1", {"a=a", "b=GND"}, {"K:2"}).text());
     }
 };
 
@@ -48,7 +49,8 @@ TEST_F(CircuitRun, OutsideEngineTurnsTheAnalysisNonlinear) {
         EXPECT_EQ(Netlist({"top.sch"}), 0) << Read("top.log");
         const std::string ckt = Read("top.ckt");
         EXPECT_EQ(ckt.substr(0, ckt.find("* This")),
-                  std::string("* Circuit file: top.ckt\n") + (c.nonlinear ? "* anatype: nonlinear\n" : "* anatype: linear   \n"));
+                  std::string("* Circuit file: top.ckt\n") +
+                      (c.nonlinear ? "* anatype: nonlinear\n" : "* anatype: linear   \n"));
         EXPECT_EQ(Has(ckt, "OUT\n PRI top  Z1 = 50 s\nEND\n"), !c.nonlinear) << ckt;
         EXPECT_TRUE(Has(ckt, " udm") || Has(ckt, c.part)) << ckt;
         fs::remove(work / "yqeng.so");
@@ -117,7 +119,8 @@ TEST_F(CircuitRun, ProgramMessagesAndExitCodes) {
 
     r = nltest::RunProgram("sch2yq", {"-x", "amp.sch"});
     EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(Has(Read("amp.log"), "sch2yq: error: Unrecognized option: -x\nsch2yq: usage:\nsch2yq:    sch2yq [-p dir_list]"))
+    EXPECT_TRUE(
+        Has(Read("amp.log"), "sch2yq: error: Unrecognized option: -x\nsch2yq: usage:\nsch2yq:    sch2yq [-p dir_list]"))
         << Read("amp.log");
 
     r = nltest::RunProgram("sch2yq", {"loop_a.sch"});

@@ -17,8 +17,8 @@ TEST(Tables, ElementKeywords) {
     struct Case {
         const char* name;
         int reserved;
-    } cases[] = {{"RES", 1},   {"res", 1}, {"pi/4dqps", 1}, {"switch3", 1}, {".noi", 1}, {"ctrl", 1},
-                 {"resistor", 0}, {"re", 0}, {"", 0}};
+    } cases[] = {{"RES", 1},  {"res", 1},      {"pi/4dqps", 1}, {"switch3", 1}, {".noi", 1},
+                 {"ctrl", 1}, {"resistor", 0}, {"re", 0},       {"", 0}};
     for (const Case& c : cases) EXPECT_EQ(nl_is_reserved(c.name), c.reserved) << c.name;
     // The system netlister's copy differs in a few rows only.
     const NlElement* yq = nl_find_element("bend", NlTable::Circuit);
@@ -37,8 +37,8 @@ TEST(Tables, DataRecords) {
     struct Case {
         const char* keyword;
         int n, index;
-    } cases[] = {{"freq", 3, 11}, {"FREQ", 1, 9}, {"sour", 11, 36}, {"sour", 12, -1}, {"ms", 1, 0},
-                 {"imp", 1, 50},  {"toolongname", 1, -1}, {"", 1, -1}, {"exct", 0, -1}};
+    } cases[] = {{"freq", 3, 11}, {"FREQ", 1, 9},         {"sour", 11, 36}, {"sour", 12, -1}, {"ms", 1, 0},
+                 {"imp", 1, 50},  {"toolongname", 1, -1}, {"", 1, -1},      {"exct", 0, -1}};
     for (const Case& c : cases) EXPECT_EQ(FindDataRecord(c.keyword, c.n), c.index) << c.keyword << " " << c.n;
     const NlDataRecord& sine = nl_data_record(FindDataRecord("sour", 1));
     ASSERT_EQ(sine.count(), 9);

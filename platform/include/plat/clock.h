@@ -22,6 +22,7 @@ public:
     ManualClock& operator=(const ManualClock&) = delete;
     void advance(DWORD ms) { now_ += ms; }
     DWORD now() const { return now_; }
+
 private:
     DWORD now_;
 };

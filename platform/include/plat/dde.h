@@ -15,16 +15,16 @@ struct DdeDataObj;
 using HDDEDATA = DdeDataObj*;
 using ULONG_PTR = std::uintptr_t;
 
-using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT fmt, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data,
-                                 ULONG_PTR data1, ULONG_PTR data2);
+using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT fmt, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data, ULONG_PTR data1,
+                                 ULONG_PTR data2);
 
 // Transaction types (the flag bits are part of the numbers, as in the management library).
 enum : UINT {
-    XTYP_CONNECT = 0x1062,          // hsz1 topic, hsz2 service: a non-zero answer accepts
+    XTYP_CONNECT = 0x1062,  // hsz1 topic, hsz2 service: a non-zero answer accepts
     XTYP_CONNECT_CONFIRM = 0x8072,
     XTYP_DISCONNECT = 0x80C2,
-    XTYP_POKE = 0x4090,             // hsz1 topic, hsz2 item: answers DDE_FACK, DDE_FBUSY or DDE_FNOTPROCESSED
-    XTYP_REGISTER = 0x80A2,         // hsz1 the service's base name, hsz2 its instance name
+    XTYP_POKE = 0x4090,      // hsz1 topic, hsz2 item: answers DDE_FACK, DDE_FBUSY or DDE_FNOTPROCESSED
+    XTYP_REGISTER = 0x80A2,  // hsz1 the service's base name, hsz2 its instance name
     XTYP_UNREGISTER = 0x80D2,
 };
 // Answers of a poke, as data handle values.
@@ -35,16 +35,26 @@ inline HDDEDATA const DDE_FNOTPROCESSED = nullptr;
 enum : DWORD { DDE_FACK_BIT = 0x8000, DDE_FBUSY_BIT = 0x4000 };
 
 // DdeInitialize flags.
-enum : DWORD { APPCLASS_STANDARD = 0x00000000, APPCMD_FILTERINITS = 0x00000020, CBF_SKIP_REGISTRATIONS = 0x00080000,
-               CBF_SKIP_UNREGISTRATIONS = 0x00100000 };
+enum : DWORD {
+    APPCLASS_STANDARD = 0x00000000,
+    APPCMD_FILTERINITS = 0x00000020,
+    CBF_SKIP_REGISTRATIONS = 0x00080000,
+    CBF_SKIP_UNREGISTRATIONS = 0x00100000
+};
 // DdeNameService commands.
 enum : UINT { DNS_REGISTER = 0x0001, DNS_UNREGISTER = 0x0002 };
 // Code pages of string handles: texts are bytes here, the number is kept for the callers.
 enum : int { CP_WINANSI = 1004 };
 // Errors.
-enum : UINT { DMLERR_NO_ERROR = 0, DMLERR_DLL_NOT_INITIALIZED = 0x4003, DMLERR_INVALIDPARAMETER = 0x4006,
-              DMLERR_NO_CONV_ESTABLISHED = 0x400A, DMLERR_NOTPROCESSED = 0x4009, DMLERR_BUSY = 0x4001,
-              DMLERR_SERVER_DIED = 0x400E };
+enum : UINT {
+    DMLERR_NO_ERROR = 0,
+    DMLERR_DLL_NOT_INITIALIZED = 0x4003,
+    DMLERR_INVALIDPARAMETER = 0x4006,
+    DMLERR_NO_CONV_ESTABLISHED = 0x400A,
+    DMLERR_NOTPROCESSED = 0x4009,
+    DMLERR_BUSY = 0x4001,
+    DMLERR_SERVER_DIED = 0x400E
+};
 // Transaction time-out that makes a transaction asynchronous (not offered by the bus).
 constexpr DWORD TIMEOUT_ASYNC = 0xFFFFFFFFu;
 

@@ -8,4 +8,4 @@
 #endif
 // A plain C export of a library (plug-in entries, ktitools, JQENG).
 #define BRV_C_API BRV_EXTERN_C BRV_EXPORT
-#define PLAT_API BRV_EXPORT
+#define PLAT_API  BRV_EXPORT

@@ -11,52 +11,170 @@ class QImage;
 namespace plat {
 
 // Pen styles.
-enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5, PS_INSIDEFRAME = 6 };
+enum : int {
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6
+};
 // Brush styles and hatches.
 enum : UINT { BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3 };
 enum : int { HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5 };
 // Stock objects.
-enum : int { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
-             HOLLOW_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, OEM_FIXED_FONT = 10, ANSI_FIXED_FONT = 11,
-             ANSI_VAR_FONT = 12, SYSTEM_FONT = 13, DEVICE_DEFAULT_FONT = 14, SYSTEM_FIXED_FONT = 16,
-             DEFAULT_GUI_FONT = 17, DC_BRUSH = 18, DC_PEN = 19 };
+enum : int {
+    WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
+    BLACK_BRUSH = 4,
+    NULL_BRUSH = 5,
+    HOLLOW_BRUSH = 5,
+    WHITE_PEN = 6,
+    BLACK_PEN = 7,
+    NULL_PEN = 8,
+    OEM_FIXED_FONT = 10,
+    ANSI_FIXED_FONT = 11,
+    ANSI_VAR_FONT = 12,
+    SYSTEM_FONT = 13,
+    DEVICE_DEFAULT_FONT = 14,
+    SYSTEM_FIXED_FONT = 16,
+    DEFAULT_GUI_FONT = 17,
+    DC_BRUSH = 18,
+    DC_PEN = 19
+};
 // Binary raster operations of lines and fills (SetROP2).
-enum : int { R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4, R2_MASKPENNOT = 5, R2_NOT = 6,
-             R2_XORPEN = 7, R2_NOTMASKPEN = 8, R2_MASKPEN = 9, R2_NOTXORPEN = 10, R2_NOP = 11, R2_MERGENOTPEN = 12,
-             R2_COPYPEN = 13, R2_MERGEPENNOT = 14, R2_MERGEPEN = 15, R2_WHITE = 16 };
+enum : int {
+    R2_BLACK = 1,
+    R2_NOTMERGEPEN = 2,
+    R2_MASKNOTPEN = 3,
+    R2_NOTCOPYPEN = 4,
+    R2_MASKPENNOT = 5,
+    R2_NOT = 6,
+    R2_XORPEN = 7,
+    R2_NOTMASKPEN = 8,
+    R2_MASKPEN = 9,
+    R2_NOTXORPEN = 10,
+    R2_NOP = 11,
+    R2_MERGENOTPEN = 12,
+    R2_COPYPEN = 13,
+    R2_MERGEPENNOT = 14,
+    R2_MERGEPEN = 15,
+    R2_WHITE = 16
+};
 // Ternary raster operations of BitBlt, PatBlt and StretchBlt.
-enum : DWORD { SRCCOPY = 0x00CC0020u, SRCPAINT = 0x00EE0086u, SRCAND = 0x008800C6u, SRCINVERT = 0x00660046u,
-               SRCERASE = 0x00440328u, NOTSRCCOPY = 0x00330008u, NOTSRCERASE = 0x001100A6u, MERGECOPY = 0x00C000CAu,
-               MERGEPAINT = 0x00BB0226u, PATCOPY = 0x00F00021u, PATPAINT = 0x00FB0A09u, PATINVERT = 0x005A0049u,
-               DSTINVERT = 0x00550009u, BLACKNESS = 0x00000042u, WHITENESS = 0x00FF0062u };
+enum : DWORD {
+    SRCCOPY = 0x00CC0020u,
+    SRCPAINT = 0x00EE0086u,
+    SRCAND = 0x008800C6u,
+    SRCINVERT = 0x00660046u,
+    SRCERASE = 0x00440328u,
+    NOTSRCCOPY = 0x00330008u,
+    NOTSRCERASE = 0x001100A6u,
+    MERGECOPY = 0x00C000CAu,
+    MERGEPAINT = 0x00BB0226u,
+    PATCOPY = 0x00F00021u,
+    PATPAINT = 0x00FB0A09u,
+    PATINVERT = 0x005A0049u,
+    DSTINVERT = 0x00550009u,
+    BLACKNESS = 0x00000042u,
+    WHITENESS = 0x00FF0062u
+};
 // Map modes.
-enum : int { MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5, MM_TWIPS = 6,
-             MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8 };
+enum : int {
+    MM_TEXT = 1,
+    MM_LOMETRIC = 2,
+    MM_HIMETRIC = 3,
+    MM_LOENGLISH = 4,
+    MM_HIENGLISH = 5,
+    MM_TWIPS = 6,
+    MM_ISOTROPIC = 7,
+    MM_ANISOTROPIC = 8
+};
 // Background modes, text alignment, DrawText flags.
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
-enum : UINT { TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0,
-              TA_BOTTOM = 8, TA_BASELINE = 24 };
-enum : UINT { DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8,
-              DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
-              DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000 };
+enum : UINT {
+    TA_NOUPDATECP = 0,
+    TA_UPDATECP = 1,
+    TA_LEFT = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_TOP = 0,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24
+};
+enum : UINT {
+    DT_TOP = 0,
+    DT_LEFT = 0,
+    DT_CENTER = 1,
+    DT_RIGHT = 2,
+    DT_VCENTER = 4,
+    DT_BOTTOM = 8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXPANDTABS = 0x40,
+    DT_NOCLIP = 0x100,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+    DT_END_ELLIPSIS = 0x8000
+};
 // GetDeviceCaps indices.
-enum : int { HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24,
-             ASPECTX = 40, ASPECTY = 42, LOGPIXELSX = 88, LOGPIXELSY = 90, PHYSICALWIDTH = 110,
-             PHYSICALHEIGHT = 111, PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113 };
+enum : int {
+    HORZSIZE = 4,
+    VERTSIZE = 6,
+    HORZRES = 8,
+    VERTRES = 10,
+    BITSPIXEL = 12,
+    PLANES = 14,
+    NUMCOLORS = 24,
+    ASPECTX = 40,
+    ASPECTY = 42,
+    LOGPIXELSX = 88,
+    LOGPIXELSY = 90,
+    PHYSICALWIDTH = 110,
+    PHYSICALHEIGHT = 111,
+    PHYSICALOFFSETX = 112,
+    PHYSICALOFFSETY = 113
+};
 // Font weights and charsets used by the suite.
-enum : LONG { FW_DONTCARE = 0, FW_THIN = 100, FW_LIGHT = 300, FW_NORMAL = 400, FW_MEDIUM = 500, FW_SEMIBOLD = 600,
-              FW_BOLD = 700, FW_HEAVY = 900 };
+enum : LONG {
+    FW_DONTCARE = 0,
+    FW_THIN = 100,
+    FW_LIGHT = 300,
+    FW_NORMAL = 400,
+    FW_MEDIUM = 500,
+    FW_SEMIBOLD = 600,
+    FW_BOLD = 700,
+    FW_HEAVY = 900
+};
 enum : BYTE { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, OEM_CHARSET = 255 };
-enum : BYTE { DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2, FF_DONTCARE = 0, FF_ROMAN = 16,
-              FF_SWISS = 32, FF_MODERN = 48 };
+enum : BYTE {
+    DEFAULT_PITCH = 0,
+    FIXED_PITCH = 1,
+    VARIABLE_PITCH = 2,
+    FF_DONTCARE = 0,
+    FF_ROMAN = 16,
+    FF_SWISS = 32,
+    FF_MODERN = 48
+};
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 
-struct LOGPEN { UINT lopnStyle = PS_SOLID; POINT lopnWidth; COLORREF lopnColor = 0; };
-struct LOGBRUSH { UINT lbStyle = BS_SOLID; COLORREF lbColor = 0; std::uintptr_t lbHatch = 0; };
+struct LOGPEN {
+    UINT lopnStyle = PS_SOLID;
+    POINT lopnWidth;
+    COLORREF lopnColor = 0;
+};
+struct LOGBRUSH {
+    UINT lbStyle = BS_SOLID;
+    COLORREF lbColor = 0;
+    std::uintptr_t lbHatch = 0;
+};
 struct LOGFONT {
-    LONG lfHeight = 0;        // < 0: character height; > 0: cell height, in logical units
+    LONG lfHeight = 0;  // < 0: character height; > 0: cell height, in logical units
     LONG lfWidth = 0;
-    LONG lfEscapement = 0;    // tenths of a degree, counter-clockwise
+    LONG lfEscapement = 0;  // tenths of a degree, counter-clockwise
     LONG lfOrientation = 0;
     LONG lfWeight = FW_NORMAL;
     BYTE lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = DEFAULT_CHARSET;
@@ -69,8 +187,16 @@ struct TEXTMETRIC {
     LONG tmDigitizedAspectX = 96, tmDigitizedAspectY = 96;
     BYTE tmItalic = 0, tmUnderlined = 0, tmStruckOut = 0, tmPitchAndFamily = 0, tmCharSet = 0;
 };
-struct PAINTSTRUCT { HDC hdc = nullptr; BOOL fErase = 0; RECT rcPaint; };
-struct BITMAP { LONG bmType = 0, bmWidth = 0, bmHeight = 0, bmWidthBytes = 0; WORD bmPlanes = 1, bmBitsPixel = 32; void* bmBits = nullptr; };
+struct PAINTSTRUCT {
+    HDC hdc = nullptr;
+    BOOL fErase = 0;
+    RECT rcPaint;
+};
+struct BITMAP {
+    LONG bmType = 0, bmWidth = 0, bmHeight = 0, bmWidthBytes = 0;
+    WORD bmPlanes = 1, bmBitsPixel = 32;
+    void* bmBits = nullptr;
+};
 
 // Objects.
 PLAT_API HPEN CreatePen(int style, int width, COLORREF color);
@@ -81,21 +207,21 @@ PLAT_API HBRUSH CreateBrushIndirect(const LOGBRUSH& lb);
 PLAT_API HBRUSH CreatePatternBrush(HBITMAP bm);
 PLAT_API HFONT CreateFontIndirect(const LOGFONT& lf);
 PLAT_API HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                          DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                          DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face);
+                          DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                          DWORD quality, DWORD pitchAndFamily, const char* face);
 PLAT_API HBITMAP CreateCompatibleBitmap(HDC dc, int w, int h);
 PLAT_API HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPerPixel, const void* bits);
 PLAT_API HGDIOBJ GetStockObject(int index);
-PLAT_API BOOL DeleteObject(HGDIOBJ obj);  // refused while selected; stock objects ignore it
+PLAT_API BOOL DeleteObject(HGDIOBJ obj);                   // refused while selected; stock objects ignore it
 PLAT_API int GetObject(HGDIOBJ obj, int size, void* out);  // LOGPEN, LOGBRUSH, LOGFONT or BITMAP
-PLAT_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);       // returns the previous object of that kind
+PLAT_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);        // returns the previous object of that kind
 PLAT_API HGDIOBJ GetCurrentObject(HDC dc, UINT kind);
 enum : UINT { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_FONT = 6, OBJ_BITMAP = 7 };
 
 // Contexts.
 PLAT_API HDC BeginPaint(HWND w, PAINTSTRUCT* ps);
 PLAT_API BOOL EndPaint(HWND w, const PAINTSTRUCT* ps);
-PLAT_API HDC GetDC(HWND w);               // draws outside paint: into the image, repaint scheduled
+PLAT_API HDC GetDC(HWND w);  // draws outside paint: into the image, repaint scheduled
 PLAT_API int ReleaseDC(HWND w, HDC dc);
 PLAT_API HDC CreateCompatibleDC(HDC dc);  // a memory context with a 1 x 1 bitmap
 PLAT_API BOOL DeleteDC(HDC dc);
@@ -140,7 +266,7 @@ PLAT_API int GetClipBox(HDC dc, RECT* r);
 
 // Drawing, in logical coordinates with the selected pen and brush and the ROP2 mode.
 PLAT_API BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
-PLAT_API BOOL LineTo(HDC dc, int x, int y);   // the end point is not drawn, as in GDI
+PLAT_API BOOL LineTo(HDC dc, int x, int y);  // the end point is not drawn, as in GDI
 PLAT_API BOOL GetCurrentPositionEx(HDC dc, POINT* p);
 PLAT_API BOOL Polyline(HDC dc, const POINT* pts, int count);
 PLAT_API BOOL Polygon(HDC dc, const POINT* pts, int count);

@@ -9,22 +9,62 @@ namespace plat {
 // Item flags (Windows' numbers). A lookup is by command id unless MF_BYPOSITION is given;
 // by command, submenus are searched as Windows searches them.
 enum : UINT {
-    MF_BYCOMMAND = 0x0000, MF_BYPOSITION = 0x0400,
-    MF_STRING = 0x0000, MF_BITMAP = 0x0004, MF_OWNERDRAW = 0x0100, MF_POPUP = 0x0010, MF_SEPARATOR = 0x0800,
-    MF_MENUBARBREAK = 0x0020, MF_MENUBREAK = 0x0040, MF_HELP = 0x4000, MF_RIGHTJUSTIFY = 0x4000,
-    MF_ENABLED = 0x0000, MF_GRAYED = 0x0001, MF_DISABLED = 0x0002,
-    MF_UNCHECKED = 0x0000, MF_CHECKED = 0x0008, MF_USECHECKBITMAPS = 0x0200,
-    MF_UNHILITE = 0x0000, MF_HILITE = 0x0080, MF_DEFAULT = 0x1000,
-    MF_SYSMENU = 0x2000, MF_MOUSESELECT = 0x8000,
+    MF_BYCOMMAND = 0x0000,
+    MF_BYPOSITION = 0x0400,
+    MF_STRING = 0x0000,
+    MF_BITMAP = 0x0004,
+    MF_OWNERDRAW = 0x0100,
+    MF_POPUP = 0x0010,
+    MF_SEPARATOR = 0x0800,
+    MF_MENUBARBREAK = 0x0020,
+    MF_MENUBREAK = 0x0040,
+    MF_HELP = 0x4000,
+    MF_RIGHTJUSTIFY = 0x4000,
+    MF_ENABLED = 0x0000,
+    MF_GRAYED = 0x0001,
+    MF_DISABLED = 0x0002,
+    MF_UNCHECKED = 0x0000,
+    MF_CHECKED = 0x0008,
+    MF_USECHECKBITMAPS = 0x0200,
+    MF_UNHILITE = 0x0000,
+    MF_HILITE = 0x0080,
+    MF_DEFAULT = 0x1000,
+    MF_SYSMENU = 0x2000,
+    MF_MOUSESELECT = 0x8000,
 };
 
 // MENUITEMINFO masks, types and states.
-enum : UINT { MIIM_STATE = 0x01, MIIM_ID = 0x02, MIIM_SUBMENU = 0x04, MIIM_CHECKMARKS = 0x08, MIIM_TYPE = 0x10,
-              MIIM_DATA = 0x20, MIIM_STRING = 0x40, MIIM_BITMAP = 0x80, MIIM_FTYPE = 0x100 };
-enum : UINT { MFT_STRING = 0x0000, MFT_BITMAP = 0x0004, MFT_MENUBARBREAK = 0x0020, MFT_MENUBREAK = 0x0040,
-              MFT_OWNERDRAW = 0x0100, MFT_RADIOCHECK = 0x0200, MFT_SEPARATOR = 0x0800, MFT_RIGHTJUSTIFY = 0x4000 };
-enum : UINT { MFS_ENABLED = 0x0000, MFS_UNCHECKED = 0x0000, MFS_UNHILITE = 0x0000, MFS_GRAYED = 0x0003,
-              MFS_DISABLED = 0x0003, MFS_CHECKED = 0x0008, MFS_HILITE = 0x0080, MFS_DEFAULT = 0x1000 };
+enum : UINT {
+    MIIM_STATE = 0x01,
+    MIIM_ID = 0x02,
+    MIIM_SUBMENU = 0x04,
+    MIIM_CHECKMARKS = 0x08,
+    MIIM_TYPE = 0x10,
+    MIIM_DATA = 0x20,
+    MIIM_STRING = 0x40,
+    MIIM_BITMAP = 0x80,
+    MIIM_FTYPE = 0x100
+};
+enum : UINT {
+    MFT_STRING = 0x0000,
+    MFT_BITMAP = 0x0004,
+    MFT_MENUBARBREAK = 0x0020,
+    MFT_MENUBREAK = 0x0040,
+    MFT_OWNERDRAW = 0x0100,
+    MFT_RADIOCHECK = 0x0200,
+    MFT_SEPARATOR = 0x0800,
+    MFT_RIGHTJUSTIFY = 0x4000
+};
+enum : UINT {
+    MFS_ENABLED = 0x0000,
+    MFS_UNCHECKED = 0x0000,
+    MFS_UNHILITE = 0x0000,
+    MFS_GRAYED = 0x0003,
+    MFS_DISABLED = 0x0003,
+    MFS_CHECKED = 0x0008,
+    MFS_HILITE = 0x0080,
+    MFS_DEFAULT = 0x1000
+};
 
 struct MENUITEMINFO {
     UINT cbSize = sizeof(MENUITEMINFO);
@@ -60,8 +100,8 @@ PLAT_API BOOL DeleteMenu(HMENU m, UINT position, UINT flags);  // destroys the i
 PLAT_API BOOL RemoveMenu(HMENU m, UINT position, UINT flags);  // keeps the item's submenu
 
 PLAT_API HMENU GetSubMenu(HMENU m, int position);
-PLAT_API int GetMenuItemCount(HMENU m);                // -1 for an invalid menu
-PLAT_API UINT GetMenuItemID(HMENU m, int position);    // (UINT)-1 for a submenu or no item
+PLAT_API int GetMenuItemCount(HMENU m);              // -1 for an invalid menu
+PLAT_API UINT GetMenuItemID(HMENU m, int position);  // (UINT)-1 for a submenu or no item
 // The item's flags; for an item that opens a submenu, the low byte holds its flags and the
 // high byte the submenu's item count. (UINT)-1 when there is no such item.
 PLAT_API UINT GetMenuState(HMENU m, UINT id, UINT flags);
@@ -91,9 +131,20 @@ PLAT_API HMENU GetSystemMenu(HWND w, BOOL revert);
 PLAT_API BOOL DrawMenuBar(HWND w);
 
 // Shortcut menus (Windows' numbers).
-enum : UINT { TPM_LEFTBUTTON = 0x0000, TPM_RIGHTBUTTON = 0x0002, TPM_LEFTALIGN = 0x0000, TPM_CENTERALIGN = 0x0004,
-              TPM_RIGHTALIGN = 0x0008, TPM_TOPALIGN = 0x0000, TPM_VCENTERALIGN = 0x0010, TPM_BOTTOMALIGN = 0x0020,
-              TPM_HORIZONTAL = 0x0000, TPM_VERTICAL = 0x0040, TPM_NONOTIFY = 0x0080, TPM_RETURNCMD = 0x0100 };
+enum : UINT {
+    TPM_LEFTBUTTON = 0x0000,
+    TPM_RIGHTBUTTON = 0x0002,
+    TPM_LEFTALIGN = 0x0000,
+    TPM_CENTERALIGN = 0x0004,
+    TPM_RIGHTALIGN = 0x0008,
+    TPM_TOPALIGN = 0x0000,
+    TPM_VCENTERALIGN = 0x0010,
+    TPM_BOTTOMALIGN = 0x0020,
+    TPM_HORIZONTAL = 0x0000,
+    TPM_VERTICAL = 0x0040,
+    TPM_NONOTIFY = 0x0080,
+    TPM_RETURNCMD = 0x0100
+};
 // Shows the popup `m` at (x, y) on the screen, after WM_INITMENUPOPUP to `owner`, and waits
 // for a choice. With TPM_RETURNCMD the answer is the chosen id (0: none); otherwise the
 // choice is posted to `owner` as WM_COMMAND and the answer is nonzero. TPM_NONOTIFY sends

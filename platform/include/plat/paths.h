@@ -15,14 +15,15 @@ PLAT_API std::string NormalizePath(const std::string& path);
 PLAT_API std::string FindPathNoCase(const std::string& path);
 // As FindPathNoCase, or the normalised path itself when nothing matches (for creating files).
 PLAT_API std::string ResolvePath(const std::string& path);
-PLAT_API bool FileExists(const std::string& path);   // after ResolvePath
+PLAT_API bool FileExists(const std::string& path);  // after ResolvePath
 PLAT_API bool DirectoryExists(const std::string& path);
 
-PLAT_API std::string ProgramFolder();     // folder of the running program
-PLAT_API std::string ProgramPath();       // the running program
-PLAT_API std::string UserConfigFolder();  // $BREVINOR_CONFIG_HOME, else $XDG_CONFIG_HOME/brevinor, else ~/.config/brevinor
-PLAT_API std::string UserHomeFolder();    // $HOME
-PLAT_API std::string InstallDataFolder(); // <program folder>/../share/brevinor
+PLAT_API std::string ProgramFolder();  // folder of the running program
+PLAT_API std::string ProgramPath();    // the running program
+PLAT_API std::string
+UserConfigFolder();  // $BREVINOR_CONFIG_HOME, else $XDG_CONFIG_HOME/brevinor, else ~/.config/brevinor
+PLAT_API std::string UserHomeFolder();     // $HOME
+PLAT_API std::string InstallDataFolder();  // <program folder>/../share/brevinor
 // The "Windows directory" where profile files without a folder live: the user's config folder.
 PLAT_API UINT GetWindowsDirectory(char* buf, UINT size);
 PLAT_API std::string WindowsDirectory();

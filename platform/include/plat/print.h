@@ -21,16 +21,26 @@ PLAT_API int StartDoc(HDC dc, const DOCINFO* info);
 PLAT_API int StartPage(HDC dc);  // a fresh white page
 PLAT_API int EndPage(HDC dc);
 PLAT_API int EndDoc(HDC dc);
-PLAT_API int AbortDoc(HDC dc);   // the file is removed
+PLAT_API int AbortDoc(HDC dc);  // the file is removed
 // The pages written so far in the current or last document.
 PLAT_API int PrintedPageCount(HDC dc);
 constexpr int SP_ERROR = -1;
 
 // The print dialog: where the pages go. Flags as the common dialog's; PD_RETURNDEFAULT asks
 // only for the default printer, which there is none of here (FALSE).
-enum : DWORD { PD_ALLPAGES = 0x0, PD_SELECTION = 0x1, PD_PAGENUMS = 0x2, PD_NOSELECTION = 0x4,
-               PD_NOPAGENUMS = 0x8, PD_COLLATE = 0x10, PD_PRINTTOFILE = 0x20, PD_PRINTSETUP = 0x40,
-               PD_RETURNDC = 0x100, PD_RETURNDEFAULT = 0x400, PD_USEDEVMODECOPIES = 0x40000 };
+enum : DWORD {
+    PD_ALLPAGES = 0x0,
+    PD_SELECTION = 0x1,
+    PD_PAGENUMS = 0x2,
+    PD_NOSELECTION = 0x4,
+    PD_NOPAGENUMS = 0x8,
+    PD_COLLATE = 0x10,
+    PD_PRINTTOFILE = 0x20,
+    PD_PRINTSETUP = 0x40,
+    PD_RETURNDC = 0x100,
+    PD_RETURNDEFAULT = 0x400,
+    PD_USEDEVMODECOPIES = 0x40000
+};
 struct PRINTDLG {
     HWND hwndOwner = nullptr;
     HDC hDC = nullptr;  // with PD_RETURNDC on OK: a printer context for the chosen file

@@ -7,7 +7,7 @@
 namespace plat {
 
 struct ProcessInfo {
-    int pid = 0;          // 0 when nothing was started
+    int pid = 0;  // 0 when nothing was started
 };
 
 struct StartOptions {
@@ -17,8 +17,7 @@ struct StartOptions {
 
 // argv[0] names the program: a path, or a name looked up in the program's folder first and
 // then along PATH. Returns false (and an empty info) when it could not start.
-PLAT_API bool StartProcess(const std::vector<std::string>& argv, ProcessInfo* out,
-                           const StartOptions& opts = {});
+PLAT_API bool StartProcess(const std::vector<std::string>& argv, ProcessInfo* out, const StartOptions& opts = {});
 PLAT_API bool TerminateProcess(const ProcessInfo& p, int exitCode);
 // Waits up to ms (0: poll). Returns true when ended, with its exit code.
 PLAT_API bool WaitForProcess(const ProcessInfo& p, DWORD ms, int* exitCode);

@@ -11,12 +11,11 @@ namespace plat {
 // Copies the value (or the default) into buf, truncated to size - 1; returns the count
 // copied. With a null section: the section names, each ended by NUL, the list ended by a
 // second NUL; with a null key: the key names of the section in the same form.
-PLAT_API DWORD GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                       char* buf, DWORD size, const char* file);
+PLAT_API DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size,
+                                       const char* file);
 // The value's leading optionally signed decimal digits; the default when the key is missing.
 PLAT_API UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file);
-PLAT_API BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
-                                        const char* file);
+PLAT_API BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 // "key=value" lines of a section, each NUL-ended, then a final NUL.
 PLAT_API DWORD GetPrivateProfileSection(const char* section, char* buf, DWORD size, const char* file);
 PLAT_API BOOL WritePrivateProfileSection(const char* section, const char* lines, const char* file);

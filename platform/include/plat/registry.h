@@ -15,16 +15,27 @@ inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(std::uintptr_t(0x80
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(std::uintptr_t(0x80000001u));
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(std::uintptr_t(0x80000002u));
 
-enum : LSTATUS { ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED = 5,
-                 ERROR_INVALID_HANDLE = 6, ERROR_MORE_DATA = 234, ERROR_NO_MORE_ITEMS = 259 };
+enum : LSTATUS {
+    ERROR_SUCCESS = 0,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_MORE_DATA = 234,
+    ERROR_NO_MORE_ITEMS = 259
+};
 enum : DWORD { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
-enum : DWORD { KEY_QUERY_VALUE = 0x0001, KEY_SET_VALUE = 0x0002, KEY_READ = 0x20019, KEY_WRITE = 0x20006,
-               KEY_ALL_ACCESS = 0xF003F };
+enum : DWORD {
+    KEY_QUERY_VALUE = 0x0001,
+    KEY_SET_VALUE = 0x0002,
+    KEY_READ = 0x20019,
+    KEY_WRITE = 0x20006,
+    KEY_ALL_ACCESS = 0xF003F
+};
 
 // Key paths use "\" (and accept "/"); names compare without case.
 PLAT_API LSTATUS RegOpenKeyEx(HKEY parent, const char* subKey, DWORD options, DWORD access, HKEY* out);
-PLAT_API LSTATUS RegCreateKeyEx(HKEY parent, const char* subKey, DWORD reserved, char* cls, DWORD options,
-                                DWORD access, void* security, HKEY* out, DWORD* disposition);
+PLAT_API LSTATUS RegCreateKeyEx(HKEY parent, const char* subKey, DWORD reserved, char* cls, DWORD options, DWORD access,
+                                void* security, HKEY* out, DWORD* disposition);
 PLAT_API LSTATUS RegCloseKey(HKEY key);
 // `size` is in bytes and includes the terminator of a text; ERROR_MORE_DATA when it is short.
 PLAT_API LSTATUS RegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);

@@ -42,17 +42,19 @@ struct AccelObj;
 using HACCEL = AccelObj*;
 using HANDLE = void*;
 
-struct POINT { LONG x = 0, y = 0; };
-struct SIZE { LONG cx = 0, cy = 0; };
+struct POINT {
+    LONG x = 0, y = 0;
+};
+struct SIZE {
+    LONG cx = 0, cy = 0;
+};
 struct RECT {
     LONG left = 0, top = 0, right = 0, bottom = 0;
     LONG width() const { return right - left; }
     LONG height() const { return bottom - top; }
 };
 
-constexpr COLORREF RGB(int r, int g, int b) {
-    return COLORREF((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
-}
+constexpr COLORREF RGB(int r, int g, int b) { return COLORREF((r & 255) | ((g & 255) << 8) | ((b & 255) << 16)); }
 constexpr int GetRValue(COLORREF c) { return int(c & 255); }
 constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 255); }
 constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 255); }

@@ -17,7 +17,7 @@ struct WNDCLASS {
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
     int cbClsExtra = 0;
-    int cbWndExtra = 0;         // bytes of extra values per window, read by byte offset
+    int cbWndExtra = 0;  // bytes of extra values per window, read by byte offset
     HINSTANCE hInstance = nullptr;
     HICON hIcon = nullptr;
     HCURSOR hCursor = nullptr;
@@ -34,22 +34,29 @@ PLAT_API int GetClassName(HWND w, char* buf, int size);
 PLAT_API std::uintptr_t GetClassLongPtr(HWND w, int index);
 PLAT_API std::uintptr_t SetClassLongPtr(HWND w, int index, std::uintptr_t value);
 // Indices of GetClassLongPtr; non-negative indices are byte offsets into the class extra values.
-enum : int { GCLP_MENUNAME = -8, GCLP_HBRBACKGROUND = -10, GCLP_HCURSOR = -12, GCLP_HICON = -14,
-             GCLP_HMODULE = -16, GCL_CBWNDEXTRA = -18, GCL_CBCLSEXTRA = -20, GCLP_WNDPROC = -24,
-             GCL_STYLE = -26 };
+enum : int {
+    GCLP_MENUNAME = -8,
+    GCLP_HBRBACKGROUND = -10,
+    GCLP_HCURSOR = -12,
+    GCLP_HICON = -14,
+    GCLP_HMODULE = -16,
+    GCL_CBWNDEXTRA = -18,
+    GCL_CBCLSEXTRA = -20,
+    GCLP_WNDPROC = -24,
+    GCL_STYLE = -26
+};
 
 // Creation. `menu` is the menu handle of a top-level window or the control id of a child.
-PLAT_API HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style,
-                             int x, int y, int w, int h, HWND parent, HMENU menuOrId, HINSTANCE inst,
-                             void* createParam);
-inline HWND CreateWindow(const char* cls, const char* title, DWORD style, int x, int y, int w, int h,
-                         HWND parent, HMENU menuOrId, HINSTANCE inst, void* param) {
+PLAT_API HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int w,
+                             int h, HWND parent, HMENU menuOrId, HINSTANCE inst, void* createParam);
+inline HWND CreateWindow(const char* cls, const char* title, DWORD style, int x, int y, int w, int h, HWND parent,
+                         HMENU menuOrId, HINSTANCE inst, void* param) {
     return CreateWindowEx(0, cls, title, style, x, y, w, h, parent, menuOrId, inst, param);
 }
 PLAT_API BOOL DestroyWindow(HWND w);
 PLAT_API BOOL IsWindow(HWND w);
 PLAT_API BOOL IsChild(HWND parent, HWND w);
-PLAT_API HWND GetParent(HWND w);           // parent of a child, owner of a top-level window
+PLAT_API HWND GetParent(HWND w);  // parent of a child, owner of a top-level window
 PLAT_API HWND SetParent(HWND w, HWND parent);
 PLAT_API HWND GetWindow(HWND w, UINT rel);
 PLAT_API HWND GetDlgItem(HWND parent, int id);
@@ -116,8 +123,8 @@ PLAT_API BOOL EnableWindow(HWND w, BOOL enable);
 PLAT_API BOOL IsWindowEnabled(HWND w);
 PLAT_API BOOL MoveWindow(HWND w, int x, int y, int cx, int cy, BOOL repaint);
 PLAT_API BOOL SetWindowPos(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags);
-PLAT_API BOOL GetWindowRect(HWND w, RECT* r);   // screen coordinates
-PLAT_API BOOL GetClientRect(HWND w, RECT* r);   // (0, 0, width, height)
+PLAT_API BOOL GetWindowRect(HWND w, RECT* r);  // screen coordinates
+PLAT_API BOOL GetClientRect(HWND w, RECT* r);  // (0, 0, width, height)
 PLAT_API BOOL ClientToScreen(HWND w, POINT* p);
 PLAT_API BOOL ScreenToClient(HWND w, POINT* p);
 PLAT_API int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);
@@ -134,9 +141,19 @@ PLAT_API BOOL ReleaseCapture();
 PLAT_API HMENU GetMenu(HWND w);
 PLAT_API BOOL SetMenu(HWND w, HMENU m);
 PLAT_API int GetSystemMetrics(int index);  // SM_CXSCREEN 0, SM_CYSCREEN 1, ...
-enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYCAPTION = 4,
-             SM_CXBORDER = 5, SM_CYBORDER = 6, SM_CXFRAME = 32, SM_CYFRAME = 33, SM_CYMENU = 15,
-             SM_CYSMCAPTION = 51 };
+enum : int {
+    SM_CXSCREEN = 0,
+    SM_CYSCREEN = 1,
+    SM_CXVSCROLL = 2,
+    SM_CYHSCROLL = 3,
+    SM_CYCAPTION = 4,
+    SM_CXBORDER = 5,
+    SM_CYBORDER = 6,
+    SM_CXFRAME = 32,
+    SM_CYFRAME = 33,
+    SM_CYMENU = 15,
+    SM_CYSMCAPTION = 51
+};
 PLAT_API BOOL GetCursorPos(POINT* p);
 PLAT_API short GetKeyState(int vk);
 PLAT_API short GetAsyncKeyState(int vk);
@@ -147,9 +164,23 @@ PLAT_API void MessageBeep(UINT type);
 // they are not hidden. User actions arrive as WM_HSCROLL / WM_VSCROLL with the action code in
 // the low word of wParam and, for the thumb codes, the position in the high word (lParam 0).
 enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
-enum : int { SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGELEFT = 2,
-             SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6,
-             SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8 };
+enum : int {
+    SB_LINEUP = 0,
+    SB_LINELEFT = 0,
+    SB_LINEDOWN = 1,
+    SB_LINERIGHT = 1,
+    SB_PAGEUP = 2,
+    SB_PAGELEFT = 2,
+    SB_PAGEDOWN = 3,
+    SB_PAGERIGHT = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_LEFT = 6,
+    SB_BOTTOM = 7,
+    SB_RIGHT = 7,
+    SB_ENDSCROLL = 8
+};
 PLAT_API BOOL SetScrollRange(HWND w, int bar, int min, int max, BOOL redraw);
 PLAT_API BOOL GetScrollRange(HWND w, int bar, int* min, int* max);
 // The position is held within the range; returns the previous one.

@@ -14,7 +14,10 @@ WinApp* g_app = nullptr;
 
 WinApp* GetApp() { return g_app; }
 Wnd* GetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
-HWND GetMainHwnd() { Wnd* w = GetMainWnd(); return w ? w->m_hWnd : nullptr; }
+HWND GetMainHwnd() {
+    Wnd* w = GetMainWnd();
+    return w ? w->m_hWnd : nullptr;
+}
 
 HWND GetSafeOwner(HWND parent) {
     if (parent && IsWindow(parent)) return parent;
@@ -41,10 +44,14 @@ int AppMessageBox(UINT stringId, UINT type, UINT helpId) {
 void CommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL) {
     if (isFlag) {
         const std::string p = app::Lower(param);
-        if (p == "p") m_nShellCommand = FilePrint;
-        else if (p == "pt") m_nShellCommand = FilePrintTo;
-        else if (p == "dde") m_nShellCommand = FileDDE;
-        else if (p == "nologo") m_bShowSplash = FALSE;
+        if (p == "p")
+            m_nShellCommand = FilePrint;
+        else if (p == "pt")
+            m_nShellCommand = FilePrintTo;
+        else if (p == "dde")
+            m_nShellCommand = FileDDE;
+        else if (p == "nologo")
+            m_bShowSplash = FALSE;
         return;
     }
     if (m_strFileName.empty()) {
@@ -95,7 +102,8 @@ void RecentFileList::WriteList() {
     if (!g_app) return;
     g_app->WriteProfileString(m_section.c_str(), nullptr, nullptr);
     for (int i = 0; i < GetSize(); ++i)
-        g_app->WriteProfileString(m_section.c_str(), EntryKey(m_entryFormat, i + 1).c_str(), m_names[size_t(i)].c_str());
+        g_app->WriteProfileString(m_section.c_str(), EntryKey(m_entryFormat, i + 1).c_str(),
+                                  m_names[size_t(i)].c_str());
 }
 
 void RecentFileList::UpdateMenu(CmdUI* ui) {
@@ -122,7 +130,8 @@ void RecentFileList::UpdateMenu(CmdUI* ui) {
             ui->SetText(text.c_str());
             ui->Enable(TRUE);
         } else {
-            InsertMenu(ui->m_pMenu, ui->m_nIndex + UINT(i), MF_BYPOSITION | MF_STRING, m_nStart + UINT(i), text.c_str());
+            InsertMenu(ui->m_pMenu, ui->m_nIndex + UINT(i), MF_BYPOSITION | MF_STRING, m_nStart + UINT(i),
+                       text.c_str());
         }
     }
 }
@@ -147,13 +156,14 @@ WinApp::~WinApp() {
 }
 
 const MessageMap* WinApp::GetMessageMap() const {
-    static const MessageMap map{CmdTarget::GetMessageMap(), {
-        MapCommand(ID_FILE_NEW, &WinApp::OnFileNew),
-        MapCommand(ID_FILE_OPEN, &WinApp::OnFileOpen),
-        MapCommand(ID_APP_EXIT, &WinApp::OnAppExit),
-        MapCommandEx(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, &WinApp::OnOpenRecentFile),
-        MapUpdate(ID_FILE_MRU_FILE1, &WinApp::OnUpdateRecentFileMenu),
-    }};
+    static const MessageMap map{CmdTarget::GetMessageMap(),
+                                {
+                                    MapCommand(ID_FILE_NEW, &WinApp::OnFileNew),
+                                    MapCommand(ID_FILE_OPEN, &WinApp::OnFileOpen),
+                                    MapCommand(ID_APP_EXIT, &WinApp::OnAppExit),
+                                    MapCommandEx(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, &WinApp::OnOpenRecentFile),
+                                    MapUpdate(ID_FILE_MRU_FILE1, &WinApp::OnUpdateRecentFileMenu),
+                                }};
     return &map;
 }
 
@@ -226,9 +236,7 @@ void WinApp::AddToRecentFileList(const char* path) {
     if (m_pRecentFileList) m_pRecentFileList->Add(path);
 }
 
-BOOL WinApp::OnDDECommand(const char* command) {
-    return m_pDocManager ? m_pDocManager->OnDDECommand(command) : FALSE;
-}
+BOOL WinApp::OnDDECommand(const char* command) { return m_pDocManager ? m_pDocManager->OnDDECommand(command) : FALSE; }
 
 BOOL WinApp::DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL open, DocTemplate* tmpl) {
     if (!m_pDocManager) m_pDocManager = new DocManager;
@@ -259,16 +267,13 @@ BOOL WinApp::ProcessShellCommand(CommandLineInfo& info) {
     case CommandLineInfo::FileNew:
         if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr)) OnFileNew();
         return TRUE;
-    case CommandLineInfo::FileOpen:
-        return OpenDocumentFile(info.m_strFileName.c_str()) != nullptr;
+    case CommandLineInfo::FileOpen: return OpenDocumentFile(info.m_strFileName.c_str()) != nullptr;
     case CommandLineInfo::FilePrint:
     case CommandLineInfo::FilePrintTo:
         if (!OpenDocumentFile(info.m_strFileName.c_str())) return FALSE;
         if (HWND main = GetMainHwnd()) ::plat::SendMessage(main, WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
         return FALSE;  // printing from the command line ends the program
-    case CommandLineInfo::FileDDE:
-        m_nCmdShow = SW_HIDE;
-        return TRUE;
+    case CommandLineInfo::FileDDE: m_nCmdShow = SW_HIDE; return TRUE;
     case CommandLineInfo::FileNothing: return TRUE;
     }
     return TRUE;
@@ -280,10 +285,16 @@ void WinApp::AddDocTemplate(DocTemplate* t) {
 }
 
 BOOL WinApp::SaveAllModified() { return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE; }
-void WinApp::CloseAllDocuments(BOOL endSession) { if (m_pDocManager) m_pDocManager->CloseAllDocuments(endSession); }
+void WinApp::CloseAllDocuments(BOOL endSession) {
+    if (m_pDocManager) m_pDocManager->CloseAllDocuments(endSession);
+}
 int WinApp::GetOpenDocumentCount() { return m_pDocManager ? m_pDocManager->GetOpenDocumentCount() : 0; }
-void WinApp::OnFileNew() { if (m_pDocManager) m_pDocManager->OnFileNew(); }
-void WinApp::OnFileOpen() { if (m_pDocManager) m_pDocManager->OnFileOpen(); }
+void WinApp::OnFileNew() {
+    if (m_pDocManager) m_pDocManager->OnFileNew();
+}
+void WinApp::OnFileOpen() {
+    if (m_pDocManager) m_pDocManager->OnFileOpen();
+}
 
 void WinApp::OnAppExit() {
     if (HWND main = GetMainHwnd()) ::plat::SendMessage(main, WM_CLOSE, 0, 0);
@@ -299,8 +310,10 @@ bool WinApp::OnOpenRecentFile(UINT id) {
 }
 
 void WinApp::OnUpdateRecentFileMenu(CmdUI* ui) {
-    if (m_pRecentFileList) m_pRecentFileList->UpdateMenu(ui);
-    else ui->Enable(FALSE);
+    if (m_pRecentFileList)
+        m_pRecentFileList->UpdateMenu(ui);
+    else
+        ui->Enable(FALSE);
 }
 
 void WinApp::SetProfileFolder(const std::string& folder) {
@@ -331,7 +344,9 @@ void WinApp::LoadStdProfileSettings(UINT maxMRU) {
 }
 
 void WinApp::BeginWaitCursor() { ++m_waitCursor; }
-void WinApp::EndWaitCursor() { if (m_waitCursor > 0) --m_waitCursor; }
+void WinApp::EndWaitCursor() {
+    if (m_waitCursor > 0) --m_waitCursor;
+}
 
 int RunApplication(int argc, char** argv) {
     WinApp* a = GetApp();

@@ -91,7 +91,8 @@ bool CmdTarget::DispatchMapMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* resu
 void CmdUI::Enable(BOOL on) {
     if (m_pMenu) {
         // Top-level items of a menu bar are left alone, as they open popups.
-        if (!m_pSubMenu) EnableMenuItem(m_pMenu, m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+        if (!m_pSubMenu)
+            EnableMenuItem(m_pMenu, m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
     } else if (m_pOther) {
         EnableWindow(static_cast<HWND>(m_pOther), on);
     }
@@ -99,8 +100,10 @@ void CmdUI::Enable(BOOL on) {
 }
 
 void CmdUI::SetCheck(int check) {
-    if (m_pMenu && !m_pSubMenu) CheckMenuItem(m_pMenu, m_nIndex, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
-    else if (m_pOther) ::plat::SendMessage(static_cast<HWND>(m_pOther), 0x00F1 /* BM_SETCHECK */, WPARAM(check), 0);
+    if (m_pMenu && !m_pSubMenu)
+        CheckMenuItem(m_pMenu, m_nIndex, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
+    else if (m_pOther)
+        ::plat::SendMessage(static_cast<HWND>(m_pOther), 0x00F1 /* BM_SETCHECK */, WPARAM(check), 0);
 }
 
 void CmdUI::SetRadio(BOOL on) { SetCheck(on ? 1 : 0); }

@@ -140,8 +140,8 @@ LRESULT ToolTipProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (!ti) return FALSE;
         const bool callback = ti->lpszText == LPSTR_TEXTCALLBACK;
         Tips()[w].tools.push_back(Tool{ti->uFlags, ti->hwnd, ti->uId, ti->rect,
-                                       callback || !ti->lpszText ? std::string() : std::string(ti->lpszText),
-                                       callback, ti->lParam});
+                                       callback || !ti->lpszText ? std::string() : std::string(ti->lpszText), callback,
+                                       ti->lParam});
         return TRUE;
     }
     case TTM_DELTOOL: {
@@ -186,8 +186,7 @@ std::unordered_map<HWND, Trackbar>& Trackbars() {
 constexpr int kMargin = 8, kThumb = 10;
 
 void Report(HWND w, WORD code, int pos) {
-    if (HWND parent = GetParent(w))
-        SendMessage(parent, WM_HSCROLL, MAKELONG(code, WORD(pos)), LPARAM(w));
+    if (HWND parent = GetParent(w)) SendMessage(parent, WM_HSCROLL, MAKELONG(code, WORD(pos)), LPARAM(w));
 }
 
 int Clamp(const Trackbar& t, int v) { return std::clamp(v, t.min, std::max(t.min, t.max)); }
@@ -234,21 +233,34 @@ LRESULT TrackbarProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case TBM_GETPOS: return t.pos;
     case TBM_GETRANGEMIN: return t.min;
     case TBM_GETRANGEMAX: return t.max;
-    case TBM_SETPOS: t.pos = Clamp(t, int(lp)); if (wp) InvalidateRect(w, nullptr, TRUE); return 0;
+    case TBM_SETPOS:
+        t.pos = Clamp(t, int(lp));
+        if (wp) InvalidateRect(w, nullptr, TRUE);
+        return 0;
     case TBM_SETRANGE:
         t.min = std::int16_t(LOWORD(std::uintptr_t(lp)));
         t.max = std::int16_t(HIWORD(std::uintptr_t(lp)));
         t.pos = Clamp(t, t.pos);
         if (wp) InvalidateRect(w, nullptr, TRUE);
         return 0;
-    case TBM_SETRANGEMIN: t.min = int(lp); t.pos = Clamp(t, t.pos); if (wp) InvalidateRect(w, nullptr, TRUE); return 0;
-    case TBM_SETRANGEMAX: t.max = int(lp); t.pos = Clamp(t, t.pos); if (wp) InvalidateRect(w, nullptr, TRUE); return 0;
+    case TBM_SETRANGEMIN:
+        t.min = int(lp);
+        t.pos = Clamp(t, t.pos);
+        if (wp) InvalidateRect(w, nullptr, TRUE);
+        return 0;
+    case TBM_SETRANGEMAX:
+        t.max = int(lp);
+        t.pos = Clamp(t, t.pos);
+        if (wp) InvalidateRect(w, nullptr, TRUE);
+        return 0;
     case WM_GETDLGCODE: return 1;  // arrow keys
     case WM_KEYDOWN: {
         const int page = std::max(1, (t.max - t.min) / 5);
         switch (int(wp)) {
-        case VK_LEFT: case VK_UP: UserMove(w, t, t.pos - 1, TB_LINEUP); break;
-        case VK_RIGHT: case VK_DOWN: UserMove(w, t, t.pos + 1, TB_LINEDOWN); break;
+        case VK_LEFT:
+        case VK_UP: UserMove(w, t, t.pos - 1, TB_LINEUP); break;
+        case VK_RIGHT:
+        case VK_DOWN: UserMove(w, t, t.pos + 1, TB_LINEDOWN); break;
         case VK_PRIOR: UserMove(w, t, t.pos - page, TB_PAGEUP); break;
         case VK_NEXT: UserMove(w, t, t.pos + page, TB_PAGEDOWN); break;
         case VK_HOME: UserMove(w, t, t.min, TB_TOP); break;
@@ -401,10 +413,14 @@ LRESULT ScrollProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (!IsWindowEnabled(w) || s.max <= s.min) return 0;
         const int at = Vertical(w) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
         const ScrollGeometry g = Geometry(w, s);
-        if (at < g.arrow) SendScroll(w, SB_LINEUP, 0);
-        else if (at >= g.length - g.arrow) SendScroll(w, SB_LINEDOWN, 0);
-        else if (at < g.thumbAt) SendScroll(w, SB_PAGEUP, 0);
-        else if (at >= g.thumbAt + g.thumb) SendScroll(w, SB_PAGEDOWN, 0);
+        if (at < g.arrow)
+            SendScroll(w, SB_LINEUP, 0);
+        else if (at >= g.length - g.arrow)
+            SendScroll(w, SB_LINEDOWN, 0);
+        else if (at < g.thumbAt)
+            SendScroll(w, SB_PAGEUP, 0);
+        else if (at >= g.thumbAt + g.thumb)
+            SendScroll(w, SB_PAGEDOWN, 0);
         else {
             s.dragging = at - g.thumbAt;
             s.trackPos = s.pos;
@@ -517,7 +533,10 @@ LRESULT CheckListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_NCDESTROY: CheckLists().erase(found); return DefWindowProc(w, msg, wp, lp);
     case WM_PAINT: PaintCheckList(w, c); return 0;
-    case WM_SETFONT: c.font = reinterpret_cast<HFONT>(wp); changed(); return 0;
+    case WM_SETFONT:
+        c.font = reinterpret_cast<HFONT>(wp);
+        changed();
+        return 0;
     case WM_GETFONT: return LRESULT(c.font);
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
@@ -530,15 +549,25 @@ LRESULT CheckListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_DELETESTRING:
         if (!valid) return LB_ERR;
         c.items.erase(c.items.begin() + int(wp));
-        if (c.cursel == int(wp)) c.cursel = -1;
-        else if (c.cursel > int(wp)) --c.cursel;
+        if (c.cursel == int(wp))
+            c.cursel = -1;
+        else if (c.cursel > int(wp))
+            --c.cursel;
         changed();
         return n - 1;
-    case LB_RESETCONTENT: c.items.clear(); c.cursel = -1; c.top = 0; changed(); return 0;
+    case LB_RESETCONTENT:
+        c.items.clear();
+        c.cursel = -1;
+        c.top = 0;
+        changed();
+        return 0;
     case LB_GETCOUNT: return n;
     case LB_GETTEXT: return valid ? CopyText(c.items[wp].text, lp) : LB_ERR;
     case LB_GETTEXTLEN: return valid ? LRESULT(c.items[wp].text.size()) : LB_ERR;
-    case LB_SETCURSEL: c.cursel = valid ? int(wp) : -1; changed(); return valid ? LRESULT(wp) : LB_ERR;
+    case LB_SETCURSEL:
+        c.cursel = valid ? int(wp) : -1;
+        changed();
+        return valid ? LRESULT(wp) : LB_ERR;
     case LB_GETCURSEL: return c.cursel;
     case LB_GETITEMDATA: return valid ? c.items[wp].data : LB_ERR;
     case LB_SETITEMDATA:
@@ -620,9 +649,14 @@ void FillColour(HDC dc, const RECT& r, COLORREF c) {
 
 void RegisterCommonControls() {
     RegisterStandardControls();
-    const struct { const char* name; WNDPROC proc; UINT style; } classes[] = {
-        {kScrollBarClass, ScrollProc, 0}, {kCheckListClass, CheckListProc, CS_DBLCLKS}, {kToolTipClass, ToolTipProc, 0},
-        {kTrackbarClass, TrackbarProc, 0}};
+    const struct {
+        const char* name;
+        WNDPROC proc;
+        UINT style;
+    } classes[] = {{kScrollBarClass, ScrollProc, 0},
+                   {kCheckListClass, CheckListProc, CS_DBLCLKS},
+                   {kToolTipClass, ToolTipProc, 0},
+                   {kTrackbarClass, TrackbarProc, 0}};
     for (const auto& c : classes) {
         WNDCLASS wc;
         if (GetClassInfo(nullptr, c.name, &wc)) continue;
@@ -659,8 +693,8 @@ ToolTip::~ToolTip() {
 void ToolTip::Show(const std::string& text, POINT at) {
     RegisterCommonControls();
     if (!m_hWnd || !IsWindow(m_hWnd))
-        m_hWnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kToolTipClass, "", WS_POPUP, 0, 0, 1,
-                                1, nullptr, nullptr, nullptr, nullptr);
+        m_hWnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kToolTipClass, "", WS_POPUP, 0, 0,
+                                1, 1, nullptr, nullptr, nullptr, nullptr);
     if (m_hWnd) ShowTipWindow(m_hWnd, text, at);
 }
 

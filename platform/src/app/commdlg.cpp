@@ -107,7 +107,8 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
     if (cc->lpCustColors)
         for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, ToQColor(cc->lpCustColors[i]));
-    QColorDialog dlg((cc->Flags & CC_RGBINIT) ? ToQColor(cc->rgbResult) : QColor(Qt::black), DialogParent(cc->hwndOwner));
+    QColorDialog dlg((cc->Flags & CC_RGBINIT) ? ToQColor(cc->rgbResult) : QColor(Qt::black),
+                     DialogParent(cc->hwndOwner));
     if (dlg.exec() != QDialog::Accepted) return FALSE;
     cc->rgbResult = FromQColor(dlg.selectedColor());
     if (cc->lpCustColors)

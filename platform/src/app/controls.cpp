@@ -67,7 +67,7 @@ struct Control {
     DWORD selStart = 0, selEnd = 0;
     HANDLE image = nullptr;
     HFONT font = nullptr;
-    int droppedHeight = 0;  // a combo box: the height with its list dropped down
+    int droppedHeight = 0;        // a combo box: the height with its list dropped down
     std::vector<Column> columns;  // a list view's
 };
 
@@ -91,8 +91,7 @@ void ItemsChanged(HWND w, int first, int removed, int inserted) {
 }
 
 void Notify(HWND w, WORD code) {
-    if (HWND parent = GetParent(w))
-        SendMessage(parent, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(w)), code), LPARAM(w));
+    if (HWND parent = GetParent(w)) SendMessage(parent, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(w)), code), LPARAM(w));
 }
 
 DWORD Style(HWND w) { return DWORD(GetWindowLongPtr(w, GWL_STYLE)); }
@@ -151,10 +150,15 @@ bool ListMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, bool sorted
     case LB_ADDSTRING: *r = Insert(w, c, -1, reinterpret_cast<const char*>(lp), sorted); return true;
     case LB_INSERTSTRING: *r = Insert(w, c, int(wp), reinterpret_cast<const char*>(lp), false); return true;
     case LB_DELETESTRING:
-        if (int(wp) < 0 || int(wp) >= n) { *r = LB_ERR; return true; }
+        if (int(wp) < 0 || int(wp) >= n) {
+            *r = LB_ERR;
+            return true;
+        }
         c.items.erase(size_t(wp));
-        if (c.cursel == int(wp)) c.cursel = -1;
-        else if (c.cursel > int(wp)) --c.cursel;
+        if (c.cursel == int(wp))
+            c.cursel = -1;
+        else if (c.cursel > int(wp))
+            --c.cursel;
         ItemsChanged(w, int(wp), 1, 0);
         Changed(w);
         *r = n - 1;
@@ -182,13 +186,19 @@ bool ListMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, bool sorted
     case LB_FINDSTRINGEXACT: *r = Find(c, wp, reinterpret_cast<const char*>(lp), true); return true;
     case LB_SELECTSTRING: {
         const LRESULT i = Find(c, wp, reinterpret_cast<const char*>(lp), false);
-        if (i >= 0) { c.cursel = int(i); Changed(w); }
+        if (i >= 0) {
+            c.cursel = int(i);
+            Changed(w);
+        }
         *r = i;
         return true;
     }
     case LB_GETITEMDATA: *r = int(wp) >= 0 && int(wp) < n ? c.items[wp]->data : LB_ERR; return true;
     case LB_SETITEMDATA:
-        if (int(wp) < 0 || int(wp) >= n) { *r = LB_ERR; return true; }
+        if (int(wp) < 0 || int(wp) >= n) {
+            *r = LB_ERR;
+            return true;
+        }
         c.items[wp]->data = lp;
         *r = 0;
         return true;
@@ -219,8 +229,10 @@ UINT ComboToList(UINT msg) {
 
 void Click(HWND w, Control& c) {
     const DWORD t = ButtonType(w);
-    if (t == BS_AUTOCHECKBOX) c.check = c.check ? 0 : 1;
-    else if (t == BS_AUTO3STATE) c.check = (c.check + 1) % 3;
+    if (t == BS_AUTOCHECKBOX)
+        c.check = c.check ? 0 : 1;
+    else if (t == BS_AUTO3STATE)
+        c.check = (c.check + 1) % 3;
     else if (t == BS_AUTORADIOBUTTON) {
         // Checks this one and clears the other automatic radio buttons of its group.
         HWND parent = GetParent(w);
@@ -231,7 +243,8 @@ void Click(HWND w, Control& c) {
         while (first != sibs.begin() && !(Style(*first) & WS_GROUP)) --first;
         for (auto it = first; it != sibs.end(); ++it) {
             if (it != first && (Style(*it) & WS_GROUP)) break;
-            if (Control* o = Of(*it); o && o->kind == Kind::Button && ButtonType(*it) == BS_AUTORADIOBUTTON && *it != w && o->check) {
+            if (Control* o = Of(*it);
+                o && o->kind == Kind::Button && ButtonType(*it) == BS_AUTORADIOBUTTON && *it != w && o->check) {
                 o->check = 0;
                 Changed(*it);
             }
@@ -318,7 +331,10 @@ void Paint(HWND w, Control& c) {
     }
     case Kind::Static:
         DrawText(dc, text.c_str(), int(text.size()), &rc,
-                 ((Style(w) & 3) == SS_CENTER ? DT_CENTER : (Style(w) & 3) == SS_RIGHT ? DT_RIGHT : DT_LEFT) | DT_WORDBREAK);
+                 ((Style(w) & 3) == SS_CENTER  ? DT_CENTER
+                  : (Style(w) & 3) == SS_RIGHT ? DT_RIGHT
+                                               : DT_LEFT) |
+                     DT_WORDBREAK);
         break;
     case Kind::ListBox: {
         FillRect(dc, &rc, white);
@@ -374,7 +390,10 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     switch (msg) {
     case LVM_INSERTCOLUMN: {
         const auto* col = reinterpret_cast<const LVCOLUMN*>(lp);
-        if (!col) { *r = -1; return true; }
+        if (!col) {
+            *r = -1;
+            return true;
+        }
         const int at = std::clamp(int(wp), 0, int(c.columns.size()));
         Column k;
         if ((col->mask & LVCF_TEXT) && col->pszText) k.text = col->pszText;
@@ -386,22 +405,34 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     }
     case LVM_GETCOLUMN: {
         auto* col = reinterpret_cast<LVCOLUMN*>(lp);
-        if (!col || int(wp) < 0 || int(wp) >= int(c.columns.size())) { *r = FALSE; return true; }
+        if (!col || int(wp) < 0 || int(wp) >= int(c.columns.size())) {
+            *r = FALSE;
+            return true;
+        }
         if (col->mask & LVCF_WIDTH) col->cx = c.columns[wp].width;
-        if ((col->mask & LVCF_TEXT) && col->pszText) CopyOut(c.columns[wp].text, WPARAM(std::max(0, col->cchTextMax)), LPARAM(col->pszText));
+        if ((col->mask & LVCF_TEXT) && col->pszText)
+            CopyOut(c.columns[wp].text, WPARAM(std::max(0, col->cchTextMax)), LPARAM(col->pszText));
         *r = TRUE;
         return true;
     }
     case LVM_SETCOLUMNWIDTH:
-        if (int(wp) < 0 || int(wp) >= int(c.columns.size()) || int(lp) < 0) { *r = FALSE; return true; }
+        if (int(wp) < 0 || int(wp) >= int(c.columns.size()) || int(lp) < 0) {
+            *r = FALSE;
+            return true;
+        }
         c.columns[wp].width = int(lp);
         Changed(w);
         *r = TRUE;
         return true;
-    case LVM_GETCOLUMNWIDTH: *r = int(wp) >= 0 && int(wp) < int(c.columns.size()) ? c.columns[wp].width : 0; return true;
+    case LVM_GETCOLUMNWIDTH:
+        *r = int(wp) >= 0 && int(wp) < int(c.columns.size()) ? c.columns[wp].width : 0;
+        return true;
     case LVM_INSERTITEM: {
         const auto* li = reinterpret_cast<const LVITEM*>(lp);
-        if (!li || li->iSubItem != 0) { *r = -1; return true; }
+        if (!li || li->iSubItem != 0) {
+            *r = -1;
+            return true;
+        }
         const int at = std::clamp(li->iItem, 0, n);
         auto it = std::make_unique<Item>();
         if ((li->mask & LVIF_TEXT) && li->pszText) it->text = li->pszText;
@@ -414,7 +445,10 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     }
     case LVM_SETITEMTEXT: {
         const auto* li = reinterpret_cast<const LVITEM*>(lp);
-        if (!valid || !li || li->iSubItem < 0) { *r = FALSE; return true; }
+        if (!valid || !li || li->iSubItem < 0) {
+            *r = FALSE;
+            return true;
+        }
         Item& it = *c.items[wp];
         const std::string t = li->pszText ? li->pszText : "";
         if (li->iSubItem == 0) {
@@ -430,16 +464,24 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     }
     case LVM_GETITEMTEXT: {
         auto* li = reinterpret_cast<LVITEM*>(lp);
-        if (!valid || !li || li->iSubItem < 0) { *r = 0; return true; }
+        if (!valid || !li || li->iSubItem < 0) {
+            *r = 0;
+            return true;
+        }
         const Item& it = *c.items[wp];
         static const std::string none;
-        const std::string& t = li->iSubItem == 0 ? it.text : size_t(li->iSubItem) <= it.sub.size() ? it.sub[size_t(li->iSubItem - 1)] : none;
+        const std::string& t = li->iSubItem == 0                       ? it.text
+                               : size_t(li->iSubItem) <= it.sub.size() ? it.sub[size_t(li->iSubItem - 1)]
+                                                                       : none;
         *r = CopyOut(t, WPARAM(std::max(0, li->cchTextMax)), LPARAM(li->pszText));
         return true;
     }
     case LVM_GETITEMCOUNT: *r = n; return true;
     case LVM_DELETEITEM:
-        if (!valid) { *r = FALSE; return true; }
+        if (!valid) {
+            *r = FALSE;
+            return true;
+        }
         c.items.erase(size_t(wp));
         ItemsChanged(w, int(wp), 1, 0);
         Changed(w);
@@ -492,7 +534,10 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
     case Kind::Button:
         switch (msg) {
         case BM_GETCHECK: return c->check;
-        case BM_SETCHECK: c->check = int(wp); Changed(w); return 0;
+        case BM_SETCHECK:
+            c->check = int(wp);
+            Changed(w);
+            return 0;
         case BM_GETSTATE: return c->check;
         case BM_SETSTYLE:
             SetWindowLongPtr(w, GWL_STYLE, std::intptr_t((Style(w) & ~0xFFFFu) | (wp & 0xFFFF)));
@@ -505,14 +550,21 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
         break;
     case Kind::Edit:
         switch (msg) {
-        case EM_LIMITTEXT: c->limit = wp ? size_t(wp) : 0x7FFFFFFE; Changed(w); return 0;
+        case EM_LIMITTEXT:
+            c->limit = wp ? size_t(wp) : 0x7FFFFFFE;
+            Changed(w);
+            return 0;
         case EM_GETLIMITTEXT: return LRESULT(c->limit);
-        case EM_SETSEL: c->selStart = DWORD(wp); c->selEnd = DWORD(lp); return 0;
+        case EM_SETSEL:
+            c->selStart = DWORD(wp);
+            c->selEnd = DWORD(lp);
+            return 0;
         case EM_GETSEL: return LRESULT(MAKELONG(c->selStart, c->selEnd));
         case EM_GETMODIFY: return c->modified;
         case EM_SETMODIFY: c->modified = wp != 0; return 0;
         case EM_SETREADONLY:
-            SetWindowLongPtr(w, GWL_STYLE, std::intptr_t(wp ? (Style(w) | ES_READONLY) : (Style(w) & ~DWORD(ES_READONLY))));
+            SetWindowLongPtr(w, GWL_STYLE,
+                             std::intptr_t(wp ? (Style(w) | ES_READONLY) : (Style(w) & ~DWORD(ES_READONLY))));
             Changed(w);
             return TRUE;
         case EM_REPLACESEL: {
@@ -561,10 +613,16 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
         if (ListMessage(w, *c, msg, wp, lp, (Style(w) & LBS_SORT) != 0, &r)) return r;
         switch (msg) {
         case LB_GETSEL: return int(wp) == c->cursel ? 1 : 0;
-        case LB_SETSEL: c->cursel = wp ? int(lp) : -1; Changed(w); return 0;
+        case LB_SETSEL:
+            c->cursel = wp ? int(lp) : -1;
+            Changed(w);
+            return 0;
         case LB_GETSELCOUNT: return c->cursel >= 0 ? 1 : 0;
         case LB_GETTOPINDEX: return c->top;
-        case LB_SETTOPINDEX: c->top = std::max(0, int(wp)); Changed(w); return 0;
+        case LB_SETTOPINDEX:
+            c->top = std::max(0, int(wp));
+            Changed(w);
+            return 0;
         case LB_SETHORIZONTALEXTENT: c->hextent = int(wp); return 0;
         case LB_GETHORIZONTALEXTENT: return c->hextent;
         case WM_LBUTTONDOWN:
@@ -628,9 +686,11 @@ LRESULT ListViewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ControlProc(
 }  // namespace
 
 void RegisterStandardControls() {
-    const struct { const char* name; WNDPROC proc; } classes[] = {
-        {kButtonClass, ButtonProc}, {kEditClass, EditProc}, {kStaticClass, StaticProc},
-        {kListBoxClass, ListBoxProc}, {kComboBoxClass, ComboBoxProc}, {kListViewClass, ListViewProc}};
+    const struct {
+        const char* name;
+        WNDPROC proc;
+    } classes[] = {{kButtonClass, ButtonProc},   {kEditClass, EditProc},         {kStaticClass, StaticProc},
+                   {kListBoxClass, ListBoxProc}, {kComboBoxClass, ComboBoxProc}, {kListViewClass, ListViewProc}};
     for (const auto& c : classes) {
         WNDCLASS wc;
         if (GetClassInfo(nullptr, c.name, &wc)) continue;

@@ -196,7 +196,8 @@ HWND CreateDialogIndirectParam(const DialogTemplate& t, HWND owner, DLGPROC proc
         TEXTMETRIC tm;
         SIZE ext;
         const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        if (GetTextMetrics(dc, &tm) && GetTextExtentPoint32(dc, abc, 52, &ext)) base = SIZE{(ext.cx / 26 + 1) / 2, tm.tmHeight};
+        if (GetTextMetrics(dc, &tm) && GetTextExtentPoint32(dc, abc, 52, &ext))
+            base = SIZE{(ext.cx / 26 + 1) / 2, tm.tmHeight};
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
     }
@@ -206,7 +207,8 @@ HWND CreateDialogIndirectParam(const DialogTemplate& t, HWND owner, DLGPROC proc
     const int cx = px(t.cx), cy = py(t.cy);
     if (!(t.style & WS_CHILD)) PlaceDialog(t, owner, &x, &y, cx, cy);
     const DWORD style = t.style & ~WS_VISIBLE;
-    HWND d = CreateWindowEx(t.exStyle, kDialogClass, t.caption.c_str(), style, x, y, cx, cy, owner, nullptr, nullptr, nullptr);
+    HWND d = CreateWindowEx(t.exStyle, kDialogClass, t.caption.c_str(), style, x, y, cx, cy, owner, nullptr, nullptr,
+                            nullptr);
     if (!d) {
         DeleteObject(font);
         return nullptr;
@@ -217,8 +219,9 @@ HWND CreateDialogIndirectParam(const DialogTemplate& t, HWND owner, DLGPROC proc
     s.font = font;
     HWND firstTab = nullptr;
     for (const DialogItemTemplate& it : t.items) {
-        HWND c = CreateWindowEx(it.exStyle, it.className.c_str(), it.text.c_str(), it.style | WS_CHILD, px(it.x), py(it.y),
-                                px(it.cx), py(it.cy), d, reinterpret_cast<HMENU>(std::intptr_t(it.id)), nullptr, nullptr);
+        HWND c =
+            CreateWindowEx(it.exStyle, it.className.c_str(), it.text.c_str(), it.style | WS_CHILD, px(it.x), py(it.y),
+                           px(it.cx), py(it.cy), d, reinterpret_cast<HMENU>(std::intptr_t(it.id)), nullptr, nullptr);
         if (!c) continue;
         SendMessage(c, WM_SETFONT, WPARAM(font), 0);
         if (!firstTab && (it.style & WS_TABSTOP) && !(it.style & WS_DISABLED)) firstTab = c;
@@ -271,7 +274,8 @@ BOOL IsDialogMessage(HWND d, MSG* m) {
     case VK_TAB: {
         std::vector<HWND> tabs;
         for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            if ((GetWindowLongPtr(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c)) tabs.push_back(c);
+            if ((GetWindowLongPtr(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c))
+                tabs.push_back(c);
         if (tabs.empty()) return TRUE;
         HWND f = GetFocus();
         size_t i = 0;
@@ -315,13 +319,18 @@ UINT GetDlgItemInt(HWND d, int id, BOOL* ok, BOOL isSigned) {
     return good ? UINT(v) : 0;
 }
 
-BOOL CheckDlgButton(HWND d, int id, UINT check) { SendMessage(GetDlgItem(d, id), BM_SETCHECK, check, 0); return TRUE; }
+BOOL CheckDlgButton(HWND d, int id, UINT check) {
+    SendMessage(GetDlgItem(d, id), BM_SETCHECK, check, 0);
+    return TRUE;
+}
 UINT IsDlgButtonChecked(HWND d, int id) { return UINT(SendMessage(GetDlgItem(d, id), BM_GETCHECK, 0, 0)); }
 BOOL CheckRadioButton(HWND d, int first, int last, int check) {
     for (int id = first; id <= last; ++id) CheckDlgButton(d, id, id == check ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
 }
-LRESULT SendDlgItemMessage(HWND d, int id, UINT msg, WPARAM wp, LPARAM lp) { return SendMessage(GetDlgItem(d, id), msg, wp, lp); }
+LRESULT SendDlgItemMessage(HWND d, int id, UINT msg, WPARAM wp, LPARAM lp) {
+    return SendMessage(GetDlgItem(d, id), msg, wp, lp);
+}
 
 // Data exchange.
 
@@ -348,8 +357,10 @@ static std::string Format1(UINT id, const std::string& a, const std::string& b =
 void DDX_Text(DataExchange* dx, int id, std::string& value) {
     HWND c = dx->PrepareCtrl(id);
     if (dx->m_failed) return;
-    if (dx->m_bSaveAndValidate) value = GetWindowTextString(c);
-    else SetWindowText(c, value.c_str());
+    if (dx->m_bSaveAndValidate)
+        value = GetWindowTextString(c);
+    else
+        SetWindowText(c, value.c_str());
 }
 
 void DDX_Text(DataExchange* dx, int id, int& value) {
@@ -395,8 +406,10 @@ void DDX_Text(DataExchange* dx, int id, double& value) {
 void DDX_Check(DataExchange* dx, int id, int& value) {
     HWND c = dx->PrepareCtrl(id);
     if (dx->m_failed) return;
-    if (dx->m_bSaveAndValidate) value = int(SendMessage(c, BM_GETCHECK, 0, 0));
-    else SendMessage(c, BM_SETCHECK, WPARAM(value), 0);
+    if (dx->m_bSaveAndValidate)
+        value = int(SendMessage(c, BM_GETCHECK, 0, 0));
+    else
+        SendMessage(c, BM_SETCHECK, WPARAM(value), 0);
 }
 
 void DDX_Radio(DataExchange* dx, int firstId, int& value) {
@@ -417,8 +430,10 @@ void DDX_Radio(DataExchange* dx, int firstId, int& value) {
 static void DDX_Index(DataExchange* dx, int id, int& index, UINT get, UINT set) {
     HWND c = dx->PrepareCtrl(id);
     if (dx->m_failed) return;
-    if (dx->m_bSaveAndValidate) index = int(SendMessage(c, get, 0, 0));
-    else SendMessage(c, set, WPARAM(index), 0);
+    if (dx->m_bSaveAndValidate)
+        index = int(SendMessage(c, get, 0, 0));
+    else
+        SendMessage(c, set, WPARAM(index), 0);
 }
 
 void DDX_LBIndex(DataExchange* dx, int id, int& index) { DDX_Index(dx, id, index, LB_GETCURSEL, LB_SETCURSEL); }
@@ -455,7 +470,8 @@ void DDX_CBString(DataExchange* dx, int id, std::string& value) {
 void DDV_MinMaxInt(DataExchange* dx, int value, int min, int max) {
     if (!dx->m_bSaveAndValidate || dx->m_failed) return;
     if (value < min || value > max) {
-        AppMessageBox(Format1(IDP_PARSE_INT_RANGE, std::to_string(min), std::to_string(max)).c_str(), MB_ICONEXCLAMATION);
+        AppMessageBox(Format1(IDP_PARSE_INT_RANGE, std::to_string(min), std::to_string(max)).c_str(),
+                      MB_ICONEXCLAMATION);
         dx->Fail();
     }
 }
@@ -474,7 +490,8 @@ void DDV_MinMaxDouble(DataExchange* dx, double value, double min, double max) {
 void DDV_MaxChars(DataExchange* dx, const std::string& value, int max) {
     if (dx->m_failed) return;
     if (!dx->m_bSaveAndValidate) {
-        if (HWND c = ::plat::GetDlgItem(dx->m_pDlgWnd->m_hWnd, dx->m_idLastControl)) SendMessage(c, EM_LIMITTEXT, WPARAM(max), 0);
+        if (HWND c = ::plat::GetDlgItem(dx->m_pDlgWnd->m_hWnd, dx->m_idLastControl))
+            SendMessage(c, EM_LIMITTEXT, WPARAM(max), 0);
         return;
     }
     if (int(value.size()) > max) {
@@ -485,7 +502,8 @@ void DDV_MaxChars(DataExchange* dx, const std::string& value, int max) {
 
 // The Dialog class.
 
-Dialog::Dialog(UINT templateId, Wnd* parent) : m_templateName(std::to_string(templateId)), m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+Dialog::Dialog(UINT templateId, Wnd* parent)
+    : m_templateName(std::to_string(templateId)), m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 Dialog::Dialog(const char* name, Wnd* parent) : m_templateName(name ? name : ""), m_pParentWnd(parent) {}
 Dialog::~Dialog() = default;
 
@@ -567,8 +585,10 @@ BOOL Dialog::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
         info->target = this;
         return TRUE;
     }
-    if (id == IDOK) OnOK();
-    else OnCancel();
+    if (id == IDOK)
+        OnOK();
+    else
+        OnCancel();
     return TRUE;
 }
 
@@ -589,7 +609,8 @@ void AnswerFileDialog(const char* path) {
 }
 
 FileDialog::FileDialog(BOOL open, const char* defExt, const char* fileName, DWORD flags, const char* filter, HWND owner)
-    : m_bOpen(open), m_fileName(fileName ? fileName : ""), m_defExt(defExt ? defExt : ""), m_flags(flags), m_owner(owner) {
+    : m_bOpen(open), m_fileName(fileName ? fileName : ""), m_defExt(defExt ? defExt : ""), m_flags(flags),
+      m_owner(owner) {
     if (filter) {
         // "name|pattern|..." as the class library's callers write it.
         m_filter = filter;
@@ -633,12 +654,14 @@ std::intptr_t FileDialog::DoModal() {
         for (char& c : qp)
             if (c == ';') c = ' ';
         // Names such as "Project Files (*.ssp)" show their pattern already.
-        const bool shown = name.size() >= qp.size() + 2 && name.compare(name.size() - qp.size() - 2, std::string::npos, "(" + qp + ")") == 0;
+        const bool shown = name.size() >= qp.size() + 2 &&
+                           name.compare(name.size() - qp.size() - 2, std::string::npos, "(" + qp + ")") == 0;
         filters << QString::fromStdString(shown ? name : name + " (" + qp + ")");
         if (b1 == std::string::npos) break;
         i = b1 + 1;
     }
-    const QString start = QString::fromStdString(m_initialDir.empty() ? m_fileName : PathJoin(m_initialDir, m_fileName));
+    const QString start =
+        QString::fromStdString(m_initialDir.empty() ? m_fileName : PathJoin(m_initialDir, m_fileName));
     const QString caption = QString::fromStdString(m_title);
     const QString sel = filters.value(m_filterIndex > 0 ? m_filterIndex - 1 : 0);
     QWidget* parent = DialogParent(m_owner);

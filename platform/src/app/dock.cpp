@@ -30,10 +30,14 @@ bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right &&
 // Moves a rectangle just enough to hold the point.
 void MoveToHold(RECT& r, POINT p) {
     int dx = 0, dy = 0;
-    if (p.x < r.left) dx = p.x - r.left;
-    else if (p.x >= r.right) dx = p.x - r.right + 1;
-    if (p.y < r.top) dy = p.y - r.top;
-    else if (p.y >= r.bottom) dy = p.y - r.bottom + 1;
+    if (p.x < r.left)
+        dx = p.x - r.left;
+    else if (p.x >= r.right)
+        dx = p.x - r.right + 1;
+    if (p.y < r.top)
+        dy = p.y - r.top;
+    else if (p.y >= r.bottom)
+        dy = p.y - r.bottom + 1;
     OffsetRect(r, dx, dy);
 }
 
@@ -268,8 +272,10 @@ BOOL DockBar::RemoveControlBar(ControlBar* bar) {
     // A row left empty goes too.
     for (size_t k = 0; k < m_arrBars.size();) {
         const bool emptyRow = !m_arrBars[k] && (k == 0 || !m_arrBars[k - 1]);
-        if (emptyRow) m_arrBars.erase(m_arrBars.begin() + std::ptrdiff_t(k));
-        else ++k;
+        if (emptyRow)
+            m_arrBars.erase(m_arrBars.begin() + std::ptrdiff_t(k));
+        else
+            ++k;
     }
     if (bar->m_pDockBar == this) bar->m_pDockBar = nullptr;
     if (m_bFloating && GetDockedCount() == 0 && m_hWnd)
@@ -303,20 +309,25 @@ SIZE DockBar::CalcFixedLayout(BOOL stretch, BOOL) {
         ControlBar* b = m_arrBars[i];
         if (!b) {
             if (rowHasBar) {
-                if (horz) pt = POINT{start.x, pt.y + rowExtent - by};
-                else pt = POINT{pt.x + rowExtent - bx, start.y};
+                if (horz)
+                    pt = POINT{start.x, pt.y + rowExtent - by};
+                else
+                    pt = POINT{pt.x + rowExtent - bx, start.y};
             }
             rowExtent = 0;
             rowHasBar = false;
             continue;
         }
         if (!b->IsVisible()) {
-            if (!m_bLayoutQuery && b->m_hWnd) ::plat::SetWindowPos(b->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+            if (!m_bLayoutQuery && b->m_hWnd)
+                ::plat::SetWindowPos(b->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
             continue;
         }
         DWORD mode = LM_VERTDOCK;
-        if (m_bFloating && (b->GetBarStyle() & CBRS_SIZE_DYNAMIC)) mode = LM_HORZ | LM_MRUWIDTH;
-        else if (m_bFloating || horz) mode = LM_HORZ | LM_HORZDOCK;
+        if (m_bFloating && (b->GetBarStyle() & CBRS_SIZE_DYNAMIC))
+            mode = LM_HORZ | LM_MRUWIDTH;
+        else if (m_bFloating || horz)
+            mode = LM_HORZ | LM_HORZDOCK;
         const SIZE sz = b->CalcDynamicLayout(-1, mode);
         RECT r = RectAt(pt, sz);
         // A bar further along than the running place keeps its place.
@@ -337,7 +348,8 @@ SIZE DockBar::CalcFixedLayout(BOOL stretch, BOOL) {
             continue;
         }
         if (!m_bLayoutQuery)
-            ::plat::SetWindowPos(b->m_hWnd, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            ::plat::SetWindowPos(b->m_hWnd, nullptr, r.left, r.top, r.width(), r.height(),
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
         rowHasBar = anyVisible = true;
         if (horz) {
             pt.x = r.right - bx;
@@ -392,7 +404,8 @@ BOOL MiniDockFrameWnd::Create(FrameWnd* owner, DWORD barStyle, POINT at) {
     RegisterDockClasses();
     m_pOwner = owner;
     const RECT rc{at.x, at.y, at.x + 80, at.y + 40};
-    if (!CreateEx(WS_EX_TOOLWINDOW, kMiniFrameClass, "", WS_POPUP | WS_CLIPCHILDREN, rc, owner ? owner->m_hWnd : nullptr, 0))
+    if (!CreateEx(WS_EX_TOOLWINDOW, kMiniFrameClass, "", WS_POPUP | WS_CLIPCHILDREN, rc,
+                  owner ? owner->m_hWnd : nullptr, 0))
         return FALSE;
     const DWORD align = (barStyle & CBRS_ALIGN_ANY) ? (barStyle & CBRS_ALIGN_ANY) : DWORD(CBRS_ALIGN_TOP);
     if (!m_wndDockBar.Create(this, align | (barStyle & CBRS_FLOAT_MULTI) | WS_CHILD | WS_VISIBLE, IDW_DOCKBAR_FLOAT))
@@ -545,14 +558,14 @@ void DragOutline::Draw(const RECT& r, int size, bool halftone) {
     for (int i = 0; i < 4; ++i) {
         HWND& e = m_edges[i];
         if (!e || !IsWindow(e))
-            e = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kOutlineClass, "",
-                               WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            e = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kOutlineClass, "", WS_POPUP, 0, 0,
+                               1, 1, nullptr, nullptr, nullptr, nullptr);
         if (!e) continue;
         const RECT& p = parts[i];
         SetWindowLongPtr(e, GWLP_USERDATA, halftone ? 1 : 0);
         const bool empty = p.right <= p.left || p.bottom <= p.top;
-        ::plat::SetWindowPos(e, HWND_TOPMOST, p.left, p.top, std::max<LONG>(1, p.width()), std::max<LONG>(1, p.height()),
-                             SWP_NOACTIVATE | (empty ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
+        ::plat::SetWindowPos(e, HWND_TOPMOST, p.left, p.top, std::max<LONG>(1, p.width()),
+                             std::max<LONG>(1, p.height()), SWP_NOACTIVATE | (empty ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
         InvalidateRect(e, nullptr, TRUE);
     }
     m_rect = r;
@@ -569,8 +582,10 @@ void DragOutline::Remove() {
 
 DockContext::DockContext(ControlBar* bar) : m_pBar(bar), m_pDockSite(bar->GetDockingFrame()) {
     const DWORD style = bar->GetBarStyle();
-    if (style & CBRS_SIZE_DYNAMIC) m_dwMRUFloatStyle = CBRS_ALIGN_TOP | CBRS_SIZE_DYNAMIC;
-    else m_dwMRUFloatStyle = (style & CBRS_ORIENT_HORZ) ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT;
+    if (style & CBRS_SIZE_DYNAMIC)
+        m_dwMRUFloatStyle = CBRS_ALIGN_TOP | CBRS_SIZE_DYNAMIC;
+    else
+        m_dwMRUFloatStyle = (style & CBRS_ORIENT_HORZ) ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT;
     m_dwMRUFloatStyle |= style & CBRS_FLOAT_MULTI;
 }
 
@@ -601,18 +616,23 @@ bool DockContext::Track() {
             // The key state rides on every move, also when the keyboard is elsewhere.
             const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
             if (m_bDragging && ctrl != m_bForceFrame) OnKey(VK_CONTROL, ctrl);
-            if (m_bDragging && shift != m_bFlip && (!shift || (m_dwDockStyle & CBRS_ORIENT_HORZ && m_dwDockStyle & CBRS_ORIENT_VERT)))
+            if (m_bDragging && shift != m_bFlip &&
+                (!shift || (m_dwDockStyle & CBRS_ORIENT_HORZ && m_dwDockStyle & CBRS_ORIENT_VERT)))
                 OnKey(VK_SHIFT, shift);
-            if (m_bDragging) Move(p);
-            else Stretch(p);
+            if (m_bDragging)
+                Move(p);
+            else
+                Stretch(p);
         },
         [this](int vk, bool down) {
             if (m_bDragging) OnKey(vk, down);
         });
     if (ended) {
         DrawFocusRect(true);
-        if (m_bDragging) EndDrag();
-        else EndResize();
+        if (m_bDragging)
+            EndDrag();
+        else
+            EndResize();
         return true;
     }
     CancelLoop();
@@ -663,17 +683,20 @@ void DockContext::StartDrag(POINT pt) {
 
 void DockContext::Move(POINT pt) {
     const int dx = pt.x - m_ptLast.x, dy = pt.y - m_ptLast.y;
-    for (RECT* r : {&m_rectDragHorz, &m_rectDragVert, &m_rectFrameDragHorz, &m_rectFrameDragVert}) OffsetRect(*r, dx, dy);
+    for (RECT* r : {&m_rectDragHorz, &m_rectDragVert, &m_rectFrameDragHorz, &m_rectFrameDragVert})
+        OffsetRect(*r, dx, dy);
     m_ptLast = pt;
     m_dwOverDockStyle = m_bForceFrame ? 0 : CanDock();
     DrawFocusRect();
 }
 
 void DockContext::OnKey(int vk, bool down) {
-    if (vk == VK_CONTROL) m_bForceFrame = down;
+    if (vk == VK_CONTROL)
+        m_bForceFrame = down;
     else if (vk == VK_SHIFT)
         m_bFlip = down && (m_dwDockStyle & CBRS_ORIENT_HORZ) && (m_dwDockStyle & CBRS_ORIENT_VERT);
-    else return;
+    else
+        return;
     m_dwOverDockStyle = m_bForceFrame ? 0 : CanDock();
     DrawFocusRect();
 }
@@ -684,8 +707,10 @@ DWORD DockContext::CanDock() {
     bool horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
     if (m_bFlip) horz = !horz;
     DWORD found = 0;
-    if (horz && horzSides) found = m_pDockSite->CanDock(m_rectDragHorz, horzSides);
-    else if (vertSides) found = m_pDockSite->CanDock(m_rectDragVert, vertSides);
+    if (horz && horzSides)
+        found = m_pDockSite->CanDock(m_rectDragHorz, horzSides);
+    else if (vertSides)
+        found = m_pDockSite->CanDock(m_rectDragVert, vertSides);
     if (!m_bFlip) {
         if (!found && horzSides) {
             const DWORD a = m_pDockSite->CanDock(m_rectDragHorz, horzSides);
@@ -747,7 +772,8 @@ void DockContext::EndDrag() {
         m_pDockSite->RecalcLayout();
         return;
     }
-    const bool horzFrame = (m_pBar->GetBarStyle() & CBRS_SIZE_DYNAMIC) || (((m_dwStyle & CBRS_ORIENT_HORZ) != 0) != m_bFlip);
+    const bool horzFrame =
+        (m_pBar->GetBarStyle() & CBRS_SIZE_DYNAMIC) || (((m_dwStyle & CBRS_ORIENT_HORZ) != 0) != m_bFlip);
     const RECT& fr = horzFrame ? m_rectFrameDragHorz : m_rectFrameDragVert;
     m_dwMRUFloatStyle = (horzFrame ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT) | (m_dwDockStyle & CBRS_FLOAT_MULTI) |
                         (m_pBar->GetBarStyle() & CBRS_SIZE_DYNAMIC);
@@ -766,14 +792,17 @@ void DockContext::StartResize(int hitTest, POINT pt) {
     const POINT tl{wr.left, wr.top};
     m_rectRequestedSize = m_rectActualSize = RectAt(tl, m_pBar->CalcDynamicLayout(0, LM_HORZ | LM_MRUWIDTH));
     if (!m_pBar->IsFloating()) {
-        if (m_pBar->m_pDockBar) m_pBar->m_pDockBar->GetWindowRect(&m_rectActualFrameSize);
-        else m_rectActualFrameSize = wr;
+        if (m_pBar->m_pDockBar)
+            m_pBar->m_pDockBar->GetWindowRect(&m_rectActualFrameSize);
+        else
+            m_rectActualFrameSize = wr;
         m_rectFrameBorders = RECT{};
     } else {
         m_rectRequestedSize = m_rectActualSize =
             RectAt(tl, m_pBar->CalcDynamicLayout(0, LM_HORZ | LM_MRUWIDTH | LM_STRETCH));
         const RECT b = MiniDockFrameWnd::Borders();
-        m_rectFrameBorders = RECT{b.left - BarBorderX(), b.top - BarBorderY(), b.right - BarBorderX(), b.bottom - BarBorderY()};
+        m_rectFrameBorders =
+            RECT{b.left - BarBorderX(), b.top - BarBorderY(), b.right - BarBorderX(), b.bottom - BarBorderY()};
         const RECT& a = m_rectActualSize;
         m_rectActualFrameSize = RECT{a.left - m_rectFrameBorders.left, a.top - m_rectFrameBorders.top,
                                      a.right + m_rectFrameBorders.right, a.bottom + m_rectFrameBorders.bottom};
@@ -800,16 +829,32 @@ void DockContext::Stretch(POINT pt) {
     RECT& f = m_rectActualFrameSize;
     if (!floating) {
         switch (m_nHitTest) {
-        case HTLEFT: a.left += dx; f.left += dx; break;
-        case HTRIGHT: a.right += dx; f.right += dx; break;
-        case HTTOP: a.top += dy; f.top += dy; break;
-        default: a.bottom += dy; f.bottom += dy; break;
+        case HTLEFT:
+            a.left += dx;
+            f.left += dx;
+            break;
+        case HTRIGHT:
+            a.right += dx;
+            f.right += dx;
+            break;
+        case HTTOP:
+            a.top += dy;
+            f.top += dy;
+            break;
+        default:
+            a.bottom += dy;
+            f.bottom += dy;
+            break;
         }
     } else {
-        if (m_nHitTest == HTLEFT) a.left = a.right - s.cx;
-        else a.right = a.left + s.cx;
-        if (m_nHitTest == HTTOP) a.top = a.bottom - s.cy;
-        else a.bottom = a.top + s.cy;
+        if (m_nHitTest == HTLEFT)
+            a.left = a.right - s.cx;
+        else
+            a.right = a.left + s.cx;
+        if (m_nHitTest == HTTOP)
+            a.top = a.bottom - s.cy;
+        else
+            a.bottom = a.top + s.cy;
         const RECT& b = m_rectFrameBorders;
         f = RECT{a.left - b.left, a.top - b.top, a.right + b.right, a.bottom + b.bottom};
     }

@@ -326,7 +326,8 @@ namespace {
 // The chooser of File New: the templates' file-new names in list box 100.
 class NewTypeDialog : public Dialog {
 public:
-    explicit NewTypeDialog(const std::vector<DocTemplate*>& list) : Dialog(IDD_NEWTYPEDLG, GetMainWnd()), m_list(list) {}
+    explicit NewTypeDialog(const std::vector<DocTemplate*>& list)
+        : Dialog(IDD_NEWTYPEDLG, GetMainWnd()), m_list(list) {}
     DocTemplate* m_selected = nullptr;
     BOOL OnInitDialog() override {
         Dialog::OnInitDialog();
@@ -353,7 +354,8 @@ public:
     void OnOK() override {
         HWND lb = GetDlgItem(100);
         const LRESULT i = ::plat::SendMessage(lb, LB_GETCURSEL, 0, 0);
-        m_selected = i < 0 ? nullptr : reinterpret_cast<DocTemplate*>(::plat::SendMessage(lb, LB_GETITEMDATA, WPARAM(i), 0));
+        m_selected =
+            i < 0 ? nullptr : reinterpret_cast<DocTemplate*>(::plat::SendMessage(lb, LB_GETITEMDATA, WPARAM(i), 0));
         Dialog::OnOK();
     }
     const std::vector<DocTemplate*>& m_list;
@@ -377,11 +379,11 @@ void DocManager::OnFileNew() {
 
 void DocManager::OnFileOpen() {
     std::string name;
-    if (!DoPromptFileName(name, IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE,
-                          nullptr))
-        return;
-    if (WinApp* a = GetApp()) a->OpenDocumentFile(name.c_str());
-    else OpenDocumentFile(name.c_str());
+    if (!DoPromptFileName(name, IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
+    if (WinApp* a = GetApp())
+        a->OpenDocumentFile(name.c_str());
+    else
+        OpenDocumentFile(name.c_str());
 }
 
 BOOL DocManager::DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL open, DocTemplate* tmpl) {

@@ -14,11 +14,12 @@ Document::~Document() {
 }
 
 const MessageMap* Document::GetMessageMap() const {
-    static const MessageMap map{CmdTarget::GetMessageMap(), {
-        MapCommand(ID_FILE_SAVE, &Document::OnFileSave),
-        MapCommand(ID_FILE_SAVE_AS, &Document::OnFileSaveAs),
-        MapCommand(ID_FILE_CLOSE, &Document::OnFileClose),
-    }};
+    static const MessageMap map{CmdTarget::GetMessageMap(),
+                                {
+                                    MapCommand(ID_FILE_SAVE, &Document::OnFileSave),
+                                    MapCommand(ID_FILE_SAVE_AS, &Document::OnFileSaveAs),
+                                    MapCommand(ID_FILE_CLOSE, &Document::OnFileClose),
+                                }};
     return &map;
 }
 
@@ -145,8 +146,8 @@ BOOL Document::DoSave(const char* path, BOOL replace) {
     if (name.empty()) {
         name = m_strPathName.empty() ? m_strTitle : m_strPathName;
         WinApp* a = GetApp();
-        if (!a || !a->DoPromptFileName(name, IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                                       FALSE, m_pDocTemplate))
+        if (!a ||
+            !a->DoPromptFileName(name, IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, FALSE, m_pDocTemplate))
             return FALSE;
     }
     if (!OnSaveDocument(name.c_str())) return FALSE;

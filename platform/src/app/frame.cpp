@@ -57,7 +57,8 @@ BOOL FrameWnd::Create(const char* cls, const char* title, DWORD style, const REC
                       DWORD exStyle, CreateContext* context) {
     if (m_strTitle.empty() && title) m_strTitle = title;
     m_pendingContext = context;
-    const BOOL ok = CreateEx(exStyle, cls, title, style, rc, parent ? parent->m_hWnd : nullptr, UINT_PTR(menu), context);
+    const BOOL ok =
+        CreateEx(exStyle, cls, title, style, rc, parent ? parent->m_hWnd : nullptr, UINT_PTR(menu), context);
     if (ok) m_pendingContext = nullptr;
     return ok;
 }
@@ -138,8 +139,10 @@ void FrameWnd::RepositionBars(UINT first, UINT last, UINT leftOver, BOOL queryOn
     HWND rest = nullptr;
     for (HWND c = GetWindow(m_hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         const UINT id = UINT(::plat::GetDlgCtrlID(c));
-        if (id == leftOver) rest = c;
-        else if (id >= first && id <= last) ::plat::SendMessage(c, WM_SIZEPARENT, 0, LPARAM(&lr));
+        if (id == leftOver)
+            rest = c;
+        else if (id >= first && id <= last)
+            ::plat::SendMessage(c, WM_SIZEPARENT, 0, LPARAM(&lr));
     }
     if (queryOnly) {
         if (clientRect) *clientRect = lr.rect;
@@ -154,9 +157,7 @@ HACCEL FrameWnd::GetDefaultAccelerator() {
     return d && d->GetDocTemplate() ? d->GetDocTemplate()->m_hAccelTable : nullptr;
 }
 
-void FrameWnd::GetMessageString(UINT id, std::string& out) const {
-    out = app::Field(LoadStringText(id), 0);
-}
+void FrameWnd::GetMessageString(UINT id, std::string& out) const { out = app::Field(LoadStringText(id), 0); }
 
 void FrameWnd::AddControlBar(ControlBar* bar) {
     if (std::find(m_listControlBars.begin(), m_listControlBars.end(), bar) == m_listControlBars.end())
@@ -164,7 +165,8 @@ void FrameWnd::AddControlBar(ControlBar* bar) {
 }
 
 void FrameWnd::RemoveControlBar(ControlBar* bar) {
-    m_listControlBars.erase(std::remove(m_listControlBars.begin(), m_listControlBars.end(), bar), m_listControlBars.end());
+    m_listControlBars.erase(std::remove(m_listControlBars.begin(), m_listControlBars.end(), bar),
+                            m_listControlBars.end());
 }
 
 ControlBar* FrameWnd::GetControlBar(UINT id) const {
@@ -178,9 +180,14 @@ StatusBar* FrameWnd::GetStatusBar() const { return dynamic_cast<StatusBar*>(GetC
 void FrameWnd::EnableDocking(DWORD sides) {
     m_dwDockStyle = sides & CBRS_ALIGN_ANY;
     // Each side its dock bar, once, with its border on the inner edge.
-    const struct { DWORD align; UINT id; DWORD border; } map[] = {
-        {CBRS_ALIGN_TOP, IDW_DOCKBAR_TOP, CBRS_BORDER_BOTTOM}, {CBRS_ALIGN_BOTTOM, IDW_DOCKBAR_BOTTOM, CBRS_BORDER_TOP},
-        {CBRS_ALIGN_LEFT, IDW_DOCKBAR_LEFT, CBRS_BORDER_RIGHT}, {CBRS_ALIGN_RIGHT, IDW_DOCKBAR_RIGHT, CBRS_BORDER_LEFT}};
+    const struct {
+        DWORD align;
+        UINT id;
+        DWORD border;
+    } map[] = {{CBRS_ALIGN_TOP, IDW_DOCKBAR_TOP, CBRS_BORDER_BOTTOM},
+               {CBRS_ALIGN_BOTTOM, IDW_DOCKBAR_BOTTOM, CBRS_BORDER_TOP},
+               {CBRS_ALIGN_LEFT, IDW_DOCKBAR_LEFT, CBRS_BORDER_RIGHT},
+               {CBRS_ALIGN_RIGHT, IDW_DOCKBAR_RIGHT, CBRS_BORDER_LEFT}};
     for (const auto& e : map) {
         if (!(sides & e.align) || GetControlBar(e.id)) continue;
         auto* bar = new DockBar;
@@ -194,9 +201,15 @@ namespace {
 
 // The dock bar a bar goes to when none is named: the first side both allow.
 UINT DefaultDockBarId(const ControlBar* bar, DWORD frameSides) {
-    const DWORD allowed = (bar->m_dwDockStyle ? bar->m_dwDockStyle : CBRS_ALIGN_ANY) & (frameSides ? frameSides : CBRS_ALIGN_ANY);
-    const struct { DWORD align; UINT id; } order[] = {{CBRS_ALIGN_TOP, IDW_DOCKBAR_TOP}, {CBRS_ALIGN_BOTTOM, IDW_DOCKBAR_BOTTOM},
-                                                      {CBRS_ALIGN_LEFT, IDW_DOCKBAR_LEFT}, {CBRS_ALIGN_RIGHT, IDW_DOCKBAR_RIGHT}};
+    const DWORD allowed =
+        (bar->m_dwDockStyle ? bar->m_dwDockStyle : CBRS_ALIGN_ANY) & (frameSides ? frameSides : CBRS_ALIGN_ANY);
+    const struct {
+        DWORD align;
+        UINT id;
+    } order[] = {{CBRS_ALIGN_TOP, IDW_DOCKBAR_TOP},
+                 {CBRS_ALIGN_BOTTOM, IDW_DOCKBAR_BOTTOM},
+                 {CBRS_ALIGN_LEFT, IDW_DOCKBAR_LEFT},
+                 {CBRS_ALIGN_RIGHT, IDW_DOCKBAR_RIGHT}};
     for (const auto& o : order)
         if (allowed & o.align) return o.id;
     return IDW_DOCKBAR_TOP;
@@ -213,9 +226,12 @@ void FrameWnd::DockControlBar(ControlBar* bar, UINT dockBarId, const RECT* scree
     }
     // A frame without dock bars lays the bar along its edge itself.
     DWORD align = CBRS_ALIGN_TOP;
-    if (dockBarId == IDW_DOCKBAR_BOTTOM) align = CBRS_ALIGN_BOTTOM;
-    else if (dockBarId == IDW_DOCKBAR_LEFT) align = CBRS_ALIGN_LEFT;
-    else if (dockBarId == IDW_DOCKBAR_RIGHT) align = CBRS_ALIGN_RIGHT;
+    if (dockBarId == IDW_DOCKBAR_BOTTOM)
+        align = CBRS_ALIGN_BOTTOM;
+    else if (dockBarId == IDW_DOCKBAR_LEFT)
+        align = CBRS_ALIGN_LEFT;
+    else if (dockBarId == IDW_DOCKBAR_RIGHT)
+        align = CBRS_ALIGN_RIGHT;
     bar->SetBarStyle((bar->GetBarStyle() & ~CBRS_ALIGN_ANY) | align);
     AddControlBar(bar);
     RecalcLayout();
@@ -270,7 +286,8 @@ DWORD FrameWnd::CanDock(const RECT& screenRect, DWORD dockStyle, DockBar** dockB
         // An empty dock bar is a line along its side: it still catches a rectangle there.
         if (r.right == r.left) ++r.right;
         if (r.bottom == r.top) ++r.bottom;
-        if (r.left < screenRect.right && screenRect.left < r.right && r.top < screenRect.bottom && screenRect.top < r.bottom) {
+        if (r.left < screenRect.right && screenRect.left < r.right && r.top < screenRect.bottom &&
+            screenRect.top < r.bottom) {
             if (dockBar) *dockBar = db;
             return db->m_dwStyle & dockStyle & CBRS_ALIGN_ANY;
         }
@@ -300,8 +317,10 @@ LRESULT FrameWnd::OnSetMessageString(WPARAM wp, LPARAM lp) {
     StatusBar* sb = GetStatusBar();
     if (!sb) return 0;
     std::string text;
-    if (lp) text = reinterpret_cast<const char*>(lp);
-    else if (wp) GetMessageString(UINT(wp), text);
+    if (lp)
+        text = reinterpret_cast<const char*>(lp);
+    else if (wp)
+        GetMessageString(UINT(wp), text);
     sb->SetPaneText(0, text.c_str(), TRUE);
     m_nIDLastMessage = UINT(wp);
     m_nIDTracking = UINT(wp);
@@ -380,8 +399,10 @@ void FrameWnd::OnSize(UINT type, int cx, int cy) {
 }
 
 void FrameWnd::OnSetFocus(HWND old) {
-    if (View* v = GetActiveView(); v && v->m_hWnd) SetFocus(v->m_hWnd);
-    else Wnd::OnSetFocus(old);
+    if (View* v = GetActiveView(); v && v->m_hWnd)
+        SetFocus(v->m_hWnd);
+    else
+        Wnd::OnSetFocus(old);
 }
 
 void FrameWnd::OnInitMenuPopup(HMENU popup, UINT, BOOL sysMenu) {
@@ -428,7 +449,8 @@ BOOL ControlBar::Create(FrameWnd* parent, DWORD style, UINT id, SIZE size, const
     m_size = size;
     m_pDockSite = parent;
     const DWORD ws = (style & 0xFFFF0000u) | WS_CHILD | WS_CLIPSIBLINGS;
-    if (!CreateEx(0, kControlBarClass, title ? title : "", ws, RECT{}, parent ? parent->m_hWnd : nullptr, id)) return FALSE;
+    if (!CreateEx(0, kControlBarClass, title ? title : "", ws, RECT{}, parent ? parent->m_hWnd : nullptr, id))
+        return FALSE;
     if (parent) {
         parent->AddControlBar(this);
         parent->RecalcLayout();
@@ -556,7 +578,8 @@ BOOL StatusBar::SetIndicators(const UINT* ids, int count) {
         if (p.id != ID_SEPARATOR) {
             p.text = app::Field(LoadStringText(p.id), 0);
             SIZE s;
-            p.width = dc && GetTextExtentPoint32(dc, p.text.c_str(), int(p.text.size()), &s) ? s.cx + 6 : int(p.text.size()) * 7;
+            p.width = dc && GetTextExtentPoint32(dc, p.text.c_str(), int(p.text.size()), &s) ? s.cx + 6
+                                                                                             : int(p.text.size()) * 7;
         } else if (i == 0) {
             p.style = SBPS_STRETCH | SBPS_NOBORDERS;
         } else {
@@ -592,7 +615,9 @@ void StatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const 
 }
 
 UINT StatusBar::GetItemID(int index) const { return index >= 0 && index < GetCount() ? m_panes[size_t(index)].id : 0; }
-UINT StatusBar::GetPaneStyle(int index) const { return index >= 0 && index < GetCount() ? m_panes[size_t(index)].style : 0; }
+UINT StatusBar::GetPaneStyle(int index) const {
+    return index >= 0 && index < GetCount() ? m_panes[size_t(index)].style : 0;
+}
 void StatusBar::SetPaneStyle(int index, UINT style) {
     if (index < 0 || index >= GetCount() || m_panes[size_t(index)].style == style) return;
     m_panes[size_t(index)].style = style;

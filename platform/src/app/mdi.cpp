@@ -77,8 +77,10 @@ void ArrangeTile(HWND client, bool horizontal) {
     for (int i = 0; i < n; ++i) {
         HWND c = kids[size_t(i)];
         if (IsZoomed(c)) ShowWindow(c, SW_RESTORE);
-        if (horizontal) MoveWindow(c, 0, rc.bottom * i / n, rc.right, rc.bottom / n, TRUE);
-        else MoveWindow(c, rc.right * i / n, 0, rc.right / n, rc.bottom, TRUE);
+        if (horizontal)
+            MoveWindow(c, 0, rc.bottom * i / n, rc.right, rc.bottom / n, TRUE);
+        else
+            MoveWindow(c, rc.right * i / n, 0, rc.right / n, rc.bottom, TRUE);
     }
 }
 
@@ -91,8 +93,12 @@ static void ChildGone(HWND client, HWND child) {
     it->second.active = nullptr;
     HWND next = nullptr;
     for (HWND c : Children(client, true))
-        if (c != child) { next = c; break; }
-    if (next) Activate(client, next);
+        if (c != child) {
+            next = c;
+            break;
+        }
+    if (next)
+        Activate(client, next);
     else {
         it->second.maximized = false;
         if (auto* f = dynamic_cast<MDIFrameWnd*>(Wnd::FromHandle(GetParent(client)))) {
@@ -126,7 +132,8 @@ LRESULT MDIClientProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (kids.size() < 2) return 0;
         HWND cur = wp ? reinterpret_cast<HWND>(wp) : Clients()[w].active;
         HWND next = lp ? kids.back() : kids[1];
-        if (cur == kids.front() && !lp) SetWindowPos(cur, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (cur == kids.front() && !lp)
+            SetWindowPos(cur, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         Activate(w, next);
         return 0;
     }
@@ -141,8 +148,14 @@ LRESULT MDIClientProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         NotifyBackend(w);
         return 0;
     case WM_MDIDESTROY: DestroyWindow(reinterpret_cast<HWND>(wp)); return 0;
-    case WM_MDICASCADE: ArrangeCascade(w); NotifyBackend(w); return TRUE;
-    case WM_MDITILE: ArrangeTile(w, (wp & 1) != 0); NotifyBackend(w); return TRUE;
+    case WM_MDICASCADE:
+        ArrangeCascade(w);
+        NotifyBackend(w);
+        return TRUE;
+    case WM_MDITILE:
+        ArrangeTile(w, (wp & 1) != 0);
+        NotifyBackend(w);
+        return TRUE;
     case WM_MDIICONARRANGE: NotifyBackend(w); return 0;
     case WM_MDISETMENU: {
         HWND frame = GetParent(w);
@@ -169,14 +182,16 @@ LRESULT MDIClientProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 MDIFrameWnd::MDIFrameWnd() = default;
 
 const MessageMap* MDIFrameWnd::GetMessageMap() const {
-    static const MessageMap map{FrameWnd::GetMessageMap(), {
-        MapCommand(ID_WINDOW_CASCADE, &MDIFrameWnd::OnWindowCascade),
-        MapCommand(ID_WINDOW_TILE_HORZ, &MDIFrameWnd::OnWindowTileHorz),
-        MapCommand(ID_WINDOW_TILE_VERT, &MDIFrameWnd::OnWindowTileVert),
-        MapCommand(ID_WINDOW_ARRANGE, &MDIFrameWnd::OnWindowArrange),
-        MapCommand(ID_WINDOW_NEW, &MDIFrameWnd::OnWindowNew),
-        MapUpdateRange(ID_WINDOW_NEW, ID_WINDOW_TILE_VERT, &MDIFrameWnd::OnUpdateMDIWindowCmd),
-    }};
+    static const MessageMap map{
+        FrameWnd::GetMessageMap(),
+        {
+            MapCommand(ID_WINDOW_CASCADE, &MDIFrameWnd::OnWindowCascade),
+            MapCommand(ID_WINDOW_TILE_HORZ, &MDIFrameWnd::OnWindowTileHorz),
+            MapCommand(ID_WINDOW_TILE_VERT, &MDIFrameWnd::OnWindowTileVert),
+            MapCommand(ID_WINDOW_ARRANGE, &MDIFrameWnd::OnWindowArrange),
+            MapCommand(ID_WINDOW_NEW, &MDIFrameWnd::OnWindowNew),
+            MapUpdateRange(ID_WINDOW_NEW, ID_WINDOW_TILE_VERT, &MDIFrameWnd::OnUpdateMDIWindowCmd),
+        }};
     return &map;
 }
 
@@ -193,8 +208,9 @@ BOOL MDIFrameWnd::OnCreateClient(CREATESTRUCT* cs, CreateContext*) {
 BOOL MDIFrameWnd::CreateClient(CREATESTRUCT*, HMENU windowMenu) {
     RegisterClassLibraryClasses();
     HMENU wm = windowMenu;
-    m_hWndMDIClient = CreateWindowEx(WS_EX_CLIENTEDGE, kMDIClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                     0, 0, m_hWnd, reinterpret_cast<HMENU>(std::uintptr_t(IDW_PANE_FIRST)), nullptr, &wm);
+    m_hWndMDIClient =
+        CreateWindowEx(WS_EX_CLIENTEDGE, kMDIClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                       m_hWnd, reinterpret_cast<HMENU>(std::uintptr_t(IDW_PANE_FIRST)), nullptr, &wm);
     return m_hWndMDIClient != nullptr;
 }
 
@@ -213,7 +229,9 @@ HMENU MDIFrameWnd::GetWindowMenuPopup(HMENU bar) {
 
 HWND MDIFrameWnd::MDIGetActiveHwnd(BOOL* maximized) const {
     BOOL max = FALSE;
-    HWND h = m_hWndMDIClient ? reinterpret_cast<HWND>(::plat::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, LPARAM(&max))) : nullptr;
+    HWND h = m_hWndMDIClient
+                 ? reinterpret_cast<HWND>(::plat::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, LPARAM(&max)))
+                 : nullptr;
     if (maximized) *maximized = max;
     return h;
 }
@@ -276,9 +294,7 @@ BOOL MDIFrameWnd::PreTranslateMessage(MSG* m) {
     return FALSE;
 }
 
-LRESULT MDIFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    return FrameWnd::WindowProc(msg, wp, lp);
-}
+LRESULT MDIFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) { return FrameWnd::WindowProc(msg, wp, lp); }
 
 void MDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
     if (!(GetStyle() & FWS_ADDTOTITLE)) return;
@@ -305,7 +321,8 @@ void MDIFrameWnd::OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) {
         for (size_t k = 0; k < kids.size() && k < 9; ++k) {
             if (k == 0) AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
             const std::string text = "&" + std::to_string(k + 1) + " " + GetWindowTextString(kids[k]);
-            AppendMenu(popup, MF_STRING | (kids[k] == active ? UINT(MF_CHECKED) : 0u), FIRST_MDICHILD_ID + k, text.c_str());
+            AppendMenu(popup, MF_STRING | (kids[k] == active ? UINT(MF_CHECKED) : 0u), FIRST_MDICHILD_ID + k,
+                       text.c_str());
         }
     }
     FrameWnd::OnInitMenuPopup(popup, index, sysMenu);
@@ -371,7 +388,8 @@ void MDIChildWnd::ActivateFrame(int cmdShow) {
     BOOL max = FALSE;
     MDIFrameWnd* frame = GetMDIFrame();
     HWND active = frame ? frame->MDIGetActiveHwnd(&max) : nullptr;
-    if (cmdShow == -1) cmdShow = (max && active != m_hWnd) ? SW_SHOWMAXIMIZED : (IsIconic(m_hWnd) ? SW_RESTORE : SW_SHOW);
+    if (cmdShow == -1)
+        cmdShow = (max && active != m_hWnd) ? SW_SHOWMAXIMIZED : (IsIconic(m_hWnd) ? SW_RESTORE : SW_SHOW);
     ShowWindow(cmdShow);
     MDIActivate();
     if (frame && cmdShow == SW_SHOWMAXIMIZED) MDIMaximize();

@@ -11,10 +11,11 @@ PrintInfo::PrintInfo() : m_pPD(&m_pd) {
 }
 
 const MessageMap* View::GetMessageMap() const {
-    static const MessageMap map{Wnd::GetMessageMap(), {
-        MapCommand(ID_FILE_PRINT, &View::OnFilePrint),
-        MapCommand(ID_FILE_PRINT_DIRECT, &View::OnFilePrintDirect),
-    }};
+    static const MessageMap map{Wnd::GetMessageMap(),
+                                {
+                                    MapCommand(ID_FILE_PRINT, &View::OnFilePrint),
+                                    MapCommand(ID_FILE_PRINT_DIRECT, &View::OnFilePrintDirect),
+                                }};
     return &map;
 }
 
@@ -71,8 +72,10 @@ BOOL View::PrintPages(BOOL direct) {
             break;
         }
     }
-    if (ok) ok = EndDoc(dc) > 0;
-    else AbortDoc(dc);
+    if (ok)
+        ok = EndDoc(dc) > 0;
+    else
+        AbortDoc(dc);
     OnEndPrinting(dc, &info);
     DeleteDC(dc);
     return ok ? TRUE : FALSE;

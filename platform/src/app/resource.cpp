@@ -38,7 +38,7 @@ struct MenuNode {
 struct ModuleResources {
     const void* anchor = nullptr;
     std::string source;  // the resource text, which tells a module loaded again from another file of it
-    std::string path;  // resolved file of the module, found on first use
+    std::string path;    // resolved file of the module, found on first use
     bool pathKnown = false;
     std::map<UINT, std::string> strings;
     std::map<std::string, MenuNode> menus;
@@ -82,10 +82,12 @@ const ModuleResources& Builtin() {
         nd.cx = 180;
         nd.cy = 78;
         nd.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-        nd.items = {{kStaticClass, -1, "&New", 5, 5, 100, 8, WS_CHILD | WS_VISIBLE, 0},
-                    {kListBoxClass, 100, "", 5, 15, 120, 58, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0},
-                    {kButtonClass, IDOK, "OK", 132, 6, 44, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
-                    {kButtonClass, IDCANCEL, "Cancel", 132, 24, 44, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0}};
+        nd.items = {
+            {kStaticClass, -1, "&New", 5, 5, 100, 8, WS_CHILD | WS_VISIBLE, 0},
+            {kListBoxClass, 100, "", 5, 15, 120, 58,
+             WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0},
+            {kButtonClass, IDOK, "OK", 132, 6, 44, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+            {kButtonClass, IDCANCEL, "Cancel", 132, 24, 44, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0}};
         b.dialogs[std::to_string(IDD_NEWTYPEDLG)] = nd;
         return b;
     }();
@@ -122,7 +124,8 @@ std::vector<const ModuleResources*> Chain(HINSTANCE module, bool chain) {
     auto addModule = [&](HINSTANCE m) {
         const std::string p = ModulePath(m);
         for (auto& s : Sets())
-            if (!p.empty() && SetPath(*s) == p && std::find(out.begin(), out.end(), s.get()) == out.end()) out.push_back(s.get());
+            if (!p.empty() && SetPath(*s) == p && std::find(out.begin(), out.end(), s.get()) == out.end())
+                out.push_back(s.get());
     };
     if (!chain) {
         addModule(module);
@@ -202,32 +205,87 @@ struct Lexer {
 
 const std::map<std::string, long>& Constants() {
     static const std::map<std::string, long> m = [] {
-        std::map<std::string, long> c = {
-            {"WS_POPUP", long(WS_POPUP)}, {"WS_CHILD", WS_CHILD}, {"WS_VISIBLE", WS_VISIBLE}, {"WS_DISABLED", WS_DISABLED},
-            {"WS_CAPTION", WS_CAPTION}, {"WS_BORDER", WS_BORDER}, {"WS_DLGFRAME", WS_DLGFRAME}, {"WS_VSCROLL", WS_VSCROLL},
-            {"WS_HSCROLL", WS_HSCROLL}, {"WS_SYSMENU", WS_SYSMENU}, {"WS_THICKFRAME", WS_THICKFRAME}, {"WS_GROUP", WS_GROUP},
-            {"WS_TABSTOP", WS_TABSTOP}, {"WS_OVERLAPPEDWINDOW", WS_OVERLAPPEDWINDOW}, {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
-            {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE}, {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_SETFONT", DS_SETFONT},
-            {"DS_CENTER", DS_CENTER}, {"DS_3DLOOK", DS_3DLOOK},
-            {"BS_PUSHBUTTON", BS_PUSHBUTTON}, {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON}, {"BS_CHECKBOX", BS_CHECKBOX},
-            {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX}, {"BS_RADIOBUTTON", BS_RADIOBUTTON}, {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
-            {"BS_3STATE", BS_3STATE}, {"BS_GROUPBOX", BS_GROUPBOX}, {"BS_OWNERDRAW", BS_OWNERDRAW},
-            {"ES_LEFT", ES_LEFT}, {"ES_MULTILINE", ES_MULTILINE}, {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
-            {"ES_AUTOVSCROLL", ES_AUTOVSCROLL}, {"ES_READONLY", ES_READONLY}, {"ES_NUMBER", ES_NUMBER},
-            {"ES_PASSWORD", ES_PASSWORD}, {"ES_WANTRETURN", ES_WANTRETURN},
-            {"SS_LEFT", SS_LEFT}, {"SS_CENTER", SS_CENTER}, {"SS_RIGHT", SS_RIGHT}, {"SS_BITMAP", SS_BITMAP},
-            {"SS_ICON", SS_ICON}, {"SS_NOTIFY", SS_NOTIFY}, {"SS_ETCHEDHORZ", SS_ETCHEDHORZ}, {"SS_SUNKEN", SS_SUNKEN},
-            {"LBS_NOTIFY", LBS_NOTIFY}, {"LBS_SORT", LBS_SORT}, {"LBS_STANDARD", LBS_STANDARD},
-            {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT}, {"LBS_HASSTRINGS", LBS_HASSTRINGS},
-            {"CBS_DROPDOWN", CBS_DROPDOWN}, {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST}, {"CBS_SIMPLE", CBS_SIMPLE},
-            {"CBS_SORT", CBS_SORT}, {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL},
-            {"LVS_REPORT", LVS_REPORT}, {"LVS_SINGLESEL", LVS_SINGLESEL}, {"LVS_NOCOLUMNHEADER", LVS_NOCOLUMNHEADER},
-            {"LVS_NOSORTHEADER", LVS_NOSORTHEADER},
-            {"VK_BACK", VK_BACK}, {"VK_TAB", VK_TAB}, {"VK_RETURN", VK_RETURN}, {"VK_ESCAPE", VK_ESCAPE},
-            {"VK_SPACE", VK_SPACE}, {"VK_PRIOR", VK_PRIOR}, {"VK_NEXT", VK_NEXT}, {"VK_END", VK_END}, {"VK_HOME", VK_HOME},
-            {"VK_LEFT", VK_LEFT}, {"VK_UP", VK_UP}, {"VK_RIGHT", VK_RIGHT}, {"VK_DOWN", VK_DOWN}, {"VK_INSERT", VK_INSERT},
-            {"VK_DELETE", VK_DELETE}, {"VK_ADD", VK_ADD}, {"VK_SUBTRACT", VK_SUBTRACT}, {"VK_MULTIPLY", VK_MULTIPLY},
-            {"VK_DIVIDE", VK_DIVIDE}, {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDC_STATIC", -1}};
+        std::map<std::string, long> c = {{"WS_POPUP", long(WS_POPUP)},
+                                         {"WS_CHILD", WS_CHILD},
+                                         {"WS_VISIBLE", WS_VISIBLE},
+                                         {"WS_DISABLED", WS_DISABLED},
+                                         {"WS_CAPTION", WS_CAPTION},
+                                         {"WS_BORDER", WS_BORDER},
+                                         {"WS_DLGFRAME", WS_DLGFRAME},
+                                         {"WS_VSCROLL", WS_VSCROLL},
+                                         {"WS_HSCROLL", WS_HSCROLL},
+                                         {"WS_SYSMENU", WS_SYSMENU},
+                                         {"WS_THICKFRAME", WS_THICKFRAME},
+                                         {"WS_GROUP", WS_GROUP},
+                                         {"WS_TABSTOP", WS_TABSTOP},
+                                         {"WS_OVERLAPPEDWINDOW", WS_OVERLAPPEDWINDOW},
+                                         {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
+                                         {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE},
+                                         {"DS_MODALFRAME", DS_MODALFRAME},
+                                         {"DS_SETFONT", DS_SETFONT},
+                                         {"DS_CENTER", DS_CENTER},
+                                         {"DS_3DLOOK", DS_3DLOOK},
+                                         {"BS_PUSHBUTTON", BS_PUSHBUTTON},
+                                         {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+                                         {"BS_CHECKBOX", BS_CHECKBOX},
+                                         {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+                                         {"BS_RADIOBUTTON", BS_RADIOBUTTON},
+                                         {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+                                         {"BS_3STATE", BS_3STATE},
+                                         {"BS_GROUPBOX", BS_GROUPBOX},
+                                         {"BS_OWNERDRAW", BS_OWNERDRAW},
+                                         {"ES_LEFT", ES_LEFT},
+                                         {"ES_MULTILINE", ES_MULTILINE},
+                                         {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+                                         {"ES_AUTOVSCROLL", ES_AUTOVSCROLL},
+                                         {"ES_READONLY", ES_READONLY},
+                                         {"ES_NUMBER", ES_NUMBER},
+                                         {"ES_PASSWORD", ES_PASSWORD},
+                                         {"ES_WANTRETURN", ES_WANTRETURN},
+                                         {"SS_LEFT", SS_LEFT},
+                                         {"SS_CENTER", SS_CENTER},
+                                         {"SS_RIGHT", SS_RIGHT},
+                                         {"SS_BITMAP", SS_BITMAP},
+                                         {"SS_ICON", SS_ICON},
+                                         {"SS_NOTIFY", SS_NOTIFY},
+                                         {"SS_ETCHEDHORZ", SS_ETCHEDHORZ},
+                                         {"SS_SUNKEN", SS_SUNKEN},
+                                         {"LBS_NOTIFY", LBS_NOTIFY},
+                                         {"LBS_SORT", LBS_SORT},
+                                         {"LBS_STANDARD", LBS_STANDARD},
+                                         {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT},
+                                         {"LBS_HASSTRINGS", LBS_HASSTRINGS},
+                                         {"CBS_DROPDOWN", CBS_DROPDOWN},
+                                         {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
+                                         {"CBS_SIMPLE", CBS_SIMPLE},
+                                         {"CBS_SORT", CBS_SORT},
+                                         {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL},
+                                         {"LVS_REPORT", LVS_REPORT},
+                                         {"LVS_SINGLESEL", LVS_SINGLESEL},
+                                         {"LVS_NOCOLUMNHEADER", LVS_NOCOLUMNHEADER},
+                                         {"LVS_NOSORTHEADER", LVS_NOSORTHEADER},
+                                         {"VK_BACK", VK_BACK},
+                                         {"VK_TAB", VK_TAB},
+                                         {"VK_RETURN", VK_RETURN},
+                                         {"VK_ESCAPE", VK_ESCAPE},
+                                         {"VK_SPACE", VK_SPACE},
+                                         {"VK_PRIOR", VK_PRIOR},
+                                         {"VK_NEXT", VK_NEXT},
+                                         {"VK_END", VK_END},
+                                         {"VK_HOME", VK_HOME},
+                                         {"VK_LEFT", VK_LEFT},
+                                         {"VK_UP", VK_UP},
+                                         {"VK_RIGHT", VK_RIGHT},
+                                         {"VK_DOWN", VK_DOWN},
+                                         {"VK_INSERT", VK_INSERT},
+                                         {"VK_DELETE", VK_DELETE},
+                                         {"VK_ADD", VK_ADD},
+                                         {"VK_SUBTRACT", VK_SUBTRACT},
+                                         {"VK_MULTIPLY", VK_MULTIPLY},
+                                         {"VK_DIVIDE", VK_DIVIDE},
+                                         {"IDOK", IDOK},
+                                         {"IDCANCEL", IDCANCEL},
+                                         {"IDC_STATIC", -1}};
         for (int i = 1; i <= 12; ++i) c["VK_F" + std::to_string(i)] = VK_F1 + i - 1;
         return c;
     }();
@@ -254,7 +312,8 @@ struct Parser {
             if (any && !pending && text[0] != '|') break;
             bool valid = true;
             for (const std::string& part : Split(text))
-                if (!part.empty() && !std::isdigit((unsigned char)part[0]) && part[0] != '-' && !Constants().count(part))
+                if (!part.empty() && !std::isdigit((unsigned char)part[0]) && part[0] != '-' &&
+                    !Constants().count(part))
                     valid = false;
             if (!valid) {
                 if (!any) return fail("unknown name " + text);
@@ -262,8 +321,10 @@ struct Parser {
             }
             for (const std::string& part : Split(text)) {
                 if (part.empty()) continue;
-                if (std::isdigit((unsigned char)part[0]) || part[0] == '-') v |= std::strtol(part.c_str(), nullptr, 0);
-                else v |= Constants().at(part);
+                if (std::isdigit((unsigned char)part[0]) || part[0] == '-')
+                    v |= std::strtol(part.c_str(), nullptr, 0);
+                else
+                    v |= Constants().at(part);
             }
             any = any || text != "|";
             pending = text.back() == '|';
@@ -291,9 +352,12 @@ struct Parser {
         return true;
     }
     bool name(std::string* out) {
-        if (tok.kind == Token::Number) *out = std::to_string(tok.value);
-        else if (tok.kind == Token::String || tok.kind == Token::Word) *out = app::Lower(tok.text);
-        else return fail("a resource name was expected");
+        if (tok.kind == Token::Number)
+            *out = std::to_string(tok.value);
+        else if (tok.kind == Token::String || tok.kind == Token::Word)
+            *out = app::Lower(tok.text);
+        else
+            return fail("a resource name was expected");
         advance();
         return true;
     }
@@ -337,12 +401,18 @@ struct Parser {
     }
     void flags(UINT* f) {
         for (;;) {
-            if (isWord("GRAYED")) *f |= MF_GRAYED;
-            else if (isWord("DISABLED")) *f |= MF_DISABLED;
-            else if (isWord("CHECKED")) *f |= MF_CHECKED;
-            else if (isWord("HELP")) *f |= MF_HELP;
-            else if (isWord("MENUBREAK")) *f |= MF_MENUBREAK;
-            else return;
+            if (isWord("GRAYED"))
+                *f |= MF_GRAYED;
+            else if (isWord("DISABLED"))
+                *f |= MF_DISABLED;
+            else if (isWord("CHECKED"))
+                *f |= MF_CHECKED;
+            else if (isWord("HELP"))
+                *f |= MF_HELP;
+            else if (isWord("MENUBREAK"))
+                *f |= MF_MENUBREAK;
+            else
+                return;
             advance();
         }
     }
@@ -357,9 +427,12 @@ struct Parser {
             ACCEL a;
             if (tok.kind == Token::String) {
                 const std::string k = tok.text;
-                if (k.size() == 2 && k[0] == '^') a.key = WORD(std::toupper((unsigned char)k[1]) - '@');
-                else if (k.size() == 1) a.key = WORD((unsigned char)k[0]);
-                else return fail("a key of one character was expected");
+                if (k.size() == 2 && k[0] == '^')
+                    a.key = WORD(std::toupper((unsigned char)k[1]) - '@');
+                else if (k.size() == 1)
+                    a.key = WORD((unsigned char)k[0]);
+                else
+                    return fail("a key of one character was expected");
                 advance();
             } else {
                 int key = 0;
@@ -370,13 +443,19 @@ struct Parser {
             if (!number(&cmd)) return false;
             a.cmd = WORD(cmd);
             for (;;) {
-                if (isWord("VIRTKEY")) a.fVirt |= FVIRTKEY;
-                else if (isWord("ASCII")) {}
-                else if (isWord("SHIFT")) a.fVirt |= FSHIFT;
-                else if (isWord("CONTROL")) a.fVirt |= FCONTROL;
-                else if (isWord("ALT")) a.fVirt |= FALT;
-                else if (isWord("NOINVERT")) a.fVirt |= FNOINVERT;
-                else break;
+                if (isWord("VIRTKEY"))
+                    a.fVirt |= FVIRTKEY;
+                else if (isWord("ASCII")) {
+                } else if (isWord("SHIFT"))
+                    a.fVirt |= FSHIFT;
+                else if (isWord("CONTROL"))
+                    a.fVirt |= FCONTROL;
+                else if (isWord("ALT"))
+                    a.fVirt |= FALT;
+                else if (isWord("NOINVERT"))
+                    a.fVirt |= FNOINVERT;
+                else
+                    break;
                 advance();
             }
             out->push_back(a);
@@ -418,7 +497,12 @@ struct Parser {
     // PUSHBUTTON/DEFPUSHBUTTON/CHECKBOX/AUTOCHECKBOX/AUTORADIOBUTTON/GROUPBOX/LTEXT/CTEXT/RTEXT "text" id x y cx cy [style]
     // EDITTEXT/LISTBOX/COMBOBOX id x y cx cy [style]
     bool control(DialogTemplate* d) {
-        struct Short { const char* word; const char* cls; DWORD style; bool text; };
+        struct Short {
+            const char* word;
+            const char* cls;
+            DWORD style;
+            bool text;
+        };
         static const Short shorts[] = {
             {"PUSHBUTTON", kButtonClass, DWORD(BS_PUSHBUTTON) | WS_TABSTOP, true},
             {"DEFPUSHBUTTON", kButtonClass, DWORD(BS_DEFPUSHBUTTON) | WS_TABSTOP, true},
@@ -519,9 +603,12 @@ struct Parser {
 HMENU BuildMenu(const std::vector<MenuNode>& items, bool bar) {
     HMENU m = bar ? CreateMenu() : CreatePopupMenu();
     for (const MenuNode& n : items) {
-        if (n.popup) AppendMenu(m, MF_POPUP | n.flags, UINT_PTR(BuildMenu(n.items, false)), n.text.c_str());
-        else if (n.flags & MF_SEPARATOR) AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-        else AppendMenu(m, MF_STRING | n.flags, n.id, n.text.c_str());
+        if (n.popup)
+            AppendMenu(m, MF_POPUP | n.flags, UINT_PTR(BuildMenu(n.items, false)), n.text.c_str());
+        else if (n.flags & MF_SEPARATOR)
+            AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenu(m, MF_STRING | n.flags, n.id, n.text.c_str());
     }
     return m;
 }
@@ -682,7 +769,10 @@ std::vector<std::string> DialogTemplateNames(HINSTANCE module) {
 }
 
 const std::vector<unsigned char>* FindResourceData(HINSTANCE module, const char* name, ResourceKind kind) {
-    const int k = kind == ResourceKind::Bitmap ? 0 : kind == ResourceKind::Icon ? 1 : kind == ResourceKind::Cursor ? 2 : -1;
+    const int k = kind == ResourceKind::Bitmap   ? 0
+                  : kind == ResourceKind::Icon   ? 1
+                  : kind == ResourceKind::Cursor ? 2
+                                                 : -1;
     return k < 0 ? nullptr : FindFile(module, name, k);
 }
 
@@ -752,7 +842,8 @@ int TranslateAccelerator(HWND w, HACCEL table, const MSG* m) {
     for (const ACCEL& a : table->entries) {
         if (a.fVirt & FVIRTKEY) {
             if (!keyDown || a.key != WORD(m->wParam)) continue;
-            if (bool(a.fVirt & FSHIFT) != shift || bool(a.fVirt & FCONTROL) != ctrl || bool(a.fVirt & FALT) != alt) continue;
+            if (bool(a.fVirt & FSHIFT) != shift || bool(a.fVirt & FCONTROL) != ctrl || bool(a.fVirt & FALT) != alt)
+                continue;
         } else {
             if (!chr || a.key != WORD(m->wParam)) continue;
             if (bool(a.fVirt & FALT) != alt) continue;

@@ -12,7 +12,7 @@ namespace plat {
 namespace {
 
 constexpr int kSeparatorWidth = 8;
-constexpr int kMargin = 2;             // around the buttons, inside the bar
+constexpr int kMargin = 2;  // around the buttons, inside the bar
 constexpr UINT_PTR kTipTimer = 0xE00A;
 constexpr UINT kTipDelayMs = 500;
 
@@ -72,8 +72,10 @@ BOOL ToolBar::SetButtons(const UINT* ids, int count) {
     for (int i = 0; ids && i < count; ++i) {
         Button b;
         b.id = ids[i];
-        if (b.id == 0) b.style = TBBS_SEPARATOR;
-        else b.image = image++;
+        if (b.id == 0)
+            b.style = TBBS_SEPARATOR;
+        else
+            b.image = image++;
         m_buttons.push_back(b);
     }
     if (m_hWnd) Invalidate();
@@ -155,7 +157,8 @@ std::vector<RECT> ToolBar::LayoutFor(const std::vector<bool>& wraps, SIZE* total
             x = kMargin;
             // A separator that ends a row leaves a gap below it instead.
             y += (b.style & TBBS_SEPARATOR) ? kSeparatorWidth : m_sizeButton.cy;
-            if (b.style & TBBS_SEPARATOR) rects.back() = RECT{kMargin, r.top + m_sizeButton.cy, kMargin, r.top + m_sizeButton.cy};
+            if (b.style & TBBS_SEPARATOR)
+                rects.back() = RECT{kMargin, r.top + m_sizeButton.cy, kMargin, r.top + m_sizeButton.cy};
         }
     }
     if (total) *total = SIZE{std::max(right, kMargin) + kMargin, std::max(bottom, kMargin) + kMargin};
@@ -261,9 +264,12 @@ void ToolBar::DrawButton(HDC dc, int index, const RECT& r) {
         return;
     }
     const bool down = (index == m_pressed && m_pressedInside) || (b.style & (TBBS_CHECKED | TBBS_PRESSED));
-    if (b.style & TBBS_CHECKED) app::FillColour(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, RGB(236, 234, 230));
-    if (down) Edge(dc, r, kShadow, kLight);
-    else if (index == m_hot && !(b.style & TBBS_DISABLED)) Edge(dc, r, kLight, kShadow);
+    if (b.style & TBBS_CHECKED)
+        app::FillColour(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, RGB(236, 234, 230));
+    if (down)
+        Edge(dc, r, kShadow, kLight);
+    else if (index == m_hot && !(b.style & TBBS_DISABLED))
+        Edge(dc, r, kLight, kShadow);
     if (!m_bitmap) return;
     const int off = down ? 1 : 0;
     const int x = r.left + (r.right - r.left - m_sizeImage.cx) / 2 + off;
@@ -428,7 +434,8 @@ LRESULT ToolBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             std::string tip;
-            if (!m_tip.Visible() && GetTipText(m_buttons[size_t(m_hot)].id, tip)) m_tip.Show(tip, POINT{c.x + 2, c.y + 20});
+            if (!m_tip.Visible() && GetTipText(m_buttons[size_t(m_hot)].id, tip))
+                m_tip.Show(tip, POINT{c.x + 2, c.y + 20});
         }
         return 0;
     case WM_DESTROY:

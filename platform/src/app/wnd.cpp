@@ -151,8 +151,8 @@ BOOL Wnd::CreateEx(DWORD exStyle, const char* cls, const char* title, DWORD styl
     }
     Wnd* outer = g_creating;
     g_creating = this;
-    HWND h = CreateWindowEx(cs.dwExStyle, cs.lpszClass ? cs.lpszClass : kWndClass, cs.lpszName, cs.style, cs.x,
-                            cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    HWND h = CreateWindowEx(cs.dwExStyle, cs.lpszClass ? cs.lpszClass : kWndClass, cs.lpszName, cs.style, cs.x, cs.y,
+                            cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     const bool attachedLate = g_creating == this;
     g_creating = outer;
     if (!h) return FALSE;
@@ -237,7 +237,9 @@ void Wnd::SetWindowText(const char* text) const { ::plat::SetWindowText(m_hWnd, 
 std::string Wnd::GetWindowText() const { return GetWindowTextString(m_hWnd); }
 void Wnd::GetClientRect(RECT* r) const { ::plat::GetClientRect(m_hWnd, r); }
 void Wnd::GetWindowRect(RECT* r) const { ::plat::GetWindowRect(m_hWnd, r); }
-void Wnd::MoveWindow(int x, int y, int cx, int cy, BOOL repaint) const { ::plat::MoveWindow(m_hWnd, x, y, cx, cy, repaint); }
+void Wnd::MoveWindow(int x, int y, int cx, int cy, BOOL repaint) const {
+    ::plat::MoveWindow(m_hWnd, x, y, cx, cy, repaint);
+}
 void Wnd::MoveWindow(const RECT& r, BOOL repaint) const { MoveWindow(r.left, r.top, r.width(), r.height(), repaint); }
 void Wnd::Invalidate(BOOL erase) const { InvalidateRect(m_hWnd, nullptr, erase); }
 void Wnd::UpdateWindow() const { ::plat::UpdateWindow(m_hWnd); }

@@ -11,7 +11,9 @@ namespace {
 bool g_open = false;
 std::string g_text;  // while no toolkit runs
 
-QClipboard* Desktop() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
+QClipboard* Desktop() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
 
 }  // namespace
 

@@ -21,7 +21,8 @@ std::unordered_set<DcObj*>& Dcs() {
 struct OwnDcs {
     std::vector<std::pair<HWND, DcObj*>> list;
     DcObj* find(HWND w) const {
-        for (auto& p : list) if (p.first == w) return p.second;
+        for (auto& p : list)
+            if (p.first == w) return p.second;
         return nullptr;
     }
 };
@@ -91,10 +92,17 @@ void DestroySurface(PaintSurface* s) {
     if (!s) return;
     std::vector<DcObj*> dead;
     for (DcObj* dc : Dcs())
-        if (dc->window == s->owner && dc->kind == DcObj::Window) { dc->window = nullptr; dc->dead = true; }
+        if (dc->window == s->owner && dc->kind == DcObj::Window) {
+            dc->window = nullptr;
+            dc->dead = true;
+        }
     auto& own = OwnDcList().list;
     for (auto it = own.begin(); it != own.end();) {
-        if (it->first == s->owner) { FreeDc(it->second); it = own.erase(it); } else ++it;
+        if (it->first == s->owner) {
+            FreeDc(it->second);
+            it = own.erase(it);
+        } else
+            ++it;
     }
     delete s;
 }
@@ -129,7 +137,8 @@ struct InstallHooks {
 } installHooks;
 
 bool IsOwnDc(HDC dc) {
-    for (auto& p : OwnDcList().list) if (p.second == dc) return true;
+    for (auto& p : OwnDcList().list)
+        if (p.second == dc) return true;
     return false;
 }
 
@@ -204,8 +213,7 @@ double ScaleX(const DcState& s) { return double(s.vExt.cx) / s.wExt.cx; }
 double ScaleY(const DcState& s) { return double(s.vExt.cy) / s.wExt.cy; }
 
 POINT ToLogical(const DcState& s, int x, int y) {
-    if (s.mapMode == MM_TEXT)
-        return POINT{x - s.vOrg.x + s.wOrg.x, y - s.vOrg.y + s.wOrg.y};
+    if (s.mapMode == MM_TEXT) return POINT{x - s.vOrg.x + s.wOrg.x, y - s.vOrg.y + s.wOrg.y};
     return POINT{Round(double(x - s.vOrg.x) * s.wExt.cx / s.vExt.cx + s.wOrg.x),
                  Round(double(y - s.vOrg.y) * s.wExt.cy / s.vExt.cy + s.wOrg.y)};
 }
@@ -230,7 +238,8 @@ HDC BeginPaint(HWND w, PAINTSTRUCT* ps) {
     w->hasUpdate = false;
     w->eraseUpdate = false;
     DcObj* dc = nullptr;
-    if (w->cls && (w->cls->wc.style & CS_OWNDC)) dc = GetDC(w);
+    if (w->cls && (w->cls->wc.style & CS_OWNDC))
+        dc = GetDC(w);
     else {
         dc = NewDc(DcObj::Window);
         dc->window = w;
@@ -314,9 +323,7 @@ BOOL RestoreDC(HDC dc, int saved) {
     return 1;
 }
 
-HWND WindowFromDC(HDC dc) {
-    return IsLiveDc(dc) && dc->kind == DcObj::Window && !dc->dead ? dc->window : nullptr;
-}
+HWND WindowFromDC(HDC dc) { return IsLiveDc(dc) && dc->kind == DcObj::Window && !dc->dead ? dc->window : nullptr; }
 
 int GetDeviceCaps(HDC dc, int index) {
     if (int v = 0; IsLiveDc(dc) && dc->kind == DcObj::Printer && PrinterCaps(dc, index, &v)) return v;
@@ -328,15 +335,18 @@ int GetDeviceCaps(HDC dc, int index) {
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
-    case ASPECTX: case ASPECTY: return 36;
-    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case ASPECTX:
+    case ASPECTY: return 36;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
     default: return 0;
     }
 }
 
 // ---- attributes ----
 
-#define DC_OR(ret) if (!IsLiveDc(dc)) return ret
+#define DC_OR(ret) \
+    if (!IsLiveDc(dc)) return ret
 
 int SetROP2(HDC dc, int rop) {
     DC_OR(0);
@@ -345,11 +355,30 @@ int SetROP2(HDC dc, int rop) {
     dc->s.rop2 = rop;
     return old;
 }
-int GetROP2(HDC dc) { DC_OR(0); return dc->s.rop2; }
-COLORREF SetTextColor(HDC dc, COLORREF c) { DC_OR(CLR_INVALID); COLORREF o = dc->s.textColor; dc->s.textColor = c & 0xFFFFFF; return o; }
-COLORREF GetTextColor(HDC dc) { DC_OR(CLR_INVALID); return dc->s.textColor; }
-COLORREF SetBkColor(HDC dc, COLORREF c) { DC_OR(CLR_INVALID); COLORREF o = dc->s.bkColor; dc->s.bkColor = c & 0xFFFFFF; return o; }
-COLORREF GetBkColor(HDC dc) { DC_OR(CLR_INVALID); return dc->s.bkColor; }
+int GetROP2(HDC dc) {
+    DC_OR(0);
+    return dc->s.rop2;
+}
+COLORREF SetTextColor(HDC dc, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    COLORREF o = dc->s.textColor;
+    dc->s.textColor = c & 0xFFFFFF;
+    return o;
+}
+COLORREF GetTextColor(HDC dc) {
+    DC_OR(CLR_INVALID);
+    return dc->s.textColor;
+}
+COLORREF SetBkColor(HDC dc, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    COLORREF o = dc->s.bkColor;
+    dc->s.bkColor = c & 0xFFFFFF;
+    return o;
+}
+COLORREF GetBkColor(HDC dc) {
+    DC_OR(CLR_INVALID);
+    return dc->s.bkColor;
+}
 int SetBkMode(HDC dc, int mode) {
     DC_OR(0);
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
@@ -357,9 +386,20 @@ int SetBkMode(HDC dc, int mode) {
     dc->s.bkMode = mode;
     return o;
 }
-int GetBkMode(HDC dc) { DC_OR(0); return dc->s.bkMode; }
-UINT SetTextAlign(HDC dc, UINT align) { DC_OR(0xFFFFFFFFu); UINT o = dc->s.align; dc->s.align = align; return o; }
-UINT GetTextAlign(HDC dc) { DC_OR(0xFFFFFFFFu); return dc->s.align; }
+int GetBkMode(HDC dc) {
+    DC_OR(0);
+    return dc->s.bkMode;
+}
+UINT SetTextAlign(HDC dc, UINT align) {
+    DC_OR(0xFFFFFFFFu);
+    UINT o = dc->s.align;
+    dc->s.align = align;
+    return o;
+}
+UINT GetTextAlign(HDC dc) {
+    DC_OR(0xFFFFFFFFu);
+    return dc->s.align;
+}
 
 // ---- coordinates ----
 
@@ -377,7 +417,10 @@ int SetMapMode(HDC dc, int mode) {
     };
     s.mapMode = mode;
     switch (mode) {
-    case MM_TEXT: s.wExt = SIZE{1, 1}; s.vExt = SIZE{1, 1}; break;
+    case MM_TEXT:
+        s.wExt = SIZE{1, 1};
+        s.vExt = SIZE{1, 1};
+        break;
     case MM_LOMETRIC: metric(10, 0); break;
     case MM_HIMETRIC: metric(100, 0); break;
     case MM_LOENGLISH: metric(0, 1000); break;
@@ -389,7 +432,10 @@ int SetMapMode(HDC dc, int mode) {
     return old;
 }
 
-int GetMapMode(HDC dc) { DC_OR(0); return dc->s.mapMode; }
+int GetMapMode(HDC dc) {
+    DC_OR(0);
+    return dc->s.mapMode;
+}
 
 static BOOL SetPoint(HDC dc, POINT DcState::*field, int x, int y, POINT* old) {
     DC_OR(0);
@@ -412,10 +458,26 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) { return SetPoint(dc, &DcS
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) { return SetPoint(dc, &DcState::vOrg, x, y, old); }
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old) { return SetExt(dc, &DcState::wExt, x, y, old); }
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old) { return SetExt(dc, &DcState::vExt, x, y, old); }
-BOOL GetWindowOrgEx(HDC dc, POINT* p) { DC_OR(0); if (p) *p = dc->s.wOrg; return 1; }
-BOOL GetWindowExtEx(HDC dc, SIZE* s) { DC_OR(0); if (s) *s = dc->s.wExt; return 1; }
-BOOL GetViewportOrgEx(HDC dc, POINT* p) { DC_OR(0); if (p) *p = dc->s.vOrg; return 1; }
-BOOL GetViewportExtEx(HDC dc, SIZE* s) { DC_OR(0); if (s) *s = dc->s.vExt; return 1; }
+BOOL GetWindowOrgEx(HDC dc, POINT* p) {
+    DC_OR(0);
+    if (p) *p = dc->s.wOrg;
+    return 1;
+}
+BOOL GetWindowExtEx(HDC dc, SIZE* s) {
+    DC_OR(0);
+    if (s) *s = dc->s.wExt;
+    return 1;
+}
+BOOL GetViewportOrgEx(HDC dc, POINT* p) {
+    DC_OR(0);
+    if (p) *p = dc->s.vOrg;
+    return 1;
+}
+BOOL GetViewportExtEx(HDC dc, SIZE* s) {
+    DC_OR(0);
+    if (s) *s = dc->s.vExt;
+    return 1;
+}
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old) {
     DC_OR(0);
     return SetWindowOrgEx(dc, dc->s.wOrg.x + dx, dc->s.wOrg.y + dy, old);

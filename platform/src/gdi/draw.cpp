@@ -40,7 +40,10 @@ Mask NewMask(const OpTarget& t, const QRect& bounds) {
     m.box = bounds & t.clipBox;
     if (m.box.isEmpty()) return m;
     m.img = QImage(m.box.size(), QImage::Format_Alpha8);
-    if (m.img.isNull()) { m.box = QRect(); return m; }
+    if (m.img.isNull()) {
+        m.box = QRect();
+        return m;
+    }
     m.img.fill(0);
     return m;
 }
@@ -146,18 +149,27 @@ bool BrushPixel(const DcState& s, GdiObj* br, int x, int y, std::uint32_t& out) 
         case HS_CROSS: on = hx == 7 || hy == 7; break;
         case HS_DIAGCROSS: on = hx == hy || hx == 7 - hy; break;
         }
-        if (on) { out = ToPixel(br->brush.lbColor); return true; }
-        if (s.bkMode == OPAQUE) { out = ToPixel(s.bkColor); return true; }
+        if (on) {
+            out = ToPixel(br->brush.lbColor);
+            return true;
+        }
+        if (s.bkMode == OPAQUE) {
+            out = ToPixel(s.bkColor);
+            return true;
+        }
         return false;
     }
     case BS_PATTERN: {
         GdiObj* bm = br->patternBits;
         if (!bm || bm->image.isNull()) return false;
         const int w = bm->image.width(), h = bm->image.height();
-        const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(bm->image.constScanLine(((y % h) + h) % h))[((x % w) + w) % w];
+        const std::uint32_t v =
+            reinterpret_cast<const std::uint32_t*>(bm->image.constScanLine(((y % h) + h) % h))[((x % w) + w) % w];
         // A 1-bit pattern takes the text colour for 0 and the background colour for 1.
-        if (bm->mono) out = ToPixel((v & 0xFFFFFF) == 0xFFFFFF ? s.bkColor : s.textColor);
-        else out = v | 0xFF000000u;
+        if (bm->mono)
+            out = ToPixel((v & 0xFFFFFF) == 0xFFFFFF ? s.bkColor : s.textColor);
+        else
+            out = v | 0xFF000000u;
         return true;
     }
     default: return false;
@@ -166,7 +178,10 @@ bool BrushPixel(const DcState& s, GdiObj* br, int x, int y, std::uint32_t& out) 
 
 void ApplyBrush(OpTarget& t, const Mask& m, GdiObj* br, int rop2) {
     if (!br || br->brush.lbStyle == BS_NULL) return;
-    if (br->brush.lbStyle == BS_SOLID) { ApplySolid(t, m, br->brush.lbColor, rop2); return; }
+    if (br->brush.lbStyle == BS_SOLID) {
+        ApplySolid(t, m, br->brush.lbColor, rop2);
+        return;
+    }
     const DcState& s = t.dc->s;
     ForMasked(t, m, [&](int x, int y, std::uint32_t& d) {
         std::uint32_t p;
@@ -225,8 +240,14 @@ template <class Plot>
     while (x0 != x1 || y0 != y1) {
         plot(x0, y0);
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
     }
 }
 
@@ -239,9 +260,18 @@ struct LineRaster {
     int left = 0;
     LineRaster(PenMasks& m, int style) : pm(m), pat(DashPattern(style)) { left = pat.empty() ? 0 : pat[0]; }
     void plot(int x, int y) {
-        if (pat.empty()) { pm.on.set(x, y); return; }
-        if (run % 2 == 0) pm.on.set(x, y); else pm.gap.set(x, y);
-        if (--left == 0) { run = (run + 1) % pat.size(); left = pat[run]; }
+        if (pat.empty()) {
+            pm.on.set(x, y);
+            return;
+        }
+        if (run % 2 == 0)
+            pm.on.set(x, y);
+        else
+            pm.gap.set(x, y);
+        if (--left == 0) {
+            run = (run + 1) % pat.size();
+            left = pat[run];
+        }
     }
     void segment(int x0, int y0, int x1, int y1) {
         LinePixels(x0, y0, x1, y1, [this](int x, int y) { plot(x, y); });
@@ -251,8 +281,10 @@ struct LineRaster {
 QRect Bounds(const QPoint* pts, int n, int margin) {
     int x1 = pts[0].x(), x2 = x1, y1 = pts[0].y(), y2 = y1;
     for (int i = 1; i < n; ++i) {
-        x1 = std::min(x1, pts[i].x()); x2 = std::max(x2, pts[i].x());
-        y1 = std::min(y1, pts[i].y()); y2 = std::max(y2, pts[i].y());
+        x1 = std::min(x1, pts[i].x());
+        x2 = std::max(x2, pts[i].x());
+        y1 = std::min(y1, pts[i].y());
+        y2 = std::max(y2, pts[i].y());
     }
     return QRect(QPoint(x1 - margin, y1 - margin), QPoint(x2 + margin, y2 + margin));
 }
@@ -400,8 +432,10 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
     };
     auto segment = [&](int x0, int y0, int x1, int y1) { LinePixels(x0, y0, x1, y1, centre); };
     for (int i = 0; i + 1 < n; ++i) segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
-    if (closed && n > 1) segment(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y());
-    else if (width > 1) centre(pts[n - 1].x(), pts[n - 1].y());
+    if (closed && n > 1)
+        segment(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y());
+    else if (width > 1)
+        centre(pts[n - 1].x(), pts[n - 1].y());
     if (pending) widen(py, pa, pb);
     if (started)
         for (int y = at + reachUp; y <= at + reachDown; ++y) close(y);
@@ -428,8 +462,10 @@ PenMasks StrokeLines(const OpTarget& t, const QPoint* pts, int n, bool closed, c
     if (pen.null || n < 2) return PenMasks{};
     if (pen.width > 1) {
         return StrokeQt(t, Bounds(pts, n, 0), pen, [&](QPainter& p) {
-            if (closed) p.drawPolygon(pts, n);
-            else p.drawPolyline(pts, n);
+            if (closed)
+                p.drawPolygon(pts, n);
+            else
+                p.drawPolyline(pts, n);
         });
     }
     PenMasks pm;
@@ -463,18 +499,21 @@ bool DrawSolidLines(OpTarget& t, const QPoint* pts, int n, const QRect& box, boo
     const std::uint32_t colour = ToPixel(pen.color);
     const int rop2 = t.dc->s.rop2;
     // An operation that gives the same pixel when applied twice takes the runs as they come.
-    static const bool kIdempotent[17] = {false, true, false, true, true, false, false, false, false,
-                                         true, false, true, true, true, false, true, true};
+    static const bool kIdempotent[17] = {false, true,  false, true, true, false, false, false, false,
+                                         true,  false, true,  true, true, false, true,  true};
     if (rop2 >= 1 && rop2 <= 16 && kIdempotent[rop2]) {
         uchar* const bits = t.img->bits();
         const qsizetype stride = t.img->bytesPerLine();
         auto row = [=](int y) { return reinterpret_cast<std::uint32_t*>(bits + y * stride); };
         if (pen.width == 1) {
             // A one-pixel pen sets its centre pixels in place, in any order.
-            if (rop2 == R2_COPYPEN) PlotThinLines(pts, n, closed, limit, [&](int x, int y) { row(y)[x] = colour; });
-            else PlotThinLines(pts, n, closed, limit, [&](int x, int y) { row(y)[x] = Rop2(rop2, colour, row(y)[x]); });
+            if (rop2 == R2_COPYPEN)
+                PlotThinLines(pts, n, closed, limit, [&](int x, int y) { row(y)[x] = colour; });
+            else
+                PlotThinLines(pts, n, closed, limit, [&](int x, int y) { row(y)[x] = Rop2(rop2, colour, row(y)[x]); });
         } else {
-            PenRuns(pts, n, closed, pen.width, limit, [&](int y, int a, int b) { ApplyRun(row(y), a, b + 1, colour, rop2); });
+            PenRuns(pts, n, closed, pen.width, limit,
+                    [&](int y, int a, int b) { ApplyRun(row(y), a, b + 1, colour, rop2); });
         }
         t.touched |= limit;  // what the pen can reach: only a bound of what the window must show again
         return true;
@@ -562,7 +601,8 @@ QRect DevicePoints(const DcState& s, const POINT* pts, int n, std::vector<QPoint
         bool gathered = true;  // false once a point left int's range and went the scalar way
         for (; i < n; ++i) {
             const __m128i p = _mm_sub_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pts + i)), wOrg);
-            const __m128d v = _mm_add_pd(_mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(p), vExt), wExt), vOrg), half);
+            const __m128d v =
+                _mm_add_pd(_mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(p), vExt), wExt), vOrg), half);
             if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, lo), _mm_cmplt_pd(v, hi))) != 3) {
                 d[i] = QPoint(mx(pts[i].x), my(pts[i].y));
                 gathered = false;
@@ -657,8 +697,10 @@ BOOL ArcShape(HDC dc, ArcKind kind, int l, int tp, int r, int b, int xs, int ys,
             }
         };
         PenMasks pm = StrokeQt(t, box, pen, draw);
-        if (kind == ArcKind::Arc) ApplyPen(t, pen, pm);
-        else FillAndStroke(t, box, draw, std::move(pm), pen);
+        if (kind == ArcKind::Arc)
+            ApplyPen(t, pen, pm);
+        else
+            FillAndStroke(t, box, draw, std::move(pm), pen);
     });
 }
 
@@ -717,7 +759,8 @@ BOOL Rectangle(HDC dc, int l, int tp, int r, int b) {
                     for (int x = box.left(); x <= box.right(); ++x) pm.on.set(x, y);
             }
         }
-        FillAndStroke(t, box, [&](QPainter& p) { p.fillRect(box, Qt::white); }, std::move(pm), pen);
+        FillAndStroke(
+            t, box, [&](QPainter& p) { p.fillRect(box, Qt::white); }, std::move(pm), pen);
     });
 }
 
@@ -745,9 +788,9 @@ BOOL Polygon(HDC dc, const POINT* pts, int count) {
     std::vector<QPoint> d;
     DevicePoints(dc->s, pts, count, d);
     PenInfo pen = CurrentPen(dc->s);
-    FillAndStroke(t, Bounds(d.data(), count, 1),
-                  [&](QPainter& p) { p.drawPolygon(d.data(), count, Qt::OddEvenFill); },
-                  StrokeLines(t, d.data(), count, true, pen), pen);
+    FillAndStroke(
+        t, Bounds(d.data(), count, 1), [&](QPainter& p) { p.drawPolygon(d.data(), count, Qt::OddEvenFill); },
+        StrokeLines(t, d.data(), count, true, pen), pen);
     EndOp(t);
     return 1;
 }
@@ -897,14 +940,20 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
         return 1;
     }
     QImage* simg = TargetImage(src);
-    if (!simg) { EndOp(t); return 0; }
+    if (!simg) {
+        EndOp(t);
+        return 0;
+    }
     const QPoint sa = ToDevice(src->s, sx, sy), sb = ToDevice(src->s, sx + sw, sy + sh);
     // Source and destination may be one image: then read from a copy.
     QImage copy;
     if (simg == t.img) copy = simg->copy();
     const QImage& sc = simg == t.img ? copy : *simg;
     const int dw = b.x() - a.x(), dh = b.y() - a.y();
-    if (dw == 0 || dh == 0) { EndOp(t); return 1; }
+    if (dw == 0 || dh == 0) {
+        EndOp(t);
+        return 1;
+    }
     const double fx = double(sb.x() - sa.x()) / dw, fy = double(sb.y() - sa.y()) / dh;
     GdiObj* sbm = src->kind == DcObj::Memory ? LiveObj(src->s.bitmap, GdiKind::Bitmap) : nullptr;
     const bool mono = sbm && sbm->mono;

@@ -23,13 +23,13 @@ struct GdiObj {
     std::uint32_t magic = 0x47444930;
     GdiKind kind = GdiKind::Pen;
     bool stock = false;
-    int refs = 0;                // selections into contexts, including saved states
+    int refs = 0;  // selections into contexts, including saved states
     LOGPEN pen;
     LOGBRUSH brush;
     HBITMAP patternBits = nullptr;  // pattern brush: its own copy of the bitmap
     LOGFONT font;
-    QImage image;                // bitmap contents (Format_RGB32)
-    bool mono = false;           // a 1-bit bitmap: black is 0, white is 1
+    QImage image;                   // bitmap contents (Format_RGB32)
+    bool mono = false;              // a 1-bit bitmap: black is 0, white is 1
     DcObj* selectedInto = nullptr;  // bitmaps go into one memory context at a time
 };
 
@@ -44,7 +44,7 @@ struct DcState {
     SIZE wExt{1, 1}, vExt{1, 1};
     POINT cp;
     bool hasClip = false;
-    QRegion clip;                // device coordinates
+    QRegion clip;  // device coordinates
 };
 
 struct PrintJob;  // print.cpp
@@ -52,11 +52,11 @@ struct PrintJob;  // print.cpp
 struct DcObj {
     std::uint32_t magic = 0x44434F42;
     enum Kind { Window, Memory, Printer } kind = Window;
-    PrintJob* job = nullptr;     // printer contexts
-    HWND window = nullptr;       // window contexts; cleared when the window goes away
-    bool paint = false;          // made by BeginPaint
-    bool dead = false;           // its window was destroyed
-    QRect system;                // paint contexts: the update rectangle (device)
+    PrintJob* job = nullptr;  // printer contexts
+    HWND window = nullptr;    // window contexts; cleared when the window goes away
+    bool paint = false;       // made by BeginPaint
+    bool dead = false;        // its window was destroyed
+    QRect system;             // paint contexts: the update rectangle (device)
     DcState s;
     std::vector<DcState> saved;
 };
@@ -157,9 +157,7 @@ struct Mask {
     QRect box;   // device coordinates covered by img
     QImage img;  // Format_Alpha8: non-zero where the shape covers
     bool empty() const { return box.isEmpty(); }
-    bool at(int x, int y) const {
-        return box.contains(x, y) && img.constScanLine(y - box.top())[x - box.left()] != 0;
-    }
+    bool at(int x, int y) const { return box.contains(x, y) && img.constScanLine(y - box.top())[x - box.left()] != 0; }
     void set(int x, int y) {
         if (box.contains(x, y)) img.scanLine(y - box.top())[x - box.left()] = 255;
     }

@@ -22,7 +22,10 @@ int ShowQtMessageBox(HWND owner, const char* text, const char* caption, UINT typ
     case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct Btn { QMessageBox::StandardButton qt; int id; };
+    struct Btn {
+        QMessageBox::StandardButton qt;
+        int id;
+    };
     std::vector<Btn> buttons;
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;

@@ -93,7 +93,10 @@ GdiObj* NewBitmap(int w, int h) {
     if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return nullptr;
     GdiObj* o = NewObj(GdiKind::Bitmap);
     o->image = QImage(w, h, QImage::Format_RGB32);
-    if (o->image.isNull()) { FreeObj(o); return nullptr; }
+    if (o->image.isNull()) {
+        FreeObj(o);
+        return nullptr;
+    }
     o->image.fill(0xFF000000u);
     return o;
 }
@@ -104,8 +107,12 @@ bool IsLiveObj(HGDIOBJ o) { return o && Objects().count(o) && o->magic == 0x4744
 
 GdiObj* LiveObj(HGDIOBJ o, GdiKind kind) { return IsLiveObj(o) && o->kind == kind ? o : nullptr; }
 
-void RetainObj(HGDIOBJ o) { if (IsLiveObj(o)) ++o->refs; }
-void ReleaseObj(HGDIOBJ o) { if (IsLiveObj(o) && o->refs > 0) --o->refs; }
+void RetainObj(HGDIOBJ o) {
+    if (IsLiveObj(o)) ++o->refs;
+}
+void ReleaseObj(HGDIOBJ o) {
+    if (IsLiveObj(o) && o->refs > 0) --o->refs;
+}
 
 void RetainState(const DcState& s) {
     for (HGDIOBJ o : {s.pen, s.brush, s.font, s.bitmap}) RetainObj(o);
@@ -125,12 +132,14 @@ GdiObj* ResolveBrush(HBRUSH br) {
         if (!cache[index]) {
             COLORREF c = RGB(255, 255, 255);
             switch (index) {
-            case 1: c = RGB(192, 192, 192); break;        // scroll bar
-            case 2: case 3: c = RGB(0, 120, 215); break;  // captions
-            case 6: case 7: c = RGB(0, 0, 0); break;      // frame, menu text
-            case 12: c = RGB(171, 171, 171); break;       // application workspace
-            case 15: c = RGB(240, 240, 240); break;       // button face
-            case 16: c = RGB(160, 160, 160); break;       // button shadow
+            case 1: c = RGB(192, 192, 192); break;  // scroll bar
+            case 2:
+            case 3: c = RGB(0, 120, 215); break;  // captions
+            case 6:
+            case 7: c = RGB(0, 0, 0); break;         // frame, menu text
+            case 12: c = RGB(171, 171, 171); break;  // application workspace
+            case 15: c = RGB(240, 240, 240); break;  // button face
+            case 16: c = RGB(160, 160, 160); break;  // button shadow
             default: break;
             }
             cache[index] = StockBrush(BS_SOLID, c);
@@ -200,9 +209,9 @@ HFONT CreateFontIndirect(const LOGFONT& lf) {
     return o;
 }
 
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                 DWORD quality, DWORD pitchAndFamily, const char* face) {
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                 DWORD pitchAndFamily, const char* face) {
     LOGFONT lf;
     lf.lfHeight = height;
     lf.lfWidth = width;

@@ -47,13 +47,18 @@ bool PrinterCaps(DcObj* dc, int index, int* out) {
     PrintJob* j = dc->job;
     if (!j) return false;
     switch (index) {
-    case HORZRES: case PHYSICALWIDTH: *out = j->pixelsX; return true;
-    case VERTRES: case PHYSICALHEIGHT: *out = j->pixelsY; return true;
+    case HORZRES:
+    case PHYSICALWIDTH: *out = j->pixelsX; return true;
+    case VERTRES:
+    case PHYSICALHEIGHT: *out = j->pixelsY; return true;
     case HORZSIZE: *out = j->widthMm; return true;
     case VERTSIZE: *out = j->heightMm; return true;
-    case LOGPIXELSX: case LOGPIXELSY: *out = j->dpi; return true;
-    case PHYSICALOFFSETX: case PHYSICALOFFSETY: *out = 0; return true;
-    case ASPECTX: case ASPECTY: *out = j->dpi; return true;
+    case LOGPIXELSX:
+    case LOGPIXELSY: *out = j->dpi; return true;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: *out = 0; return true;
+    case ASPECTX:
+    case ASPECTY: *out = j->dpi; return true;
     default: return false;
     }
 }

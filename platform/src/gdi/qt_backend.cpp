@@ -119,8 +119,10 @@ public:
     Pumper() {
         tick_.setInterval(10);
         QObject::connect(&tick_, &QTimer::timeout, this, [this] {
-            if (!QtLoopNeedsPump()) tick_.stop();
-            else pump();
+            if (!QtLoopNeedsPump())
+                tick_.stop();
+            else
+                pump();
         });
     }
     void pump() {
@@ -176,9 +178,11 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_Insert: return VK_INSERT;
@@ -188,7 +192,8 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_PageDown: return VK_NEXT;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: case Qt::Key_AltGr: return VK_MENU;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return VK_MENU;
     case Qt::Key_Space: return VK_SPACE;
     case Qt::Key_Pause: return VK_PAUSE;
     case Qt::Key_CapsLock: return VK_CAPITAL;
@@ -203,17 +208,24 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Period: return keypad ? VK_DECIMAL : 0xBE;
     case Qt::Key_Slash: return keypad ? VK_DIVIDE : 0xBF;
     // Punctuation keys of a US keyboard, shifted or not.
-    case Qt::Key_Semicolon: case Qt::Key_Colon: return 0xBA;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return 0xBA;
     case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_Comma: case Qt::Key_Less: return 0xBC;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return 0xBC;
     case Qt::Key_Underscore: return 0xBD;
     case Qt::Key_Greater: return 0xBE;
     case Qt::Key_Question: return 0xBF;
-    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 0xC0;
-    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 0xDB;
-    case Qt::Key_Backslash: case Qt::Key_Bar: return 0xDC;
-    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 0xDD;
-    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 0xDE;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return 0xC0;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return 0xDB;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return 0xDC;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return 0xDD;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return 0xDE;
     case Qt::Key_Exclam: return '1';
     case Qt::Key_At: return '2';
     case Qt::Key_NumberSign: return '3';
@@ -286,8 +298,10 @@ void WinWidget::key(QKeyEvent* e, bool down) {
     const bool alt = (e->modifiers() & Qt::AltModifier) || e->key() == Qt::Key_Alt;
     const std::uint32_t scan = e->nativeScanCode() > 8 ? (e->nativeScanCode() - 8) & 0xFF : 0;
     LPARAM lp = LPARAM(1 | (scan << 16) | (alt ? (1u << 29) : 0u));
-    if (!down) lp |= LPARAM((1u << 30) | (1u << 31));
-    else if (e->isAutoRepeat()) lp |= LPARAM(1u << 30);
+    if (!down)
+        lp |= LPARAM((1u << 30) | (1u << 31));
+    else if (e->isAutoRepeat())
+        lp |= LPARAM(1u << 30);
     const QPoint pt = QCursor::pos();
     MSG keyMsg{hwnd, 0, 0, lp, GetTickCount(), POINT{pt.x(), pt.y()}};
     if (vk) {
@@ -307,8 +321,8 @@ void WinWidget::key(QKeyEvent* e, bool down) {
     if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
         text = QString(QChar(e->key() - Qt::Key_A + 1));  // control characters, as typed
     for (char32_t c : text.toUcs4()) {
-        if (c == 0x7F || (c < 0x20 && c != '\r' && c != '\t' && c != 0x1B && c != '\b' &&
-                          !(e->modifiers() & Qt::ControlModifier)))
+        if (c == 0x7F ||
+            (c < 0x20 && c != '\r' && c != '\t' && c != 0x1B && c != '\b' && !(e->modifiers() & Qt::ControlModifier)))
             continue;
         if (c == '\n') c = '\r';
         pc.chars.push_back(MSG{hwnd, alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), WPARAM(c), lp, keyMsg.time, keyMsg.pt});
@@ -355,7 +369,8 @@ namespace {
 // True while the toolkit still reports an activation or focus older than the layer's last
 // activation request.
 bool StaleActivation(const QWidget* w) {
-    return g_requestedActive && g_requestedActive != w->window() && GetTickCount() - g_requestedAt < kActivationSettleMs;
+    return g_requestedActive && g_requestedActive != w->window() &&
+           GetTickCount() - g_requestedAt < kActivationSettleMs;
 }
 }  // namespace
 
@@ -391,8 +406,10 @@ void WinWidget::activatedFromQt() {
     EventScope scope;
     HWND target = ActivationTarget(hwnd);
     if (!target) return;
-    if (target != GetActiveWindow()) SetActiveWindow(target);
-    else if (WindowBackend* b = Backend()) b->activateRequested(target);  // the toolkit's side only
+    if (target != GetActiveWindow())
+        SetActiveWindow(target);
+    else if (WindowBackend* b = Backend())
+        b->activateRequested(target);  // the toolkit's side only
 }
 
 bool IsDialogWindow(HWND w) {
@@ -501,7 +518,10 @@ public:
         WinWidget* parent = nullptr;
         if ((w->style & WS_CHILD) && w->parent) {
             parent = WinWidgetOf(w->parent);
-            if (!parent) { created(w->parent); parent = WinWidgetOf(w->parent); }
+            if (!parent) {
+                created(w->parent);
+                parent = WinWidgetOf(w->parent);
+            }
         }
         WinWidget* wg = nullptr;
         if (parent && parent->area) {
@@ -542,10 +562,13 @@ public:
         QWidget* top = wg->outer();
         SyncScope sync;
         if (wg->hostKind == WinWidget::Host::Mdi)
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(top); sub && sub->mdiArea()) sub->mdiArea()->removeSubWindow(sub);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(top); sub && sub->mdiArea())
+                sub->mdiArea()->removeSubWindow(sub);
         top->hide();
-        if (g_eventDepth > 0) top->deleteLater();  // a handler of this widget may be running
-        else delete top;
+        if (g_eventDepth > 0)
+            top->deleteLater();  // a handler of this widget may be running
+        else
+            delete top;
     }
 
     void visibilityChanged(HWND w) override {
@@ -561,11 +584,16 @@ public:
             if (wg->hostKind == WinWidget::Host::Frame) wg->setVisible(true);
             const bool isTop = wg->isTop();
             if (isTop && w->visible) ApplyOwner(wg);
-            if (!w->visible) top->hide();
-            else if (isTop && w->minimized) top->showMinimized();
-            else if (isTop && w->maximized) top->showMaximized();
-            else if (isTop && (top->isMinimized() || top->isMaximized())) top->showNormal();
-            else top->show();
+            if (!w->visible)
+                top->hide();
+            else if (isTop && w->minimized)
+                top->showMinimized();
+            else if (isTop && w->maximized)
+                top->showMaximized();
+            else if (isTop && (top->isMinimized() || top->isMaximized()))
+                top->showNormal();
+            else
+                top->show();
         }
         // Maximising gives the window the screen's size: the core learns it.
         if (w->visible && wg->isTop() && w->maximized) Sync(wg);
@@ -581,7 +609,7 @@ public:
     void parentChanged(HWND w) override {
         WinWidget* wg = WinWidgetOf(w);
         if (wg && wg->isTop() && !(w->style & WS_CHILD)) ApplyOwner(wg);  // a new owner
-        if (!wg || wg->hostKind != WinWidget::Host::None) return;  // hosted windows stay where they are
+        if (!wg || wg->hostKind != WinWidget::Host::None) return;         // hosted windows stay where they are
         QWidget* parent = (w->style & WS_CHILD) ? WidgetOf(w->parent) : nullptr;
         if (wg->parentWidget() == parent) return;
         {
@@ -608,8 +636,10 @@ public:
     void focusRequested(HWND w) override {
         WinWidget* wg = WinWidgetOf(w);
         SyncScope sync;
-        if (wg) (wg->control ? wg->control : wg)->setFocus(Qt::OtherFocusReason);
-        else if (QWidget* f = QApplication::focusWidget(); f && dynamic_cast<WinWidget*>(f)) f->clearFocus();
+        if (wg)
+            (wg->control ? wg->control : wg)->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* f = QApplication::focusWidget(); f && dynamic_cast<WinWidget*>(f))
+            f->clearFocus();
     }
 
     void activateRequested(HWND w) override {
@@ -705,7 +735,8 @@ private:
     static void Sync(WinWidget* wg) {
         const RECT r = WindowRectOf(wg);
         const RECT& o = wg->hwnd->rect;
-        if (r.left != o.left || r.top != o.top || r.right != o.right || r.bottom != o.bottom) NotifyGeometry(wg->hwnd, r);
+        if (r.left != o.left || r.top != o.top || r.right != o.right || r.bottom != o.bottom)
+            NotifyGeometry(wg->hwnd, r);
     }
 };
 

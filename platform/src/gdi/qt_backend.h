@@ -46,9 +46,9 @@ public:
     QWidget* host = nullptr;
     QMdiArea* area = nullptr;
     QWidget* control = nullptr;
-    int controlKind = 0;  // which Qt control `control` is (qt_controls.cpp)
+    int controlKind = 0;          // which Qt control `control` is (qt_controls.cpp)
     HFONT controlFont = nullptr;  // the font `control` shows
-    QScrollBar* hbar = nullptr;  // the window's own scroll bars (qt_scroll.cpp)
+    QScrollBar* hbar = nullptr;   // the window's own scroll bars (qt_scroll.cpp)
     QScrollBar* vbar = nullptr;
 
     QWidget* outer() { return host ? host : this; }

@@ -33,8 +33,12 @@ Kind WantKind(HWND w) {
     const DWORD st = w->style;
     if (ClassIs(w, kButtonClass)) {
         switch (st & BS_TYPEMASK) {
-        case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return KCheck;
-        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return KRadio;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE: return KCheck;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return KRadio;
         case BS_GROUPBOX: return KGroup;
         default: return KPush;
         }
@@ -53,8 +57,10 @@ QString Title(HWND w) { return QString::fromUtf8(w->title.c_str()); }
 QString WithoutMnemonics(const QString& s) {
     QString out;
     for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('&') && i + 1 < s.size()) ++i;
-        else if (s[i] == QLatin1Char('&')) continue;
+        if (s[i] == QLatin1Char('&') && i + 1 < s.size())
+            ++i;
+        else if (s[i] == QLatin1Char('&'))
+            continue;
         out += s[i];
     }
     return out;
@@ -142,8 +148,10 @@ QWidget* Make(WinWidget* wg, Kind k) {
     const HWND h = wg->hwnd;
     QWidget* c = nullptr;
     switch (k) {
-    case KPush: case KCheck: case KRadio: {
-        QAbstractButton* b = k == KPush ? static_cast<QAbstractButton*>(new QPushButton(wg))
+    case KPush:
+    case KCheck:
+    case KRadio: {
+        QAbstractButton* b = k == KPush    ? static_cast<QAbstractButton*>(new QPushButton(wg))
                              : k == KCheck ? static_cast<QAbstractButton*>(new QCheckBox(wg))
                                            : static_cast<QAbstractButton*>(new QRadioButton(wg));
         // Groups of radio buttons are the control's business.
@@ -194,7 +202,8 @@ QWidget* Make(WinWidget* wg, Kind k) {
         c = t;
         break;
     }
-    case KComboEdit: case KComboList: {
+    case KComboEdit:
+    case KComboList: {
         auto* cb = new QComboBox(wg);
         cb->setEditable(k == KComboEdit);
         QObject::connect(cb, qOverload<int>(&QComboBox::activated), cb, [h](int i) { UserSelect(h, i, false); });
@@ -255,7 +264,9 @@ void Show(WinWidget* wg, Kind k) {
     QWidget* c = wg->control;
     const QSignalBlocker block(c);
     switch (k) {
-    case KPush: case KCheck: case KRadio: {
+    case KPush:
+    case KCheck:
+    case KRadio: {
         auto* b = static_cast<QAbstractButton*>(c);
         b->setText(Title(h));
         const LRESULT check = SendMessage(h, BM_GETCHECK, 0, 0);
@@ -263,8 +274,9 @@ void Show(WinWidget* wg, Kind k) {
             auto* cb = static_cast<QCheckBox*>(c);
             const DWORD t = st & BS_TYPEMASK;
             cb->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
-            cb->setCheckState(check == BST_CHECKED ? Qt::Checked
-                              : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+            cb->setCheckState(check == BST_CHECKED         ? Qt::Checked
+                              : check == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                           : Qt::Unchecked);
         } else if (k == KRadio) {
             b->setChecked(check == BST_CHECKED);
         } else {
@@ -296,10 +308,14 @@ void Show(WinWidget* wg, Kind k) {
         l->setText(WithoutMnemonics(Title(h)));
         l->setAlignment(HAlign(st, SS_CENTER, SS_RIGHT) | Qt::AlignTop);
         l->setWordWrap(type <= SS_RIGHT);
-        if (type == SS_ETCHEDHORZ) l->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-        else if (st & SS_SUNKEN) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        else if (st & WS_BORDER) l->setFrameStyle(QFrame::Box | QFrame::Plain);
-        else l->setFrameStyle(QFrame::NoFrame);
+        if (type == SS_ETCHEDHORZ)
+            l->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        else if (st & SS_SUNKEN)
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        else if (st & WS_BORDER)
+            l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        else
+            l->setFrameStyle(QFrame::NoFrame);
         if (type == SS_BLACKRECT) {
             l->setAutoFillBackground(true);
             QPalette p = l->palette();
@@ -347,7 +363,8 @@ void Show(WinWidget* wg, Kind k) {
         }
         break;
     }
-    case KComboEdit: case KComboList: {
+    case KComboEdit:
+    case KComboList: {
         auto* cb = static_cast<QComboBox*>(c);
         if (cb->count() != int(SendMessage(h, CB_GETCOUNT, 0, 0))) {
             cb->clear();
@@ -413,23 +430,27 @@ void SyncControlItems(WinWidget* wg, int first, int removed, int inserted) {
     const QSignalBlocker block(wg->control);
     if (wg->controlKind == KList) {
         auto* l = static_cast<QListWidget*>(wg->control);
-        if (first == 0 && removed >= l->count()) l->clear();
+        if (first == 0 && removed >= l->count())
+            l->clear();
         else
             for (int k = 0; k < removed && first < l->count(); ++k) delete l->takeItem(first);
         for (int k = 0; k < inserted; ++k) l->insertItem(first + k, ItemText(h, first + k, LB_GETTEXTLEN, LB_GETTEXT));
     } else if (wg->controlKind == KListView) {
         auto* t = static_cast<QTreeWidget*>(wg->control);
-        if (first == 0 && removed >= t->topLevelItemCount()) t->clear();
+        if (first == 0 && removed >= t->topLevelItemCount())
+            t->clear();
         else
             for (int k = 0; k < removed && first < t->topLevelItemCount(); ++k) delete t->takeTopLevelItem(first);
         for (int k = 0; k < inserted; ++k)
             t->insertTopLevelItem(first + k, new QTreeWidgetItem(RowTexts(h, first + k, t->columnCount())));
     } else if (wg->controlKind == KComboEdit || wg->controlKind == KComboList) {
         auto* cb = static_cast<QComboBox*>(wg->control);
-        if (first == 0 && removed >= cb->count()) cb->clear();
+        if (first == 0 && removed >= cb->count())
+            cb->clear();
         else
             for (int k = 0; k < removed && first < cb->count(); ++k) cb->removeItem(first);
-        for (int k = 0; k < inserted; ++k) cb->insertItem(first + k, ItemText(h, first + k, CB_GETLBTEXTLEN, CB_GETLBTEXT));
+        for (int k = 0; k < inserted; ++k)
+            cb->insertItem(first + k, ItemText(h, first + k, CB_GETLBTEXTLEN, CB_GETLBTEXT));
     }
 }
 

@@ -45,7 +45,8 @@ QMargins FrameOf(QMdiSubWindow* sub) {
 }  // namespace
 
 bool IsMdiClientWindow(HWND w) {
-    return w && w->cls && QString::fromStdString(w->cls->name).compare(QLatin1String("MDIClient"), Qt::CaseInsensitive) == 0;
+    return w && w->cls &&
+           QString::fromStdString(w->cls->name).compare(QLatin1String("MDIClient"), Qt::CaseInsensitive) == 0;
 }
 
 void MakeMdiArea(WinWidget* client) {
@@ -86,13 +87,16 @@ void AdoptMdiChild(WinWidget* client, WinWidget* child) {
     sub->hide();
     child->show();
     HWND ch = child->hwnd, cl = client->hwnd;
-    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [ch, cl](Qt::WindowStates old, Qt::WindowStates now) {
-        if (g_qtSyncing || !IsLiveWindow(ch) || !IsLiveWindow(cl)) return;
-        const bool max = now & Qt::WindowMaximized;
-        EventScope scope;
-        if (max && !IsZoomed(ch)) SendMessage(cl, WM_MDIMAXIMIZE, WPARAM(ch), 0);
-        else if (!max && (old & Qt::WindowMaximized) && IsZoomed(ch)) SendMessage(cl, WM_MDIRESTORE, WPARAM(ch), 0);
-    });
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                     [ch, cl](Qt::WindowStates old, Qt::WindowStates now) {
+                         if (g_qtSyncing || !IsLiveWindow(ch) || !IsLiveWindow(cl)) return;
+                         const bool max = now & Qt::WindowMaximized;
+                         EventScope scope;
+                         if (max && !IsZoomed(ch))
+                             SendMessage(cl, WM_MDIMAXIMIZE, WPARAM(ch), 0);
+                         else if (!max && (old & Qt::WindowMaximized) && IsZoomed(ch))
+                             SendMessage(cl, WM_MDIRESTORE, WPARAM(ch), 0);
+                     });
 }
 
 RECT MdiChildRect(WinWidget* child) {

@@ -169,9 +169,12 @@ void ShowMenuBar(HWND w) {
         ApplyGeometry(wg);
         if (made && w->visible) {
             ApplyOwner(wg);
-            if (w->maximized) host->showMaximized();
-            else if (w->minimized) host->showMinimized();
-            else host->show();
+            if (w->maximized)
+                host->showMaximized();
+            else if (w->minimized)
+                host->showMinimized();
+            else
+                host->show();
             if (GetActiveWindow() == w) host->activateWindow();
         }
     }
@@ -185,15 +188,18 @@ BOOL GetMenuItemRect(HWND w, HMENU m, UINT position, RECT* out) {
         shown = static_cast<FrameHost*>(wg->host)->bar;
     } else {
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* qm = qobject_cast<QMenu*>(t); qm && qm->isVisible() && qm->property(kMenuHandle).value<quintptr>() == quintptr(m))
+            if (auto* qm = qobject_cast<QMenu*>(t);
+                qm && qm->isVisible() && qm->property(kMenuHandle).value<quintptr>() == quintptr(m))
                 shown = qm;
     }
     if (!shown || !shown->isVisible()) return 0;
     const QList<QAction*> actions = shown->actions();
     if (position >= UINT(actions.size())) return 0;
     QRect r;
-    if (auto* bar = qobject_cast<QMenuBar*>(shown)) r = bar->actionGeometry(actions[int(position)]);
-    else r = static_cast<QMenu*>(shown)->actionGeometry(actions[int(position)]);
+    if (auto* bar = qobject_cast<QMenuBar*>(shown))
+        r = bar->actionGeometry(actions[int(position)]);
+    else
+        r = static_cast<QMenu*>(shown)->actionGeometry(actions[int(position)]);
     const QPoint at = shown->mapToGlobal(r.topLeft());
     *out = RECT{at.x(), at.y(), at.x() + r.width(), at.y() + r.height()};
     return 1;
@@ -210,10 +216,14 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
     OpenPopup(&menu, m, 0, ctx);
     const QSize sz = menu.sizeHint();
     QPoint at(x, y);
-    if (flags & TPM_RIGHTALIGN) at.rx() -= sz.width();
-    else if (flags & TPM_CENTERALIGN) at.rx() -= sz.width() / 2;
-    if (flags & TPM_BOTTOMALIGN) at.ry() -= sz.height();
-    else if (flags & TPM_VCENTERALIGN) at.ry() -= sz.height() / 2;
+    if (flags & TPM_RIGHTALIGN)
+        at.rx() -= sz.width();
+    else if (flags & TPM_CENTERALIGN)
+        at.rx() -= sz.width() / 2;
+    if (flags & TPM_BOTTOMALIGN)
+        at.ry() -= sz.height();
+    else if (flags & TPM_VCENTERALIGN)
+        at.ry() -= sz.height() / 2;
     {
         EventScope scope;
         menu.exec(at);

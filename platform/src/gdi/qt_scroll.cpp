@@ -12,7 +12,8 @@ namespace {
 
 void Post(HWND w, bool vertical, int code, int pos) {
     if (!w || !IsLiveWindow(w)) return;
-    PostInputMessage(MSG{w, vertical ? UINT(WM_VSCROLL) : UINT(WM_HSCROLL), WPARAM(MAKELONG(unsigned(code), unsigned(pos))), 0, GetTickCount(), POINT{}});
+    PostInputMessage(MSG{w, vertical ? UINT(WM_VSCROLL) : UINT(WM_HSCROLL),
+                         WPARAM(MAKELONG(unsigned(code), unsigned(pos))), 0, GetTickCount(), POINT{}});
 }
 
 QScrollBar* Make(WinWidget* wg, bool vertical) {

@@ -16,11 +16,13 @@ namespace plat {
 QString FaceFor(const LOGFONT& lf) {
     const QString face = QString::fromLatin1(lf.lfFaceName).trimmed().toLower();
     static const std::pair<const char*, const char*> map[] = {
-        {"arial", "Liberation Sans"}, {"helvetica", "Liberation Sans"}, {"ms sans serif", "Liberation Sans"},
-        {"ms shell dlg", "Liberation Sans"}, {"ms shell dlg 2", "Liberation Sans"}, {"system", "Liberation Sans"},
-        {"courier new", "Liberation Mono"},
-        {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"}, {"ms serif", "Liberation Serif"},
-        {"fixedsys", "DejaVu Sans Mono"}, {"terminal", "DejaVu Sans Mono"}, {"courier", "DejaVu Sans Mono"},
+        {"arial", "Liberation Sans"},          {"helvetica", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"},  {"ms shell dlg", "Liberation Sans"},
+        {"ms shell dlg 2", "Liberation Sans"}, {"system", "Liberation Sans"},
+        {"courier new", "Liberation Mono"},    {"times new roman", "Liberation Serif"},
+        {"times", "Liberation Serif"},         {"ms serif", "Liberation Serif"},
+        {"fixedsys", "DejaVu Sans Mono"},      {"terminal", "DejaVu Sans Mono"},
+        {"courier", "DejaVu Sans Mono"},
     };
     for (auto& [from, to] : map)
         if (face == QLatin1String(from)) return QString::fromLatin1(to);
@@ -158,27 +160,35 @@ int LogicalY(const DcState& s, int dev) { return int(std::lround(dev / std::fabs
 
 // A line of DrawText with its prefix resolved and its tabs expanded into pieces.
 struct Line {
-    QString text;       // as shown, prefix characters removed
+    QString text;  // as shown, prefix characters removed
     int underline = -1;
 };
 
 QString ExpandTabs(const QString& s, const QFontMetrics& fm) {
     if (!s.contains(QLatin1Char('\t'))) return s;
     // Tab stops every eight average characters, filled with spaces to the next stop.
-    const int stop = std::max(1, fm.averageCharWidth() * 8), space = std::max(1, fm.horizontalAdvance(QLatin1Char(' ')));
+    const int stop = std::max(1, fm.averageCharWidth() * 8),
+              space = std::max(1, fm.horizontalAdvance(QLatin1Char(' ')));
     QString out;
     for (QChar c : s) {
-        if (c != QLatin1Char('\t')) { out += c; continue; }
+        if (c != QLatin1Char('\t')) {
+            out += c;
+            continue;
+        }
         const int w = fm.horizontalAdvance(out);
         const int next = (w / stop + 1) * stop;
-        do out += QLatin1Char(' '); while (fm.horizontalAdvance(out) < next - space / 2);
+        do out += QLatin1Char(' ');
+        while (fm.horizontalAdvance(out) < next - space / 2);
     }
     return out;
 }
 
 Line StripPrefix(const QString& s, bool noPrefix) {
     Line l;
-    if (noPrefix) { l.text = s; return l; }
+    if (noPrefix) {
+        l.text = s;
+        return l;
+    }
     for (int i = 0; i < s.size(); ++i) {
         if (s[i] == QLatin1Char('&') && i + 1 < s.size()) {
             ++i;
@@ -233,12 +243,16 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int len) {
     const QPoint ref = updateCp ? ToDevice(s, s.cp.x, s.cp.y) : ToDevice(s, x, y);
     int left = ref.x();
     const UINT h = s.align & TA_CENTER;
-    if (h == TA_CENTER) left -= width / 2;
-    else if (h == TA_RIGHT) left -= width;
+    if (h == TA_CENTER)
+        left -= width / 2;
+    else if (h == TA_RIGHT)
+        left -= width;
     int base = ref.y() + fm.ascent();
     const UINT v = s.align & TA_BASELINE;
-    if (v == TA_BASELINE) base = ref.y();
-    else if (v == TA_BOTTOM) base = ref.y() - fm.descent();
+    if (v == TA_BASELINE)
+        base = ref.y();
+    else if (v == TA_BOTTOM)
+        base = ref.y() - fm.descent();
     const double angle = CurrentLogFont(s).lfEscapement / 10.0;
     OpTarget t;
     if (BeginOp(dc, t)) {
@@ -298,7 +312,10 @@ int DrawText(HDC dc, const char* text, int len, RECT* r, UINT format) {
     if (format & DT_END_ELLIPSIS)
         for (Line& l : lines) {
             const QString e = EndEllipsis(l.text, fm, box.width());
-            if (e != l.text) { l.text = e; if (l.underline >= l.text.size() - 3) l.underline = -1; }
+            if (e != l.text) {
+                l.text = e;
+                if (l.underline >= l.text.size() - 3) l.underline = -1;
+            }
         }
 
     int maxW = 0;
@@ -316,14 +333,18 @@ int DrawText(HDC dc, const char* text, int len, RECT* r, UINT format) {
     }
 
     int y0 = box.top();
-    if (single && (format & DT_VCENTER)) y0 = box.top() + (box.height() - lineH) / 2;
-    else if (single && (format & DT_BOTTOM)) y0 = box.bottom() + 1 - lineH;
+    if (single && (format & DT_VCENTER))
+        y0 = box.top() + (box.height() - lineH) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y0 = box.bottom() + 1 - lineH;
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int w = fm.horizontalAdvance(lines[i].text);
         int x = box.left();
-        if (format & DT_CENTER) x = box.left() + (box.width() - w) / 2;
-        else if (format & DT_RIGHT) x = box.right() + 1 - w;
+        if (format & DT_CENTER)
+            x = box.left() + (box.width() - w) / 2;
+        else if (format & DT_RIGHT)
+            x = box.right() + 1 - w;
         pieces.push_back(Piece{QPoint(x, y0 + int(i) * lineH + fm.ascent()), lines[i].text, lines[i].underline});
     }
     OpTarget t;

@@ -24,9 +24,18 @@ struct ModuleObj {
 
 namespace {
 
-std::string& FolderOverride() { static std::string s; return s; }
-std::string& LastError() { static std::string s; return s; }
-std::vector<ModuleObj*>& Loaded() { static std::vector<ModuleObj*> v; return v; }
+std::string& FolderOverride() {
+    static std::string s;
+    return s;
+}
+std::string& LastError() {
+    static std::string s;
+    return s;
+}
+std::vector<ModuleObj*>& Loaded() {
+    static std::vector<ModuleObj*> v;
+    return v;
+}
 
 bool IsRegularFile(const std::string& p) {
     struct stat st {};
@@ -43,13 +52,14 @@ std::string Absolute(const std::string& p) {
 std::string BaseModuleName(const char* name) {
     std::string base = PathFileName(name);
     for (const char* ext : {".dll", ".so"})
-        if (os::EndsWithNoCase(base, ext)) { base.resize(base.size() - std::strlen(ext)); break; }
+        if (os::EndsWithNoCase(base, ext)) {
+            base.resize(base.size() - std::strlen(ext));
+            break;
+        }
     return base;
 }
 
-bool IsLive(HMODULE m) {
-    return m && std::find(Loaded().begin(), Loaded().end(), m) != Loaded().end();
-}
+bool IsLive(HMODULE m) { return m && std::find(Loaded().begin(), Loaded().end(), m) != Loaded().end(); }
 
 }  // namespace
 
@@ -91,7 +101,10 @@ HMODULE LoadLibrary(const char* name) {
         return nullptr;
     }
     for (ModuleObj* m : Loaded())
-        if (m->path == path) { ++m->refs; return m; }
+        if (m->path == path) {
+            ++m->refs;
+            return m;
+        }
     // An absolute path: the dynamic loader searches nothing else.
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
@@ -152,9 +165,12 @@ void* GetProcAddress(HMODULE m, const char* name) {
 
 DWORD GetModuleFileName(HMODULE m, char* buf, DWORD size) {
     std::string path;
-    if (!m) path = ProgramPath();
-    else if (IsLive(m)) path = m->path;
-    else return 0;
+    if (!m)
+        path = ProgramPath();
+    else if (IsLive(m))
+        path = m->path;
+    else
+        return 0;
     if (!buf || size == 0) return 0;
     if (path.size() >= size) {
         // Cut and terminated; the full size tells the caller it was cut.

@@ -28,20 +28,18 @@ int CallModalHook(const ModalRequest& req) {
     if (!h) return -1;
     try {
         return h(req);
-    } catch (...) {
-        return -1;
-    }
+    } catch (...) { return -1; }
 }
 
 int DefaultMessageBoxAnswer(UINT type) {
     // A default button the box does not have falls back to its first.
     static const int buttons[][3] = {
-        {IDOK, IDOK, IDOK},                // MB_OK
-        {IDOK, IDCANCEL, IDOK},            // MB_OKCANCEL
-        {IDABORT, IDRETRY, IDIGNORE},      // MB_ABORTRETRYIGNORE
-        {IDYES, IDNO, IDCANCEL},           // MB_YESNOCANCEL
-        {IDYES, IDNO, IDYES},              // MB_YESNO
-        {IDRETRY, IDCANCEL, IDRETRY},      // MB_RETRYCANCEL
+        {IDOK, IDOK, IDOK},            // MB_OK
+        {IDOK, IDCANCEL, IDOK},        // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE},  // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL},       // MB_YESNOCANCEL
+        {IDYES, IDNO, IDYES},          // MB_YESNO
+        {IDRETRY, IDCANCEL, IDRETRY},  // MB_RETRYCANCEL
     };
     UINT kind = type & MB_TYPEMASK;
     if (kind > 5) kind = 0;

@@ -98,8 +98,12 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents) {
     while (ok && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else { p += n; left -= size_t(n); }
+        if (n <= 0)
+            ok = false;
+        else {
+            p += n;
+            left -= size_t(n);
+        }
     }
     if (ok && ::fchmod(fd, mode) != 0) ok = false;
     if (ok && ::fsync(fd) != 0) ok = false;
@@ -191,9 +195,12 @@ std::string FindPathNoCase(const std::string& path) {
     for (const std::string& part : SplitComponents(norm)) {
         std::string hit = MatchInFolder(cur, part);
         if (hit.empty()) return {};
-        if (cur.empty()) cur = hit;
-        else if (cur == "/") cur += hit;
-        else cur += "/" + hit;
+        if (cur.empty())
+            cur = hit;
+        else if (cur == "/")
+            cur += hit;
+        else
+            cur += "/" + hit;
     }
     if (!norm.empty() && norm.back() == '/' && cur != "/") cur += "/";
     return cur;
@@ -247,9 +254,7 @@ std::string UserConfigFolder() {
     return PathJoin(PathJoin(UserHomeFolder(), ".config"), "brevinor");
 }
 
-std::string InstallDataFolder() {
-    return PathJoin(PathJoin(PathDirectory(ProgramFolder()), "share"), "brevinor");
-}
+std::string InstallDataFolder() { return PathJoin(PathJoin(PathDirectory(ProgramFolder()), "share"), "brevinor"); }
 
 std::string WindowsDirectory() { return UserConfigFolder(); }
 

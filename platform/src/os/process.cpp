@@ -32,9 +32,15 @@ struct Child {
     bool terminated = false;  // exit code given to TerminateProcess
     int terminateCode = 0;
 };
-std::map<int, Child>& Children() { static std::map<int, Child> m; return m; }
+std::map<int, Child>& Children() {
+    static std::map<int, Child> m;
+    return m;
+}
 // Closed while still running: reaped whenever we pass by, so they leave no zombie.
-std::map<int, Child>& Detached() { static std::map<int, Child> m; return m; }
+std::map<int, Child>& Detached() {
+    static std::map<int, Child> m;
+    return m;
+}
 
 int DecodeStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -47,7 +53,8 @@ bool Poll(int pid, Child& c, bool block) {
     if (c.reaped) return true;
     int status = 0;
     pid_t r;
-    do r = ::waitpid(pid, &status, block ? 0 : WNOHANG); while (r < 0 && errno == EINTR);
+    do r = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+    while (r < 0 && errno == EINTR);
     if (r == pid) {
         c.reaped = true;
         c.exitCode = c.terminated ? c.terminateCode : DecodeStatus(status);
@@ -119,8 +126,7 @@ bool StartProcess(const std::vector<std::string>& argv, ProcessInfo* out, const 
     }
 
     std::vector<std::string> args = argv;
-    if (os::EndsWithNoCase(args[0], ".exe") && !os::EndsWithNoCase(program, ".exe"))
-        args[0].resize(args[0].size() - 4);
+    if (os::EndsWithNoCase(args[0], ".exe") && !os::EndsWithNoCase(program, ".exe")) args[0].resize(args[0].size() - 4);
     std::vector<char*> cargv;
     for (std::string& a : args) cargv.push_back(a.data());
     cargv.push_back(nullptr);

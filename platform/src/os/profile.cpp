@@ -35,11 +35,13 @@ Ini Load(const char* file) {
 
 bool Save(const Ini& ini) {
     std::string text;
-    for (const std::string& l : ini.lines) { text += l; text += '\n'; }
+    for (const std::string& l : ini.lines) {
+        text += l;
+        text += '\n';
+    }
     std::string dir = PathDirectory(ini.path);
     // The Windows directory is made on the first write; other folders must exist.
-    if (!dir.empty() && !DirectoryExists(dir) && dir == NormalizePath(WindowsDirectory()))
-        os::MakeFolders(dir);
+    if (!dir.empty() && !DirectoryExists(dir) && dir == NormalizePath(WindowsDirectory())) os::MakeFolders(dir);
     return os::WriteFileAtomic(ini.path, text);
 }
 
@@ -57,7 +59,9 @@ bool IsComment(std::string_view line) {
     return t.empty() || t[0] == ';';
 }
 
-struct Entry { std::string_view key, value; };
+struct Entry {
+    std::string_view key, value;
+};
 
 std::optional<Entry> KeyLine(std::string_view line) {
     if (IsComment(line) || SectionName(line)) return std::nullopt;
@@ -72,7 +76,9 @@ std::string_view Unquote(std::string_view v) {
 }
 
 // [begin, end) of the body of the first section of that name; begin is the header line.
-struct Range { size_t header, end; };
+struct Range {
+    size_t header, end;
+};
 
 std::optional<Range> FindSection(const Ini& ini, std::string_view name) {
     for (size_t i = 0; i < ini.lines.size(); ++i) {
@@ -94,7 +100,10 @@ std::optional<size_t> FindKey(const Ini& ini, const Range& r, std::string_view k
 // Copies NUL-separated names into buf with the double NUL; truncation as Windows does it.
 DWORD CopyList(const std::vector<std::string>& items, char* buf, DWORD size) {
     if (!buf || size == 0) return 0;
-    if (size == 1) { buf[0] = 0; return 0; }
+    if (size == 1) {
+        buf[0] = 0;
+        return 0;
+    }
     DWORD pos = 0;
     for (const std::string& s : items) {
         if (pos + s.size() + 1 > size - 1) {

@@ -30,9 +30,18 @@ constexpr DWORD REG_CREATED_NEW_KEY_ = 1, REG_OPENED_EXISTING_KEY_ = 2;
 const char* const kMachineRoot = "HKEY_LOCAL_MACHINE";
 const char* const kUserRoot = "HKEY_CURRENT_USER";
 
-std::string& MachineOverride() { static std::string s; return s; }
-std::string& UserOverride() { static std::string s; return s; }
-std::set<RegKeyObj*>& LiveKeys() { static std::set<RegKeyObj*> s; return s; }
+std::string& MachineOverride() {
+    static std::string s;
+    return s;
+}
+std::string& UserOverride() {
+    static std::string s;
+    return s;
+}
+std::set<RegKeyObj*>& LiveKeys() {
+    static std::set<RegKeyObj*> s;
+    return s;
+}
 
 struct Value {
     std::string name;
@@ -76,15 +85,19 @@ bool SplitRoot(const std::string& full, bool defaultMachine, bool* machine, std:
     std::string first = clean.substr(0, cut);
     std::string rest = cut == std::string::npos ? std::string() : clean.substr(cut + 1);
     if (EqualNoCase(first, kMachineRoot) || EqualNoCase(first, "HKLM")) {
-        *machine = true; *path = rest;
+        *machine = true;
+        *path = rest;
     } else if (EqualNoCase(first, kUserRoot) || EqualNoCase(first, "HKCU")) {
-        *machine = false; *path = rest;
+        *machine = false;
+        *path = rest;
     } else if (EqualNoCase(first, "HKEY_CLASSES_ROOT") || EqualNoCase(first, "HKCR")) {
-        *machine = true; *path = JoinKey("Software\\Classes", rest);
+        *machine = true;
+        *path = JoinKey("Software\\Classes", rest);
     } else if (EqualNoCase(first, "HKEY_USERS") || EqualNoCase(first, "HKEY_CURRENT_CONFIG")) {
         return false;
     } else {
-        *machine = defaultMachine; *path = clean;
+        *machine = defaultMachine;
+        *path = clean;
     }
     return true;
 }
@@ -101,7 +114,10 @@ std::optional<std::string> ParseQuoted(const std::string& s, size_t& i) {
     std::string out;
     for (++i; i < s.size(); ++i) {
         char c = s[i];
-        if (c == '"') { ++i; return out; }
+        if (c == '"') {
+            ++i;
+            return out;
+        }
         if (c == '\\' && i + 1 < s.size()) {
             char n = s[++i];
             out.push_back(n == 'n' ? '\n' : n == 'r' ? '\r' : n == '0' ? '\0' : n);
@@ -115,11 +131,17 @@ std::optional<std::string> ParseQuoted(const std::string& s, size_t& i) {
 std::string Quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '\\' || c == '"') { out += '\\'; out += c; }
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\0') out += "\\0";
-        else out += c;
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -127,11 +149,18 @@ std::string Quote(const std::string& s) {
 bool ParseHexBytes(const std::string& s, std::vector<BYTE>* out) {
     int hi = -1;
     for (char c : s) {
-        if (c == ',' || c == ' ' || c == '\t' || c == '\\') { if (hi >= 0) return false; continue; }
+        if (c == ',' || c == ' ' || c == '\t' || c == '\\') {
+            if (hi >= 0) return false;
+            continue;
+        }
         int d = HexDigit(c);
         if (d < 0) return false;
-        if (hi < 0) hi = d;
-        else { out->push_back(BYTE(hi * 16 + d)); hi = -1; }
+        if (hi < 0)
+            hi = d;
+        else {
+            out->push_back(BYTE(hi * 16 + d));
+            hi = -1;
+        }
     }
     return hi < 0;
 }
@@ -226,8 +255,10 @@ Store LoadFile(const std::string& file, bool machineFile) {
         }
         if (!cur) continue;
         if (auto v = ParseValueLine(line)) {
-            if (Value* old = FindValue(*cur, v->name)) *old = std::move(*v);
-            else cur->values.push_back(std::move(*v));
+            if (Value* old = FindValue(*cur, v->name))
+                *old = std::move(*v);
+            else
+                cur->values.push_back(std::move(*v));
         }
     }
     return st;
@@ -323,7 +354,11 @@ std::vector<Value> MergedValues(bool machine, const std::string& path) {
         for (Value& v : k->values) {
             bool replaced = false;
             for (Value& o : out)
-                if (EqualNoCase(o.name, v.name)) { o = v; replaced = true; break; }
+                if (EqualNoCase(o.name, v.name)) {
+                    o = v;
+                    replaced = true;
+                    break;
+                }
             if (!replaced) out.push_back(v);
         }
     return out;
@@ -347,9 +382,18 @@ std::vector<std::string> SubKeys(bool machine, const std::string& path) {
 }
 
 RegKeyObj* Resolve(HKEY h, RegKeyObj* scratch) {
-    if (h == HKEY_LOCAL_MACHINE) { *scratch = RegKeyObj{0x5245474B, true, "", KEY_ALL_ACCESS}; return scratch; }
-    if (h == HKEY_CURRENT_USER) { *scratch = RegKeyObj{0x5245474B, false, "", KEY_ALL_ACCESS}; return scratch; }
-    if (h == HKEY_CLASSES_ROOT) { *scratch = RegKeyObj{0x5245474B, true, "Software\\Classes", KEY_ALL_ACCESS}; return scratch; }
+    if (h == HKEY_LOCAL_MACHINE) {
+        *scratch = RegKeyObj{0x5245474B, true, "", KEY_ALL_ACCESS};
+        return scratch;
+    }
+    if (h == HKEY_CURRENT_USER) {
+        *scratch = RegKeyObj{0x5245474B, false, "", KEY_ALL_ACCESS};
+        return scratch;
+    }
+    if (h == HKEY_CLASSES_ROOT) {
+        *scratch = RegKeyObj{0x5245474B, true, "Software\\Classes", KEY_ALL_ACCESS};
+        return scratch;
+    }
     if (!h || !LiveKeys().count(h)) return nullptr;
     return h;
 }
@@ -364,8 +408,14 @@ LSTATUS CopyData(const Value& v, DWORD* type, BYTE* data, DWORD* size) {
     if (type) *type = v.type;
     DWORD need = DWORD(v.data.size());
     if (!size) return data ? ERROR_INVALID_PARAMETER_ : ERROR_SUCCESS;
-    if (!data) { *size = need; return ERROR_SUCCESS; }
-    if (*size < need) { *size = need; return ERROR_MORE_DATA; }
+    if (!data) {
+        *size = need;
+        return ERROR_SUCCESS;
+    }
+    if (*size < need) {
+        *size = need;
+        return ERROR_MORE_DATA;
+    }
     if (need) std::memcpy(data, v.data.data(), need);
     *size = need;
     return ERROR_SUCCESS;
@@ -452,8 +502,10 @@ LSTATUS RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE*
         u.keys.push_back(Key{k->machine, k->path, {}});
         uk = &u.keys.back();
     }
-    if (Value* old = FindValue(*uk, v.name)) *old = std::move(v);
-    else uk->values.push_back(std::move(v));
+    if (Value* old = FindValue(*uk, v.name))
+        *old = std::move(v);
+    else
+        uk->values.push_back(std::move(v));
     return SaveUser(u) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
@@ -504,18 +556,23 @@ LSTATUS RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*,
     if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
     const Value& v = values[index];
     if (LSTATUS s = CopyName(v.name, name, nameSize); s != ERROR_SUCCESS) return s;
-    if (!data && !dataSize) { if (type) *type = v.type; return ERROR_SUCCESS; }
+    if (!data && !dataSize) {
+        if (type) *type = v.type;
+        return ERROR_SUCCESS;
+    }
     return CopyData(v, type, data, dataSize);
 }
 
-LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char* cls, DWORD* clsSize,
-                     void*) {
+LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char* cls, DWORD* clsSize, void*) {
     RegKeyObj scratch;
     RegKeyObj* k = Resolve(key, &scratch);
     if (!k) return ERROR_INVALID_HANDLE;
     std::vector<std::string> keys = SubKeys(k->machine, k->path);
     if (index >= keys.size()) return ERROR_NO_MORE_ITEMS;
-    if (cls && clsSize && *clsSize) { cls[0] = 0; *clsSize = 0; }
+    if (cls && clsSize && *clsSize) {
+        cls[0] = 0;
+        *clsSize = 0;
+    }
     return CopyName(keys[index], name, nameSize);
 }
 

@@ -46,11 +46,12 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         default: return 0;
         }
     case WM_PAINT:
-        if (g_defPaint) g_defPaint(w);
-        else ValidateRect(w, nullptr);
+        if (g_defPaint)
+            g_defPaint(w);
+        else
+            ValidateRect(w, nullptr);
         return 0;
-    case WM_ERASEBKGND:
-        return g_defEraseBackground ? g_defEraseBackground(w, reinterpret_cast<HDC>(wp)) : 0;
+    case WM_ERASEBKGND: return g_defEraseBackground ? g_defEraseBackground(w, reinterpret_cast<HDC>(wp)) : 0;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
         if (!pos) return 0;
@@ -112,8 +113,7 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_SETFONT:
-    case WM_GETFONT:
-        return 0;
+    case WM_GETFONT: return 0;
     default: break;
     }
     if (g_defWindowProcExt) {

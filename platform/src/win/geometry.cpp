@@ -164,8 +164,10 @@ BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags
         zChanged = Reorder(w, wp.hwndInsertAfter);
     }
     const bool wasVisible = w->visible;
-    if ((fl & SWP_SHOWWINDOW) && !w->visible) w->visible = true;
-    else if ((fl & SWP_HIDEWINDOW) && w->visible) w->visible = false;
+    if ((fl & SWP_SHOWWINDOW) && !w->visible)
+        w->visible = true;
+    else if ((fl & SWP_HIDEWINDOW) && w->visible)
+        w->visible = false;
     SyncStyle(w);
     const bool shown = !wasVisible && w->visible, hidden = wasVisible && !w->visible;
 
@@ -186,8 +188,10 @@ BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags
         if (zChanged) s.backend->zOrderChanged(w);
     }
     if (sized) ClipUpdateToClient(w);
-    if (shown) InvalidateWhole(w, true, true);
-    else if (sized && w->visible && !(fl & SWP_NOREDRAW)) InvalidateAfterResize(w, old);
+    if (shown)
+        InvalidateWhole(w, true, true);
+    else if (sized && w->visible && !(fl & SWP_NOREDRAW))
+        InvalidateAfterResize(w, old);
     if (hidden) HideSideEffects(w);
     if (!IsLiveWindow(w)) return 1;
     if (!(fl & SWP_NOACTIVATE) && !w->parent && w->visible && !w->destroying) {
@@ -203,8 +207,7 @@ BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags
 
 void NotifyGeometry(HWND w, const RECT& r) {
     if (!IsLiveWindow(w)) return;
-    SetPosInternal(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE, true);
+    SetPosInternal(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE, true);
     // The procedure may have changed what the user did (WM_WINDOWPOSCHANGING): show the
     // core's rectangle.
     if (IsLiveWindow(w) && !SameRect(w->rect, r))
@@ -221,18 +224,27 @@ BOOL ShowWindow(HWND w, int cmd) {
         if (!was) return 0;
         SendMessage(w, WM_SHOWWINDOW, 0, 0);
         if (!IsLiveWindow(w)) return was;
-        SetPosInternal(w, nullptr, 0, 0, 0, 0,
-                       SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE, false);
+        SetPosInternal(w, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE,
+                       false);
         return was;
     }
     enum { Keep, Min, Max, Restore } state = Keep;
     bool activate = true;
     switch (cmd) {
     case SW_SHOWMINIMIZED: state = Min; break;
-    case SW_MINIMIZE: state = Min; activate = false; break;
-    case SW_SHOWMINNOACTIVE: state = Min; activate = false; break;
+    case SW_MINIMIZE:
+        state = Min;
+        activate = false;
+        break;
+    case SW_SHOWMINNOACTIVE:
+        state = Min;
+        activate = false;
+        break;
     case SW_SHOWMAXIMIZED: state = Max; break;
-    case SW_SHOWNOACTIVATE: state = Restore; activate = false; break;
+    case SW_SHOWNOACTIVATE:
+        state = Restore;
+        activate = false;
+        break;
     case SW_SHOWNA: activate = false; break;
     case SW_SHOW: break;
     case SW_SHOWNORMAL:
@@ -259,8 +271,10 @@ BOOL ShowWindow(HWND w, int cmd) {
         if (!w->minimized) w->normalRect = w->rect;
         w->maximized = true;
         w->minimized = false;
-        if (w->parent) GetClientRect(w->parent, &r);
-        else r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (w->parent)
+            GetClientRect(w->parent, &r);
+        else
+            r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         stateChange = true;
     } else if (state == Restore && (w->minimized || w->maximized)) {
         w->minimized = w->maximized = false;
@@ -298,7 +312,8 @@ BOOL IsIconic(HWND w) { return IsLiveWindow(w) && w->minimized ? 1 : 0; }
 BOOL IsZoomed(HWND w) { return IsLiveWindow(w) && w->maximized ? 1 : 0; }
 
 BOOL MoveWindow(HWND w, int x, int y, int cx, int cy, BOOL repaint) {
-    return SetPosInternal(w, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT(SWP_NOREDRAW)), false);
+    return SetPosInternal(w, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT(SWP_NOREDRAW)),
+                          false);
 }
 
 BOOL SetWindowPos(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags) {
@@ -400,7 +415,8 @@ BOOL SetForegroundWindow(HWND w) {
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 BOOL BringWindowToTop(HWND w) {
-    return SetPosInternal(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | (IsLiveWindow(w) && w->parent ? UINT(SWP_NOACTIVATE) : 0u), false);
+    return SetPosInternal(w, HWND_TOP, 0, 0, 0, 0,
+                          SWP_NOMOVE | SWP_NOSIZE | (IsLiveWindow(w) && w->parent ? UINT(SWP_NOACTIVATE) : 0u), false);
 }
 
 HWND SetCapture(HWND w) {
@@ -481,43 +497,57 @@ int GetSystemMetrics(int index) {
     case SM_CYCAPTION: return 23;
     case SM_CXBORDER: return 1;
     case SM_CYBORDER: return 1;
-    case 7: case 8: return 3;              // SM_CXDLGFRAME, SM_CYDLGFRAME
-    case 9: case 10: return 17;            // SM_CYVTHUMB, SM_CXHTHUMB
-    case 11: case 12: return 32;           // SM_CXICON, SM_CYICON
-    case 13: case 14: return 32;           // SM_CXCURSOR, SM_CYCURSOR
+    case 7:
+    case 8: return 3;  // SM_CXDLGFRAME, SM_CYDLGFRAME
+    case 9:
+    case 10: return 17;  // SM_CYVTHUMB, SM_CXHTHUMB
+    case 11:
+    case 12: return 32;  // SM_CXICON, SM_CYICON
+    case 13:
+    case 14: return 32;  // SM_CXCURSOR, SM_CYCURSOR
     case SM_CYMENU: return 20;
-    case 16: return screen.cx;             // SM_CXFULLSCREEN
-    case 17: return screen.cy - 23;        // SM_CYFULLSCREEN
-    case 19: return 1;                     // SM_MOUSEPRESENT
-    case 20: case 21: return 17;           // SM_CYVSCROLL, SM_CXHSCROLL
-    case 28: return 136;                   // SM_CXMIN
-    case 29: return 39;                    // SM_CYMIN
-    case 30: case 31: return 23;           // SM_CXSIZE, SM_CYSIZE
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case 34: return 136;                   // SM_CXMINTRACK
-    case 35: return 39;                    // SM_CYMINTRACK
-    case 36: case 37: return 4;            // SM_CXDOUBLECLK, SM_CYDOUBLECLK
-    case 43: return 3;                     // SM_CMOUSEBUTTONS
-    case 45: case 46: return 2;            // SM_CXEDGE, SM_CYEDGE
-    case 49: case 50: return 16;           // SM_CXSMICON, SM_CYSMICON
+    case 16: return screen.cx;       // SM_CXFULLSCREEN
+    case 17: return screen.cy - 23;  // SM_CYFULLSCREEN
+    case 19: return 1;               // SM_MOUSEPRESENT
+    case 20:
+    case 21: return 17;   // SM_CYVSCROLL, SM_CXHSCROLL
+    case 28: return 136;  // SM_CXMIN
+    case 29: return 39;   // SM_CYMIN
+    case 30:
+    case 31: return 23;  // SM_CXSIZE, SM_CYSIZE
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case 34: return 136;  // SM_CXMINTRACK
+    case 35: return 39;   // SM_CYMINTRACK
+    case 36:
+    case 37: return 4;  // SM_CXDOUBLECLK, SM_CYDOUBLECLK
+    case 43: return 3;  // SM_CMOUSEBUTTONS
+    case 45:
+    case 46: return 2;  // SM_CXEDGE, SM_CYEDGE
+    case 49:
+    case 50: return 16;  // SM_CXSMICON, SM_CYSMICON
     case SM_CYSMCAPTION: return 17;
-    case 59: return screen.cx + 8;         // SM_CXMAXTRACK
-    case 60: return screen.cy + 8;         // SM_CYMAXTRACK
-    case 61: return screen.cx;             // SM_CXMAXIMIZED
-    case 62: return screen.cy;             // SM_CYMAXIMIZED
-    case 71: case 72: return 13;           // SM_CXMENUCHECK, SM_CYMENUCHECK
-    case 76: case 77: return 0;            // SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN
-    case 78: return screen.cx;             // SM_CXVIRTUALSCREEN
-    case 79: return screen.cy;             // SM_CYVIRTUALSCREEN
-    case 80: return 1;                     // SM_CMONITORS
+    case 59: return screen.cx + 8;  // SM_CXMAXTRACK
+    case 60: return screen.cy + 8;  // SM_CYMAXTRACK
+    case 61: return screen.cx;      // SM_CXMAXIMIZED
+    case 62: return screen.cy;      // SM_CYMAXIMIZED
+    case 71:
+    case 72: return 13;  // SM_CXMENUCHECK, SM_CYMENUCHECK
+    case 76:
+    case 77: return 0;          // SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN
+    case 78: return screen.cx;  // SM_CXVIRTUALSCREEN
+    case 79: return screen.cy;  // SM_CYVIRTUALSCREEN
+    case 80: return 1;          // SM_CMONITORS
     default: return 0;
     }
 }
 
 BOOL GetCursorPos(POINT* p) {
     if (!p) return 0;
-    if (WindowBackend* b = S().backend) *p = b->cursorPos();
-    else *p = POINT{0, 0};
+    if (WindowBackend* b = S().backend)
+        *p = b->cursorPos();
+    else
+        *p = POINT{0, 0};
     return 1;
 }
 

@@ -16,8 +16,8 @@ constexpr UINT kTypeBits = MF_BITMAP | MF_OWNERDRAW | MF_POPUP | MF_SEPARATOR | 
 constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
 
 struct MenuItem {
-    UINT type = 0;   // MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW, MF_BITMAP, breaks, MFT_RADIOCHECK
-    UINT state = 0;  // MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_HILITE, MF_DEFAULT
+    UINT type = 0;    // MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW, MF_BITMAP, breaks, MFT_RADIOCHECK
+    UINT state = 0;   // MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_HILITE, MF_DEFAULT
     UINT_PTR id = 0;  // the command id; the submenu's handle for an item made with MF_POPUP
     HMENU sub = nullptr;
     std::string text;
@@ -27,9 +27,9 @@ struct MenuItem {
 
 }  // namespace core
 
-using core::MenuItem;
-using core::kTypeBits;
 using core::kStateBits;
+using core::kTypeBits;
+using core::MenuItem;
 
 struct MenuObj {
     std::uint32_t magic = 0x4D454E55;
@@ -154,8 +154,10 @@ void Destroy(HMENU m, int depth) {
         }
     auto& sys = SystemMenus();
     for (auto it = sys.begin(); it != sys.end();)
-        if (it->second == m) it = sys.erase(it);
-        else ++it;
+        if (it->second == m)
+            it = sys.erase(it);
+        else
+            ++it;
     m->magic = 0;
     Free(m);
 }
@@ -298,8 +300,10 @@ DWORD CheckMenuItem(HMENU m, UINT id, UINT flags) {
     if (!FindItem(m, id, flags, f)) return DWORD(-1);
     MenuItem& it = f.item();
     const DWORD prev = it.state & MF_CHECKED;
-    if (flags & MF_CHECKED) it.state |= MF_CHECKED;
-    else it.state &= ~UINT(MF_CHECKED);
+    if (flags & MF_CHECKED)
+        it.state |= MF_CHECKED;
+    else
+        it.state &= ~UINT(MF_CHECKED);
     return prev;
 }
 
@@ -345,8 +349,10 @@ BOOL CheckMenuRadioItem(HMENU m, UINT first, UINT last, UINT check, UINT flags) 
 BOOL HiliteMenuItem(HWND, HMENU m, UINT id, UINT flags) {
     Found f;
     if (!FindItem(m, id, flags, f)) return 0;
-    if (flags & MF_HILITE) f.item().state |= MF_HILITE;
-    else f.item().state &= ~UINT(MF_HILITE);
+    if (flags & MF_HILITE)
+        f.item().state |= MF_HILITE;
+    else
+        f.item().state &= ~UINT(MF_HILITE);
     return 1;
 }
 
@@ -386,16 +392,20 @@ bool ApplyInfo(MenuItem& it, const MENUITEMINFO& info) {
     if (mask & MIIM_SUBMENU) {
         if (info.hSubMenu && !LiveMenu(info.hSubMenu)) return false;
         it.sub = info.hSubMenu;
-        if (it.sub) it.type |= MF_POPUP;
-        else it.type &= ~UINT(MF_POPUP);
+        if (it.sub)
+            it.type |= MF_POPUP;
+        else
+            it.type &= ~UINT(MF_POPUP);
     }
     if (mask & (MIIM_TYPE | MIIM_FTYPE)) {
         it.type = (it.type & MF_POPUP) | (info.fType & kTypeBits & ~UINT(MF_POPUP));
         if (it.type & MF_SEPARATOR) it.text.clear();
     }
     if (mask & MIIM_TYPE) {
-        if (it.type & (MF_OWNERDRAW | MF_BITMAP)) it.data = reinterpret_cast<std::uintptr_t>(info.dwTypeData);
-        else if (!(it.type & MF_SEPARATOR)) it.text = info.dwTypeData ? info.dwTypeData : "";
+        if (it.type & (MF_OWNERDRAW | MF_BITMAP))
+            it.data = reinterpret_cast<std::uintptr_t>(info.dwTypeData);
+        else if (!(it.type & MF_SEPARATOR))
+            it.text = info.dwTypeData ? info.dwTypeData : "";
     }
     if (mask & MIIM_STRING) it.text = info.dwTypeData ? info.dwTypeData : "";
     if (mask & MIIM_STATE) it.state = info.fState & kStateBits;

@@ -52,7 +52,8 @@ RECT Intersect(const RECT& a, const RECT& b) {
 }
 
 RECT Union(const RECT& a, const RECT& b) {
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
 }
 
 HWND SearchPaint(HWND w, HWND filter, const PumpCtx* ctx) {
@@ -297,8 +298,10 @@ BOOL PostMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 void PostInputMessage(const MSG& m, bool front) {
     if (m.hwnd && !IsLiveWindow(m.hwnd)) return;
-    if (front) S().posted.push_front(m);
-    else S().posted.push_back(m);
+    if (front)
+        S().posted.push_front(m);
+    else
+        S().posted.push_back(m);
     Wake();
 }
 
@@ -364,10 +367,12 @@ void (*g_translateKey)(const MSG& m) = nullptr;
 
 BOOL TranslateMessage(const MSG& m) {
     switch (m.message) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
         if (g_translateKey) g_translateKey(m);
         return 1;
-    case WM_KEYUP: case WM_SYSKEYUP: return 1;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: return 1;
     default: return 0;
     }
 }
@@ -380,8 +385,7 @@ void WaitMessage() {
         b->processEvents(timeout);
         return;
     }
-    while (HeadlessWait(timeout) && !PeekInternal(&m, nullptr, 0, 0, false, nullptr)) {
-    }
+    while (HeadlessWait(timeout) && !PeekInternal(&m, nullptr, 0, 0, false, nullptr)) {}
 }
 
 void PumpMessages() {
@@ -447,7 +451,7 @@ UINT_PTR SetTimer(HWND w, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     if (!w) {
         // A thread timer keeps its id when that id names one already; otherwise a new id.
         bool exists = id != 0 && std::any_of(s.timers.begin(), s.timers.end(),
-                                              [id](const Timer& t) { return !t.hwnd && t.id == id; });
+                                             [id](const Timer& t) { return !t.hwnd && t.id == id; });
         if (!exists) {
             for (;;) {
                 id = s.nextThreadTimerId++;
@@ -515,12 +519,17 @@ BOOL ValidateRect(HWND w, const RECT* r) {
     RECT u = w->update;
     const RECT v = *r;
     if (v.left <= u.left && v.right >= u.right) {
-        if (v.top <= u.top && v.bottom >= u.bottom) u = RECT{};
-        else if (v.top <= u.top && v.bottom > u.top) u.top = v.bottom;
-        else if (v.bottom >= u.bottom && v.top < u.bottom) u.bottom = v.top;
+        if (v.top <= u.top && v.bottom >= u.bottom)
+            u = RECT{};
+        else if (v.top <= u.top && v.bottom > u.top)
+            u.top = v.bottom;
+        else if (v.bottom >= u.bottom && v.top < u.bottom)
+            u.bottom = v.top;
     } else if (v.top <= u.top && v.bottom >= u.bottom) {
-        if (v.left <= u.left && v.right > u.left) u.left = v.right;
-        else if (v.right >= u.right && v.left < u.right) u.right = v.left;
+        if (v.left <= u.left && v.right > u.left)
+            u.left = v.right;
+        else if (v.right >= u.right && v.left < u.right)
+            u.right = v.left;
     }
     if (EmptyRect(u)) {
         w->hasUpdate = false;

@@ -155,8 +155,10 @@ void Finalize(HWND w) {
     // Children made during WM_NCDESTROY go too.
     while (!w->children.empty()) {
         HWND k = w->children.front();
-        if (Live(k)) Finalize(k);
-        else Unlink(k);
+        if (Live(k))
+            Finalize(k);
+        else
+            Unlink(k);
     }
     DropWindowMessages(w);
     w->props.clear();
@@ -271,8 +273,10 @@ void SetAsyncKeyDown(int vk, bool down) { SetKeyIn(S().asyncKeys, vk, down); }
 
 void KeyMessageTaken(const MSG& m) {
     if (m.lPrivate != kUserKeyInput) return;
-    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) SetKeyIn(S().keys, int(m.wParam), true);
-    else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) SetKeyIn(S().keys, int(m.wParam), false);
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
+        SetKeyIn(S().keys, int(m.wParam), true);
+    else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP)
+        SetKeyIn(S().keys, int(m.wParam), false);
 }
 
 HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(&g_programInstanceTag); }
@@ -405,8 +409,8 @@ HWND GetDesktopWindow() {
 
 // ---- creation and destruction ----
 
-HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                    int cx, int cy, HWND parent, HMENU menuOrId, HINSTANCE inst, void* createParam) {
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int cx, int cy,
+                    HWND parent, HMENU menuOrId, HINSTANCE inst, void* createParam) {
     State& s = S();
     ClassObj* cls = FindClass(className, inst);
     if (!cls) return nullptr;
@@ -458,8 +462,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     w->normalRect = w->rect;
     SyncStyle(w);
 
-    if (child) parent->children.push_back(w);
-    else s.topLevel.push_back(w);
+    if (child)
+        parent->children.push_back(w);
+    else
+        s.topLevel.push_back(w);
     s.live.insert(w);
     CallGuard guard(w);
     if (s.backend) s.backend->created(w);
@@ -507,8 +513,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
             w->minimized = true;
         } else {
             w->maximized = true;
-            if (w->parent) GetClientRect(w->parent, &r);
-            else r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+            if (w->parent)
+                GetClientRect(w->parent, &r);
+            else
+                r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         }
         SyncStyle(w);
         SetPosInternal(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -517,8 +525,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     }
     if (style & WS_VISIBLE) {
         int cmd = SW_SHOW;
-        if (w->parent) cmd = SW_SHOWNA;  // children are not activated
-        else if (w->minimized) cmd = SW_SHOWMINNOACTIVE;
+        if (w->parent)
+            cmd = SW_SHOWNA;  // children are not activated
+        else if (w->minimized)
+            cmd = SW_SHOWMINNOACTIVE;
         ShowWindow(w, cmd);
         if (!IsLiveWindow(w)) return nullptr;
     }
@@ -532,8 +542,8 @@ BOOL DestroyWindow(HWND w) {
     w->destroying = true;
     // Hidden first: focus and activation move on.
     if (w->visible) {
-        SetPosInternal(w, nullptr, 0, 0, 0, 0,
-                       SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE, false);
+        SetPosInternal(w, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE,
+                       false);
         if (!IsLiveWindow(w)) return 1;
     } else if (s.active == w) {
         ActivateOther(w);

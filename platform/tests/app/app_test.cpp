@@ -71,11 +71,12 @@ public:
     bool toolEnabled = true;
     int toolRuns = 0, newRuns = 0;
     const MessageMap* GetMessageMap() const override {
-        static const MessageMap map{MDIFrameWnd::GetMessageMap(), {
-            MapCommand(40001, &MainFrame::OnTool),
-            MapUpdate(40001, &MainFrame::OnUpdateTool),
-            MapUpdate(ID_INDICATOR_CAPS, &MainFrame::OnUpdateCaps),
-        }};
+        static const MessageMap map{MDIFrameWnd::GetMessageMap(),
+                                    {
+                                        MapCommand(40001, &MainFrame::OnTool),
+                                        MapUpdate(40001, &MainFrame::OnUpdateTool),
+                                        MapUpdate(ID_INDICATOR_CAPS, &MainFrame::OnUpdateCaps),
+                                    }};
         return &map;
     }
     int OnCreate(CREATESTRUCT* cs) override {
@@ -87,7 +88,10 @@ public:
         return 0;
     }
     void OnTool() { ++toolRuns; }
-    void OnUpdateTool(CmdUI* ui) { ui->Enable(toolEnabled); ui->SetCheck(toolRuns > 0); }
+    void OnUpdateTool(CmdUI* ui) {
+        ui->Enable(toolEnabled);
+        ui->SetCheck(toolRuns > 0);
+    }
     void OnUpdateCaps(CmdUI* ui) { ui->Enable(FALSE); }
 };
 
@@ -327,8 +331,9 @@ TEST_F(AppTest, ResourcesAlongTheModuleChain) {
     SetLibraryFolder(BRV_TEST_MODULE_DIR);
     HMODULE mod = LoadLibrary("PlatTestMod");
     ASSERT_NE(mod, nullptr);
-    static const char text[] = "STRINGTABLE\n 900 \"from the module\"\n 901 \"only here\"\nEND\n"
-                               "MENU \"Named\"\n POPUP \"&Edit\"\n  ITEM \"&Cut\" 57635\n END\nEND\n";
+    static const char text[] =
+        "STRINGTABLE\n 900 \"from the module\"\n 901 \"only here\"\nEND\n"
+        "MENU \"Named\"\n POPUP \"&Edit\"\n  ITEM \"&Cut\" 57635\n END\nEND\n";
     ASSERT_TRUE(RegisterModuleResources(GetProcAddress(mod, "PlatTestAdd"), text, nullptr, 0));
     EXPECT_EQ(LoadStringText(900, mod), "from the module");
     EXPECT_EQ(LoadStringText(900), "from the program");  // the program comes before other modules
@@ -395,7 +400,11 @@ TEST_F(AppTest, CommandLineSwitchesStartWithADashOnly) {
             CommandLineInfo::ParseParam(p, flag, last);
         }
     };
-    struct Case { std::vector<const char*> args; std::vector<std::string> seen; const char* file; } cases[] = {
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<std::string> seen;
+        const char* file;
+    } cases[] = {
         {{"/tmp/x.sch"}, {"file /tmp/x.sch (last)"}, "/tmp/x.sch"},
         {{"-c", "script"}, {"switch c", "file script (last)"}, "script"},
         {{"-b", "/tmp/x.sch"}, {"switch b", "file /tmp/x.sch (last)"}, "/tmp/x.sch"},

@@ -40,8 +40,8 @@ protected:
         wc.lpfnWndProc = ParentProc;
         wc.lpszClassName = "CommCtrlParent";
         RegisterClass(wc);
-        parent = CreateWindowEx(0, "CommCtrlParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                                nullptr, nullptr);
+        parent = CreateWindowEx(0, "CommCtrlParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                                nullptr);
         g_seen.clear();
     }
     void TearDown() override { ResetWindowsForTests(); }
@@ -57,7 +57,7 @@ TEST_F(CommCtrl, TrackbarReportsWhatTheUserDoes) {
     EXPECT_EQ(SendMessage(tb, TBM_GETRANGEMAX, 0, 0), 11);
     SendMessage(tb, TBM_SETPOS, 1, 40);
     EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 11);  // kept in range
-    EXPECT_TRUE(g_seen.empty());                      // the program's own moves are not reported
+    EXPECT_TRUE(g_seen.empty());                       // the program's own moves are not reported
 
     SendMessage(tb, WM_KEYDOWN, VK_LEFT, 0);
     EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 10);
@@ -80,8 +80,8 @@ TEST_F(CommCtrl, TrackbarReportsWhatTheUserDoes) {
 }
 
 TEST_F(CommCtrl, ToolTipsPickTheToolUnderTheMouse) {
-    HWND tip = CreateWindowEx(0, kToolTipClass, "", WS_POPUP | DWORD(TTS_ALWAYSTIP), 0, 0, 0, 0, parent, nullptr, nullptr,
-                              nullptr);
+    HWND tip = CreateWindowEx(0, kToolTipClass, "", WS_POPUP | DWORD(TTS_ALWAYSTIP), 0, 0, 0, 0, parent, nullptr,
+                              nullptr, nullptr);
     HWND button = CreateWindowEx(0, "CommCtrlParent", "", WS_CHILD, 0, 0, 20, 20, parent, nullptr, nullptr, nullptr);
     TOOLINFO ti;
     ti.uFlags = TTF_IDISHWND;

@@ -35,15 +35,21 @@ LOGFONT Font(const char* face, LONG height, LONG weight, BYTE italic) {
 }  // namespace
 
 TEST(ChooseColor, AnsweredThroughTheHook) {
-    struct Case { int button; bool answer; BOOL result; COLORREF color; } cases[] = {
+    struct Case {
+        int button;
+        bool answer;
+        BOOL result;
+        COLORREF color;
+    } cases[] = {
         {IDOK, true, TRUE, RGB(10, 20, 30)},
-        {IDOK, false, TRUE, RGB(200, 100, 50)},     // the initial colour
+        {IDOK, false, TRUE, RGB(200, 100, 50)},      // the initial colour
         {IDCANCEL, true, FALSE, RGB(200, 100, 50)},  // unchanged
     };
     RegisterClassLibraryClasses();
     HWND owner = CreateWindowEx(0, kWndClass, "owner", 0, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     for (const Case& c : cases) {
-        Answering hook(c.button, c.answer ? std::function<void()>([] { AnswerChooseColor(RGB(10, 20, 30)); }) : nullptr);
+        Answering hook(c.button,
+                       c.answer ? std::function<void()>([] { AnswerChooseColor(RGB(10, 20, 30)); }) : nullptr);
         COLORREF custom[16] = {};
         custom[3] = RGB(1, 2, 3);
         CHOOSECOLOR cc;
@@ -88,13 +94,13 @@ TEST(ChooseFont, AnsweredThroughTheHook) {
     } cases[] = {
         // The answered height stands; a zero one follows the point size (-(14 x 96 / 72) = -19).
         {IDOK, true, TRUE, Font("Arial", -19, FW_BOLD, 1), 140},
-        {IDOK, false, TRUE, initial, 120},     // the font the dialog started with, 12 points
-        {IDCANCEL, true, FALSE, initial, 0},   // unchanged
+        {IDOK, false, TRUE, initial, 120},    // the font the dialog started with, 12 points
+        {IDCANCEL, true, FALSE, initial, 0},  // unchanged
     };
     for (const Case& c : cases) {
-        Answering hook(c.button, c.answer ? std::function<void()>([] {
-            AnswerChooseFont(Font("Arial", 0, FW_BOLD, 1), 140);
-        }) : nullptr);
+        Answering hook(
+            c.button,
+            c.answer ? std::function<void()>([] { AnswerChooseFont(Font("Arial", 0, FW_BOLD, 1), 140); }) : nullptr);
         LOGFONT lf = initial;
         CHOOSEFONT cf;
         cf.lpLogFont = &lf;

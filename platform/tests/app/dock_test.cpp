@@ -16,10 +16,11 @@ public:
     std::vector<UINT> commands;
     bool bEnabled = true;
     const MessageMap* GetMessageMap() const override {
-        static const MessageMap map{FrameWnd::GetMessageMap(), {
-            MapCommandRange(kCmdA, kCmdC, &Frame::OnTool),
-            MapUpdate(kCmdB, &Frame::OnUpdateB),
-        }};
+        static const MessageMap map{FrameWnd::GetMessageMap(),
+                                    {
+                                        MapCommandRange(kCmdA, kCmdC, &Frame::OnTool),
+                                        MapUpdate(kCmdB, &Frame::OnUpdateB),
+                                    }};
         return &map;
     }
     void OnTool(UINT id) { commands.push_back(id); }

@@ -94,8 +94,8 @@ TEST_F(GdiBackend, PaintedWindowSavedAsPicture) {
     GetClientRect(w, &cr);
     EXPECT_EQ(img->width(), cr.right);
     EXPECT_EQ(img->height(), cr.bottom);
-    EXPECT_EQ(img->pixel(5, 5), 0xFFFF0000u);       // painted by WM_PAINT
-    EXPECT_EQ(img->pixel(50, 50), 0xFFFFFFFFu);     // erased with the class brush
+    EXPECT_EQ(img->pixel(5, 5), 0xFFFF0000u);    // painted by WM_PAINT
+    EXPECT_EQ(img->pixel(50, 50), 0xFFFFFFFFu);  // erased with the class brush
     const QString dir = QStringLiteral(BRV_BINARY_DIR "/test-output/platform_gdi");
     QDir().mkpath(dir);
     const QString file = dir + QStringLiteral("/painted.png");
@@ -114,9 +114,16 @@ TEST_F(GdiBackend, PaintedWindowSavedAsPicture) {
 }
 
 TEST_F(GdiBackend, MouseEventsBecomeMessages) {
-    struct { QEvent::Type type; Qt::MouseButton button; Qt::MouseButtons buttons; Qt::KeyboardModifiers mods;
-             UINT msg; WPARAM wp; } cases[] = {
-        {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT},
+    struct {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers mods;
+        UINT msg;
+        WPARAM wp;
+    } cases[] = {
+        {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier, WM_LBUTTONDOWN,
+         MK_LBUTTON | MK_SHIFT},
         {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, WM_LBUTTONUP, 0},
         {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton | Qt::LeftButton, Qt::ControlModifier,
          WM_RBUTTONDOWN, MK_RBUTTON | MK_LBUTTON | MK_CONTROL},
@@ -135,8 +142,8 @@ TEST_F(GdiBackend, MouseEventsBecomeMessages) {
         EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), 34);
     }
     // Without CS_DBLCLKS a double click is a second press.
-    HWND plain = CreateWindowEx(0, "GdiBackendTestNoDbl", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 50, 50,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND plain = CreateWindowEx(0, "GdiBackendTestNoDbl", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                nullptr, nullptr, nullptr);
     g_msgs.clear();
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 4), QPointF(3, 4), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -148,7 +155,14 @@ TEST_F(GdiBackend, MouseEventsBecomeMessages) {
 }
 
 TEST_F(GdiBackend, KeyEventsBecomeMessages) {
-    struct { int key; Qt::KeyboardModifiers mods; const char* text; UINT msg; WPARAM vk; int chr; } cases[] = {
+    struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        UINT msg;
+        WPARAM vk;
+        int chr;
+    } cases[] = {
         {Qt::Key_A, Qt::NoModifier, "a", WM_KEYDOWN, 'A', 'a'},
         {Qt::Key_7, Qt::NoModifier, "7", WM_KEYDOWN, '7', '7'},
         {Qt::Key_7, Qt::KeypadModifier, "7", WM_KEYDOWN, VK_NUMPAD0 + 7, '7'},
@@ -230,7 +244,11 @@ TEST_F(GdiBackend, CloseButtonSendsWmCloseAndWindowStays) {
 }
 
 TEST_F(GdiBackend, MessageBoxShowsAndAnswers) {
-    struct { UINT type; int press; int want; } cases[] = {
+    struct {
+        UINT type;
+        int press;
+        int want;
+    } cases[] = {
         {MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION, -1, IDNO},  // the default button
         {MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL},
         {MB_ABORTRETRYIGNORE | MB_ICONHAND, QMessageBox::Retry, IDRETRY},
@@ -242,8 +260,7 @@ TEST_F(GdiBackend, MessageBoxShowsAndAnswers) {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             seenText = box->text();
-            QAbstractButton* b = c.press < 0 ? box->defaultButton()
-                                             : box->button(QMessageBox::StandardButton(c.press));
+            QAbstractButton* b = c.press < 0 ? box->defaultButton() : box->button(QMessageBox::StandardButton(c.press));
             if (b) b->click();
         });
         EXPECT_EQ(MessageBox(w, "Proceed?", "Brevinor", c.type), c.want) << c.type;

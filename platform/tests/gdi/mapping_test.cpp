@@ -20,10 +20,14 @@ TEST(GdiDeviceCaps, ScreenAtNinetySixDpi) {
 
 // Fixed modes: a physical length in the mode's units lands on its pixels at 96 dpi, y up.
 TEST(GdiMapMode, FixedModesMeasurePhysicalLengths) {
-    struct { int mode; int units; double pixels; } cases[] = {
+    struct {
+        int mode;
+        int units;
+        double pixels;
+    } cases[] = {
         {MM_LOMETRIC, 1000, 1000 / 254.0 * 96},  // 100 mm
         {MM_HIMETRIC, 10000, 10000 / 2540.0 * 96},
-        {MM_LOENGLISH, 100, 96},                 // one inch
+        {MM_LOENGLISH, 100, 96},  // one inch
         {MM_HIENGLISH, 1000, 96},
         {MM_TWIPS, 1440, 96},
     };
@@ -77,7 +81,10 @@ TEST(GdiMapMode, IsotropicShrinksTheViewportExtent) {
 }
 
 TEST(GdiMapMode, AnisotropicWithOriginsBothWays) {
-    struct { POINT lp; POINT dp; } cases[] = {
+    struct {
+        POINT lp;
+        POINT dp;
+    } cases[] = {
         {{10, 20}, {5, 200}},
         {{20, 30}, {35, 180}},
         {{0, 0}, {-25, 240}},

@@ -46,8 +46,8 @@ protected:
         RegisterClass(wc);
     }
     HWND make(const char* cls) {
-        HWND w = CreateWindowEx(0, cls, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
-                                nullptr, nullptr);
+        HWND w = CreateWindowEx(0, cls, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr,
+                                nullptr);
         EXPECT_TRUE(w);
         g_fill = RGB(255, 0, 0);
         g_draw = true;

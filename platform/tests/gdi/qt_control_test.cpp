@@ -58,9 +58,11 @@ protected:
     }
     static void Click(QWidget* wg) {
         const QPointF at(8, wg->height() / 2.0);  // on the indicator
-        QMouseEvent press(QEvent::MouseButtonPress, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(wg, &press);
-        QMouseEvent rel(QEvent::MouseButtonRelease, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent rel(QEvent::MouseButtonRelease, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
         QCoreApplication::sendEvent(wg, &rel);
     }
     static void Type(QWidget* wg, const char* text) {
@@ -75,9 +77,12 @@ protected:
 };
 
 TEST_F(QtControl, ButtonsAreTheWidgetsTheirStyleAsksFor) {
-    struct { DWORD style; const char* qtClass; } cases[] = {
-        {BS_PUSHBUTTON, "QPushButton"}, {BS_DEFPUSHBUTTON, "QPushButton"}, {BS_AUTOCHECKBOX, "QCheckBox"},
-        {BS_3STATE, "QCheckBox"}, {BS_AUTORADIOBUTTON, "QRadioButton"}, {BS_GROUPBOX, "QGroupBox"},
+    struct {
+        DWORD style;
+        const char* qtClass;
+    } cases[] = {
+        {BS_PUSHBUTTON, "QPushButton"}, {BS_DEFPUSHBUTTON, "QPushButton"},    {BS_AUTOCHECKBOX, "QCheckBox"},
+        {BS_3STATE, "QCheckBox"},       {BS_AUTORADIOBUTTON, "QRadioButton"}, {BS_GROUPBOX, "QGroupBox"},
     };
     for (const auto& c : cases) {
         HWND b = make(kButtonClass, "&Apply", c.style, 100);
@@ -176,7 +181,10 @@ TEST_F(QtControl, ListAndComboShowTheirItemsAndReportTheUsersChoice) {
     SendMessage(list, LB_DELETESTRING, 0, 0);
     EXPECT_EQ(qlist->count(), 2);
 
-    struct { DWORD style; bool editable; } combos[] = {{CBS_DROPDOWNLIST, false}, {CBS_DROPDOWN, true}};
+    struct {
+        DWORD style;
+        bool editable;
+    } combos[] = {{CBS_DROPDOWNLIST, false}, {CBS_DROPDOWN, true}};
     int id = 410;
     for (const auto& c : combos) {
         HWND combo = make(kComboBoxClass, "", c.style, id, 100);
@@ -200,7 +208,11 @@ TEST_F(QtControl, ListAndComboShowTheirItemsAndReportTheUsersChoice) {
 
 // The widget takes each change of the items as it comes: what it shows is the control's list.
 TEST_F(QtControl, ListWidgetsFollowEveryChangeOfTheItems) {
-    struct Kind { const char* cls; DWORD style; UINT add, insert, del, reset, count, len, text; } kinds[] = {
+    struct Kind {
+        const char* cls;
+        DWORD style;
+        UINT add, insert, del, reset, count, len, text;
+    } kinds[] = {
         {kListBoxClass, LBS_SORT, LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETCOUNT,
          LB_GETTEXTLEN, LB_GETTEXT},
         {kComboBoxClass, CBS_DROPDOWNLIST | CBS_SORT, CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
@@ -351,7 +363,8 @@ TEST_F(QtControl, StaticShowsItsTextWithoutMnemonicsAndItsFrame) {
     Log().clear();
     const QPointF at(5, 5);
     QWidget* wg = Widget(clickable);
-    QMouseEvent press(QEvent::MouseButtonPress, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, wg->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(wg, &press);
     PumpMessages();
     EXPECT_EQ(Notes(502), std::vector<WORD>{0});  // STN_CLICKED

@@ -20,8 +20,8 @@ class QtInput : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { StartGui(); }
     void SetUp() override {
-        w = CreateWindowEx(0, kRecClass, "Input", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150, nullptr,
-                           nullptr, nullptr, nullptr);
+        w = CreateWindowEx(0, kRecClass, "Input", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150, nullptr, nullptr,
+                           nullptr, nullptr);
         ASSERT_TRUE(w);
         PumpMessages();
         widget = Widget(w);
@@ -52,7 +52,8 @@ TEST_F(QtInput, KeyPressReachesTheLoopBeforeTheWindowProcedure) {
 
     std::vector<std::string> order;
     Hook() = [&](HWND, UINT m, WPARAM wp, LPARAM) {
-        if (m >= WM_KEYFIRST && m <= WM_KEYLAST) order.push_back("proc " + std::to_string(m) + " " + std::to_string(wp));
+        if (m >= WM_KEYFIRST && m <= WM_KEYLAST)
+            order.push_back("proc " + std::to_string(m) + " " + std::to_string(wp));
         return false;
     };
     MSG m;
@@ -68,9 +69,9 @@ TEST_F(QtInput, KeyPressReachesTheLoopBeforeTheWindowProcedure) {
         DispatchMessage(m);
     }
     const std::vector<std::string> want = {
-        "pre 256 65", "proc 256 65", "pre 258 97", "proc 258 97", "pre 257 65", "proc 257 65",
-        "pre 256 83", "pre 257 83", "proc 257 83",
-        "pre 256 66", "proc 256 66", "pre 258 98", "proc 258 98", "pre 257 66", "proc 257 66",
+        "pre 256 65",  "proc 256 65", "pre 258 97",  "proc 258 97", "pre 257 65",
+        "proc 257 65", "pre 256 83",  "pre 257 83",  "proc 257 83", "pre 256 66",
+        "proc 256 66", "pre 258 98",  "proc 258 98", "pre 257 66",  "proc 257 66",
     };
     EXPECT_EQ(order, want);
 }

@@ -19,8 +19,8 @@ class QtMenu : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { StartGui(); }
     void SetUp() override {
-        w = CreateWindowEx(0, kRecClass, "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 60, 300, 200, nullptr,
-                           nullptr, nullptr, nullptr);
+        w = CreateWindowEx(0, kRecClass, "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 60, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
         ASSERT_TRUE(w);
         PumpMessages();
         Log().clear();
@@ -150,7 +150,13 @@ TEST_F(QtMenu, TrackPopupMenuAnswersOrPostsTheChoice) {
     HMENU pop = CreatePopupMenu();
     AppendMenu(pop, MF_STRING, kCut, "Cu&t");
     AppendMenu(pop, MF_STRING, kPaste, "&Paste");
-    struct { UINT flags; const char* pick; BOOL answer; int posted; int inits; } cases[] = {
+    struct {
+        UINT flags;
+        const char* pick;
+        BOOL answer;
+        int posted;
+        int inits;
+    } cases[] = {
         {TPM_RETURNCMD, "&Paste", BOOL(kPaste), 0, 1},
         {TPM_RETURNCMD, nullptr, 0, 0, 1},  // dismissed
         {TPM_RIGHTBUTTON, "Cu&t", 1, 1, 1},

@@ -52,50 +52,85 @@ POINT kStar[] = {{5, 5}, {50, 40}, {60, 3}, {10, 44}, {32, 1}, {5, 5}};
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, GdiXorTwice,
-    ::testing::Values(
-        XorCase{"line", [](HDC dc) { MoveToEx(dc, 3, 40, nullptr); LineTo(dc, 60, 2); }},
-        XorCase{"polyline", [](HDC dc) { Polyline(dc, kStar, 6); }},
-        XorCase{"dotted_opaque", [](HDC dc) {
-            HGDIOBJ o = SelectObject(dc, CreatePen(PS_DASHDOT, 1, RGB(200, 10, 90)));
-            Polyline(dc, kStar, 6);
-            DeleteObject(SelectObject(dc, o));
-        }},
-        XorCase{"wide_line", [](HDC dc) {
-            HGDIOBJ o = SelectObject(dc, CreatePen(PS_SOLID, 5, RGB(200, 10, 90)));
-            Polyline(dc, kStar, 6);
-            DeleteObject(SelectObject(dc, o));
-        }},
-        XorCase{"rectangle", [](HDC dc) { Rectangle(dc, 4, 6, 50, 30); }},
-        XorCase{"ellipse", [](HDC dc) { Ellipse(dc, 2, 3, 61, 45); }},
-        XorCase{"arc", [](HDC dc) { Arc(dc, 2, 3, 61, 45, 60, 20, 30, 3); }},
-        XorCase{"pie", [](HDC dc) { Pie(dc, 2, 3, 61, 45, 30, 3, 60, 20); }},
-        XorCase{"chord", [](HDC dc) { Chord(dc, 2, 3, 61, 45, 2, 20, 60, 30); }},
-        XorCase{"roundrect", [](HDC dc) { RoundRect(dc, 2, 3, 61, 45, 12, 8); }},
-        XorCase{"polygon", [](HDC dc) { Polygon(dc, kStar, 5); }},
-        XorCase{"text", [](HDC dc) { SetBkMode(dc, TRANSPARENT); Text(dc, 2, 2, "Wg&Ay"); }},
-        XorCase{"text_opaque_rotated", [](HDC dc) {
-            HGDIOBJ o = SelectObject(dc, CreateFont(-14, 0, 450, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
-            Text(dc, 10, 40, "Tilted");
-            DeleteObject(SelectObject(dc, o));
-        }},
-        XorCase{"drawtext", [](HDC dc) {
-            RECT r{1, 1, 60, 45};
-            DrawText(dc, "Two words\nand &more", -1, &r, DT_CENTER | DT_WORDBREAK);
-        }},
-        XorCase{"bitblt_srcinvert", [](HDC dc) { BitBlt(dc, 30, 20, 20, 20, g_src, 0, 0, SRCINVERT); }},
-        XorCase{"patblt_patinvert", [](HDC dc) { PatBlt(dc, 5, 5, 40, 30, PATINVERT); }},
-        XorCase{"invertrect", [](HDC dc) { RECT r{3, 4, 40, 30}; InvertRect(dc, &r); }},
-        XorCase{"focusrect", [](HDC dc) { RECT r{3, 4, 40, 30}; DrawFocusRect(dc, &r); }}),
+    ::testing::Values(XorCase{"line",
+                              [](HDC dc) {
+                                  MoveToEx(dc, 3, 40, nullptr);
+                                  LineTo(dc, 60, 2);
+                              }},
+                      XorCase{"polyline", [](HDC dc) { Polyline(dc, kStar, 6); }},
+                      XorCase{"dotted_opaque",
+                              [](HDC dc) {
+                                  HGDIOBJ o = SelectObject(dc, CreatePen(PS_DASHDOT, 1, RGB(200, 10, 90)));
+                                  Polyline(dc, kStar, 6);
+                                  DeleteObject(SelectObject(dc, o));
+                              }},
+                      XorCase{"wide_line",
+                              [](HDC dc) {
+                                  HGDIOBJ o = SelectObject(dc, CreatePen(PS_SOLID, 5, RGB(200, 10, 90)));
+                                  Polyline(dc, kStar, 6);
+                                  DeleteObject(SelectObject(dc, o));
+                              }},
+                      XorCase{"rectangle", [](HDC dc) { Rectangle(dc, 4, 6, 50, 30); }},
+                      XorCase{"ellipse", [](HDC dc) { Ellipse(dc, 2, 3, 61, 45); }},
+                      XorCase{"arc", [](HDC dc) { Arc(dc, 2, 3, 61, 45, 60, 20, 30, 3); }},
+                      XorCase{"pie", [](HDC dc) { Pie(dc, 2, 3, 61, 45, 30, 3, 60, 20); }},
+                      XorCase{"chord", [](HDC dc) { Chord(dc, 2, 3, 61, 45, 2, 20, 60, 30); }},
+                      XorCase{"roundrect", [](HDC dc) { RoundRect(dc, 2, 3, 61, 45, 12, 8); }},
+                      XorCase{"polygon", [](HDC dc) { Polygon(dc, kStar, 5); }},
+                      XorCase{"text",
+                              [](HDC dc) {
+                                  SetBkMode(dc, TRANSPARENT);
+                                  Text(dc, 2, 2, "Wg&Ay");
+                              }},
+                      XorCase{"text_opaque_rotated",
+                              [](HDC dc) {
+                                  HGDIOBJ o = SelectObject(
+                                      dc, CreateFont(-14, 0, 450, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+                                  Text(dc, 10, 40, "Tilted");
+                                  DeleteObject(SelectObject(dc, o));
+                              }},
+                      XorCase{"drawtext",
+                              [](HDC dc) {
+                                  RECT r{1, 1, 60, 45};
+                                  DrawText(dc, "Two words\nand &more", -1, &r, DT_CENTER | DT_WORDBREAK);
+                              }},
+                      XorCase{"bitblt_srcinvert", [](HDC dc) { BitBlt(dc, 30, 20, 20, 20, g_src, 0, 0, SRCINVERT); }},
+                      XorCase{"patblt_patinvert", [](HDC dc) { PatBlt(dc, 5, 5, 40, 30, PATINVERT); }},
+                      XorCase{"invertrect",
+                              [](HDC dc) {
+                                  RECT r{3, 4, 40, 30};
+                                  InvertRect(dc, &r);
+                              }},
+                      XorCase{"focusrect",
+                              [](HDC dc) {
+                                  RECT r{3, 4, 40, 30};
+                                  DrawFocusRect(dc, &r);
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The sixteen binary raster operations on one pixel.
 TEST(GdiRop2, TruthTableOnSamplePixels) {
     const std::uint32_t P = 0x963C5A, D = 0xF00F55;  // COLORREF bytes: 0x00bbggrr
-    struct { int rop; std::uint32_t want; } cases[] = {
-        {R2_BLACK, 0}, {R2_NOTMERGEPEN, ~(P | D)}, {R2_MASKNOTPEN, ~P & D}, {R2_NOTCOPYPEN, ~P},
-        {R2_MASKPENNOT, P & ~D}, {R2_NOT, ~D}, {R2_XORPEN, P ^ D}, {R2_NOTMASKPEN, ~(P & D)},
-        {R2_MASKPEN, P & D}, {R2_NOTXORPEN, ~(P ^ D)}, {R2_NOP, D}, {R2_MERGENOTPEN, ~P | D},
-        {R2_COPYPEN, P}, {R2_MERGEPENNOT, P | ~D}, {R2_MERGEPEN, P | D}, {R2_WHITE, 0xFFFFFF},
+    struct {
+        int rop;
+        std::uint32_t want;
+    } cases[] = {
+        {R2_BLACK, 0},
+        {R2_NOTMERGEPEN, ~(P | D)},
+        {R2_MASKNOTPEN, ~P & D},
+        {R2_NOTCOPYPEN, ~P},
+        {R2_MASKPENNOT, P & ~D},
+        {R2_NOT, ~D},
+        {R2_XORPEN, P ^ D},
+        {R2_NOTMASKPEN, ~(P & D)},
+        {R2_MASKPEN, P & D},
+        {R2_NOTXORPEN, ~(P ^ D)},
+        {R2_NOP, D},
+        {R2_MERGENOTPEN, ~P | D},
+        {R2_COPYPEN, P},
+        {R2_MERGEPENNOT, P | ~D},
+        {R2_MERGEPEN, P | D},
+        {R2_WHITE, 0xFFFFFF},
     };
     MemDc m(8, 8);
     HGDIOBJ old = SelectObject(m.dc, CreatePen(PS_SOLID, 0, P));
@@ -113,11 +148,14 @@ TEST(GdiRop2, TruthTableOnSamplePixels) {
 // Ternary operations of BitBlt and PatBlt: pattern P, source S, destination D.
 TEST(GdiRop3, BlitCodesOnSamplePixels) {
     const std::uint32_t P = 0x3C5A96, S = 0xCC33AA, D = 0x55F00F;
-    struct { DWORD rop; std::uint32_t want; } cases[] = {
-        {SRCCOPY, S}, {SRCPAINT, S | D}, {SRCAND, S & D}, {SRCINVERT, S ^ D}, {SRCERASE, S & ~D},
-        {NOTSRCCOPY, ~S}, {NOTSRCERASE, ~(S | D)}, {MERGECOPY, P & S}, {MERGEPAINT, ~S | D},
-        {PATCOPY, P}, {PATPAINT, P | ~S | D}, {PATINVERT, P ^ D}, {DSTINVERT, ~D}, {BLACKNESS, 0},
-        {WHITENESS, 0xFFFFFF},
+    struct {
+        DWORD rop;
+        std::uint32_t want;
+    } cases[] = {
+        {SRCCOPY, S},         {SRCPAINT, S | D}, {SRCAND, S & D},         {SRCINVERT, S ^ D},
+        {SRCERASE, S & ~D},   {NOTSRCCOPY, ~S},  {NOTSRCERASE, ~(S | D)}, {MERGECOPY, P & S},
+        {MERGEPAINT, ~S | D}, {PATCOPY, P},      {PATPAINT, P | ~S | D},  {PATINVERT, P ^ D},
+        {DSTINVERT, ~D},      {BLACKNESS, 0},    {WHITENESS, 0xFFFFFF},
     };
     MemDc dst(4, 4), src(4, 4);
     src.fill(S);
@@ -156,7 +194,7 @@ TEST(GdiGeometry, ExcludedEndPointsAndEdges) {
     m.fill(RGB(255, 255, 255));
     Rectangle(m.dc, 2, 3, 9, 7);
     EXPECT_EQ(m.changed(white), QRect(2, 3, 7, 4));
-    EXPECT_EQ(m.at(2, 3), RGB(0, 0, 0));     // pen
+    EXPECT_EQ(m.at(2, 3), RGB(0, 0, 0));        // pen
     EXPECT_EQ(m.at(4, 4), RGB(255, 255, 255));  // white brush inside
     m.fill(RGB(255, 255, 255));
     Rectangle(m.dc, 9, 7, 2, 3);  // reversed corners: the same box
@@ -200,7 +238,10 @@ TEST(GdiGeometry, PolylinesAlikeWithAndWithoutAClipRegion) {
 TEST(GdiGeometry, WidePensAlongLongPolylinesCoverTheirWidth) {
     std::vector<POINT> flat;
     for (int x = 10; x <= 89; ++x) flat.push_back(POINT{x, 20});
-    struct { int width; QRect box; } cases[] = {
+    struct {
+        int width;
+        QRect box;
+    } cases[] = {
         {2, QRect(10, 20, 81, 2)}, {3, QRect(9, 19, 82, 3)}, {4, QRect(9, 19, 83, 4)}, {5, QRect(8, 18, 84, 5)}};
     for (auto& c : cases) {
         MemDc m(100, 40);
@@ -253,14 +294,14 @@ TEST(GdiGeometry, LongPolylinesAlikeDirectAndThroughMasks) {
                 const int logical = m == &premapped ? width : 2 * width;
                 HGDIOBJ old = SelectObject(m->dc, CreatePen(PS_SOLID, width == 1 ? 1 : logical, RGB(200, 40, 90)));
                 SetROP2(m->dc, rop);
-                if (m == &premapped) Polyline(m->dc, device.data(), int(device.size()));
-                else Polyline(m->dc, pts.data(), int(pts.size()));
+                if (m == &premapped)
+                    Polyline(m->dc, device.data(), int(device.size()));
+                else
+                    Polyline(m->dc, pts.data(), int(pts.size()));
                 DeleteObject(SelectObject(m->dc, old));
             }
             const QImage d = direct.image(), k = masked.image(), p = premapped.image();
-            if (width == 1) {
-                EXPECT_TRUE(d.copy(0, 0, 199, 119) == k.copy(0, 0, 199, 119)) << "operation " << rop;
-            }
+            if (width == 1) { EXPECT_TRUE(d.copy(0, 0, 199, 119) == k.copy(0, 0, 199, 119)) << "operation " << rop; }
             EXPECT_TRUE(d == p) << "width " << width << ", operation " << rop;
         }
 }
@@ -286,7 +327,10 @@ TEST(GdiGeometry, WidePenIsTheCentreLineWidenedByTheDisc) {
     };
     std::vector<std::vector<POINT>> walks(3);
     unsigned seed = 12345;
-    auto next = [&](int span) { seed = seed * 1103515245u + 12345u; return int((seed >> 16) % unsigned(span)); };
+    auto next = [&](int span) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(span));
+    };
     for (int i = 0, x = -5, y = 50; i < 400; ++i, x = std::clamp(x + next(7) - 3, -pad + 2, w + pad - 3),
              y = std::clamp(y + next(9) - 4, -pad + 2, h + pad - 3))
         walks[0].push_back(POINT{x, y});
@@ -406,8 +450,10 @@ TEST(GdiObjects, NullPenHatchAndPatternBrushes) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const COLORREF c = m.at(x, y);
-            if (c == RGB(255, 0, 0)) ++red;
-            else if (c == RGB(10, 20, 30)) ++kept;
+            if (c == RGB(255, 0, 0))
+                ++red;
+            else if (c == RGB(10, 20, 30))
+                ++kept;
         }
     EXPECT_GT(red, 0);
     EXPECT_GT(kept, 0);

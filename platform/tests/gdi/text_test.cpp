@@ -31,7 +31,10 @@ int Width(HDC dc, int height, const char* face, const char* text) {
 }
 
 TEST(GdiFonts, FacesMapToMetricCompatibleOnes) {
-    struct { const char* face; const char* installed; } cases[] = {
+    struct {
+        const char* face;
+        const char* installed;
+    } cases[] = {
         {"Arial", "Liberation Sans"},
         {"Courier New", "Liberation Mono"},
         {"Times New Roman", "Liberation Serif"},
@@ -39,8 +42,7 @@ TEST(GdiFonts, FacesMapToMetricCompatibleOnes) {
     };
     MemDc m;
     const char* sample = "The quick brown fox, 0123456789 WMil";
-    for (auto& c : cases)
-        EXPECT_EQ(Width(m.dc, -17, c.face, sample), Width(m.dc, -17, c.installed, sample)) << c.face;
+    for (auto& c : cases) EXPECT_EQ(Width(m.dc, -17, c.face, sample), Width(m.dc, -17, c.installed, sample)) << c.face;
     EXPECT_NE(Width(m.dc, -17, "Arial", sample), Width(m.dc, -17, "Times New Roman", sample));
     // The stock fixed font is DejaVu Sans Mono too.
     LOGFONT lf;
@@ -49,7 +51,8 @@ TEST(GdiFonts, FacesMapToMetricCompatibleOnes) {
     SIZE s;
     GetTextExtentPoint32(m.dc, sample, int(std::strlen(sample)), &s);
     SelectObject(m.dc, old);
-    HGDIOBJ dv = SelectObject(m.dc, CreateFont(lf.lfHeight, 0, 0, 0, lf.lfWeight, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans Mono"));
+    HGDIOBJ dv =
+        SelectObject(m.dc, CreateFont(lf.lfHeight, 0, 0, 0, lf.lfWeight, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans Mono"));
     SIZE d;
     GetTextExtentPoint32(m.dc, sample, int(std::strlen(sample)), &d);
     DeleteObject(SelectObject(m.dc, dv));
@@ -87,7 +90,9 @@ TEST(GdiFonts, HeightsAndMetrics) {
 }
 
 TEST(GdiTextOut, AlignmentAroundTheReferencePoint) {
-    struct { UINT align; } cases[] = {{TA_LEFT | TA_TOP}, {TA_RIGHT | TA_TOP}, {TA_CENTER | TA_BASELINE}, {TA_LEFT | TA_BOTTOM}};
+    struct {
+        UINT align;
+    } cases[] = {{TA_LEFT | TA_TOP}, {TA_RIGHT | TA_TOP}, {TA_CENTER | TA_BASELINE}, {TA_LEFT | TA_BOTTOM}};
     for (auto& c : cases) {
         Inked t(120, 60);
         HGDIOBJ old = SelectObject(t.m.dc, Font(-16, "Arial"));
@@ -203,7 +208,7 @@ TEST(GdiText, Utf8AndSingleByteTextAlike) {
     MemDc m;
     SIZE a, b, c;
     GetTextExtentPoint32(m.dc, "\xC2\xB5m", 3, &a);  // UTF-8 micro sign
-    GetTextExtentPoint32(m.dc, "\xB5m", 2, &b);       // the same in the ANSI code page
+    GetTextExtentPoint32(m.dc, "\xB5m", 2, &b);      // the same in the ANSI code page
     GetTextExtentPoint32(m.dc, "m", 1, &c);
     EXPECT_EQ(a.cx, b.cx);
     EXPECT_GT(a.cx, c.cx);

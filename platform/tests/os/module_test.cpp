@@ -23,8 +23,8 @@ protected:
 
 TEST_F(Modules, NamesMapToTheBuiltModule) {
     const std::string want = std::string(BRV_TEST_MODULE_DIR) + "/PlatTestMod.so";
-    for (const char* name : {"PlatTestMod.dll", "platTESTmod", "PLATTESTMOD.DLL", "C:\\Program Files\\x\\PlatTestMod.dll",
-                             "some/dir/PlatTestMod"})
+    for (const char* name : {"PlatTestMod.dll", "platTESTmod", "PLATTESTMOD.DLL",
+                             "C:\\Program Files\\x\\PlatTestMod.dll", "some/dir/PlatTestMod"})
         EXPECT_EQ(ResolveModulePath(name), want) << name;
     HMODULE a = LoadLibrary("PlatTestMod.dll");
     ASSERT_NE(a, nullptr) << LastLoadError();
@@ -81,9 +81,18 @@ TEST_F(Modules, OnlyTheLibraryFolderIsSearched) {
 }
 
 TEST(ModuleNames, Undecorate) {
-    struct { const char* in; const char* out; } cases[] = {
-        {"_AttachDll@0", "AttachDll"}, {"_LoadYQCmdDll@4", "LoadYQCmdDll"}, {"Name@12", "Name"},
-        {"plain", "plain"}, {"_under", "_under"}, {"odd@x", "odd@x"}, {"@", "@"}, {"_@4", "_@4"},
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"_AttachDll@0", "AttachDll"},
+        {"_LoadYQCmdDll@4", "LoadYQCmdDll"},
+        {"Name@12", "Name"},
+        {"plain", "plain"},
+        {"_under", "_under"},
+        {"odd@x", "odd@x"},
+        {"@", "@"},
+        {"_@4", "_@4"},
     };
     for (auto& c : cases) EXPECT_EQ(UndecorateExportName(c.in), c.out) << c.in;
 }

@@ -111,7 +111,10 @@ TEST_F(Process, ClosingARunningProcessLeavesNoZombie) {
 }
 
 TEST(ProcessText, SplitCommandLine) {
-    struct { const char* in; std::vector<std::string> out; } cases[] = {
+    struct {
+        const char* in;
+        std::vector<std::string> out;
+    } cases[] = {
         {"", {}},
         {"  a  b\tc ", {"a", "b", "c"}},
         {"-c \"my script.cmd\" x", {"-c", "my script.cmd", "x"}},

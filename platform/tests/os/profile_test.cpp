@@ -37,7 +37,8 @@ protected:
             EXPECT_EQ(buf[n - 1], 0);
         }
         std::string s(buf.data(), n);
-        for (char& c : s) if (c == 0) c = '|';
+        for (char& c : s)
+            if (c == 0) c = '|';
         return s;
     }
     std::string file;
@@ -70,9 +71,13 @@ TEST_F(Profile, DefaultsForMissingFileSectionAndKey) {
 
 TEST_F(Profile, IntegerReader) {
     WriteText(file, "[N]\na=42\nb=-7\nc=+5\nd=12abc\ne=abc\nf=0x1f\ng=\n");
-    struct { const char* key; int def; UINT want; } cases[] = {
-        {"a", 9, 42}, {"b", 9, UINT(-7)}, {"c", 9, 5}, {"d", 9, 12}, {"e", 9, 0},
-        {"f", 9, 0}, {"g", 9, 9}, {"missing", 9, 9},
+    struct {
+        const char* key;
+        int def;
+        UINT want;
+    } cases[] = {
+        {"a", 9, 42}, {"b", 9, UINT(-7)}, {"c", 9, 5}, {"d", 9, 12},
+        {"e", 9, 0},  {"f", 9, 0},        {"g", 9, 9}, {"missing", 9, 9},
     };
     for (auto& c : cases) EXPECT_EQ(GetPrivateProfileInt("N", c.key, c.def, file.c_str()), c.want) << c.key;
 }
@@ -144,7 +149,8 @@ TEST_F(Profile, BackslashesAndFolderCaseFallBack) {
     ::mkdir((root + "/Sub").c_str(), 0755);
     WriteText(root + "/Sub/Mixed.ini", "[S]\nK=found\n");
     std::string winStyle = "c:" + root + "\\SUB\\mixed.INI";
-    for (char& c : winStyle) if (c == '/') c = '\\';
+    for (char& c : winStyle)
+        if (c == '/') c = '\\';
     char buf[16];
     GetPrivateProfileString("S", "K", "", buf, sizeof buf, winStyle.c_str());
     EXPECT_STREQ(buf, "found");

@@ -94,8 +94,7 @@ TEST_F(Registry, UserPartIsWrittenAtOnceAndReadBack) {
               ERROR_SUCCESS);
     EXPECT_EQ(disp, 1u);
     const char home[] = "/home/u/brv \"x\"\\y";
-    ASSERT_EQ(RegSetValueEx(k, "Home Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(home), sizeof home),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, "Home Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(home), sizeof home), ERROR_SUCCESS);
     RegCloseKey(k);
     EXPECT_NE(ReadText(config + "/user.reg").find("\"Home Dir\"=\"/home/u/brv \\\"x\\\"\\\\y\""), std::string::npos);
     HKEY r = Open(HKEY_CURRENT_USER, "SOFTWARE\\tolvex\\Brevinor\\8.5\\directories");

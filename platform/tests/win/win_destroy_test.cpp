@@ -14,7 +14,8 @@ TEST_F(Destroy, ParentFirstForWmDestroyChildrenFirstForWmNcDestroy) {
     Log().clear();
     EXPECT_TRUE(DestroyWindow(p));
     using P = std::pair<HWND, UINT>;
-    EXPECT_EQ(Pairs({WM_DESTROY}), (std::vector<P>{{p, WM_DESTROY}, {c1, WM_DESTROY}, {g, WM_DESTROY}, {c2, WM_DESTROY}}));
+    EXPECT_EQ(Pairs({WM_DESTROY}),
+              (std::vector<P>{{p, WM_DESTROY}, {c1, WM_DESTROY}, {g, WM_DESTROY}, {c2, WM_DESTROY}}));
     EXPECT_EQ(Pairs({WM_NCDESTROY}),
               (std::vector<P>{{g, WM_NCDESTROY}, {c1, WM_NCDESTROY}, {c2, WM_NCDESTROY}, {p, WM_NCDESTROY}}));
     // Every WM_DESTROY before any WM_NCDESTROY.
@@ -138,11 +139,13 @@ TEST_F(Destroy, ChildrenMadeInWmCreateAndCreateParams) {
             seenParam = cs->lpCreateParams;
             EXPECT_STREQ(cs->lpszName, "with params");
             EXPECT_EQ(cs->cx, 300);
-            made = CreateWindowEx(0, "RecClass", "kid", WS_CHILD, 0, 0, 1, 1, w, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+            made = CreateWindowEx(0, "RecClass", "kid", WS_CHILD, 0, 0, 1, 1, w, reinterpret_cast<HMENU>(5), nullptr,
+                                  nullptr);
         }
         return std::nullopt;
     };
-    HWND w = CreateWindowEx(0, "RecClass", "with params", WS_OVERLAPPED, 0, 0, 300, 100, nullptr, nullptr, nullptr, &param);
+    HWND w =
+        CreateWindowEx(0, "RecClass", "with params", WS_OVERLAPPED, 0, 0, 300, 100, nullptr, nullptr, nullptr, &param);
     ASSERT_TRUE(w);
     EXPECT_EQ(seenParam, &param);
     EXPECT_EQ(GetDlgItem(w, 5), made);

@@ -19,7 +19,8 @@ TEST_F(Window, ClassNamesCompareWithoutCase) {
     ASSERT_TRUE(GetClassInfo(nullptr, "brevinormainframe", &got));
     EXPECT_STREQ(got.lpszClassName, "BrevinorMainFrame");
     EXPECT_EQ(got.cbWndExtra, 8);
-    HWND w = CreateWindowEx(0, "brevinorMAINframe", "x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowEx(0, "brevinorMAINframe", "x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                            nullptr);
     ASSERT_TRUE(w);
     char name[64];
     EXPECT_EQ(GetClassName(w, name, sizeof name), 17);
@@ -102,8 +103,8 @@ TEST_F(Window, CreationMessagesAndChildIds) {
     EXPECT_FALSE(IsWindowVisible(w));
     Log().clear();
     HWND c = Child(w, 1001);
-    EXPECT_EQ(Msgs(c), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
-                                         WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+    EXPECT_EQ(Msgs(c), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
+                                          WM_WINDOWPOSCHANGED}));
     EXPECT_EQ(GetDlgItem(w, 1001), c);
     EXPECT_EQ(GetParent(c), w);
     EXPECT_TRUE(IsChild(w, c));
@@ -128,7 +129,8 @@ TEST_F(Window, DefaultPositionAndSize) {
     GetWindowRect(w, &r);
     EXPECT_EQ(r.right - r.left, 960);
     EXPECT_EQ(r.bottom - r.top, 768);
-    HWND p = CreateWindowEx(0, "RecClass", "", WS_POPUP, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND p = CreateWindowEx(0, "RecClass", "", WS_POPUP, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, nullptr,
+                            nullptr);
     GetWindowRect(p, &r);
     EXPECT_EQ(r.right - r.left, 0);
 }
@@ -336,13 +338,14 @@ TEST_F(Window, ActivationMessages) {
     Log().clear();
     EXPECT_EQ(SetActiveWindow(a), b);
     using P = std::pair<HWND, UINT>;
-    EXPECT_EQ(Pairs({WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}),
-              (std::vector<P>{{b, WM_NCACTIVATE}, {b, WM_ACTIVATE}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE},
-                              {b, WM_KILLFOCUS}, {a, WM_SETFOCUS}}));
+    EXPECT_EQ(Pairs({WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}), (std::vector<P>{{b, WM_NCACTIVATE},
+                                                                                              {b, WM_ACTIVATE},
+                                                                                              {a, WM_NCACTIVATE},
+                                                                                              {a, WM_ACTIVATE},
+                                                                                              {b, WM_KILLFOCUS},
+                                                                                              {a, WM_SETFOCUS}}));
     for (const Rec& r : Log())
-        if (r.msg == WM_ACTIVATE) {
-            EXPECT_EQ(LOWORD(r.wp), r.w == a ? WA_ACTIVE : WA_INACTIVE);
-        }
+        if (r.msg == WM_ACTIVATE) { EXPECT_EQ(LOWORD(r.wp), r.w == a ? WA_ACTIVE : WA_INACTIVE); }
     // Focus into a child of the other window activates that window.
     HWND c = Child(b, 1);
     SetFocus(c);

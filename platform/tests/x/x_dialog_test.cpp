@@ -98,7 +98,8 @@ struct Desk {
 // Waits on the driver's thread for the modal call to come back.
 bool WaitReturned(const std::atomic<bool>& returned, int ms = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!returned && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!returned && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return returned;
 }
 
@@ -106,7 +107,9 @@ HWND Find(xdrv::Driver& d, const char* title) {
     return d.query<HWND>([title] { return FindWindow(nullptr, title); });
 }
 
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 struct EndCase {
     const char* name;

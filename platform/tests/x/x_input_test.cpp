@@ -24,8 +24,8 @@ Form MakeForm() {
     StartGui();
     RegisterStandardControls();
     Form f;
-    f.top = CreateWindowEx(0, kRecClass, "X Input Form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 420, 200,
-                           nullptr, nullptr, nullptr, nullptr);
+    f.top = CreateWindowEx(0, kRecClass, "X Input Form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 420, 200, nullptr,
+                           nullptr, nullptr, nullptr);
     f.button = CreateWindowEx(0, kButtonClass, "&Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 120, 30, f.top,
                               reinterpret_cast<HMENU>(std::uintptr_t(kButton)), nullptr, nullptr);
     f.edit = CreateWindowEx(0, kEditClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 70, 300, 26, f.top,

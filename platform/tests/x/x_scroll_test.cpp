@@ -20,8 +20,8 @@ std::vector<int> Codes() {
 TEST(XScroll, ArrowTroughAndThumbReportTheirActions) {
     StartGui();
     Log().clear();
-    HWND w = CreateWindowEx(0, kRecClass, "X Scroll Form", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100,
-                            300, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowEx(0, kRecClass, "X Scroll Form", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 300,
+                            300, nullptr, nullptr, nullptr, nullptr);
     SetScrollPos(w, SB_VERT, 50, 1);
     bool done = false;
     xdrv::RunScript(

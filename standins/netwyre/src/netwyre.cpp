@@ -39,10 +39,9 @@ int32_t SCH_OPENDLG(void* owner, const char* caption, const char* filter, const 
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     StartGuiWhenShown();
-    plat::FileDialog dlg(1, "sch", nullptr,
-                         plat::OFN_HIDEREADONLY | (mustExist ? plat::OFN_FILEMUSTEXIST | plat::OFN_PATHMUSTEXIST : 0),
-                         filter ? filter : "Schematic Files (*.sch)|*.sch|All Files (*.*)|*.*|",
-                         static_cast<plat::HWND>(owner));
+    plat::FileDialog dlg(
+        1, "sch", nullptr, plat::OFN_HIDEREADONLY | (mustExist ? plat::OFN_FILEMUSTEXIST | plat::OFN_PATHMUSTEXIST : 0),
+        filter ? filter : "Schematic Files (*.sch)|*.sch|All Files (*.*)|*.*|", static_cast<plat::HWND>(owner));
     dlg.m_title = caption ? caption : "";
     if (folder) dlg.m_initialDir = folder;
     if (dlg.DoModal() != plat::IDOK) return 0;
@@ -59,8 +58,9 @@ int32_t SCH_MSGBOX(void* owner, const char* caption, int32_t icon, const char* t
     (void)defaultButton;
     (void)fromCommandLine;
     StartGuiWhenShown();
-    const plat::UINT type =
-        plat::MB_OK | (icon == 1 ? plat::MB_ICONWARNING : icon == 2 ? plat::MB_ICONERROR : plat::MB_ICONINFORMATION);
+    const plat::UINT type = plat::MB_OK | (icon == 1   ? plat::MB_ICONWARNING
+                                           : icon == 2 ? plat::MB_ICONERROR
+                                                       : plat::MB_ICONINFORMATION);
     return plat::MessageBox(static_cast<plat::HWND>(owner), text ? text : "", caption ? caption : "", type);
 }
 
@@ -68,5 +68,4 @@ int32_t SCH_WRITEINI(int32_t count) {
     const char* result = count == 0 ? "0" : count > 0 ? "1" : "2";
     return plat::WritePrivateProfileString("Netlist", "Result", result, SettingsFile().c_str()) ? 1 : 0;
 }
-
 }

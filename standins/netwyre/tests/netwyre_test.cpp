@@ -75,9 +75,7 @@ TEST_F(Netwyre, OpenDialogAnswersThePathOrNothing) {
         });
         EXPECT_EQ(SCH_OPENDLG(nullptr, "x", nullptr, nullptr, 1, buf, c.size), c.want);
         plat::SetModalHook(old);
-        if (c.want) {
-            EXPECT_EQ(std::string(buf), c.path);
-        }
+        if (c.want) { EXPECT_EQ(std::string(buf), c.path); }
     }
 }
 

@@ -75,8 +75,8 @@ SizeClass g_classes[kClasses + 1];
 
 struct Arena {
     bool tried = false;
-    std::size_t used = kPageSize;  // bytes cut into pages; the first page is never used
-    std::size_t committed = 0;     // bytes readable and writable from the start
+    std::size_t used = kPageSize;          // bytes cut into pages; the first page is never used
+    std::size_t committed = 0;             // bytes readable and writable from the start
     std::vector<std::uint8_t> page_class;  // by page number
 } g_arena;
 
@@ -120,9 +120,7 @@ std::size_t class_of_block(const void* block) {
     return nu_detail::arena && d < g_arena.used ? g_arena.page_class[d / kPageSize] : 0;
 }
 
-std::size_t class_of_size(std::size_t size, std::size_t grain) {
-    return (size + grain - 1) / grain * (grain / kUnit);
-}
+std::size_t class_of_size(std::size_t size, std::size_t grain) { return (size + grain - 1) / grain * (grain / kUnit); }
 
 // A block of the class and whether it is fresh (never given out before, so still zero).
 void* small_block(std::size_t cls, std::size_t size, bool* fresh) {

@@ -49,9 +49,7 @@ inline std::uint32_t nu_ref_of(const void* p) {
     return static_cast<std::uint32_t>(d >> 2);
 }
 
-inline void* nu_ref_target(std::uint32_t ref) {
-    return ref ? nu_detail::arena + (std::uintptr_t(ref) << 2) : nullptr;
-}
+inline void* nu_ref_target(std::uint32_t ref) { return ref ? nu_detail::arena + (std::uintptr_t(ref) << 2) : nullptr; }
 
 // A link to a record of the small-block range, read and written as a T*.
 template <class T>

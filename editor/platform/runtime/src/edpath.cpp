@@ -104,9 +104,12 @@ std::string canon(const char* path, const char* name) {
     }
     if (c[0] == '~') return c;
     std::size_t root;
-    if (c[0] == PATH_SEP) root = 0;
-    else if (c.size() >= 3 && is_alpha(c[0]) && c[1] == ':' && c[2] == PATH_SEP) root = 2;
-    else return c;
+    if (c[0] == PATH_SEP)
+        root = 0;
+    else if (c.size() >= 3 && is_alpha(c[0]) && c[1] == ':' && c[2] == PATH_SEP)
+        root = 2;
+    else
+        return c;
     // Drop "." and ".." components; the root separator always stays.
     std::vector<std::string> parts;
     std::size_t i = root + 1;
@@ -199,8 +202,10 @@ std::vector<std::string> split(const char* text, bool command_line) {
                 continue;
             }
             if (quote) {
-                if (*p == quote) quote = 0;
-                else w += *p;
+                if (*p == quote)
+                    quote = 0;
+                else
+                    w += *p;
             } else if (*p == '"' || *p == '\'') {
                 quote = *p;
             } else {
@@ -217,11 +222,12 @@ std::vector<std::string> split(const char* text, bool command_line) {
 const char* path_settings_file() {
     char home[262] = "";
     plat::HKEY key = nullptr;
-    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0,
-                           plat::KEY_READ, &key) == plat::ERROR_SUCCESS) {
+    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, plat::KEY_READ,
+                           &key) == plat::ERROR_SUCCESS) {
         plat::DWORD type = 0, size = 260;
         if (plat::RegQueryValueEx(key, "Home Dir", nullptr, &type, reinterpret_cast<plat::BYTE*>(home), &size) !=
-                plat::ERROR_SUCCESS || type != plat::REG_SZ)
+                plat::ERROR_SUCCESS ||
+            type != plat::REG_SZ)
             home[0] = 0;
         home[260] = 0;
         plat::RegCloseKey(key);
@@ -327,8 +333,10 @@ const char* path_set_list(PathList* list, const char* text) {
     std::string t = text ? text : "";
     if (!t.empty()) {
         std::string cur = list->text ? list->text : list->default_text;
-        if (t[0] == '+') t = cur + t;
-        else if (t.back() == '+') t += cur;
+        if (t[0] == '+')
+            t = cur + t;
+        else if (t.back() == '+')
+            t += cur;
     }
     char** dirs = t.empty() ? static_cast<char**>(nu_calloc(1, sizeof(char*))) : path_expand_list(t.c_str(), "+");
     char* copy = string_nalloc(t.c_str(), t.size());
@@ -617,8 +625,10 @@ const char* parse_words(std::vector<PathOption>& opts, int* argc, char*** argv) 
         }
         char letter = o->format[1];
         if (letter == 's') {
-            if (o->has_callback && o->callback) err = o->callback(arg);
-            else if (o->target) *static_cast<const char**>(o->target) = arg;
+            if (o->has_callback && o->callback)
+                err = o->callback(arg);
+            else if (o->target)
+                *static_cast<const char**>(o->target) = arg;
             if (err) break;
             continue;
         }
@@ -628,7 +638,10 @@ const char* parse_words(std::vector<PathOption>& opts, int* argc, char*** argv) 
             float f;
             unsigned u;
         } v{};
-        void* dst = letter == 'd' ? (void*)&v.d : letter == 'c' ? (void*)&v.c : letter == 'f' ? (void*)&v.f : (void*)&v.u;
+        void* dst = letter == 'd'   ? (void*)&v.d
+                    : letter == 'c' ? (void*)&v.c
+                    : letter == 'f' ? (void*)&v.f
+                                    : (void*)&v.u;
         if (std::sscanf(arg, o->format, dst) != 1) {
             err = error_text("Bad conversion of %s argument following %s option", conversion_name(letter), o->name);
             break;
@@ -664,8 +677,10 @@ const char* path_parse_options(const char* program, int* argc, char*** argv, cha
         char** rc_words = nullptr;
         char* rc_full = nullptr;
         err = path_read_rc_options(program, &rc_count, &rc_words, &rc_full);
-        if (full) *full = rc_full;
-        else nu_free(rc_full);
+        if (full)
+            *full = rc_full;
+        else
+            nu_free(rc_full);
         if (!err && rc_words) {
             memdump_add(rc_words);
             int left = rc_count;

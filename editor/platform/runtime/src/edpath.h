@@ -49,8 +49,7 @@ void path_lists_reset();
 
 int path_search(const char* name, const char* const* exts, const char* const* dirs, char* out, std::size_t size);
 // *full always receives a new block with the full name (free with nu_free).
-std::FILE* path_open(const char* name, const char* const* exts, const char* mode, const char* const* dirs,
-                     char** full);
+std::FILE* path_open(const char* name, const char* const* exts, const char* mode, const char* const* dirs, char** full);
 
 // The words share one block: nu_free(*words) releases them all.
 const char* path_split_words(const char* text, int* count, char*** words);
@@ -70,9 +69,9 @@ struct PathOptionSpec {
 struct PathOption {
     char* name;
     void* target;
-    char mark;        // '!' clears, '^' toggles, anything else sets
+    char mark;  // '!' clears, '^' toggles, anything else sets
     int has_callback;
-    char format[4];   // "%d", or empty for a switch
+    char format[4];  // "%d", or empty for a switch
     PathOptionCallback callback;
 };
 const char* path_parse_option_specs(int n, const PathOptionSpec* specs, PathOption* records);

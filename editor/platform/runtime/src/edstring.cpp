@@ -11,8 +11,7 @@ bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // Writes a into a caller buffer or a new block; the common core of the "into" routines.
-std::size_t into(const char* a, std::size_t alen, const char* b, std::size_t blen, char** out,
-                 std::size_t size) {
+std::size_t into(const char* a, std::size_t alen, const char* b, std::size_t blen, char** out, std::size_t size) {
     if (!*out || size == 0) {
         std::size_t need = alen + blen + 1;
         if (size > need) need = size;
@@ -220,11 +219,14 @@ int string_vnsprintf(char* buf, std::size_t size, const char* format, va_list ap
     auto field = [&](const char* sign, const char* text, std::size_t width, bool left, bool zero) {
         std::size_t sl = std::strlen(sign), tl = std::strlen(text);
         std::size_t pad = width > sl + tl ? width - sl - tl : 0;
-        if (!left && !zero) for (std::size_t i = 0; i < pad; ++i) put(' ');
+        if (!left && !zero)
+            for (std::size_t i = 0; i < pad; ++i) put(' ');
         for (const char* s = sign; *s; ++s) put(*s);
-        if (!left && zero) for (std::size_t i = 0; i < pad; ++i) put('0');
+        if (!left && zero)
+            for (std::size_t i = 0; i < pad; ++i) put('0');
         for (const char* s = text; *s; ++s) put(*s);
-        if (left) for (std::size_t i = 0; i < pad; ++i) put(' ');
+        if (left)
+            for (std::size_t i = 0; i < pad; ++i) put(' ');
     };
     for (const char* f = format; *f; ++f) {
         if (*f != '%') {
@@ -235,12 +237,17 @@ int string_vnsprintf(char* buf, std::size_t size, const char* format, va_list ap
         ++f;
         bool blank = false, plus = false, left = false, zero = false;
         for (;; ++f) {
-            if (*f == ' ') blank = true;
-            else if (*f == '#') {}
-            else if (*f == '+') plus = true;
-            else if (*f == '-') left = true;
-            else if (*f == '0') zero = true;
-            else break;
+            if (*f == ' ')
+                blank = true;
+            else if (*f == '#') {
+            } else if (*f == '+')
+                plus = true;
+            else if (*f == '-')
+                left = true;
+            else if (*f == '0')
+                zero = true;
+            else
+                break;
         }
         if (left) zero = false;
         std::size_t width = 0;
@@ -265,7 +272,10 @@ int string_vnsprintf(char* buf, std::size_t size, const char* format, va_list ap
             unsigned long long u = v < 0 ? 0ull - (unsigned long long)v : (unsigned long long)v;
             char* p = num + sizeof num - 1;
             *p = 0;
-            do { *--p = char('0' + u % 10); u /= 10; } while (u);
+            do {
+                *--p = char('0' + u % 10);
+                u /= 10;
+            } while (u);
             field(v < 0 ? "-" : pos_sign, p, width, left, zero);
             break;
         }
@@ -273,7 +283,10 @@ int string_vnsprintf(char* buf, std::size_t size, const char* format, va_list ap
             unsigned long long u = va_arg(ap, unsigned);
             char* p = num + sizeof num - 1;
             *p = 0;
-            do { *--p = char('0' + u % 10); u /= 10; } while (u);
+            do {
+                *--p = char('0' + u % 10);
+                u /= 10;
+            } while (u);
             field(pos_sign, p, width, left, zero);
             break;
         }
@@ -289,13 +302,18 @@ int string_vnsprintf(char* buf, std::size_t size, const char* format, va_list ap
             }
             put('%');
             break;
-        case 'E': case 'G': case 'X': case 'c': case 'e': case 'f': case 'g':
-        case 'n': case 'o': case 'p': case 'x':
-            put(*f);
-            break;
-        default:
-            buf[n] = 0;
-            return -1;
+        case 'E':
+        case 'G':
+        case 'X':
+        case 'c':
+        case 'e':
+        case 'f':
+        case 'g':
+        case 'n':
+        case 'o':
+        case 'p':
+        case 'x': put(*f); break;
+        default: buf[n] = 0; return -1;
         }
     }
     buf[n] = 0;

@@ -171,7 +171,10 @@ TEST(Strings, ItoaBases) {
 }
 
 TEST(Strings, Fields) {
-    struct { int n; const char* want; } cases[] = {{1, "a"}, {3, ""}, {4, "d"}, {5, nullptr}, {0, nullptr}};
+    struct {
+        int n;
+        const char* want;
+    } cases[] = {{1, "a"}, {3, ""}, {4, "d"}, {5, nullptr}, {0, nullptr}};
     for (auto& c : cases) {
         char* f = string_field("a,b,,d", ',', c.n);
         if (c.want) {

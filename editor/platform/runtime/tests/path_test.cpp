@@ -19,9 +19,8 @@ namespace {
 class PathLib : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("edpath_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() / ("edpath_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "cfg");
         fs::create_directories(root_ / "w");
@@ -69,8 +68,8 @@ TEST_F(PathLib, SettingsFileAndTilde) {
     EXPECT_STREQ(buf, "d:/x/lib");
     // With a home folder in the registry the file lies there.
     plat::HKEY k = nullptr;
-    ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0,
-                                   nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &k, nullptr),
+    ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr,
+                                   0, plat::KEY_ALL_ACCESS, nullptr, &k, nullptr),
               plat::ERROR_SUCCESS);
     std::string home = (root_ / "home").string();
     plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(home.c_str()),
@@ -80,7 +79,10 @@ TEST_F(PathLib, SettingsFileAndTilde) {
 }
 
 TEST_F(PathLib, Canonical) {
-    struct { const char* in; std::string want; } cases[] = {
+    struct {
+        const char* in;
+        std::string want;
+    } cases[] = {
         {"a//b/./c/../d", cwd() + "/a/b/d"},
         {"\\x", "/x"},
         {"/..", "/"},
@@ -106,9 +108,12 @@ TEST_F(PathLib, Pieces) {
     EXPECT_STREQ(buf, "/n");
     path_dircat("d", buf + 1, &b, sizeof buf);  // name inside the output
     EXPECT_STREQ(buf, "d/n");
-    struct { const char* in; const char* dir; const char* file; } cases[] = {
-        {"X:\\name", "X:\\", "name"}, {"\\name", "\\", "name"}, {"ab\\c", "ab\\", "c"},
-        {"/home/u/x.sch", "/home/u", "x.sch"}, {"plain", "", "plain"}, {"c:f", "c:", "f"}};
+    struct {
+        const char* in;
+        const char* dir;
+        const char* file;
+    } cases[] = {{"X:\\name", "X:\\", "name"},          {"\\name", "\\", "name"}, {"ab\\c", "ab\\", "c"},
+                 {"/home/u/x.sch", "/home/u", "x.sch"}, {"plain", "", "plain"},   {"c:f", "c:", "f"}};
     for (auto& c : cases) {
         EXPECT_STREQ(path_file_part(c.in), c.file) << c.in;
         std::string s = c.in;
@@ -238,7 +243,10 @@ TEST_F(PathLib, RcOptionsAndParsing) {
     nu_free(full);
     memdump_free_all();
 
-    struct { std::vector<std::string> args; const char* err; } bad[] = {
+    struct {
+        std::vector<std::string> args;
+        const char* err;
+    } bad[] = {
         {{"prog", "-p"}, "Missing argument to -p"},
         {{"prog", "-z"}, "Unrecognized option: -z"},
         {{"prog", "-w", "x"}, "Bad conversion of decimal (%d) argument following -w option"},

@@ -65,8 +65,12 @@ TEST(Arrays, CopyAndCombine) {
 
 TEST(Lookup, UniquePrefix) {
     const char* table[] = {"read", "redraw", "return", nullptr};
-    struct { const char* word; int blind; int want; } cases[] = {
-        {"re", 0, -1}, {"red", 0, 1}, {"read", 0, 0}, {"x", 0, -2}, {"RED", 0, -2}, {"RED", 1, 1}, {"", 0, -1}};
+    struct {
+        const char* word;
+        int blind;
+        int want;
+    } cases[] = {{"re", 0, -1},  {"red", 0, 1}, {"read", 0, 0}, {"x", 0, -2},
+                 {"RED", 0, -2}, {"RED", 1, 1}, {"", 0, -1}};
     for (auto& c : cases) EXPECT_EQ(stlookup(c.word, table, c.blind), c.want) << c.word;
     const char* exact[] = {"redrawarea", "redraw", nullptr};
     EXPECT_EQ(stlookup("redraw", exact, 0), 1);
@@ -75,14 +79,18 @@ TEST(Lookup, UniquePrefix) {
 }
 
 TEST(Rounding, NextMultiple) {
-    struct { int v, step, mode, want; } cases[] = {
-        {7, 5, 0, 5}, {8, 5, 0, 10}, {7, 5, 1, 10}, {-7, 5, 1, -5}, {-7, 5, -1, -10}, {7, 5, 2, 5},
-        {-8, 5, 0, -10}, {-7, 5, 0, -5}, {10, 5, 0, 10}, {6, 4, 0, 8}, {-6, 4, 0, -8}, {-7, 5, 2, -5}};
-    for (auto& c : cases) EXPECT_EQ(next_multiple(c.v, c.step, c.mode), c.want) << c.v << " " << c.step << " " << c.mode;
+    struct {
+        int v, step, mode, want;
+    } cases[] = {{7, 5, 0, 5},    {8, 5, 0, 10},  {7, 5, 1, 10},  {-7, 5, 1, -5}, {-7, 5, -1, -10}, {7, 5, 2, 5},
+                 {-8, 5, 0, -10}, {-7, 5, 0, -5}, {10, 5, 0, 10}, {6, 4, 0, 8},   {-6, 4, 0, -8},   {-7, 5, 2, -5}};
+    for (auto& c : cases)
+        EXPECT_EQ(next_multiple(c.v, c.step, c.mode), c.want) << c.v << " " << c.step << " " << c.mode;
 }
 
 TEST(Trig, Table) {
-    struct { int a, cos; } cases[] = {{0, 10000}, {90, 0}, {180, -10000}, {-60, 5000}, {360, 10000}, {420, 5000}};
+    struct {
+        int a, cos;
+    } cases[] = {{0, 10000}, {90, 0}, {180, -10000}, {-60, 5000}, {360, 10000}, {420, 5000}};
     for (auto& c : cases) EXPECT_EQ(trig_cos(c.a), c.cos) << c.a;
     EXPECT_EQ(trig_sin(30), 5000);
     EXPECT_EQ(trig_sin(270), -10000);

@@ -14,15 +14,15 @@
 #include <cstdint>
 #include <cstdio>
 
-struct PnlObj;            // any record of the design
+struct PnlObj;  // any record of the design
 typedef PnlObj* PnlHandle;
 typedef int (*PnlFilter)(PnlHandle);
 
 // ---- message reporting ---------------------------------------------------------------
-extern FILE* xxlog;        // the log stream (stderr while unset)
-extern int xxmsgcount;     // calls of xxerror since the library was loaded
-extern int xxPathDebug, xxDebug, xxDsnDebug, xxMemDebug, xxVerbose, xxNoFatal, xxTrace,
-    xxBegin, xxNoBrackets, xxReadVerbose;
+extern FILE* xxlog;     // the log stream (stderr while unset)
+extern int xxmsgcount;  // calls of xxerror since the library was loaded
+extern int xxPathDebug, xxDebug, xxDsnDebug, xxMemDebug, xxVerbose, xxNoFatal, xxTrace, xxBegin, xxNoBrackets,
+    xxReadVerbose;
 
 // The host's exit routine. The library carries a weak default that returns the code.
 int NetlistExit(int code);
@@ -60,10 +60,9 @@ int KSetPath(const char* text);
 const char* GetDataPath();
 const char* GetKitPath();
 const char* GetDataPathGiven();
-FILE* PathOpen(const char* name, const char* mode, const char* defext, char** fullname,
-               int asgiven, const char* dirlist);
-FILE* PathOpenData(const char* name, const char* mode, const char* defext, char** fullname,
-                   int asgiven);
+FILE* PathOpen(const char* name, const char* mode, const char* defext, char** fullname, int asgiven,
+               const char* dirlist);
+FILE* PathOpenData(const char* name, const char* mode, const char* defext, char** fullname, int asgiven);
 int CReadRc(const char* fname, const char* prog, int* argc, char*** argv, char** found);
 void CFreeRc(int argc, char** argv);
 void PathFree();
@@ -89,9 +88,18 @@ const char* get_args(OptionEntry* table, int rows, int* argc, char*** argv);
 
 // ---- design file reading -------------------------------------------------------------
 enum : unsigned {
-    RF_TOPONLY = 0x0001, RF_MUSTEXIST = 0x0004, RF_GRAPHICS = 0x0008, RF_NOWIRING = 0x0010,
-    RF_KEEPSECTIONS = 0x0020, RF_DSNONLY = 0x0040, RF_IMFONLY = 0x0080, RF_NOPPINS = 0x0100,
-    RF_LOGICAL = 0x0200, RF_KEEPALL = 0x0800, RF_NOPAGES = 0x1000, RF_QUIET = 0x2000
+    RF_TOPONLY = 0x0001,
+    RF_MUSTEXIST = 0x0004,
+    RF_GRAPHICS = 0x0008,
+    RF_NOWIRING = 0x0010,
+    RF_KEEPSECTIONS = 0x0020,
+    RF_DSNONLY = 0x0040,
+    RF_IMFONLY = 0x0080,
+    RF_NOPPINS = 0x0100,
+    RF_LOGICAL = 0x0200,
+    RF_KEEPALL = 0x0800,
+    RF_NOPAGES = 0x1000,
+    RF_QUIET = 0x2000
 };
 enum : unsigned { FK_DESIGN = 0x0008, FK_SCHEMATIC = 0x0100, FK_IMF = 0x0200, FK_SYMBOL = 0x1000 };
 

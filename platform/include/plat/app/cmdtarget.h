@@ -45,7 +45,10 @@ template <class T>
 MessageEntry MapCommand(UINT id, void (T::*fn)()) {
     MessageEntry e;
     e.first = e.last = id;
-    e.command = [fn](CmdTarget* t, UINT) { (static_cast<T*>(t)->*fn)(); return true; };
+    e.command = [fn](CmdTarget* t, UINT) {
+        (static_cast<T*>(t)->*fn)();
+        return true;
+    };
     return e;
 }
 template <class T>
@@ -53,7 +56,10 @@ MessageEntry MapCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
     MessageEntry e;
     e.first = first;
     e.last = last;
-    e.command = [fn](CmdTarget* t, UINT id) { (static_cast<T*>(t)->*fn)(id); return true; };
+    e.command = [fn](CmdTarget* t, UINT id) {
+        (static_cast<T*>(t)->*fn)(id);
+        return true;
+    };
     return e;
 }
 // A handler that may decline (answers false to let the routing go on).
@@ -114,11 +120,11 @@ class PLAT_API CmdUI {
 public:
     virtual ~CmdUI() = default;
     UINT m_nID = 0;
-    UINT m_nIndex = 0;        // position in the menu, or pane index
+    UINT m_nIndex = 0;  // position in the menu, or pane index
     UINT m_nIndexMax = 0;
     HMENU m_pMenu = nullptr;  // the popup whose item this is (null for other kinds)
     HMENU m_pSubMenu = nullptr;
-    void* m_pOther = nullptr; // the control bar or window updated
+    void* m_pOther = nullptr;  // the control bar or window updated
     bool m_bEnableChanged = false;
     bool m_bContinueRouting = false;
 

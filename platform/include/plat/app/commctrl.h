@@ -53,8 +53,14 @@ struct TOOLINFO {
 inline char* const LPSTR_TEXTCALLBACK = reinterpret_cast<char*>(-1);
 enum : UINT { TTF_IDISHWND = 0x1, TTF_CENTERTIP = 0x2, TTF_SUBCLASS = 0x10 };
 enum : DWORD { TTS_ALWAYSTIP = 0x1, TTS_NOPREFIX = 0x2 };
-enum : UINT { TTM_ACTIVATE = WM_USER + 1, TTM_ADDTOOL = WM_USER + 4, TTM_DELTOOL = WM_USER + 5,
-              TTM_NEWTOOLRECT = WM_USER + 6, TTM_RELAYEVENT = WM_USER + 7, TTM_GETTOOLCOUNT = WM_USER + 13 };
+enum : UINT {
+    TTM_ACTIVATE = WM_USER + 1,
+    TTM_ADDTOOL = WM_USER + 4,
+    TTM_DELTOOL = WM_USER + 5,
+    TTM_NEWTOOLRECT = WM_USER + 6,
+    TTM_RELAYEVENT = WM_USER + 7,
+    TTM_GETTOOLCOUNT = WM_USER + 13
+};
 
 // A small window that shows a text beside the cursor without taking activation.
 class PLAT_API ToolTip {
@@ -77,8 +83,13 @@ private:
 // their parent, lParam the bar.
 enum : DWORD { SBS_HORZ = 0x0, SBS_VERT = 0x1 };
 // The bar and action codes (SB_*) are those of a window's own scroll bars (plat/window.h).
-enum : UINT { SBM_SETPOS = 0x00E0, SBM_GETPOS = 0x00E1, SBM_SETRANGE = 0x00E2, SBM_GETRANGE = 0x00E3,
-              SBM_ENABLE_ARROWS = 0x00E4 };
+enum : UINT {
+    SBM_SETPOS = 0x00E0,
+    SBM_GETPOS = 0x00E1,
+    SBM_SETRANGE = 0x00E2,
+    SBM_GETRANGE = 0x00E3,
+    SBM_ENABLE_ARROWS = 0x00E4
+};
 PLAT_API int SetScrollPos(HWND bar, int pos, BOOL redraw);
 PLAT_API int GetScrollPos(HWND bar);
 PLAT_API BOOL SetScrollRange(HWND bar, int min, int max, BOOL redraw);
@@ -86,11 +97,26 @@ PLAT_API BOOL GetScrollRange(HWND bar, int* min, int* max);
 // The trackbar (horizontal): its position changes by the user are reported to the parent as
 // WM_HSCROLL with the code in the low word of wParam, the position in the high word and the
 // trackbar in lParam.
-enum : UINT { TBM_GETPOS = WM_USER, TBM_GETRANGEMIN = WM_USER + 1, TBM_GETRANGEMAX = WM_USER + 2,
-              TBM_SETPOS = WM_USER + 5, TBM_SETRANGE = WM_USER + 6, TBM_SETRANGEMIN = WM_USER + 7,
-              TBM_SETRANGEMAX = WM_USER + 8 };
-enum : WORD { TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4,
-              TB_THUMBTRACK = 5, TB_TOP = 6, TB_BOTTOM = 7, TB_ENDTRACK = 8 };
+enum : UINT {
+    TBM_GETPOS = WM_USER,
+    TBM_GETRANGEMIN = WM_USER + 1,
+    TBM_GETRANGEMAX = WM_USER + 2,
+    TBM_SETPOS = WM_USER + 5,
+    TBM_SETRANGE = WM_USER + 6,
+    TBM_SETRANGEMIN = WM_USER + 7,
+    TBM_SETRANGEMAX = WM_USER + 8
+};
+enum : WORD {
+    TB_LINEUP = 0,
+    TB_LINEDOWN = 1,
+    TB_PAGEUP = 2,
+    TB_PAGEDOWN = 3,
+    TB_THUMBPOSITION = 4,
+    TB_THUMBTRACK = 5,
+    TB_TOP = 6,
+    TB_BOTTOM = 7,
+    TB_ENDTRACK = 8
+};
 
 // The check list box: a list box whose items carry a check box. LB_* messages as the list box;
 // a click on the box toggles the check and sends CLBN_CHKCHANGE; an item can be disabled.

@@ -95,8 +95,15 @@ protected:
     static std::intptr_t DialogObjectProc(HWND, UINT, WPARAM, LPARAM);
 };
 
-enum : DWORD { OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_PATHMUSTEXIST = 0x800,
-               OFN_FILEMUSTEXIST = 0x1000, OFN_EXPLORER = 0x80000, OFN_LONGNAMES = 0x200000 };
+enum : DWORD {
+    OFN_READONLY = 0x1,
+    OFN_OVERWRITEPROMPT = 0x2,
+    OFN_HIDEREADONLY = 0x4,
+    OFN_PATHMUSTEXIST = 0x800,
+    OFN_FILEMUSTEXIST = 0x1000,
+    OFN_EXPLORER = 0x80000,
+    OFN_LONGNAMES = 0x200000
+};
 
 // The open and save dialogs. The filter is "name\0pattern\0..." pairs.
 class PLAT_API FileDialog {

@@ -11,17 +11,39 @@ namespace plat {
 
 // Bar styles beyond the alignment and border bits of ids.h.
 enum : DWORD {
-    CBRS_FLOATING = 0x0001, CBRS_SIZE_FIXED = 0x0002, CBRS_HIDE_INPLACE = 0x0008, CBRS_TOOLTIPS = 0x0010,
-    CBRS_FLYBY = 0x0020, CBRS_FLOAT_MULTI = 0x0040, CBRS_BORDER_3D = 0x0080, CBRS_BORDER_ANY = 0x0F00,
-    CBRS_ORIENT_HORZ = CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM, CBRS_ORIENT_VERT = CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT,
+    CBRS_FLOATING = 0x0001,
+    CBRS_SIZE_FIXED = 0x0002,
+    CBRS_HIDE_INPLACE = 0x0008,
+    CBRS_TOOLTIPS = 0x0010,
+    CBRS_FLYBY = 0x0020,
+    CBRS_FLOAT_MULTI = 0x0040,
+    CBRS_BORDER_3D = 0x0080,
+    CBRS_BORDER_ANY = 0x0F00,
+    CBRS_ORIENT_HORZ = CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM,
+    CBRS_ORIENT_VERT = CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT,
     CBRS_ALL = 0xFFFF,
 };
 // Modes of ControlBar::CalcDynamicLayout.
-enum : DWORD { LM_STRETCH = 0x01, LM_HORZ = 0x02, LM_MRUWIDTH = 0x04, LM_HORZDOCK = 0x08, LM_VERTDOCK = 0x10,
-               LM_LENGTHY = 0x20, LM_COMMIT = 0x40 };
+enum : DWORD {
+    LM_STRETCH = 0x01,
+    LM_HORZ = 0x02,
+    LM_MRUWIDTH = 0x04,
+    LM_HORZDOCK = 0x08,
+    LM_VERTDOCK = 0x10,
+    LM_LENGTHY = 0x20,
+    LM_COMMIT = 0x40
+};
 // Hit codes of the edges a resize moves.
-enum : int { HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13, HTTOPRIGHT = 14, HTBOTTOM = 15,
-             HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17 };
+enum : int {
+    HTLEFT = 10,
+    HTRIGHT = 11,
+    HTTOP = 12,
+    HTTOPLEFT = 13,
+    HTTOPRIGHT = 14,
+    HTBOTTOM = 15,
+    HTBOTTOMLEFT = 16,
+    HTBOTTOMRIGHT = 17
+};
 // A window that never takes activation or focus (outlines, tool tips).
 enum : DWORD { WS_EX_NOACTIVATE = 0x08000000u };
 

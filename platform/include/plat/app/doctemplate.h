@@ -16,9 +16,18 @@ using POSITION = void*;  // an opaque place in a list; null at the end
 using DocumentFactory = std::function<Document*()>;
 using FrameFactory = std::function<FrameWnd*()>;
 using ViewFactory = std::function<View*()>;
-template <class T> DocumentFactory DocumentOf() { return [] { return static_cast<Document*>(new T); }; }
-template <class T> FrameFactory FrameOf() { return [] { return static_cast<FrameWnd*>(new T); }; }
-template <class T> ViewFactory ViewOf() { return [] { return static_cast<View*>(new T); }; }
+template <class T>
+DocumentFactory DocumentOf() {
+    return [] { return static_cast<Document*>(new T); };
+}
+template <class T>
+FrameFactory FrameOf() {
+    return [] { return static_cast<FrameWnd*>(new T); };
+}
+template <class T>
+ViewFactory ViewOf() {
+    return [] { return static_cast<View*>(new T); };
+}
 
 // Handed to a frame's creation: what to put in it.
 struct CreateContext {
@@ -32,10 +41,15 @@ struct CreateContext {
 class PLAT_API DocTemplate : public CmdTarget {
 public:
     // Fields of the template's document string (its string resource, fields split by "\n").
-    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId,
-                          regFileTypeName };
-    enum Confidence { noAttempt, maybeAttemptForeign, maybeAttemptNative, yesAttemptForeign,
-                      yesAttemptNative, yesAlreadyOpen };
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    enum Confidence {
+        noAttempt,
+        maybeAttemptForeign,
+        maybeAttemptNative,
+        yesAttemptForeign,
+        yesAttemptNative,
+        yesAlreadyOpen
+    };
 
     DocTemplate(UINT resourceId, DocumentFactory doc, FrameFactory frame, ViewFactory view);
     ~DocTemplate() override;
@@ -61,9 +75,9 @@ public:
     virtual void OnIdle();
 
     UINT m_nIDResource = 0;
-    HMENU m_hMenuShared = nullptr;   // the menu of its frames (MDI)
+    HMENU m_hMenuShared = nullptr;  // the menu of its frames (MDI)
     HACCEL m_hAccelTable = nullptr;
-    std::string m_strDocStrings;     // "\n"-separated fields
+    std::string m_strDocStrings;  // "\n"-separated fields
 
 protected:
     DocumentFactory m_newDoc;
@@ -121,8 +135,7 @@ public:
     virtual Document* OpenDocumentFile(const char* path);
     virtual void OnFileNew();   // one template: new document; several: the New dialog
     virtual void OnFileOpen();  // the open dialog, then OpenDocumentFile
-    virtual BOOL DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL open,
-                                  DocTemplate* tmpl);
+    virtual BOOL DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL open, DocTemplate* tmpl);
     virtual BOOL SaveAllModified();
     virtual void CloseAllDocuments(BOOL endSession);
     virtual int GetOpenDocumentCount();

@@ -65,15 +65,15 @@ protected:
 // What a print run of a view carries from page to page.
 struct PLAT_API PrintInfo {
     PrintInfo();
-    PRINTDLG* m_pPD;          // the dialog's record (m_pd unless replaced)
+    PRINTDLG* m_pPD;  // the dialog's record (m_pd unless replaced)
     PRINTDLG m_pd;
-    BOOL m_bDirect = FALSE;   // print without asking where when a context is known
+    BOOL m_bDirect = FALSE;  // print without asking where when a context is known
     BOOL m_bPreview = FALSE;
     BOOL m_bContinuePrinting = TRUE;
     UINT m_nCurPage = 1;
     UINT m_nNumPreviewPages = 1;
     std::string m_strPageDesc;
-    RECT m_rectDraw;          // the page in device pixels
+    RECT m_rectDraw;  // the page in device pixels
     void SetMinPage(UINT n) { m_pPD->nMinPage = WORD(n); }
     void SetMaxPage(UINT n) { m_pPD->nMaxPage = WORD(n); }
     UINT GetMinPage() const { return m_pPD->nMinPage; }
@@ -102,7 +102,7 @@ public:
     const MessageMap* GetMessageMap() const override;
 
     virtual void OnDraw(HDC dc);
-    virtual void OnInitialUpdate();  // default: OnUpdate(nullptr, 0, nullptr)
+    virtual void OnInitialUpdate();                                           // default: OnUpdate(nullptr, 0, nullptr)
     virtual void OnUpdate(View* sender, LPARAM hint, CmdTarget* hintObject);  // default: repaint
     virtual void OnActivateView(BOOL activate, View* activated, View* deactivated);
     virtual void OnActivateFrame(UINT state, FrameWnd* frame);

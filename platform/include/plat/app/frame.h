@@ -38,8 +38,7 @@ public:
     virtual void RecalcLayout(BOOL notify = TRUE);
     // Lays out the child windows with ids first..last (WM_SIZEPARENT); `leftOver` gets the
     // rest. With queryOnly the rest is only written to *clientRect.
-    void RepositionBars(UINT first, UINT last, UINT leftOver, BOOL queryOnly = FALSE,
-                        RECT* clientRect = nullptr);
+    void RepositionBars(UINT first, UINT last, UINT leftOver, BOOL queryOnly = FALSE, RECT* clientRect = nullptr);
     virtual HACCEL GetDefaultAccelerator();
     virtual void GetMessageString(UINT id, std::string& out) const;
     BOOL IsFrameWnd() const { return TRUE; }
@@ -246,7 +245,12 @@ public:
     void OnPaint() override;
 
 protected:
-    struct Pane { UINT id = 0; UINT style = 0; int width = 0; std::string text; };
+    struct Pane {
+        UINT id = 0;
+        UINT style = 0;
+        int width = 0;
+        std::string text;
+    };
     std::vector<Pane> m_panes;
     HFONT m_font = nullptr;
     int m_height = 0;

@@ -11,16 +11,34 @@
 namespace plat {
 
 // Button styles and states (one word per button).
-enum : UINT { TBBS_BUTTON = 0x0000, TBBS_SEPARATOR = 0x0001, TBBS_CHECKBOX = 0x0002, TBBS_GROUP = 0x0004,
-              TBBS_CHECKED = 0x0100, TBBS_PRESSED = 0x0200, TBBS_DISABLED = 0x0400, TBBS_INDETERMINATE = 0x0800,
-              TBBS_HIDDEN = 0x1000, TBBS_WRAPPED = 0x2000 };
+enum : UINT {
+    TBBS_BUTTON = 0x0000,
+    TBBS_SEPARATOR = 0x0001,
+    TBBS_CHECKBOX = 0x0002,
+    TBBS_GROUP = 0x0004,
+    TBBS_CHECKED = 0x0100,
+    TBBS_PRESSED = 0x0200,
+    TBBS_DISABLED = 0x0400,
+    TBBS_INDETERMINATE = 0x0800,
+    TBBS_HIDDEN = 0x1000,
+    TBBS_WRAPPED = 0x2000
+};
 // Window styles of the tool bar: buttons may be dragged out (a customise palette).
 enum : DWORD { CCS_ADJUSTABLE = 0x0020 };
 
 // Notifications (WM_NOTIFY to the parent of an adjustable tool bar).
-enum : int { TBN_GETBUTTONINFO = -700, TBN_BEGINDRAG = -701, TBN_ENDDRAG = -702, TBN_BEGINADJUST = -703,
-             TBN_ENDADJUST = -704, TBN_RESET = -705, TBN_QUERYINSERT = -706, TBN_QUERYDELETE = -707,
-             TBN_TOOLBARCHANGE = -708, TBN_CUSTHELP = -709 };
+enum : int {
+    TBN_GETBUTTONINFO = -700,
+    TBN_BEGINDRAG = -701,
+    TBN_ENDDRAG = -702,
+    TBN_BEGINADJUST = -703,
+    TBN_ENDADJUST = -704,
+    TBN_RESET = -705,
+    TBN_QUERYINSERT = -706,
+    TBN_QUERYDELETE = -707,
+    TBN_TOOLBARCHANGE = -708,
+    TBN_CUSTHELP = -709
+};
 struct TBBUTTON {
     int iBitmap = 0;
     int idCommand = 0;

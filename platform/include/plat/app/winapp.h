@@ -45,7 +45,7 @@ protected:
 
 // The default printer settings an application keeps.
 struct PrinterDefaults {
-    int orientation = 1;   // 1 portrait, 2 landscape
+    int orientation = 1;  // 1 portrait, 2 landscape
     bool orientationSet = false;
 };
 
@@ -56,15 +56,14 @@ public:
 
     virtual BOOL InitApplication();
     virtual BOOL InitInstance();
-    virtual int Run();                 // the message loop; ExitInstance's result
-    virtual BOOL OnIdle(long count);   // true while more idle time is wanted
+    virtual int Run();                // the message loop; ExitInstance's result
+    virtual BOOL OnIdle(long count);  // true while more idle time is wanted
     virtual int ExitInstance();
     virtual BOOL PreTranslateMessage(MSG* m);
     virtual Document* OpenDocumentFile(const char* path);
     virtual void AddToRecentFileList(const char* path);
     virtual BOOL OnDDECommand(const char* command);
-    virtual BOOL DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL open,
-                                  DocTemplate* tmpl);
+    virtual BOOL DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL open, DocTemplate* tmpl);
 
     // Command line (set by RunApplication, or by a test).
     void SetCommandLine(int argc, char** argv);
@@ -98,11 +97,11 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override;
     const MessageMap* GetMessageMap() const override;
 
-    std::string m_pszAppName;    // title of message boxes and the main frame
-    std::string m_pszExeName;    // program base name
-    std::string m_pszProfileName;// path of the application profile
+    std::string m_pszAppName;      // title of message boxes and the main frame
+    std::string m_pszExeName;      // program base name
+    std::string m_pszProfileName;  // path of the application profile
     std::string m_pszHelpFilePath;
-    std::string m_lpCmdLine;     // the command line after the program name
+    std::string m_lpCmdLine;  // the command line after the program name
     std::vector<std::string> m_argv;
     HINSTANCE m_hInstance = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;

@@ -38,8 +38,8 @@ public:
     // Attaches to a window of another class, taking over its window procedure.
     BOOL SubclassWindow(HWND w);
 
-    virtual BOOL CreateEx(DWORD exStyle, const char* cls, const char* title, DWORD style, const RECT& rc,
-                          HWND parent, UINT_PTR idOrMenu, void* param = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, const char* cls, const char* title, DWORD style, const RECT& rc, HWND parent,
+                          UINT_PTR idOrMenu, void* param = nullptr);
     BOOL Create(const char* cls, const char* title, DWORD style, const RECT& rc, Wnd* parent, UINT id);
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
@@ -87,7 +87,7 @@ public:
     DWORD GetStyle() const;
     DWORD GetExStyle() const;
     void ModifyStyle(DWORD remove, DWORD add) const;
-    FrameWnd* GetParentFrame() const;     // the nearest frame above
+    FrameWnd* GetParentFrame() const;  // the nearest frame above
     FrameWnd* GetTopLevelFrame() const;
     void SendMessageToDescendants(UINT msg, WPARAM wp, LPARAM lp, BOOL deep = TRUE) const;
     BOOL UpdateDialogControls(CmdTarget* target, BOOL disableIfNoHandler);
