@@ -11,7 +11,7 @@ extern const char* const ED_PROGRAM;  // "durodid"
 extern const char* const ED_TITLE;    // "Brevinor Schematic Editor"
 
 // 0 when the editor is ready, 1 on failure. Installs the core's hooks and handlers.
-int editor_init(const char* command_line);
+[[nodiscard]] int editor_init(const char* command_line);
 // Reads the options again and makes the start-up files run on the next canvas.
 void editor_reparse_options();
 // Frees what the core holds (the platform calls it at termination).

@@ -48,9 +48,9 @@ void builtin_define(const char* name, std::uint8_t kind, const char* default_tex
 BuiltinVariable* builtin_find(const char* name);
 int builtin_count();
 // 0 done, 1 read-only, 2 not a real number, 3 not an integer, 4 out of limits or no such choice.
-int builtin_set(BuiltinVariable* var, const char* text);
+[[nodiscard]] int builtin_set(BuiltinVariable* var, const char* text);
 // 0 done, 1 read-only, 5 not a choice.
-int builtin_toggle(BuiltinVariable* var);
+[[nodiscard]] int builtin_toggle(BuiltinVariable* var);
 char* builtin_value_text(BuiltinVariable* var);
 // Sets a text variable from the editor's own code (also read-only ones such as fullname).
 void builtin_set_text(char** storage, const char* text);

@@ -9,7 +9,7 @@ class MenuFiles : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
-        path_set_k_path((root / "work").c_str());
+        ASSERT_EQ(path_set_k_path((root / "work").c_str()), nullptr);
     }
     void TearDown() override {
         menu_free_all();
