@@ -33,7 +33,7 @@ void run_startup_files();
 
 // One line of a text file (lines of any length; CR and LF removed), or null at its end.
 enum { READ_SKIP_BLANK = 1, READ_TRIM = 2 };
-char* read_text_line(std::FILE* file, int flags, int* line_counter, std::size_t* length);
+[[nodiscard]] char* read_text_line(std::FILE* file, int flags, int* line_counter, std::size_t* length);
 
 void echo_position(int x, int y, int show);
 void report_cursor();

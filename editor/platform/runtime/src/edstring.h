@@ -18,7 +18,7 @@ std::size_t string_ncat_list(char* buf, std::size_t size, std::size_t limit, ...
 char* string_split_at(char* text, const char* set);
 const char* string_find_char_back(const char* text, const char* pos, int c);
 const char* string_nth_char(const char* text, int c, int n);
-char* string_field(const char* text, int sep, int n);
+[[nodiscard]] char* string_field(const char* text, int sep, int n);
 int string_char_in_set(int c, const char* set);
 
 int string_cmpi(const char* a, const char* b);

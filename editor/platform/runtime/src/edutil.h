@@ -41,7 +41,7 @@ char** free_array(char** array);
 int stlookup(const char* word, const char* const* table, int caseblind);
 
 enum { UGETLINE_STRIP = 1, UGETLINE_COPY = 2 };
-char* ugetline(std::FILE* file, int flags, std::size_t* length);
+[[nodiscard]] char* ugetline(std::FILE* file, int flags, std::size_t* length);
 
 int next_multiple(int value, int step, int mode);
 int trig_cos(int degrees);
