@@ -86,6 +86,13 @@ public:
         if (f) std::fclose(f);
     }
 
+    // Undoes Fill.
+    void Free() {
+        plat::testing::SetSaveWriteHook(nullptr);
+        FullHookFlag() = 0;
+        if (m_mounted) ::unlink(file(".fill").c_str());
+    }
+
 private:
     std::string m_path;
     bool m_mounted = false;
@@ -122,8 +129,8 @@ inline int& KillPipe() {
     return fd;
 }
 
-// Runs body in a child and kills it (SIGKILL, from here) once its save has written `after`
-// bytes. True when it was killed in the middle of a save.
+// Runs body in a child and kills it (SIGKILL, from here) at the first write of a save once its
+// saves have written `after` bytes in all. True when it was killed in the middle of a save.
 inline bool KilledMidWrite(const std::function<int()>& body, long long after = 1) {
     int p[2];
     if (::pipe(p) != 0) return false;
@@ -134,8 +141,11 @@ inline bool KilledMidWrite(const std::function<int()>& body, long long after = 1
     if (pid == 0) {
         ::close(p[0]);
         KillPipe() = p[1];
-        plat::testing::SetSaveWriteHook([](long long written, size_t) {
-            if (written >= s_after) {
+        plat::testing::SetSaveWriteHook([](long long, size_t size) {
+            static long long total = 0;
+            const bool now = total >= s_after;
+            total += (long long)size;
+            if (now) {
                 char c = 'k';
                 if (::write(KillPipe(), &c, 1) == 1) {}
                 for (;;) ::pause();

@@ -10,7 +10,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <random>
 
 #include "plat/paths.h"
@@ -38,20 +37,17 @@ bool IsTempOf(const char* entry, const std::string& prefix) {
            std::strcmp(entry + n - suffix, kSuffix) == 0;
 }
 
-// Temporaries of this target that no writer holds any more. One just created and still empty
-// may belong to a writer that has not taken its lock yet.
+// Temporaries of this target that no writer holds any more.
 void RemoveStale(const std::string& dir, const std::string& prefix) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     const int dfd = ::dirfd(d);
-    const time_t now = ::time(nullptr);
     while (dirent* e = ::readdir(d)) {
         if (!IsTempOf(e->d_name, prefix)) continue;
         const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            !(st.st_size == 0 && now - st.st_mtime < 2))
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(dfd, e->d_name, 0);
         ::close(fd);
     }
