@@ -477,18 +477,29 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         return true;
     }
     case LVM_GETITEMCOUNT: *r = n; return true;
+    case LVM_GETSELECTIONMARK: *r = c.cursel < n ? c.cursel : -1; return true;
+    case LVM_SETSELECTIONMARK:
+        *r = c.cursel;
+        c.cursel = int(lp) >= 0 && int(lp) < n ? int(lp) : -1;
+        Changed(w);
+        return true;
     case LVM_DELETEITEM:
         if (!valid) {
             *r = FALSE;
             return true;
         }
         c.items.erase(size_t(wp));
+        if (c.cursel == int(wp))
+            c.cursel = -1;
+        else if (c.cursel > int(wp))
+            --c.cursel;
         ItemsChanged(w, int(wp), 1, 0);
         Changed(w);
         *r = TRUE;
         return true;
     case LVM_DELETEALLITEMS:
         c.items.clear();
+        c.cursel = -1;
         ItemsChanged(w, 0, n, 0);
         Changed(w);
         *r = TRUE;
@@ -724,6 +735,14 @@ void ControlUserSelect(HWND control, int index, bool doubleClick) {
     c->cursel = index;
     if (c->kind == Kind::ComboBox) DefWindowProc(control, WM_SETTEXT, 0, LPARAM(c->items[size_t(index)]->text.c_str()));
     Changed(control);
+    if (c->kind == Kind::ListView) {
+        NMHDR n{control, UINT_PTR(GetDlgCtrlID(control)), LVN_ITEMCHANGED};
+        HWND parent = GetParent(control);
+        if (parent && changed) SendMessage(parent, WM_NOTIFY, n.idFrom, LPARAM(&n));
+        n.code = NM_DBLCLK;
+        if (parent && doubleClick) SendMessage(parent, WM_NOTIFY, n.idFrom, LPARAM(&n));
+        return;
+    }
     const bool notify = c->kind == Kind::ComboBox || (Style(control) & LBS_NOTIFY);
     if (notify && changed) Notify(control, LBN_SELCHANGE);  // CBN_SELCHANGE has the same number
     if (notify && doubleClick) Notify(control, LBN_DBLCLK);

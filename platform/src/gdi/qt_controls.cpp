@@ -199,6 +199,11 @@ QWidget* Make(WinWidget* wg, Kind k) {
         t->setRootIsDecorated(false);
         t->setUniformRowHeights(true);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
+        QObject::connect(t, &QTreeWidget::currentItemChanged, t, [h, t](QTreeWidgetItem* it, QTreeWidgetItem*) {
+            if (it) UserSelect(h, t->indexOfTopLevelItem(it), false);
+        });
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
+                         [h, t](QTreeWidgetItem* it, int) { UserSelect(h, t->indexOfTopLevelItem(it), true); });
         c = t;
         break;
     }
@@ -361,6 +366,9 @@ void Show(WinWidget* wg, Kind k) {
             t->clear();
             for (int i = 0; i < rows; ++i) t->addTopLevelItem(new QTreeWidgetItem(RowTexts(h, i, t->columnCount())));
         }
+        const int sel = int(SendMessage(h, LVM_GETSELECTIONMARK, 0, 0));
+        QTreeWidgetItem* want = sel >= 0 ? t->topLevelItem(sel) : nullptr;
+        if (t->currentItem() != want) t->setCurrentItem(want);
         break;
     }
     case KComboEdit:

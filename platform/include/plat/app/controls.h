@@ -185,8 +185,12 @@ enum : UINT {
     LVM_GETCOLUMNWIDTH = 0x101D,
     LVM_SETCOLUMNWIDTH = 0x101E,
     LVM_GETITEMTEXT = 0x102D,
-    LVM_SETITEMTEXT = 0x102E
+    LVM_SETITEMTEXT = 0x102E,
+    LVM_GETSELECTIONMARK = 0x1042,  // the selected row, or -1
+    LVM_SETSELECTIONMARK = 0x1043   // lParam the row to select (-1 none); answers the previous one
 };
+// The user's choice of a row reaches the parent as WM_NOTIFY with these codes.
+enum : int { LVN_ITEMCHANGED = -101, NM_DBLCLK = -3 };
 enum : UINT { LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8 };
 enum : UINT { LVIF_TEXT = 0x1, LVIF_PARAM = 0x4 };
 struct LVCOLUMN {
