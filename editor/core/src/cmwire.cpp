@@ -249,9 +249,11 @@ int nearest_vertex(int x, int y) {
 
 void rw_square_motion(int x, int y) {
     rw_square();
-    const int v = nearest_vertex(x, y);
-    g_rw.sq_x = g_rw.pts[std::size_t(v)].first;
-    g_rw.sq_y = g_rw.pts[std::size_t(v)].second;
+    int index = 1;
+    const PointNode* v = wire_nearest_vertex(g_rw.wire, x, y, &index);
+    if (!v) return;
+    g_rw.sq_x = v->x;
+    g_rw.sq_y = v->y;
     g_rw.square = true;
     rw_square();
 }

@@ -164,6 +164,7 @@ void drag_cancel() {
     if (g_drag.image) io_free_bitmap_canvas(g_drag.image);
     g_drag = Drag{};
     ev_hooks().repaint = nullptr;
+    menu_lock(0);
 }
 
 void drag_state_reset() {
