@@ -8,7 +8,7 @@
 #include "cnum.h"
 #include "eltcat.h"
 #include "eltids.h"
-#include "eltmsg.h"
+#include "sysmsg.h"
 
 struct SystemRecord;
 struct NodeRecord;

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "eltids.h"
-#include "eltmsg.h"
+#include "sysmsg.h"
 
 struct ElementRecord;
 struct EltChecker;

@@ -144,7 +144,7 @@ int32_t eng_parse(const char* text, const char* path, SysMessageCallback callbac
         else if (store)
             store = write_model(tops) == 0;
         if (!store) {
-            SysReportMessage(183, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportMessage(EM_STORAGE, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             result = 1;
         }
         eng_free_string_list(tops);

@@ -40,7 +40,7 @@ SysStringList* eng_top_systems(bool report, int last) {
     }
     if (list->count == 0) {
         eng_free_string_list(list);
-        if (report) SysReportParseMessage(190, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        if (report) SysReportParseMessage(EM_NO_TOP, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;
     }
     return list;

@@ -128,7 +128,7 @@ void merge(std::vector<Spur>& s) {
 bool significant(const Spur& s, bool first) { return first || ApplyFunction(s.p.re, s.p.im, FN_MAG, 0) > kSignificant; }
 
 void empty_table(const ExpressionContext* c, bool totals) {
-    SysReportMessage(85, 0, SYSMSG_KIND_ERROR, totals ? "Pout" : c->probe, "display", nullptr);
+    SysReportMessage(EM_ABORTED, 0, SYSMSG_KIND_ERROR, totals ? "Pout" : c->probe, "display", nullptr);
 }
 
 bool spur_column(ExpressionContext* c, std::vector<Spur> s, bool totals, bool tones, double** out) {
