@@ -903,8 +903,9 @@ void df_execute(SystemRecord* s, const char* path, int nested) {
             } else if (is_nested(e)) {
                 SystemRecord* sub = inner(e);
                 sub->run_flags &= SR_SCHEDULED;
-                blk_sync_rates(e);
-                blk_sync_rates_cx(e);
+                // A mismatch stays in the element's state and is reported after the pass.
+                (void)blk_sync_rates(e);
+                (void)blk_sync_rates_cx(e);
                 char label[9];
                 std::memcpy(label, df_label(s, e), 8);
                 label[8] = 0;

@@ -372,7 +372,8 @@ ElementRecord* elt_read_library_statement(SystemRecord* system, const char* keyw
     for (int i = 0; i < lp.count; ++i)
         if (lp.refs[i] && lp.map[i] >= 0) {
             const int slot = 1 + nodes + lp.map[i];
-            eq_parameter_value(lp.refs[i], 0, &e->values[slot], system, e, slot);
+            // Registers the reference; a value that does not parse reports itself.
+            (void)eq_parameter_value(lp.refs[i], 0, &e->values[slot], system, e, slot);
         }
     return e;
 }

@@ -481,7 +481,7 @@ void eq_free_variables() {
 }
 
 void eq_reset_variables() {
-    if (eq_pi == 0) eq_startup();
+    if (eq_pi == 0) (void)eq_startup();  // constants and tables only: it cannot fail
     eq_free_variables();
     g_table = new VariableTable;
     char key[8];
@@ -670,7 +670,7 @@ SysStringList* eq_list_variables() {
         if (k[0] == ' ') continue;
         int n = 8;
         while (n > 0 && k[n - 1] == ' ') --n;
-        eng_string_list_append(list, k, n);
+        eng_string_list_add(list, k, n);
     }
     return list;
 }

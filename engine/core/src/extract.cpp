@@ -472,7 +472,7 @@ int FindSweepVariable(const char* run, SweepRecord* reloaded, const char* name8,
 SysStringList* SweepNameListOrEmpty(const SweepRecord* r) {
     if (!r) return nullptr;
     SysStringList* l = eng_new_string_list(0);
-    for (int k = 0; l && k < r->nvars; ++k) eng_string_list_append(l, eq_key(r->vars[k].var + EQ_IDX_FREQ), 8);
+    for (int k = 0; l && k < r->nvars; ++k) eng_string_list_add(l, eq_key(r->vars[k].var + EQ_IDX_FREQ), 8);
     return l;
 }
 

@@ -263,7 +263,7 @@ SysStringList** SpurNameLists(ExpressionContext* c, int* columns) {
                 t += names[j] + o + " ";
             }
             t.erase(t.find_last_not_of(' ') + 1);
-            eng_string_list_append(l, t.c_str(), -1);
+            eng_string_list_add(l, t.c_str());
         }
         lists[col] = l;
     }

@@ -42,8 +42,8 @@ void SysReportParseMessage(int number, int kind, const char* s1, const char* s2,
 
 // The formatted text a report would hand on, and the kind it is handed on with
 // (caller frees the text with free()); null only when memory runs out.
-char* sys_format_message(int number, int line, bool line_form, int kind, const char* s1, const char* s2, const char* s3,
-                         int* kind_out);
+[[nodiscard]] char* sys_format_message(int number, int line, bool line_form, int kind, const char* s1, const char* s2,
+                                       const char* s3, int* kind_out);
 
 // The netlist reader keeps eng_parse_line at the line it is reading; every
 // SysReportParseMessage adds one to eng_parse_errors (the reader reads and resets it).
