@@ -11,10 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string dir = fuzz::Folder().string();
     static const std::string net = dir + "/design.ckt";
     const std::string text = fuzz::Text(data, size);
-    SysInitializeEngine(dir.c_str(), Ignore);
-    fm_open(net.c_str());
-    SysParsing(text.c_str(), net.c_str(), Ignore);
-    fm_close();
+    if (SysInitializeEngine(dir.c_str(), Ignore) && fm_open(net.c_str()) == 0) {
+        // Any answer will do: the fuzzer looks for crashes and leaks.
+        (void)SysParsing(text.c_str(), net.c_str(), Ignore);
+        (void)fm_close();
+    }
     SysCloseEngine();
     return 0;
 }

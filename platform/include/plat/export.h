@@ -8,4 +8,6 @@
 #endif
 // A plain C export of a library (plug-in entries, ktitools, JQENG).
 #define BRV_C_API BRV_EXTERN_C BRV_EXPORT
-#define PLAT_API  BRV_EXPORT
+// The same for an export whose result reports a failure the caller must look at.
+#define BRV_C_API_NODISCARD BRV_EXTERN_C [[nodiscard]] BRV_EXPORT
+#define PLAT_API            BRV_EXPORT
