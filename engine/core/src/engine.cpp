@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dataflow.h"
 #include "datblock.h"
 #include "dfsystem.h"
 #include "element.h"
@@ -23,6 +24,7 @@
 #include "eqsweep.h"
 #include "eqvars.h"
 #include "hostmsg.h"
+#include "matlab.h"
 #include "netread.h"
 #include "plat/paths.h"
 #include "probeout.h"
@@ -116,7 +118,8 @@ int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback) {
     sys_clear_probe_lists();
     g.started = true;
     g.run_state = 1;
-    (void)folder;  // the MATLAB user models of the folder are registered by the MATLAB binding
+    blk_matlab_call = MatLab_Call;
+    mat_register_models(folder);
     sys_msglist_deliver(callback);
     return 1;
 }
@@ -240,9 +243,6 @@ uint32_t GetEngStamp(void) {
     if (t == static_cast<std::time_t>(-1)) return 0;
     return ~static_cast<uint32_t>(t);
 }
-
-int32_t MatLab_D_DLL(void) { return 0; }
-int32_t MatLab_D_ENG(void) { return 0; }
 }
 
 // Test access to the run state and the netlist path kept by the engine.
