@@ -51,7 +51,7 @@ protected:
         write_model("sres.m", kSeries);
     }
     void TearDown() override {
-        MatLab_D_DLL();
+        mat_free_libraries();
         plat::SetRegistryFiles("", "");
         BlockTest::TearDown();
     }

@@ -29,7 +29,6 @@
 #include "engarena.h"
 #include "eqvars.h"
 #include "hostmsg.h"
-#include "jqeng/jqeng.h"
 #include "matlabeng.h"
 #include "nportfe.h"
 #include "plat/module.h"
@@ -930,9 +929,9 @@ int mat_electrical_step(ElementRecord* e) {
     return 1;
 }
 
-// ---- Exports.
+// ---- Release.
 
-int32_t MatLab_D_ENG(void) {
+int32_t mat_close_engine() {
     if (!g_mat.open) return 0;
     for (mxArray** a : {&g_mat.max_block, &g_mat.cnt, &g_mat.temp, &g_mat.rl, &g_mat.rs, &g_mat.freq}) destroy(*a);
     const int r = g_mat.fn.engClose(g_mat.engine);
@@ -942,8 +941,8 @@ int32_t MatLab_D_ENG(void) {
     return r;
 }
 
-int32_t MatLab_D_DLL(void) {
-    if (g_mat.open) MatLab_D_ENG();
+int32_t mat_free_libraries() {
+    if (g_mat.open) mat_close_engine();
     release_libraries();
     g_mat.fn = EntryPoints{};
     g_mat.bound = false;

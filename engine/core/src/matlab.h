@@ -68,6 +68,11 @@ void MatLab_Call(ElementRecord* e);
 int mat_functional_step(ElementRecord* e);
 int mat_electrical_step(ElementRecord* e);
 
+// What the exports MatLab_D_ENG and MatLab_D_DLL do: the shared arrays destroyed and the engine
+// closed (engClose's result, 0 when none was open); the libraries freed and unbound.
+int32_t mat_close_engine();
+int32_t mat_free_libraries();
+
 // The substrate and metal values of an electrical model's element (at most 20 each), which the
 // RF layer installs; the count.
 extern int32_t (*mat_element_data)(ElementRecord* e, double* out, int metal);
