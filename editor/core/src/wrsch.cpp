@@ -327,34 +327,10 @@ int write_text_file(const char* path, const std::string& text) {
 }
 
 int copy_file(const char* source, const char* target, int move) {
-    const int in = ::open(source, O_RDONLY | O_CLOEXEC);
-    if (in < 0) return 1;
-    struct stat src_st {};
-    ::fstat(in, &src_st);
-    plat::SaveFile out(plat::ResolvePath(target));
-    bool ok = out.Open();
-    char buf[2048];
-    while (ok) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            out.Cancel();
-            ::close(in);
-            errno = err;
-            return 2;
-        }
-        if (n == 0) break;
-        ok = out.Write(buf, size_t(n));
-    }
-    ::close(in);
-    if (ok) {
-        struct timespec times[2] = {src_st.st_atim, src_st.st_mtim};
-        ::futimens(out.Descriptor(), times);
-    }
-    if (!ok || !out.Commit()) {
-        errno = out.ErrorCode();
-        return 2;
+    bool reading = false;
+    if (int err = plat::SaveFileCopy(source, plat::ResolvePath(target), &reading)) {
+        errno = err;
+        return reading ? 1 : 2;
     }
     if (move) ::unlink(source);
     return 0;

@@ -258,6 +258,39 @@ bool SaveFileContents(const std::string& path, std::string_view contents, std::s
     return ok;
 }
 
+int SaveFileCopy(const std::string& from, const std::string& to, bool* reading) {
+    if (reading) *reading = true;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = in < 0 ? errno : EISDIR;
+        if (in >= 0) ::close(in);
+        return err;
+    }
+    if (reading) *reading = false;
+    SaveFile out(to);
+    bool ok = out.Open();
+    char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            if (reading) *reading = true;
+            return err;
+        }
+        if (n == 0) break;
+        ok = out.Write(buf, size_t(n));
+    }
+    ::close(in);
+    if (ok) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out.Descriptor(), times);
+    }
+    return ok && out.Commit() ? 0 : out.ErrorCode();
+}
+
 namespace testing {
 void SetSaveWriteHook(SaveWriteHook hook) { g_hook = hook; }
 }  // namespace testing
