@@ -210,8 +210,6 @@ plat::LRESULT io_set_text_size(int size);
 int io_get_text_size();
 int io_set_view_area(Canvas* canvas, int left, int bottom, int right, int top);
 plat::LRESULT io_redraw_all_views(Canvas* canvas);
-// Runs ":mload" with the name; the menu that the command built.
-plat::HMENU io_load_menu_file(const char* name);
 // The project command window (main window property "ProjectCmdUI") when it is live.
 plat::HWND io_project_window();
 
@@ -228,17 +226,6 @@ enum : plat::UINT {
     VM_RENAMED = 0x6421,
     VM_SAVE_DIALOG_OPEN = 0x68C3,
 };
-
-// ---- The DDE link on the editors' common topic ----
-// 0 when the server runs, 1 when the bus refuses to start.
-int io_dde_start(const char* service);
-// 0 when the poke was delivered and taken, 1 otherwise.
-int io_dde_send(const char* service, const char* command, const char* argument);
-int io_dde_end();
-// Whether a service of the bus takes the link's topic.
-bool io_dde_peer(const char* service);
-extern const char* const LINK_TOPIC;  // "GRAVLIN_LINK"
-enum { LINK_RECORD_SIZE = 196, LINK_FORMAT = 129 };
 
 // Within the layer: the shared pen description and its selection.
 void io_select_described_pen(Canvas* canvas);

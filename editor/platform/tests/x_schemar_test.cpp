@@ -71,6 +71,15 @@ protected:
         d.settle(300);
         return v;
     }
+    // Every line of Program Messages, newest first.
+    std::string Messages(xdrv::Driver& d) {
+        return d.query<std::string>([&] {
+            std::string all;
+            if (Frame() && Frame()->OutputPane() && Frame()->OutputPane()->View())
+                for (const std::string& l : Frame()->OutputPane()->View()->Lines()) all += l + "\n";
+            return all;
+        });
+    }
     bool done = false;
 };
 
@@ -164,5 +173,50 @@ TEST_F(SchemarOnScreen, ZoomsAndPansWithKeysAndScrollsWithTheBar) {
         });
         d.click(bar.right - 5, (bar.top + bar.bottom) / 2);
         EXPECT_FALSE(Picture(d, v) == last);
+    });
+}
+
+TEST_F(SchemarOnScreen, EveryMenuOfTheEditorsMenuBarOpensWithItsItems) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "top.sch");
+        ASSERT_NE(v, nullptr);
+        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
+        for (const char* name : {"&Edit", "&View", "&Draw"}) {
+            SCOPED_TRACE(name);
+            HMENU sub = d.query<HMENU>([&] {
+                for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+                    char label[64] = "";
+                    GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
+                    if (std::string(label) == name) return GetSubMenu(bar, i);
+                }
+                return HMENU{};
+            });
+            ASSERT_TRUE(sub);
+            ASSERT_TRUE(ClickMenuItem(d, bar, name));
+            // Open on the screen with its items, each label with its variables expanded.
+            EXPECT_TRUE(d.wait_ui([&] {
+                RECT r{};
+                return GetMenuItemCount(sub) > 0 && GetMenuItemRect(Main(), sub, 0, &r) != 0;
+            }));
+            const std::string labels = d.query<std::string>([&] {
+                std::string all;
+                for (int i = 0; i < GetMenuItemCount(sub); ++i) {
+                    char label[128] = "";
+                    GetMenuString(sub, UINT(i), label, sizeof label, MF_BYPOSITION);
+                    all += std::string(label) + "|";
+                }
+                return all;
+            });
+            EXPECT_EQ(labels.find('$'), std::string::npos) << labels;
+            d.key("Escape");
+            EXPECT_TRUE(d.wait_ui([&] {
+                RECT r{};
+                return GetMenuItemRect(Main(), sub, 0, &r) == 0;
+            }));
+        }
+        const std::string said = Messages(d);
+        EXPECT_EQ(said.find("Illegal"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Syntax error"), std::string::npos) << said;
     });
 }
