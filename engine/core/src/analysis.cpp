@@ -11,6 +11,7 @@
 #include "dataflow.h"
 #include "dfsystem.h"
 #include "element.h"
+#include "engapi.h"
 #include "engnames.h"
 #include "englists.h"
 #include "engstate.h"
@@ -351,7 +352,7 @@ void sys_report_point_progress(int done, int total) {
     }
 }
 
-int32_t SysAnalysis(SysAnalysisCallbacks* callbacks) {
+int32_t eng_analyse(SysAnalysisCallbacks* callbacks) {
     if (g.run_state == 0) return 0;
     g.callbacks = callbacks;
     g.run_state = 1;
@@ -362,8 +363,8 @@ int32_t SysAnalysis(SysAnalysisCallbacks* callbacks) {
     const DfRunHost host{stop_poll, SysReportProgress};
     df_set_run_host(&host);
     eng_free_string_list(g.runs);
-    g.runs = SysGetSources();
-    if (!g.runs) g.runs = SysGetSweeps();
+    g.runs = query_sources();
+    if (!g.runs) g.runs = query_sweeps();
     SystemRecord* top = eng_find_top();
     g.total_points = 0;
     for (int i = 0; g.runs && i < g.runs->count; ++i) {

@@ -1,12 +1,11 @@
-// The exported engine interface: start and close, parsing, reloading a finished run, the results
-// store and the lists handed to the host. The analysis is in analysis.cpp, the result queries in
-// queries.cpp, the traces in traces.cpp.
-#include "jqeng/jqeng.h"
+// What the engine's exports do to start and close it, parse a netlist and reload a finished run
+// (exports.cpp guards them). The analysis is in analysis.cpp, the result queries in queries.cpp,
+// the traces in traces.cpp.
+#include "engapi.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -91,10 +90,8 @@ int write_model(const SysStringList* systems) {
 
 }  // namespace
 
-extern "C" {
-
-int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback) {
-    if (g.started) SysCloseEngine();
+int32_t eng_initialize(const char* folder, SysMessageCallback callback) {
+    if (g.started) eng_close();
     if (!eq_startup()) return 0;
     if (elt_catalog_build()) {
         sys_msglist_deliver(callback);
@@ -121,7 +118,7 @@ int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback) {
     return 1;
 }
 
-void SysCloseEngine(void) {
+void eng_close() {
     state_reset();
     eng_free_lookups();
     fm_set_probe_writer(nullptr);
@@ -133,7 +130,7 @@ void SysCloseEngine(void) {
     g = EngineState{};
 }
 
-int32_t SysParsing(const char* text, const char* path, SysMessageCallback callback) {
+int32_t eng_parse(const char* text, const char* path, SysMessageCallback callback) {
     state_reset();
     g.run_state = 1;
     g.reloaded = false;
@@ -160,22 +157,7 @@ int32_t SysParsing(const char* text, const char* path, SysMessageCallback callba
     return result;
 }
 
-void SysFreeList(SysStringList* list) {
-    if (!list) return;
-    for (int i = 0; i < list->count; ++i) std::free(list->items[i]);
-    if (list->count != 0) std::free(list->items);
-    std::free(list);
-}
-
-void SysFreeValuesList(SysValueList* list) {
-    if (!list) return;
-    std::free(list->values);
-    std::free(list);
-}
-
-int32_t SysRemoveSigFile(void) { return g.run_state != 1; }
-
-int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback) {
+int32_t eng_reload(const char* path, SysMessageCallback callback) {
     state_reset();
     g.run_state = 1;
     g.reloaded = false;
@@ -230,20 +212,6 @@ int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback) {
     return g.run_state;
 }
 
-int32_t fm_open(const char* path) { return fm_store_open(path, false); }
-int32_t fm_openr(const char* path) { return fm_store_open(path, true); }
-int32_t fm_close(void) { return fm_store_close(true); }
-int32_t fm_closer(void) { return fm_store_close(false); }
-
-uint32_t GetEngStamp(void) {
-    std::time_t t = std::time(nullptr);
-    if (t == static_cast<std::time_t>(-1)) return 0;
-    return ~static_cast<uint32_t>(t);
-}
-
-int32_t MatLab_D_DLL(void) { return 0; }
-int32_t MatLab_D_ENG(void) { return 0; }
-}
 
 // Test access to the run state and the netlist path kept by the engine.
 int eng_run_state() { return g.run_state; }

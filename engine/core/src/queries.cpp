@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engapi.h"
 #include "engnames.h"
 #include "englists.h"
 #include "engstate.h"
@@ -318,11 +319,9 @@ SysStringList* eng_sweep_value_texts(const char* variable) {
     return l;
 }
 
-// ---- Exports.
+// ---- What the exports ask.
 
-extern "C" {
-
-SysStringList* SysGetSources(void) {
+SysStringList* query_sources() {
     if (g.run_state == 0) return nullptr;
     if (g.reloaded) {
         if (!g.runs || (g.runs->count == 1 && !g.runs->items[0][0])) return nullptr;
@@ -334,7 +333,7 @@ SysStringList* SysGetSources(void) {
     return (top_flags() & SF_RF) ? eng_names_list(NAMES_SOURCES) : nullptr;
 }
 
-SysStringList* SysGetSweeps(void) {
+SysStringList* query_sweeps() {
     if (g.run_state == 0 || !g.top[0]) return nullptr;
     if (!(top_flags() & (SF_FUNCTIONAL | SF_MIXED))) return nullptr;
     if (g.reloaded) {
@@ -346,7 +345,7 @@ SysStringList* SysGetSweeps(void) {
     return eng_names_list(NAMES_SWEEPS);
 }
 
-SysStringList* SysGetDomains(const char* run) {
+SysStringList* query_domains(const char* run) {
     if (g.run_state == 0) return nullptr;
     eng_select(g.top, run);
     const uint32_t bits =
@@ -354,9 +353,9 @@ SysStringList* SysGetDomains(const char* run) {
     SysStringList* l = eng_new_string_list(0);
     if (!l) return nullptr;
     auto with_responses = [&](const char* domain) {
-        SysStringList* r = SysGetResponse(run, domain, "Rectangular Plot");
+        SysStringList* r = query_responses(run, domain, "Rectangular Plot");
         const bool any = r != nullptr;
-        SysFreeList(r);
+        eng_free_string_list(r);
         return any;
     };
     if ((bits & 0x80) && with_responses("Sweep")) eng_string_list_append(l, "Sweep", -1);
@@ -372,12 +371,12 @@ SysStringList* SysGetDomains(const char* run) {
     return l;
 }
 
-SysStringList* SysGetOutputType(void) {
+SysStringList* query_output_types() {
     if (g.run_state == 0) return nullptr;
     return strings({"Rectangular Plot", "Polar Plot", "Data Table"});
 }
 
-SysStringList* SysGetResponse(const char* run, const char* domain, const char* output_kind) {
+SysStringList* query_responses(const char* run, const char* domain, const char* output_kind) {
     (void)output_kind;
     if (g.run_state == 0) return nullptr;
     int index = 0;
@@ -390,7 +389,7 @@ SysStringList* SysGetResponse(const char* run, const char* domain, const char* o
     return responses(index, eng_domain_code(domain));
 }
 
-SysStringList* SysGetFunctions(const char* run, const char* domain) {
+SysStringList* query_functions(const char* run, const char* domain) {
     (void)run;
     if (g.run_state == 0) return nullptr;
     SysStringList* list = strings({"None", "Mag", "Deg", "Cdeg", "Conjg", "Real", "Imag", "dB", "dBm", "Log", "Log10",
@@ -403,18 +402,18 @@ SysStringList* SysGetFunctions(const char* run, const char* domain) {
     return list;
 }
 
-int32_t SysSetPeriod(const char* function) {
+int32_t query_period(const char* function) {
     if (g.run_state == 0 || !function) return 0;
     return (std::strstr(function, "Reye") || std::strstr(function, "Ieye") || std::strstr(function, "Eye")) ? 32 : 0;
 }
 
-SysStringList* SysGetFirstSweep(const char* run, const char* domain) {
+SysStringList* query_first_sweep(const char* run, const char* domain) {
     (void)domain;
     if (g.run_state == 0) return nullptr;
     return variable_texts(eng_run_record(run), nullptr);
 }
 
-SysStringList* SysGetSecondSweep(const char* run, const char* domain, const char* first) {
+SysStringList* query_second_sweep(const char* run, const char* domain, const char* first) {
     (void)domain;
     if (g.run_state == 0) return nullptr;
     SweepRecord* r = eng_run_record(run);
@@ -424,7 +423,7 @@ SysStringList* SysGetSecondSweep(const char* run, const char* domain, const char
     return variable_texts(r, key);
 }
 
-SysValueList* SysGetSweepValues(const char* variable) {
+SysValueList* query_sweep_values(const char* variable) {
     if (g.run_state == 0 || !variable || !*variable) return nullptr;
     SweepRecord* r = eng_selected_record();
     if (!r) return nullptr;
@@ -445,12 +444,10 @@ SysValueList* SysGetSweepValues(const char* variable) {
     return list;
 }
 
-void SysSetSourceDomainOutputType(const char* run, const char* domain, const char* output_kind) {
+void select_output(const char* run, const char* domain, const char* output_kind) {
     if (g.run_state == 0) return;
     eng_select(g.top, run);
     eng_set_selection(SEL_DOMAIN, domain);
     eng_set_selection(SEL_KIND, output_kind);
     eng_set_selection(SEL_KEYS, key_text(eng_run_record(run)).c_str());
 }
-
-}  // extern "C"

@@ -804,7 +804,8 @@ bool fm_store_failed() { return g_store && g_store->failed; }
 int fm_reset() {
     Store* s = g_store;
     if (!s || s->fd < 0) return 1;
-    if (s->temp.empty()) flush(s);
+    // Writes still gathered for the results file go there first; losing them fails the store.
+    if (s->temp.empty() && !flush(s)) return fail(s);
     s->pending.clear();
     clear_contents(s);
     s->failed = false;

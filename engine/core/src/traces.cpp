@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engapi.h"
 #include "engnames.h"
 #include "englists.h"
 #include "engstate.h"
@@ -917,17 +918,15 @@ int UnitNameToGraphUnit(const char* text) {
     return 0;
 }
 
-extern "C" {
-
-int32_t JQParseExpression(const char* text, void* target, int32_t build, int32_t axis, int32_t first, int32_t value,
-                          SysMessageCallback callback) {
+int32_t trc_parse_expression(const char* text, void* target, int32_t build, int32_t axis, int32_t first, int32_t value,
+                             SysMessageCallback callback) {
     if (g.run_state == 0) return 0;
     const int r = parse_call(text, target, build, axis, first, value);
     sys_msglist_deliver(callback);
     return r;
 }
 
-int32_t FreeTraceVectors(GraphReport* report) {
+int32_t trc_free_traces(GraphReport* report) {
     if (!report) return 1;
     if (report->pointNames) {
         const int n = report->traces[0] ? report->traces[0]->pointCount : 0;
@@ -944,11 +943,9 @@ int32_t FreeTraceVectors(GraphReport* report) {
     return 1;
 }
 
-int32_t FreeSingleTraceVector(TraceVector* trace) {
+int32_t trc_free_trace(TraceVector* trace) {
     if (!trace) return 0;
     free_trace_arrays(trace);
     FreeMem(trace);
     return 1;
 }
-
-}  // extern "C"

@@ -25,6 +25,12 @@ TEST_F(CircuitNetlist, EveryFixtureHierarchy) {
         SCOPED_TRACE(base);
         EXPECT_EQ(Netlist({base + ".sch"}), results[i]) << Read(base + ".log");
         Golden(Read(base + ".log"), golden / (base + ".log"));
+        if (results[i] < 0) {
+            // A run that fails writes no netlist and no port file.
+            EXPECT_FALSE(Exists(base + ".ckt"));
+            EXPECT_FALSE(Exists(base + ".por"));
+            continue;
+        }
         Golden(Read(base + ".ckt"), golden / (base + ".ckt"));
         Golden(Read(base + ".por"), golden / (base + ".por"));
     }
