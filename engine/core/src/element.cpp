@@ -8,6 +8,7 @@
 
 #include "dataflow.h"
 #include "datblock.h"
+#include "matlab.h"
 #include "eltdesc.h"
 #include "engarena.h"
 #include "enghooks.h"
@@ -542,7 +543,10 @@ void elt_release_block(ElementRecord* e) {
     if (e->block) {
         // The final call: a block frees its own state, and whatever it leaves is plain memory.
         e->state |= ES_FINISHED;
-        if (e->model_kind & MK_FUNCTIONAL) blk_calc(e);
+        if (e->model_kind & MK_FUNCTIONAL)
+            blk_calc(e);
+        else if (e->model_kind & MK_MATLAB)
+            MatLab_Call(e);
         std::free(e->block);
         e->block = nullptr;
     }
@@ -714,9 +718,14 @@ void vh_calc(ElementRecord* e) {
         }
         return;
     }
-    // MATLAB models, the older library and every model routine come from the layers above; an id
-    // without one reports that it cannot be evaluated.
-    const ElementDescriptor* d = (e->model_kind & MK_MATLAB) ? nullptr : elt_descriptor(e->id);
+    if (e->model_kind & MK_MATLAB) {
+        MatLab_Call(e);
+        if (e->state & ES_ERROR) elt_run_error = 1;
+        return;
+    }
+    // The older library and every model routine come from the layers above; an id without one
+    // reports that it cannot be evaluated.
+    const ElementDescriptor* d = elt_descriptor(e->id);
     if (!d || !d->routines.rf_model) return no_routine(e);
     d->routines.rf_model(e);
 }

@@ -88,6 +88,10 @@ struct EltUserModel {
     const double* defaults;
     const int32_t* required;  // nonzero: required
     EltModelRoutine model_word;
+    // An electrical model: an RF element of inputs + outputs ports, evaluated at every frequency.
+    int32_t electrical;
+    int32_t needs_substrate;  // its statement may name a substrate
+    int32_t noise_matrix;     // it gives its own noise matrix (kept as the reserved count 1)
 };
 
 // 0 when all built-in records were parsed, 1 when one was malformed (reported as plain text).

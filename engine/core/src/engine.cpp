@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dataflow.h"
 #include "datblock.h"
 #include "dfsystem.h"
 #include "element.h"
@@ -22,6 +23,7 @@
 #include "eqsweep.h"
 #include "eqvars.h"
 #include "hostmsg.h"
+#include "matlab.h"
 #include "netread.h"
 #include "plat/paths.h"
 #include "probeout.h"
@@ -113,7 +115,8 @@ int32_t eng_initialize(const char* folder, SysMessageCallback callback) {
     sys_clear_probe_lists();
     g.started = true;
     g.run_state = 1;
-    (void)folder;  // the MATLAB user models of the folder are registered by the MATLAB binding
+    blk_matlab_call = MatLab_Call;
+    mat_register_models(folder);
     sys_msglist_deliver(callback);
     return 1;
 }

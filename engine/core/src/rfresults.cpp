@@ -107,10 +107,11 @@ bool source_point(ExpressionContext* c, int i1, int i2, double** out) {
     if (!second) second = &recs[col < p ? col : 0];
     const Cd* s = blocks[TOTALS_SPARAMS].data();
     const EngRfServices& rf = eng_rf_services();
+    // From the second index's port (the column, the source) to the first index's (the row).
     auto noise_factor = [&]() {
         if (!rf.noise_factor) return 1.0;
         return rf.noise_factor(blocks[TOTALS_YPARAMS].data(), blocks[TOTALS_NOISE].data(), blocks[TOTALS_LOADS].data(),
-                               row, col, p);
+                               col, row, p);
     };
     auto noise_power = [&]() {
         NoiseConditions at(second->v[PR_TEMP], second->v[PR_NBW]);

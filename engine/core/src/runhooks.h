@@ -28,7 +28,8 @@ struct EngRfServices {
     // An element alone between reference terminations.
     Cd* (*totals_matrix)(ElementRecord* e);  // new n x n; caller frees
     double (*totals_noise)(ElementRecord* e, int i, int j);
-    // Noise factor from port j to port i of a solved multi-port (0-based), with terminations z.
+    // Noise factor from source port i to output port j of a solved multi-port (0-based), with
+    // terminations z.
     double (*noise_factor)(const Cd* y, const Cd* n, const Cd* z, int i, int j, int ports);
 };
 void eng_set_rf_services(const EngRfServices* services);

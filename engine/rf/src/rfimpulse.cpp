@@ -182,7 +182,7 @@ int rf_impulse_length(const Cd* h, int n, int report, const char* name, int line
                 std::snprintf(t, sizeof t, "%.2e", r);
                 SysReportMessage(EM_IMPULSE_RATIO, line, SYSMSG_KIND_ERROR, t, nullptr, nullptr);
             }
-            return k;
+            return k + 1;  // up to and with the maximum itself
         }
         ++count;
     }
