@@ -106,8 +106,12 @@ BOOL CCommandDialog::OnInitDialog() {
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_timer = 0;
     m_commandLineMode = !m_scripts.empty();
-    m_outputFileWasOn = OutputFileOn();
-    if (!m_outputFileWasOn) IniWriteString("GlobalSettings", "OutputFile", "TRUE");
+    // The simulator reports the end of its runs to command mode only while OutputFile is on.
+    m_outputFileSwitched = !OutputFileOn() && IniWriteString("GlobalSettings", "OutputFile", "TRUE");
+    if (!OutputFileOn())
+        Echo(
+            "OutputFile cannot be switched on in the settings file: the simulator will not tell command mode when "
+            "a run ends.");
     if (m_circuitDir.empty()) {
         const std::string ini = PathJoin(LibraryFolder(), "yqcmmd.ini");
         m_circuitDir = WithSeparator(ProfileString("Circuit Path", "Path", "", ini.c_str()));
@@ -137,7 +141,9 @@ LRESULT CCommandDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
         if (m_timer) KillTimer(m_hWnd, kGuardTimer);
         m_timer = 0;
-        if (!m_outputFileWasOn) IniWriteString("GlobalSettings", "OutputFile", "FALSE");
+        if (m_outputFileSwitched && !IniWriteString("GlobalSettings", "OutputFile", "FALSE"))
+            Echo("OutputFile cannot be switched off again in the settings file.");
+        m_outputFileSwitched = false;
         if (GetHWNDKTITestShell() == m_hWnd) InitializeKTITools(nullptr, KTI_SLOT_COMMAND_MODE);
         break;
     default: break;

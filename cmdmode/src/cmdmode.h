@@ -74,7 +74,7 @@ public:
     size_t m_index = 0;
     std::string m_lastChosen, m_circuitDir;
     bool m_commandLineMode = false;
-    bool m_outputFileWasOn = true;
+    bool m_outputFileSwitched = false;  // switched on here, to be switched off at the end
     plat::UINT_PTR m_timer = 0;
 
 private:
