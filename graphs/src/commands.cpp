@@ -256,13 +256,11 @@ HMENU LoadGraphMenu(const char* name, HWND w) {
     return m;
 }
 
-void TrackGraphMenu(HMENU menu, HMENU popup, POINT at, HWND w) {
+void TrackGraphMenu(HMENU menu, POINT at, HWND w) {
     ClientToScreen(w, &at);
-    TrackPopupMenu(popup, TPM_RIGHTBUTTON, at.x, at.y, 0, w, nullptr);
+    TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, at.x, at.y, 0, w, nullptr);
     DestroyMenu(menu);
 }
-
-HMENU g_contextMenu = nullptr;  // the menu the popup of the last build belongs to
 
 bool DialogNumber(HWND dlg, int id, const char* name, double* out) {
     const std::string text = GetDlgItemTextString(dlg, id);
@@ -416,7 +414,6 @@ HMENU BuildGraphContextMenu(GraphReport* r, HWND w) {
         DestroyMenu(menu);
         return nullptr;
     }
-    g_contextMenu = menu;
     const bool traceSelected = IsTraceSelected(r) != 0;
     if (r->arrows) Retext(popup, kArrows, "Hide Arrows");
     if (!traceSelected) GreyPosition(popup, 2);
@@ -450,14 +447,11 @@ HMENU BuildGraphContextMenu(GraphReport* r, HWND w) {
     }
     if (bIsContourPlot(r)) AppendMenu(popup, MF_STRING, kContourValues, "Co&ntour Values");
     if (auto hook = Lib().callbacks.addGraphPopupItems) hook(popup, r);
-    return popup;
+    return menu;
 }
 
 void ShowGraphContextMenu(GraphReport* r, HWND w, int x, int y) {
-    HMENU popup = BuildGraphContextMenu(r, w);
-    if (!popup) return;
-    TrackGraphMenu(g_contextMenu, popup, POINT{x, y}, w);
-    g_contextMenu = nullptr;
+    if (HMENU menu = BuildGraphContextMenu(r, w)) TrackGraphMenu(menu, POINT{x, y}, w);
 }
 
 int DeletePickedTrace(GraphReport* r, GraphDrawing* d, int segment) {

@@ -389,7 +389,9 @@ void ArmPan(HWND w);
 // ---- Commands and dialogs of a graph window.
 bool GraphCommand(HWND w, GraphReport* r, GraphDrawing* d, UINT id, LPARAM lp);
 void ShowGraphContextMenu(GraphReport* r, HWND w, int x, int y);
-HMENU BuildGraphContextMenu(GraphReport* r, HWND w);  // the popup as it would be shown; null when none
+// The menu whose first popup is shown, with its items enabled as the graph's state says; null
+// when it did not load. The caller destroys it.
+HMENU BuildGraphContextMenu(GraphReport* r, HWND w);
 int DeletePickedTrace(GraphReport* r, GraphDrawing* d, int segment);
 int AddGraphLabel(GraphDrawing* d, GraphReport* r, int x, int y);
 struct DataEntryRequest {
