@@ -182,4 +182,23 @@ TEST_F(Analysis, NetlistOfMoreSystemsThanTheResultsFileNames) {
     EXPECT_EQ(texts(SysGetDomains("SRC")), (std::vector<std::string>{"Sweep"}));
 }
 
+TEST_F(Analysis, AnExportMetByAnExceptionAnswersItsFailureAndTheHostGoesOn) {
+    struct HostFault {};
+    // A host callback that throws is the exception inside the export.
+    const SysMessageCallback throwing = [](SysMessageList*) -> int { throw HostFault{}; };
+    ASSERT_EQ(fm_open(net.c_str()), 0);
+    EXPECT_EQ(SysParsing("SYS\nA: TWO 1 2\nEND\n", net.c_str(), throwing), 1);  // a warning to deliver
+    EXPECT_EQ(SysRemoveSigFile(), 1);
+    g_stop = []() -> int { throw HostFault{}; };
+    EXPECT_EQ(analyse(kSwept), 0);
+    EXPECT_EQ(SysRemoveSigFile(), 1);  // nothing to keep
+    EXPECT_EQ(SysGetSweeps(), nullptr);
+    // The same engine parses, runs and reloads again.
+    g_stop = nullptr;
+    ASSERT_EQ(analyse(kSwept), 1) << all();
+    EXPECT_EQ(texts(SysGetSweeps()), std::vector<std::string>{"SW"});
+    ASSERT_EQ(reload(), 1) << all();
+    EXPECT_EQ(texts(SysGetSweeps()), std::vector<std::string>{"SW"});
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // Shared by the netlisters' tests: a sandbox per test (its own home folder, registry and
 // working folder), runs of a netlister entry, small schematics written for a case, golden files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "faults.h"
 #include "homefolder.h"
 #include "plat/app/dialog.h"
 #include "plat/messages.h"
@@ -99,7 +101,7 @@ struct ProgramRun {
     int status = -1;
     std::string err;
 };
-inline ProgramRun RunProgram(const std::string& program, std::vector<std::string> args) {
+inline ProgramRun RunProgram(const std::string& program, std::vector<std::string> args, size_t fileLimit = 0) {
     const std::string path = std::string(BRV_BINARY_DIR) + "/bin/" + program;
     args.insert(args.begin(), path);
     std::vector<char*> argv;
@@ -113,6 +115,10 @@ inline ProgramRun RunProgram(const std::string& program, std::vector<std::string
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
+        if (fileLimit) {
+            rlimit r{fileLimit, fileLimit};
+            setrlimit(RLIMIT_FSIZE, &r);
+        }
         execv(path.c_str(), argv.data());
         _exit(127);
     }
@@ -144,6 +150,56 @@ private:
 };
 
 using Files = std::vector<std::pair<std::string, std::string>>;
+
+// A netlister run on the fixture `top` under the faults it must survive: killed in the middle,
+// a file-size limit and a full device. Each time the outputs of the earlier good run stay as
+// they were, the cause is reported and the run fails; the next good run leaves no temporary.
+inline void ExpectOutputsSurviveFaults(int (*entry)(int, char**), const char* program, const std::string& top,
+                                       const std::vector<std::string>& outputs) {
+    brvtest::FullFolder dev(2048);
+    fs::copy(Fixtures(), dev.path(), fs::copy_options::recursive);
+    const fs::path old = fs::current_path();
+    fs::current_path(dev.path());
+    auto run = [&] {
+        std::vector<std::string> args = {program, top + ".sch"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        return entry(int(args.size()), argv.data());
+    };
+    ASSERT_GE(run(), 0);
+    std::vector<std::string> earlier;
+    for (const std::string& o : outputs) earlier.push_back(Slurp(o));
+    auto expect_kept = [&](const char* fault) {
+        for (size_t i = 0; i < outputs.size(); ++i)
+            EXPECT_EQ(Slurp(outputs[i]), earlier[i]) << fault << ": " << outputs[i];
+    };
+
+    EXPECT_TRUE(brvtest::KilledMidWrite([&] { return run() & 0xff; }, 0));
+    expect_kept("killed");
+
+    ProgramRun r = RunProgram(program, {top + ".sch"}, 64);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find(strerror(EFBIG)), std::string::npos) << r.err;
+    expect_kept("size limit");
+
+    dev.Fill();
+    if (dev.real()) {
+        r = RunProgram(program, {top + ".sch"});
+    } else {
+        ::testing::internal::CaptureStderr();
+        r.status = run() < 0 ? 255 : 0;
+        r.err = ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find(strerror(ENOSPC)), std::string::npos) << r.err;
+    expect_kept("full device");
+
+    dev.Free();
+    EXPECT_GE(run(), 0);
+    expect_kept("after the faults");
+    EXPECT_EQ(brvtest::CountTemporaries(dev.path()), 0);
+    fs::current_path(old);
+}
 
 class Sandbox : public ::testing::Test {
 protected:

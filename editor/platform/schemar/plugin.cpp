@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cmedit.h"
+#include "eddde.h"
 #include "edhooks.h"
 #include "edstart.h"
 #include "ipc.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The exported interface of the system simulator's engine (JQENG): plain C functions that the
 // front end and the graph library call. Every returned list belongs to the caller and goes back
-// through SysFreeList or SysFreeValuesList. Not re-entrant: one engine per process.
+// through SysFreeList or SysFreeValuesList. Not re-entrant: one engine per process. No exception
+// leaves an export: one that meets an exception answers its failure result.
 #include <stdint.h>
 
 #include "jqeng/msglist.h"

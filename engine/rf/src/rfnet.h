@@ -133,6 +133,7 @@ void rf_free_analysis(SystemRecord* s);
 uint32_t rf_order_flags(SystemRecord* s);
 
 // Noise.
+// From source port i to output port j (0-based) of a multi-port in admittance form, with terminations z.
 double ma_noise_factor(const Cd* y, const Cd* n, const Cd* z, int i, int j, int ports);
 void ma_swap_rows(ComplexMatrix* m, int a, int b);
 void ma_swap_cols(ComplexMatrix* m, int a, int b);

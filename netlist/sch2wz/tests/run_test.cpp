@@ -149,4 +149,8 @@ TEST_F(SystemRun, ProgramMessagesAndExitCodes) {
     EXPECT_EQ(ResultKey(), 0);
 }
 
+TEST_F(SystemRun, OutputsSurviveAKillASizeLimitAndAFullDevice) {
+    nltest::ExpectOutputsSurviveFaults(Sch2WzMain, "sch2wz", "sys_top", {"sys_top.sph", "sys_top.log"});
+}
+
 }  // namespace

@@ -133,4 +133,8 @@ TEST_F(CircuitRun, ProgramMessagesAndExitCodes) {
     EXPECT_EQ(ResultKey(), 0);
 }
 
+TEST_F(CircuitRun, OutputsSurviveAKillASizeLimitAndAFullDevice) {
+    nltest::ExpectOutputsSurviveFaults(Sch2YqMain, "sch2yq", "amp", {"amp.ckt", "amp.por", "amp.log"});
+}
+
 }  // namespace
