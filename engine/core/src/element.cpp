@@ -373,7 +373,8 @@ ElementRecord* elt_read_library_statement(SystemRecord* system, const char* keyw
     for (int i = 0; i < lp.count; ++i)
         if (lp.refs[i] && lp.map[i] >= 0) {
             const int slot = 1 + nodes + lp.map[i];
-            eq_parameter_value(lp.refs[i], 0, &e->values[slot], system, e, slot);
+            // Registers the reference; a value that does not parse reports itself.
+            (void)eq_parameter_value(lp.refs[i], 0, &e->values[slot], system, e, slot);
         }
     return e;
 }
@@ -699,7 +700,7 @@ static bool make_matrices(ElementRecord* e) {
 static inline bool ensure_matrices(ElementRecord* e) { return (e->response && e->noise) || make_matrices(e); }
 
 static void no_routine(ElementRecord* e) {
-    SysReportMessage(0, e->line, SYSMSG_KIND_PLAIN, "No calc routine for this element!", nullptr, nullptr);
+    SysReportMessage(EM_TEXT, e->line, SYSMSG_KIND_PLAIN, "No calc routine for this element!", nullptr, nullptr);
     e->state |= ES_ERROR;
     elt_run_error = 1;
 }
@@ -731,7 +732,7 @@ void vh_calc(ElementRecord* e) {
 
 // A response that cannot take the solver's form leaves the element without a usable response.
 static void conversion_failed(ElementRecord* e) {
-    SysReportMessage(0, e->line, SYSMSG_KIND_PLAIN,
+    SysReportMessage(EM_TEXT, e->line, SYSMSG_KIND_PLAIN,
                      "The response of this element cannot be converted for the network solution.", nullptr, nullptr);
     e->state |= ES_ERROR;
     elt_run_error = 1;

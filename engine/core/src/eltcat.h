@@ -95,11 +95,11 @@ struct EltUserModel {
 };
 
 // 0 when all built-in records were parsed, 1 when one was malformed (reported as plain text).
-int elt_catalog_build();
+[[nodiscard]] int elt_catalog_build();
 void elt_catalog_free();
 void elt_catalog_reserve_user();
 void elt_catalog_free_user();
-int elt_catalog_add_user(const char* folder, const EltUserModel* model);
+[[nodiscard]] int elt_catalog_add_user(const char* folder, const EltUserModel* model);
 
 int elt_catalog_count();
 int elt_catalog_user_capacity();

@@ -147,7 +147,7 @@ int32_t eng_parse(const char* text, const char* path, SysMessageCallback callbac
         else if (store)
             store = write_model(tops) == 0;
         if (!store) {
-            SysReportMessage(183, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportMessage(EM_STORAGE, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             result = 1;
         }
         eng_free_string_list(tops);
@@ -193,7 +193,7 @@ int32_t eng_reload(const char* path, SysMessageCallback callback) {
         g.reloaded_runs = h.runs;
         g.runs_completed = h.runs;
         g.runs = eng_new_string_list(0);
-        for (const std::string& r : sum.runs) eng_string_list_append(g.runs, r.c_str(), -1);
+        for (const std::string& r : sum.runs) eng_string_list_add(g.runs, r.c_str());
         g.reload_value = sum.value;
         g.reload_wave = sum.wave;
         sum.value = sum.wave = nullptr;

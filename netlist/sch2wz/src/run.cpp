@@ -100,10 +100,7 @@ int Run(int argc, char** argv) {
     PnlHandle top = ParseSystemArgs(argc, argv, start);
 
     int count = xxnettbl(nullptr, &g_nets, nullptr, 0);
-    if (xxsymtbl(top, nullptr, nullptr, 0) == 0) {
-        xxerror('e', "The top schematic %s has no instances", xxnetname(top, 0));
-        NetlistExit(-1);
-    }
+    nl_require_instances(top);
     NlHierarchy h = nl_hierarchy(top, g_nets, count);
     if (!h.recursive.empty()) {
         for (int i : h.recursive) xxerror('e', "Sub-circuit %s is recursively inside itself.", xxnetname(g_nets[i], 0));

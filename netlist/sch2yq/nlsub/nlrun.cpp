@@ -199,6 +199,12 @@ bool nl_open_design_and_log(int argc, char** argv, const char* caption, NlStartu
     return true;
 }
 
+void nl_require_instances(PnlHandle top) {
+    if (xxsymtbl(top, nullptr, nullptr, 0) != 0) return;
+    xxerror('e', "The top schematic %s has no instances", xxnetname(top, 0));
+    NetlistExit(-1);
+}
+
 void nl_usage(const char* error, const char* program) {
     xxerror('e', "%s", error);
     xxmessage("m", "usage:");

@@ -49,6 +49,9 @@ struct NlStartup {
 };
 bool nl_open_design_and_log(int argc, char** argv, const char* caption, NlStartup& out, FILE** log);
 
+// A top schematic without instances has nothing to netlist: the run ends with an error.
+void nl_require_instances(PnlHandle top);
+
 // The command-line error, "usage:" and the usage text of `program` (sch2yq or sch2wz).
 void nl_usage(const char* error, const char* program);
 

@@ -151,6 +151,7 @@ int Run(int argc, char** argv) {
     xxclrinact();
     Args a;
     PnlHandle top = ParseCircuitArgs(argc, argv, start, a);
+    nl_require_instances(top);
 
     for (const char* sym : kNonlinearSymbols)
         if (xxfindsymdef(nullptr, sym, 0)) ckt_nonlinear = true;
