@@ -238,14 +238,14 @@ int CCommandDialog::RunScriptLines() {
 }
 
 void CCommandDialog::RunTyped() {
-    std::string text = GetDlgItemTextString(m_hWnd, IDC_COMMAND_EDIT);
-    if (const size_t semi = text.find(';'); semi != std::string::npos)
-        text = text.substr(0, semi) + "\n";
-    else
-        text += ";\n";
+    const std::string typed = GetDlgItemTextString(m_hWnd, IDC_COMMAND_EDIT);
+    const size_t semi = typed.find(';');
+    const std::string command = typed.substr(0, semi);
+    const std::string text = command + (semi != std::string::npos ? "\n" : ";\n");
     m_waiting = false;
     if (ParseCommand(text, *this) != 0) {
-        Echo("Command '" + text + "' is not supported!");
+        // The command as the user typed it, not as the parser was handed it.
+        Echo("Command '" + command + "' is not supported!");
         return;
     }
     if (!m_waiting) Finished();

@@ -99,7 +99,7 @@ TEST_F(CommandMode, TypedCommandsAndTheEndQuestion) {
     EXPECT_TRUE(IsWindowVisible(dlg));
     SetDlgItemText(dlg, 1005, "frobnicate; comment");
     SendMessage(dlg, WM_COMMAND, 40022, 0);
-    EXPECT_TRUE(Echoed("Command 'frobnicate\n' is not supported!"));
+    EXPECT_TRUE(Echoed("Command 'frobnicate' is not supported!"));
     EXPECT_EQ(GetDlgItemTextString(dlg, 1005), "frobnicate; comment");  // kept to mend
     SetDlgItemText(dlg, 1005, "simulator mode=2");
     SendMessage(dlg, WM_COMMAND, 40022, 0);

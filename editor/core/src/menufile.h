@@ -35,5 +35,5 @@ void menu_forget(UserMenu* menu);
 
 void cm_mload(const char* args);
 // Runs ":mload" with the name (at most 24 characters); the menu that the command built.
-plat::HMENU io_load_menu_file(const char* name);
+[[nodiscard]] plat::HMENU io_load_menu_file(const char* name);
 void cm_popup(const char* args);

@@ -9,7 +9,7 @@ class MenuFiles : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
-        path_set_k_path((root / "work").c_str());
+        ASSERT_EQ(path_set_k_path((root / "work").c_str()), nullptr);
     }
     void TearDown() override {
         menu_free_all();
@@ -48,7 +48,7 @@ TEST_F(MenuFiles, ColumnCountsPastAnIntShowEveryItem) {
 // expanded, and each submenu it names reads too.
 TEST_F(MenuFiles, EveryMenuFileOfTheHomeSetReadsWithoutAMessage) {
     const fs::path lib = fs::path(BRV_SOURCE_DIR) / "homeset" / "lib";
-    path_set_k_path(lib.c_str());
+    ASSERT_EQ(path_set_k_path(lib.c_str()), nullptr);
     int files = 0;
     for (const auto& e : fs::directory_iterator(lib)) {
         if (e.path().extension() != ".mnu") continue;

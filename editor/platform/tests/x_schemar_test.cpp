@@ -57,6 +57,19 @@ protected:
         d.on_ui([&] { ClientToScreen(view, &p); });
         return p;
     }
+    // Control+W begins a wire; a click sets each point, the right button ends it.
+    void DrawWire(xdrv::Driver& d, HWND v) {
+        d.key("ctrl+w");
+        const POINT a = OnScreenAt(d, v, 60, 60), b = OnScreenAt(d, v, 260, 60), c = OnScreenAt(d, v, 260, 140);
+        d.click(a.x, a.y);
+        d.move(b.x, b.y);
+        d.settle(100);
+        d.click(b.x, b.y);
+        d.move(c.x, c.y);
+        d.settle(100);
+        d.click(c.x, c.y);
+        d.click(c.x, c.y, 3);
+    }
     QImage Picture(xdrv::Driver& d, HWND view) {
         d.settle(200);
         return d.query<QImage>([&] {
@@ -71,14 +84,15 @@ protected:
         d.settle(300);
         return v;
     }
-    // Every line of Program Messages, newest first.
+    // Every line of Program Messages, newest first (on the UI thread).
+    std::string MessagesNow() const {
+        std::string all;
+        if (Frame() && Frame()->OutputPane() && Frame()->OutputPane()->View())
+            for (const std::string& l : Frame()->OutputPane()->View()->Lines()) all += l + "\n";
+        return all;
+    }
     std::string Messages(xdrv::Driver& d) {
-        return d.query<std::string>([&] {
-            std::string all;
-            if (Frame() && Frame()->OutputPane() && Frame()->OutputPane()->View())
-                for (const std::string& l : Frame()->OutputPane()->View()->Lines()) all += l + "\n";
-            return all;
-        });
+        return d.query<std::string>([&] { return MessagesNow(); });
     }
     bool done = false;
 };
@@ -131,17 +145,7 @@ TEST_F(SchemarOnScreen, DrawsAWireWithTheMouse) {
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(d.click_hwnd(v));
         const QImage before = Picture(d, v);
-        // Control+W begins a wire; a click sets each point, the right button ends it.
-        d.key("ctrl+w");
-        const POINT a = OnScreenAt(d, v, 60, 60), b = OnScreenAt(d, v, 260, 60), c = OnScreenAt(d, v, 260, 140);
-        d.click(a.x, a.y);
-        d.move(b.x, b.y);
-        d.settle(100);
-        d.click(b.x, b.y);
-        d.move(c.x, c.y);
-        d.settle(100);
-        d.click(c.x, c.y);
-        d.click(c.x, c.y, 3);
+        DrawWire(d, v);
         EXPECT_FALSE(Picture(d, v) == before);
         const std::string out = Work("drawn.sch");
         d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM((":write " + out).c_str())); });
@@ -218,5 +222,23 @@ TEST_F(SchemarOnScreen, EveryMenuOfTheEditorsMenuBarOpensWithItsItems) {
         const std::string said = Messages(d);
         EXPECT_EQ(said.find("Illegal"), std::string::npos) << said;
         EXPECT_EQ(said.find("Syntax error"), std::string::npos) << said;
+    });
+}
+
+TEST_F(SchemarOnScreen, ControlKeysSaveOrAreNamedAsKeys) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        const std::string file = Work("amp.sch");
+        const int before = Wires(ReadAll(file));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        DrawWire(d, v);
+        d.key("ctrl+s");
+        EXPECT_TRUE(d.wait_ui([&] { return Wires(ReadAll(file)) == before + 1; })) << "Ctrl+S did not save";
+        d.key("ctrl+q");
+        EXPECT_TRUE(d.wait_ui([&] { return MessagesNow().find("'Ctrl+Q': No such command") != std::string::npos; }));
+        const std::string said = Messages(d);
+        for (char raw : {'\x11', '\x13'}) EXPECT_EQ(said.find(raw), std::string::npos) << said;
     });
 }

@@ -767,7 +767,9 @@ std::string fm_file_name(const char* path) {
 }
 
 int fm_store_open(const char* path, bool for_reading) {
-    fm_store_close(false);
+    // The next open ends the previous store whatever its close answers: a host that keeps a
+    // store closes it itself and looks at the answer.
+    (void)fm_store_close(false);
     std::string name = fm_file_name(path);
     if (name.empty()) return 1;
     g_store = new (std::nothrow) Store;

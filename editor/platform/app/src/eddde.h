@@ -3,9 +3,9 @@
 // to the frame canvas, and a client that pokes LinkMessage records to other services.
 
 // 0 when the server runs, 1 when the bus refuses to start.
-int io_dde_start(const char* service);
+[[nodiscard]] int io_dde_start(const char* service);
 // 0 when the poke was delivered and taken, 1 otherwise.
-int io_dde_send(const char* service, const char* command, const char* argument);
+[[nodiscard]] int io_dde_send(const char* service, const char* command, const char* argument);
 int io_dde_end();
 // Whether a service of the bus takes the link's topic.
 bool io_dde_peer(const char* service);
