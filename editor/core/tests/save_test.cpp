@@ -5,6 +5,7 @@
 #include "dbtest_util.h"
 #include "faults.h"
 #include "wrsch.h"
+#include "wrsym.h"
 
 namespace {
 
@@ -144,6 +145,16 @@ TEST_F(Save, EarlierFileSurvivesAKillASizeLimitAndAFullDevice) {
     EXPECT_EQ(write(), 0);
     EXPECT_EQ(brvtest::ReadAll(target), design);
     EXPECT_EQ(brvtest::CountTemporaries(dev.path()), 0);
+}
+
+TEST_F(Save, SymbolFileLosesNothing) {
+    ASSERT_EQ(load(data() + "/hier.sch"), DB_DONE);
+    brvtest::FullFolder dev(256);
+    const std::string stem = dev.file("hier");
+    brvtest::WriteAll(stem + ".sym", "[symbol2]\nearlier\n");
+    brvtest::ExpectFaultsLoseNothing(dev, stem + ".sym", [&] {
+        return write_symbol_from_design(stem.c_str(), 0, 0, 64, 96, ed_design.objects) == 0;
+    });
 }
 
 }  // namespace
