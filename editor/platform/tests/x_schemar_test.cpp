@@ -3,7 +3,9 @@
 // zoomed and panned with keys and scrolled with the scroll bar.
 #include "shell_fixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <fstream>
 #include <sstream>
 
@@ -309,5 +311,34 @@ TEST_F(SchemarOnScreen, CancelInTheSaveDialogStopsTheExit) {
             d.save_screen(BRV_BINARY_DIR "/schemar_x_exit_cancel.png");
             for (int i = 0; i < 3 && d.wait_window("Save As", 3000); ++i) d.key("Escape");
         }
+    });
+}
+
+// Save As refuses, with the reason, a name that File > Open would refuse, and asks again.
+TEST_F(SchemarOnScreen, SaveAsRefusesANameThatCannotBeOpened) {
+    fs::create_directories(Work("saved designs"));
+    const std::string bad = Work("saved designs/my wire; v1.sch");
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "Save &As"));
+        ASSERT_TRUE(d.wait_window("Save As"));
+        d.type(bad);
+        d.key("Return");
+        std::string said;
+        EXPECT_TRUE(d.wait_ui([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box) said = box->text().toStdString();
+            return box != nullptr;
+        })) << "no word about the name";
+        EXPECT_NE(said.find("is not valid filename"), std::string::npos) << said;
+        d.key("Return");
+        // The dialog comes again; cancelled, nothing was written.
+        EXPECT_TRUE(d.wait_window("Save As"));
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_no_window("Save As"));
+        EXPECT_FALSE(fs::exists(bad));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_save_as_name.png");
     });
 }
