@@ -41,7 +41,10 @@ int main() {
            "  SIG_OUT = 2 * real(SIG_IN(1, 1:n));\n"
            "  NS_OUT = n; TS_OUT = TS_IN; CF_OUT = CF_IN; NS_IN = 0;\n"
            "end\n";
-    SysInitializeEngine(dir.c_str(), bench_quiet);
+    if (!SysInitializeEngine(dir.c_str(), bench_quiet)) {
+        std::fprintf(stderr, "the engine does not start\n");
+        return 1;
+    }
     g_model = blk_matlab_call;
     blk_matlab_call = counted;
     const long bits = 5000;  // each bit is one call: the source gives one bit per call
