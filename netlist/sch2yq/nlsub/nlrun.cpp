@@ -199,6 +199,12 @@ bool nl_open_design_and_log(int argc, char** argv, const char* caption, NlStartu
     return true;
 }
 
+void nl_require_instances(PnlHandle top) {
+    if (xxsymtbl(top, nullptr, nullptr, 0) != 0) return;
+    xxerror('e', "The top schematic %s has no instances", xxnetname(top, 0));
+    NetlistExit(-1);
+}
+
 void nl_usage(const char* error, const char* program) {
     xxerror('e', "%s", error);
     xxmessage("m", "usage:");
@@ -308,6 +314,22 @@ void nl_inst_msg(int type, PnlHandle inst, const char* format, ...) {
     if (len > 0) vsnprintf(text.data(), text.size() + 1, format, ap2);
     va_end(ap2);
     xxerror(type, "\n\\\\%s\\%s| %s", nl_subckt.c_str(), nl_inst_name(inst), text.c_str());
+}
+
+bool nl_one_word(const char* text, const char* also) {
+    if (!text || !*text) return false;
+    for (const char* c = text; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u < 0x20 || u == 0x7f || u == ' ' || u == ';' || strchr(also, *c)) return false;
+    }
+    return true;
+}
+
+std::string nl_comment(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = '?';
+    return s;
 }
 
 const char* nl_prop(PnlHandle obj, const char* name, int flags) {

@@ -49,6 +49,9 @@ struct NlStartup {
 };
 bool nl_open_design_and_log(int argc, char** argv, const char* caption, NlStartup& out, FILE** log);
 
+// A top schematic without instances has nothing to netlist: the run ends with an error.
+void nl_require_instances(PnlHandle top);
+
 // The command-line error, "usage:" and the usage text of `program` (sch2yq or sch2wz).
 void nl_usage(const char* error, const char* program);
 
@@ -104,6 +107,14 @@ int MatchCurPrimitive(PnlHandle inst);
 // the reading library's type letter ('w', 'e', 'm').
 void nl_inst_msg(int type, PnlHandle inst, const char* format, ...) __attribute__((format(printf, 3, 4)));
 const char* nl_inst_name(PnlHandle inst);  // "" without a name
+
+// ---- names and values on a netlist line ---------------------------------------------------
+// Whether text reads as one word of a netlist line: not empty, no blank, tab, control character
+// (line ends among them) or ';' (a comment starts there), and none of the characters of `also`.
+bool nl_one_word(const char* text, const char* also = "");
+// Text for a comment: control characters, line ends among them, become '?', so that a comment
+// stays one line.
+std::string nl_comment(const std::string& text);
 
 // ---- properties --------------------------------------------------------------------------
 // The value of a property (null when absent or valueless).
