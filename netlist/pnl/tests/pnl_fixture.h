@@ -95,6 +95,6 @@ protected:
     void InFixtures() {
         fs::copy(Fixtures(), tmp / "fx", fs::copy_options::recursive);
         fs::current_path(tmp / "fx");
-        PSetPath(".");
+        ASSERT_EQ(PSetPath("."), 0);
     }
 };

@@ -227,7 +227,7 @@ NlOutput nl_setup_output(const NlStartup& start, const char* caption, const char
     nl_split_schematic(start.schematic, o.dir, o.base);
     if (!o.dir.empty()) {
         char* list = stralcat(o.dir.c_str(), "+");
-        PSetPath(list);
+        if (PSetPath(list) != 0) xxerror('w', "The folder %s is not searched for schematics", o.dir.c_str());
         free(list);
     }
     std::string name;
