@@ -114,7 +114,7 @@ bool nl_rewrite_output(FILE* f, long offset, const char* text) {
 }
 
 int NetlistExit(int code) {
-    nl_end_run();
+    (void)nl_end_run();  // the run ends with its code; a log that cannot be kept was reported
     if (code < 0) throw NetlistExitSignal{code};
     return code;
 }
@@ -157,7 +157,7 @@ int nl_guarded(int (*body)(int, char**), int argc, char** argv) {
         try {
             xxerror('f', "out of memory");
         } catch (const NetlistExitSignal&) {}
-        nl_end_run();
+        (void)nl_end_run();  // the run has failed; a log that cannot be kept was reported
         return -1;
     }
 }
