@@ -13,13 +13,14 @@ inline int IgnoreMessages(SysMessageList*) { return 0; }
 inline void ParseNetlist(const std::string& text, bool analyse = false) {
     static const std::string dir = Folder().string();
     static const std::string net = dir + "/design.ckt";
-    SysInitializeEngine(dir.c_str(), IgnoreMessages);
-    fm_open(net.c_str());
-    if (SysParsing(text.c_str(), net.c_str(), IgnoreMessages) == 0 && analyse) {
-        SysAnalysisCallbacks cb{nullptr, nullptr, IgnoreMessages};
-        SysAnalysis(&cb);
+    // Any answer will do: the fuzzer looks for crashes and leaks.
+    if (SysInitializeEngine(dir.c_str(), IgnoreMessages) && fm_open(net.c_str()) == 0) {
+        if (SysParsing(text.c_str(), net.c_str(), IgnoreMessages) == 0 && analyse) {
+            SysAnalysisCallbacks cb{nullptr, nullptr, IgnoreMessages};
+            (void)SysAnalysis(&cb);
+        }
+        (void)fm_close();
     }
-    fm_close();
     SysCloseEngine();
 }
 

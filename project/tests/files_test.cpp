@@ -38,7 +38,7 @@ TEST_F(ProjectFiles, WholeFileHoldsEveryKeyAndReadsBack) {
                         "\nLastUpdated=\nTopLevelSchematic=/w/filt/lpf.sch\nSimulator=1\nLocation=/w/filt/\n"
                         "RelativePath=\n\n[Search Paths]\n\n\n[Setting]\n\n[Extra]\n\n");
     ASSERT_TRUE(SaveTextFile(P("lpf.ssp"), text));
-    WriteSearchPaths(P("lpf.ssp"), {"/w/lib", "/w/filt"});
+    ASSERT_TRUE(WriteSearchPaths(P("lpf.ssp"), {"/w/lib", "/w/filt"}));
     ProjectFileContents c;
     ASSERT_TRUE(ReadProjectFile(P("lpf.ssp"), &c));
     EXPECT_EQ(c.name, "lpf");
@@ -67,7 +67,7 @@ TEST_F(ProjectFiles, UpdateRewritesTheKeysAndLeavesTheRest) {
           "[Project]\nProjectID=old\nOwner=someone\nFatalPath=/x\n[Search Paths]\nSearchPath0=a\n"
           "SearchPath1=b\nSearchPath2=c\n");
     ProjectKeys k{"p", "01/02/03 04:05:06", "/w/p.sch", "/w/", "../s/", 1};
-    UpdateProjectKeys(P("p.ssp"), k, {"x", "y"}, 1700000000);
+    ASSERT_TRUE(UpdateProjectKeys(P("p.ssp"), k, {"x", "y"}, 1700000000));
     const std::string f = P("p.ssp");
     for (const auto& [key, value] :
          std::vector<std::pair<const char*, std::string>>{{"ProjectID", "p"},

@@ -25,7 +25,8 @@ protected:
     static std::string write_string() {
         char* full = nullptr;
         const fs::path p = fs::temp_directory_path() / ("edsave_" + std::to_string(::getpid()) + ".sch");
-        write_sch(p.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0);
+        EXPECT_NE(write_sch(p.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0),
+                  WRITE_CANT_WRITE);
         nu_free(full);
         std::string t = slurp(p);
         fs::remove(p);

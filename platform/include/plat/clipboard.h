@@ -6,10 +6,10 @@
 
 namespace plat {
 
-PLAT_API BOOL OpenClipboard(HWND owner);
+[[nodiscard]] PLAT_API BOOL OpenClipboard(HWND owner);
 PLAT_API BOOL EmptyClipboard();
 // The text becomes the clipboard's (only while it is open).
-PLAT_API BOOL SetClipboardText(const char* text);
+[[nodiscard]] PLAT_API BOOL SetClipboardText(const char* text);
 PLAT_API BOOL CloseClipboard();
 PLAT_API std::string GetClipboardText();
 
