@@ -4,6 +4,7 @@
 #include "shell_fixture.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <fstream>
@@ -65,6 +66,13 @@ protected:
             return HMENU{};
         });
         return sub && ClickMenuItem(d, bar, menu) && ClickMenuItem(d, sub, item);
+    }
+    // A file dialog is up and has the keyboard.
+    static bool FileDialogHasTheKeys(xdrv::Driver& d) {
+        return d.wait_ui([] {
+            auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return fd && fd->isActiveWindow();
+        });
     }
     // A point of the view's client area on the screen.
     POINT OnScreenAt(xdrv::Driver& d, HWND view, int x, int y) {
@@ -302,6 +310,7 @@ TEST_F(SchemarOnScreen, CancelInTheSaveDialogStopsTheExit) {
         fs::rename(Work("gone"), Work("moved"));
         ASSERT_TRUE(ClickMenuPath(d, "&File", "E&xit"));
         ASSERT_TRUE(d.wait_window("Save As"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
         d.key("Escape");
         EXPECT_TRUE(d.wait_no_window("Save As"));
         // The exit stopped: the desktop is shown with the schematic still open and changed.
@@ -324,6 +333,7 @@ TEST_F(SchemarOnScreen, SaveAsRefusesANameThatCannotBeOpened) {
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(ClickMenuPath(d, "&File", "Save &As"));
         ASSERT_TRUE(d.wait_window("Save As"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
         d.type(bad);
         d.key("Return");
         std::string said;
@@ -333,11 +343,15 @@ TEST_F(SchemarOnScreen, SaveAsRefusesANameThatCannotBeOpened) {
             return box != nullptr;
         })) << "no word about the name";
         EXPECT_NE(said.find("is not valid filename"), std::string::npos) << said;
+        EXPECT_TRUE(d.wait_ui([] {
+            QWidget* box = QApplication::activeModalWidget();
+            return box && box->isActiveWindow();
+        }));
         d.key("Return");
-        // The dialog comes again; cancelled, nothing was written.
-        EXPECT_TRUE(d.wait_window("Save As"));
+        // The dialog comes again, and has the keys; cancelled, nothing was written.
+        EXPECT_TRUE(FileDialogHasTheKeys(d));
         d.key("Escape");
-        EXPECT_TRUE(d.wait_no_window("Save As"));
+        EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
         EXPECT_FALSE(fs::exists(bad));
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_save_as_name.png");
     });
