@@ -185,8 +185,6 @@ bool word_span(const char* text, int n, const char** start, std::size_t* len, co
 void run_set(const char* text) { cm_set(text); }
 }  // namespace
 
-bool is_command_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 void set_command_table(const CommandTableEntry* table) { g_table = table ? table : schematic_command_table; }
 const CommandTableEntry* command_table() { return g_table; }
 
@@ -362,19 +360,6 @@ void editing_commands_reset() {
     prop_state_reset();
     wire_state_reset();
     drag_state_reset();
-}
-
-char* command_quote(const char* text) {
-    if (std::strchr(text, '"')) return nullptr;
-    std::string out;
-    bool wrap = !*text;
-    for (const char* p = text; *p; ++p) {
-        if (is_command_space(*p)) wrap = true;
-        if (*p == ';' || *p == '$' || *p == '%') out += '@';
-        out += *p;
-    }
-    if (wrap) out = "\"" + out + "\"";
-    return string_nalloc(out.c_str(), out.size());
 }
 
 void help_set_window(int index, const void* window) {

@@ -41,9 +41,9 @@ protected:
             li.cchTextMax = sizeof text;
             plat::SendMessage(grid, plat::LVM_GETITEMTEXT, plat::WPARAM(i), plat::LPARAM(&li));
             if (name != text) continue;
-            plat::SendMessage(grid, plat::LVM_SETSELECTIONMARK, 0, plat::LPARAM(i));
-            plat::NMHDR n{grid, 104, plat::LVN_ITEMCHANGED};
-            plat::SendMessage(d, plat::WM_NOTIFY, 104, plat::LPARAM(&n));
+            plat::LVITEM pick;
+            pick.stateMask = pick.state = plat::LVIS_SELECTED;
+            plat::SendMessage(grid, plat::LVM_SETITEMSTATE, plat::WPARAM(i), plat::LPARAM(&pick));
             return;
         }
         ADD_FAILURE() << "no row " << name;

@@ -104,8 +104,8 @@ public:
     BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override {
         const auto* n = reinterpret_cast<const NMHDR*>(lp);
         if (n && n->idFrom == IDC_GRID && n->code == LVN_ITEMCHANGED) {
-            const int row = int(SendDlgItemMessage(m_hWnd, IDC_GRID, LVM_GETSELECTIONMARK, 0, 0));
-            if (row != row_ && row >= 0) {
+            const int row = int(SendDlgItemMessage(m_hWnd, IDC_GRID, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+            if (!selecting_ && row != row_ && row >= 0) {
                 const bool kept = Commit();
                 Select(kept ? row : row_);
             }
@@ -141,6 +141,13 @@ public:
             grid_->set_required(IsDlgButtonChecked(m_hWnd, IDC_REQUIRED) != 0);
             Fill(false);
             Select(grid_->rows() > 0 ? 0 : grid_->rows());
+            return TRUE;
+        case IDC_NAME:
+        case IDC_VALUE:
+            if (code == EN_KILLFOCUS) Commit();
+            return TRUE;
+        case IDC_SIZE:
+            if (code == EN_KILLFOCUS) SizeTaken();
             return TRUE;
         case IDC_VISIBLE:
         case IDC_ORIENTATION:
@@ -262,7 +269,12 @@ private:
 
     void Select(int row) {
         row_ = row;
-        plat::SendMessage(Grid(), LVM_SETSELECTIONMARK, 0, LPARAM(row));
+        LVITEM li;
+        li.stateMask = LVIS_SELECTED;
+        li.state = LVIS_SELECTED;
+        selecting_ = true;
+        plat::SendMessage(Grid(), LVM_SETITEMSTATE, WPARAM(row), LPARAM(&li));
+        selecting_ = false;
         grid_->select(row < grid_->rows() ? row : -1);
         name_ = row < grid_->rows() ? grid_->name(row) : "";
         value_ = row < grid_->rows() ? grid_->value(row) : "";
@@ -318,6 +330,7 @@ private:
 
     PropertyGrid* grid_;
     int row_ = -1;
+    bool selecting_ = false;  // the dialog's own choice of a row, not the user's
     std::string name_, value_, size_;
 };
 
