@@ -144,7 +144,8 @@ public:
             return TRUE;
         case IDC_NAME:
         case IDC_VALUE:
-            if (code == EN_KILLFOCUS) Commit();
+            // Leaving the value commits the row; a new row's name waits for its value.
+            if (code == EN_KILLFOCUS && (id == IDC_VALUE || row_ < grid_->rows())) Commit();
             return TRUE;
         case IDC_SIZE:
             if (code == EN_KILLFOCUS) SizeTaken();
@@ -293,12 +294,13 @@ private:
         if (name == name_ && value == value_) return true;
         const bool entry = row_ >= grid_->rows();
         if (entry && name.empty()) return true;
-        const int keep = row_;
         grid_->edit(entry ? -1 : row_, name, value);
         Fill(false);
-        row_ = keep;
-        name_ = name;
-        value_ = value;
+        // The row goes where its name sorts; it stays the chosen one.
+        int at = grid_->rows();
+        for (int i = 0; i < grid_->rows(); ++i)
+            if (grid_->name(i) == name) at = i;
+        Select(at);
         return true;
     }
 
