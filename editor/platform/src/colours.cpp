@@ -40,6 +40,7 @@ void io_set_pen_style(int style) { g_pen.style = style; }
 int io_pen_width() { return g_pen.width; }
 
 int io_message_box(Canvas* canvas, const char* caption, int kind, const char* text, int buttons, int default_button) {
+    io_release_mouse();
     HWND owner = canvas ? canvas->window : nullptr;
     UINT style = 0;
     switch (kind) {

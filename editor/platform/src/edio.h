@@ -188,6 +188,9 @@ void io_clear_built_menu();
 int io_set_backup_timer(Canvas* canvas);
 int io_about_dialog(Canvas* canvas, const char* first, const char* second);
 int io_get_text(Canvas* canvas, const char* caption, const char* prompt, char* buffer);
+// A box or dialog that comes up while a press holds the mouse (a click that places a part asks
+// for its properties) takes the mouse from the window that held it.
+void io_release_mouse();
 constexpr int IO_TEXT_SIZE = 256;
 void io_beep(Canvas* canvas);
 void io_destroy_app(Canvas* canvas);

@@ -168,6 +168,7 @@ int io_about_dialog(Canvas* canvas, const char* first, const char* second) {
 }
 
 int io_get_text(Canvas* canvas, const char*, const char* prompt, char* buffer) {
+    io_release_mouse();
     const char* shown = prompt ? prompt : "";
     while (*shown && !std::isalpha(static_cast<unsigned char>(*shown))) ++shown;
     const std::string initial = buffer ? buffer : "";
@@ -177,6 +178,10 @@ int io_get_text(Canvas* canvas, const char*, const char* prompt, char* buffer) {
     const int c = std::strcmp(initial.c_str(), answer.c_str());
     if (buffer) { std::memcpy(buffer, answer.c_str(), answer.size() + 1); }
     return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void io_release_mouse() {
+    if (GetCapture()) ReleaseCapture();
 }
 
 void io_beep(Canvas*) { MessageBeep(0); }
