@@ -138,10 +138,10 @@ protected:
         std::string profile;
         ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
         SetHomeDirAsker(nullptr);
-        WriteProfileText(profile, "Brevinor", "SkipSplash", "1");
-        WriteProfileText(profile, "Quick Start", "Initialize", "0");
-        WriteProfileText(profile, "Template List", "Template1", kProjectEntry);
-        WriteProfileText(profile, "Template List", "Template2", kTestEntry);
+        EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "SkipSplash", "1"));
+        EXPECT_TRUE(WriteProfileText(profile, "Quick Start", "Initialize", "0"));
+        EXPECT_TRUE(WriteProfileText(profile, "Template List", "Template1", kProjectEntry));
+        EXPECT_TRUE(WriteProfileText(profile, "Template List", "Template2", kTestEntry));
     }
     void TearDown() override {
         SetHomeDirAsker(nullptr);
