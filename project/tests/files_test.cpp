@@ -3,6 +3,7 @@
 // the work files, the file kinds and the simulator descriptor.
 #include <gtest/gtest.h>
 
+#include "faults.h"
 #include "nltest.h"
 #include "plat/profile.h"
 #include "prjfile.h"
@@ -50,6 +51,15 @@ TEST_F(ProjectFiles, WholeFileHoldsEveryKeyAndReadsBack) {
     EXPECT_EQ(c.location, "/w/filt/");
     EXPECT_EQ(ReadSearchPaths(P("lpf.ssp")), (std::vector<std::string>{"/w/lib", "/w/filt"}));
     EXPECT_EQ(ProjectKey(P("lpf.ssp"), "Project", "LastUpdated"), "");
+}
+
+TEST_F(ProjectFiles, WholeFileLosesNothing) {
+    brvtest::FullFolder dev(256);
+    const std::string file = dev.file("lpf.ssp");
+    brvtest::WriteAll(file, "[Project]\nProjectID=earlier\n");
+    brvtest::ExpectFaultsLoseNothing(dev, file, [&] {
+        return WriteWholeProjectFile(file, WholeProjectFile{"lpf", "/w/filt/lpf.sch", "/w/filt/", 1, ""});
+    });
 }
 
 TEST_F(ProjectFiles, UpdateRewritesTheKeysAndLeavesTheRest) {

@@ -316,6 +316,22 @@ void nl_inst_msg(int type, PnlHandle inst, const char* format, ...) {
     xxerror(type, "\n\\\\%s\\%s| %s", nl_subckt.c_str(), nl_inst_name(inst), text.c_str());
 }
 
+bool nl_one_word(const char* text, const char* also) {
+    if (!text || !*text) return false;
+    for (const char* c = text; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u < 0x20 || u == 0x7f || u == ' ' || u == ';' || strchr(also, *c)) return false;
+    }
+    return true;
+}
+
+std::string nl_comment(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = '?';
+    return s;
+}
+
 const char* nl_prop(PnlHandle obj, const char* name, int flags) {
     PnlHandle p = obj ? xxfindprop(obj, name, flags) : nullptr;
     return p ? xxpropval(p) : nullptr;

@@ -108,6 +108,14 @@ int MatchCurPrimitive(PnlHandle inst);
 void nl_inst_msg(int type, PnlHandle inst, const char* format, ...) __attribute__((format(printf, 3, 4)));
 const char* nl_inst_name(PnlHandle inst);  // "" without a name
 
+// ---- names and values on a netlist line ---------------------------------------------------
+// Whether text reads as one word of a netlist line: not empty, no blank, tab, control character
+// (line ends among them) or ';' (a comment starts there), and none of the characters of `also`.
+bool nl_one_word(const char* text, const char* also = "");
+// Text for a comment: control characters, line ends among them, become '?', so that a comment
+// stays one line.
+std::string nl_comment(const std::string& text);
+
 // ---- properties --------------------------------------------------------------------------
 // The value of a property (null when absent or valueless).
 const char* nl_prop(PnlHandle obj, const char* name, int flags);
