@@ -237,9 +237,12 @@ void CBrevinor::OpenFirstDocuments(CommandLineInfo& info) {
             plat::SendMessage(main, WM_COMMAND, ID_HIDDEN_PROJECT, 0);
             m_pHiddenProject = nullptr;
         }
+        m_bHandlingCommandLine = true;
         OpenSession(1);
         ShellBoxLog told;
-        if (!ProcessShellCommand(info)) {
+        const bool opened = ProcessShellCommand(info);
+        m_bHandlingCommandLine = false;
+        if (!opened) {
             // The summary sends the user to the Error Log: the entry is there first.
             std::string entry = "Error occurred while opening: " + m_lpCmdLine;
             for (const std::string& t : told.Texts()) entry += "\n" + t;
@@ -292,7 +295,7 @@ void CBrevinor::CloseSplash() {
 }
 
 void CBrevinor::DismissSplash() {
-    if (!g_splashLib) return;
+    if (!g_splashLib || m_bHandlingCommandLine) return;
     m_dwSplashIdleStart = 0;
     CloseSplash();
     if (HWND main = GetMainHwnd()) InvalidateRect(main, nullptr, TRUE);

@@ -124,8 +124,8 @@ TEST_F(ShellApp, BindingFailuresAreReportedAndLeaveTheProxyUnbound) {
     } cases[] = {
         {"T,T,T,T (*.tst),.tst,T,T,,,EOP", "Unable to load DLL;  Please check [Template Setting] in .ini file"},
         {"T,T,T,T (*.tst),.tst,T,T,TestPlug.DLL ,brvt85.ini nowhere.dat,EOP",
-         "Required file: 'nowhere.dat' not found.\n\n'TestPlug.DLL' will not be loaded"},
-        {"T,T,T,T (*.tst),.tst,T,T,Missing.DLL,,EOP", "The module Missing.DLL cannot be found."},
+         "Required file: 'nowhere.dat' not found.\n\n'TestPlug' will not be loaded"},
+        {"T,T,T,T (*.tst),.tst,T,T,Missing.DLL,,EOP", "The module Missing cannot be found."},
         {"T,T,T,T (*.tst),.tst,T,T,TestPlugNoExport.DLL,,EOP", nullptr},
         {"T,T,T,T (*.tst),.tst,T,T,TestPlugNull.DLL,,EOP", nullptr},
     };

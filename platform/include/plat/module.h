@@ -15,6 +15,8 @@ PLAT_API BOOL FreeLibrary(HMODULE m);
 [[nodiscard]] PLAT_API void* GetProcAddress(HMODULE m, const char* name);
 PLAT_API DWORD GetModuleFileName(HMODULE m, char* buf, DWORD size);  // null: the program
 PLAT_API std::string LastLoadError();  // why the last LoadLibrary or GetProcAddress failed
+// The loaded module whose image holds the address (a plug-in finds itself so), or null.
+PLAT_API HMODULE ModuleContaining(const void* address);
 
 // The folder searched (default: <program folder>/../lib); tests point it elsewhere.
 PLAT_API void SetLibraryFolder(const std::string& folder);

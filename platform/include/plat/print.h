@@ -24,6 +24,8 @@ PLAT_API bool IsPrinterDC(HDC dc);
 PLAT_API int AbortDoc(HDC dc);  // the file is removed
 // The pages written so far in the current or last document.
 PLAT_API int PrintedPageCount(HDC dc);
+// Why the last StartDoc or EndPage failed ("the file", "the reason"), empty when it did not.
+PLAT_API std::string PrintFailure(HDC dc);
 constexpr int SP_ERROR = -1;
 
 // The print dialog: where the pages go. Flags as the common dialog's; PD_RETURNDEFAULT asks

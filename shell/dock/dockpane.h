@@ -3,9 +3,12 @@
 // frame or floats, and keeps its place, size, visibility, font and colours in its own section
 // of the application profile; the dock frame along each side, which gives one expanded pane
 // the whole side and a splitter strip to resize it with; and the pane's tracking context.
+// A shared library of its own, so that the plug-ins' panes (the project pane) derive from the
+// same classes as the shell's.
 #include <string>
 
 #include "plat/app.h"
+#include "plat/export.h"
 
 namespace shell {
 
@@ -33,7 +36,7 @@ enum : plat::UINT {
 constexpr int kSplitter = 5;
 constexpr int kMinDockedExtent = 32;
 
-class CDockPane : public plat::ControlBar {
+class BRV_EXPORT CDockPane : public plat::ControlBar {
 public:
     CDockPane();
     ~CDockPane() override;
@@ -98,7 +101,7 @@ protected:
     bool m_bOwnShow = false;  // the pane itself shows or hides its window
 };
 
-class CDockPaneContext : public plat::DockContext {
+class BRV_EXPORT CDockPaneContext : public plat::DockContext {
 public:
     explicit CDockPaneContext(CDockPane* pane);
     void ToggleDocking() override;
@@ -110,7 +113,7 @@ protected:
     CDockPane* Pane() const { return static_cast<CDockPane*>(m_pBar); }
 };
 
-class CDockFrame : public plat::DockBar {
+class BRV_EXPORT CDockFrame : public plat::DockBar {
 public:
     bool CreateFrame(plat::FrameWnd* parent, const char* title, plat::DWORD style, plat::UINT id);
     // The new expanded pane's context; the previous one is returned.
@@ -130,8 +133,8 @@ protected:
 };
 
 // The logical font of a profile text "height,width,\"face\"" over a base font.
-bool ParseTextFont(const std::string& text, plat::LOGFONT* lf);
+BRV_EXPORT bool ParseTextFont(const std::string& text, plat::LOGFONT* lf);
 // The colour of a profile text "r,g,b" (missing parts 0), or the fallback without a number.
-plat::COLORREF ParseColour(const std::string& text, plat::COLORREF fallback);
+BRV_EXPORT plat::COLORREF ParseColour(const std::string& text, plat::COLORREF fallback);
 
 }  // namespace shell
