@@ -185,6 +185,26 @@ void qam_sizes(int m, int* bits, int* levels) {
     *levels = l;
 }
 
+// n symbols of b bits each from the input onto the I and Q outputs, at b times its sampling time.
+void qam_map(DataflowWire* in, DataflowWire* i_out, DataflowWire* q_out, int64_t n, int b, int l) {
+    set_rate(i_out, b * in->ts, in->carrier);
+    set_rate(q_out, b * in->ts, in->carrier);
+    for (int64_t s = 0; s < n; ++s) {
+        const int first = static_cast<int>(s * b);
+        int u = 0, v = 0;
+        for (int j = 0; j < b; ++j) {
+            const int bit = static_cast<int>(static_cast<int64_t>(wire_get_re(in, first + j)) & 1);
+            if (j < b / 2)
+                u |= bit << j;
+            else
+                v |= bit << (j - b / 2);
+        }
+        wire_put(i_out, static_cast<double>(2 * u + 1 - l));
+        wire_put(q_out, static_cast<double>(2 * v + 1 - l));
+    }
+    wire_consume(in, static_cast<int>(n * b));
+}
+
 void qammod_calc(ElementRecord* e) {
     int b, l;
     qam_sizes(par_int(e, 0), &b, &l);
@@ -193,20 +213,7 @@ void qammod_calc(ElementRecord* e) {
     if (!(e->state & ST_RESERVED)) return;
     blk_reserve_output(e, 1, 1);
     if (!(e->state & ST_RESERVED)) return;
-    DataflowWire *in = blk_in(e, 0), *i_out = blk_out(e, 0), *q_out = blk_out(e, 1);
-    set_rate(i_out, b * in->ts, in->carrier);
-    set_rate(q_out, b * in->ts, in->carrier);
-    int u = 0, v = 0;
-    for (int j = 0; j < b; ++j) {
-        const int bit = static_cast<int>(static_cast<int64_t>(wire_get_re(in, j)) & 1);
-        if (j < b / 2)
-            u |= bit << j;
-        else
-            v |= bit << (j - b / 2);
-    }
-    wire_put(i_out, static_cast<double>(2 * u + 1 - l));
-    wire_put(q_out, static_cast<double>(2 * v + 1 - l));
-    wire_consume(in, b);
+    qam_map(blk_in(e, 0), blk_out(e, 0), blk_out(e, 1), 1, b, l);
     e->state |= ST_PRODUCED;
 }
 
@@ -214,22 +221,11 @@ struct QamGrid {
     int levels;
 };
 
-void qamdem_calc(ElementRecord* e) {
-    if (final_call(e)) return;
-    if (!blk_input_ready(e, 0, 1) || !blk_input_ready(e, 1, 1) || !blk_sync_rates(e) || !blk_sync_rates_cx(e)) return;
-    int b, l;
-    qam_sizes(par_int(e, 0), &b, &l);
-    blk_reserve_output(e, 0, b);
-    if (!(e->state & ST_RESERVED)) return;
-    DataflowWire *a = blk_in(e, 0), *q = blk_in(e, 1), *out = blk_out(e, 0);
-    set_rate(out, a->ts / b, a->carrier);
-    auto* grid = static_cast<QamGrid*>(blk_state(e, sizeof(QamGrid)));
-    if (!grid) return;
-    grid->levels = l;
+// The b bits of the grid point nearest (x, y) onto the output.
+void qam_decide(DataflowWire* out, double x, double y, int b, int l) {
     // The grid points (2i + 1 - L, 2j + 1 - L), i outer and j inner, the first of equal distances.
     // A distance whose square is not below the best one's cannot be shorter, so only the others are
     // taken to their root and compared.
-    const double x = wire_get_re(a, 0), y = wire_get_re(q, 0);
     double best = 1e30, best_square = HUGE_VAL;
     int bi = 0, bj = 0;
     for (int i = 0; i < l; ++i) {
@@ -251,16 +247,70 @@ void qamdem_calc(ElementRecord* e) {
         const int bit = k < b / 2 ? (bi >> k) & 1 : (bj >> (k - b / 2)) & 1;
         wire_put(out, bit ? 1.0 : 0.0);
     }
-    wire_consume(a);
-    wire_consume(q);
+}
+
+// n symbols from the I and Q inputs decided onto the output.
+void qam_demap(ElementRecord* e, int64_t n, int b, int l) {
+    DataflowWire *a = blk_in(e, 0), *q = blk_in(e, 1), *out = blk_out(e, 0);
+    set_rate(out, a->ts / b, a->carrier);
+    auto* grid = static_cast<QamGrid*>(blk_state(e, sizeof(QamGrid)));
+    if (!grid) return;
+    grid->levels = l;
+    for (int64_t s = 0; s < n; ++s)
+        qam_decide(out, wire_get_re(a, static_cast<int>(s)), wire_get_re(q, static_cast<int>(s)), b, l);
+    wire_consume(a, static_cast<int>(n));
+    wire_consume(q, static_cast<int>(n));
     e->state |= ST_PRODUCED;
 }
 
+void qamdem_calc(ElementRecord* e) {
+    if (final_call(e)) return;
+    if (!blk_input_ready(e, 0, 1) || !blk_input_ready(e, 1, 1) || !blk_sync_rates(e) || !blk_sync_rates_cx(e)) return;
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    blk_reserve_output(e, 0, b);
+    if (!(e->state & ST_RESERVED)) return;
+    qam_demap(e, 1, b, l);
+}
+
+// A symbol a step: b bits to one sample on each axis, and back; M of at least 2 (one bit or more).
+bool qammod_rates(const ElementRecord* e, BlkBatchRates* r) {
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    return b >= 1 && fixed_rates(r, b, 1);
+}
+bool qamdem_rates(const ElementRecord* e, BlkBatchRates* r) {
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    return b >= 1 && e->block && fixed_rates(r, 1, b);
+}
+
+void qammod_batch(ElementRecord* e, int64_t steps, const double*) {
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    DataflowWire *i_out = batch_room(e, 0, steps), *q_out = i_out ? batch_room(e, 1, steps) : nullptr;
+    if (q_out) qam_map(blk_in(e, 0), i_out, q_out, steps, b, l);
+}
+
+void qamdem_batch(ElementRecord* e, int64_t steps, const double*) {
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    if (batch_room(e, 0, steps * b)) qam_demap(e, steps, b, l);
+}
+
+const BlkBatchForm kQammodBatch{qammod_rates, qammod_batch}, kQamdemBatch{qamdem_rates, qamdem_batch};
+
 const EltRegistration kModems[] = {
-    {ELT_AMMOD, {.block = ammod_calc}},   {ELT_FMMOD, {.block = fmmod_calc}}, {ELT_PMMOD, {.block = pmmod_calc}},
-    {ELT_AMDEM, {.block = amdem_calc}},   {ELT_FMDEM, {.block = fmdem_calc}}, {ELT_PMDEM, {.block = pmdem_calc}},
-    {ELT_IQMOD, {.block = iqmod_calc}},   {ELT_IQDEM, {.block = iqdem_calc}}, {ELT_QAMMOD, {.block = qammod_calc}},
-    {ELT_QAMDEM, {.block = qamdem_calc}},
+    {ELT_AMMOD, {.block = ammod_calc}},
+    {ELT_FMMOD, {.block = fmmod_calc}},
+    {ELT_PMMOD, {.block = pmmod_calc}},
+    {ELT_AMDEM, {.block = amdem_calc}},
+    {ELT_FMDEM, {.block = fmdem_calc}},
+    {ELT_PMDEM, {.block = pmdem_calc}},
+    {ELT_IQMOD, {.block = iqmod_calc}},
+    {ELT_IQDEM, {.block = iqdem_calc}},
+    {ELT_QAMMOD, {.block = qammod_calc, .batch = &kQammodBatch}},
+    {ELT_QAMDEM, {.block = qamdem_calc, .batch = &kQamdemBatch}},
 };
 
 }  // namespace

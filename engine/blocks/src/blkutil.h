@@ -97,6 +97,24 @@ void map_samples(ElementRecord* e, F f) {
     e->state |= ST_PRODUCED;
 }
 
+// --- Batch forms (dataflow.h) ----------------------------------------------------------------------
+
+// Rates of a block that takes `in` samples from every input and gives `out` to every output per
+// step, without draws or end.
+inline bool fixed_rates(BlkBatchRates* r, int32_t in, int32_t out, int32_t draws = 0, bool gauss = false) {
+    *r = BlkBatchRates{in, out, draws, gauss, INT64_MAX};
+    return true;
+}
+
+// Output o with room for n more samples in a batch, else null (ST_NO_MEMORY, or ST_ERROR when the
+// output would pass MAX_BLOCK_SIZE, which the loop never asks).
+[[nodiscard]] inline DataflowWire* batch_room(ElementRecord* e, int o, int64_t n) {
+    blk_reserve_output(e, o, static_cast<int>(n));
+    if (e->state & ST_RESERVED) return blk_out(e, o);
+    if (!(e->state & ST_NO_MEMORY)) e->state |= ST_ERROR;
+    return nullptr;
+}
+
 // Each stored input sample followed by factor - 1 zeros (or repeated factor times) at 1 / factor
 // of the sampling time; the carrier is passed on when asked.
 void blk_expand(ElementRecord* e, int factor, bool zeros, bool carrier);
