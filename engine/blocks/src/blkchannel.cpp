@@ -16,6 +16,9 @@ namespace {
 
 enum { SNR, PIN, FACT, SEED };
 
+// The noisy samples on their way out (and an input of another kind on its way in).
+std::vector<double> g_noisy;
+
 // n input samples with noise added onto the output, the Gaussian deviates from gauss() (two a
 // sample on a complex envelope, real part first).
 template <class Gauss>
@@ -30,7 +33,10 @@ void add_noise(ElementRecord* e, DataflowWire* in, DataflowWire* out, int64_t n,
         }
     } else {
         const double sigma = std::sqrt(p);
-        for (int64_t j = 0; j < n; ++j) wire_put(out, wire_get_re(in, static_cast<int>(j)) + sigma * gauss());
+        const double* x = real_parts(in, n, g_noisy);
+        g_noisy.resize(static_cast<size_t>(n));
+        for (int64_t j = 0; j < n; ++j) g_noisy[static_cast<size_t>(j)] = x[j] + sigma * gauss();
+        append_reals(out, g_noisy.data(), n);
     }
     wire_consume(in, static_cast<int>(n));
 }

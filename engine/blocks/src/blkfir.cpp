@@ -44,23 +44,37 @@ typedef double Quad __attribute__((vector_size(32)));
 inline void load_quad(Quad& v, const double* p) { std::memcpy(&v, p, sizeof v); }
 
 // y[j] = the sum over k of h[k] x[j + L - 1 - k] for j < n, each added up in the order of k from 0
-// as fir_sum adds it: the outputs side by side, sixteen at a time, each lane one output's sum.
+// as fir_sum adds it: the outputs side by side, twenty-four at a time, each lane one output's sum
+// (the accumulators named, so that they stay in registers).
 __attribute__((target_clones("avx", "default"))) void fir_sums(const double* h, int l, const double* x, double* y,
                                                                int64_t n) {
-    constexpr int kQuads = 4, kWidth = 4 * kQuads;
     int64_t j = 0;
-    for (; j + kWidth <= n; j += kWidth) {
-        Quad acc[kQuads] = {};
+    for (; j + 24 <= n; j += 24) {
+        Quad a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {};
         const double* newest = x + j + l - 1;
         for (int k = 0; k < l; ++k) {
             const Quad hk = {h[k], h[k], h[k], h[k]};
-            for (int q = 0; q < kQuads; ++q) {
-                Quad v;
-                load_quad(v, newest - k + 4 * q);
-                acc[q] += hk * v;
-            }
+            const double* p = newest - k;
+            Quad v0, v1, v2, v3, v4, v5;
+            load_quad(v0, p);
+            load_quad(v1, p + 4);
+            load_quad(v2, p + 8);
+            load_quad(v3, p + 12);
+            load_quad(v4, p + 16);
+            load_quad(v5, p + 20);
+            a0 += hk * v0;
+            a1 += hk * v1;
+            a2 += hk * v2;
+            a3 += hk * v3;
+            a4 += hk * v4;
+            a5 += hk * v5;
         }
-        std::memcpy(y + j, acc, sizeof acc);
+        std::memcpy(y + j, &a0, sizeof a0);
+        std::memcpy(y + j + 4, &a1, sizeof a1);
+        std::memcpy(y + j + 8, &a2, sizeof a2);
+        std::memcpy(y + j + 12, &a3, sizeof a3);
+        std::memcpy(y + j + 16, &a4, sizeof a4);
+        std::memcpy(y + j + 20, &a5, sizeof a5);
     }
     for (; j + 4 <= n; j += 4) {
         Quad acc = {};
@@ -138,12 +152,12 @@ void fir_batch(ElementRecord* e, int64_t steps, const double*) {
     const int l = st->length;
     const size_t old = static_cast<size_t>(l - 1);
     g_history.resize(old + static_cast<size_t>(steps));
-    g_sums.resize(static_cast<size_t>(steps));
     // delay[head + k] holds the sample k before the newest.
     for (int k = 0; k < l - 1; ++k) g_history[old - 1 - static_cast<size_t>(k)] = st->delay[st->head + k];
-    for (int64_t j = 0; j < steps; ++j) g_history[old + static_cast<size_t>(j)] = wire_get_re(in, static_cast<int>(j));
+    std::memcpy(g_history.data() + old, real_parts(in, steps, g_sums), static_cast<size_t>(steps) * sizeof(double));
+    g_sums.resize(static_cast<size_t>(steps));
     fir_sums(st->taps, l, g_history.data(), g_sums.data(), steps);
-    for (int64_t j = 0; j < steps; ++j) wire_put(out, g_sums[static_cast<size_t>(j)]);
+    append_reals(out, g_sums.data(), steps);
     wire_consume(in, static_cast<int>(steps));
     // The delay line as the steps leave it: only the last L samples' places are still to be seen.
     const int64_t skipped = steps > l ? steps - l : 0;

@@ -45,13 +45,18 @@ struct BerState {
     int64_t compared, differed;
 };
 
+// Inputs of another kind than real, as real values.
+std::vector<double> g_ber_a, g_ber_b;
+
 // n pairs of bits compared, and the ratio so far written.
 void ber_compare(ElementRecord* e, BerState* st, int n) {
     DataflowWire *a = blk_in(e, 0), *b = blk_in(e, 1);
-    for (int j = 0; j < n; ++j) {
-        ++st->compared;
-        if (!eng_fequal(wire_get_re(a, j), wire_get_re(b, j))) ++st->differed;
-    }
+    const double *x = real_parts(a, n, g_ber_a), *y = real_parts(b, n, g_ber_b);
+    int64_t differed = 0;
+    // Counted without a branch on the outcome, which is as random as the errors.
+    for (int j = 0; j < n; ++j) differed += !eng_fequal(x[j], y[j]);
+    st->compared += n;
+    st->differed += differed;
     wire_consume(a, n);
     wire_consume(b, n);
     write_value(e, static_cast<double>(st->differed) / static_cast<double>(st->compared));

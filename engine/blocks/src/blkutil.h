@@ -2,6 +2,8 @@
 // What the block routines share beside the dataflow protocol (dataflow.h): parameters by
 // position, the common step of a source, and the engine's named values.
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "dataflow.h"
 #include "element.h"
@@ -104,6 +106,26 @@ void map_samples(ElementRecord* e, F f) {
 inline bool fixed_rates(BlkBatchRates* r, int32_t in, int32_t out, int32_t draws = 0, bool gauss = false) {
     *r = BlkBatchRates{in, out, draws, gauss, INT64_MAX};
     return true;
+}
+
+// The first n samples of a wire as real values (wire_get_re's): the wire's own array when it holds
+// real samples, else their real parts copied into `scratch`.
+inline const double* real_parts(DataflowWire* w, int64_t n, std::vector<double>& scratch) {
+    if ((w->flags & (WF_COMPLEX | WF_REAL)) == WF_REAL) return wire_real(w);
+    scratch.resize(static_cast<size_t>(n));
+    for (int64_t j = 0; j < n; ++j) scratch[static_cast<size_t>(j)] = wire_get_re(w, static_cast<int>(j));
+    return scratch.data();
+}
+
+// n real values appended by the wire's kind, as wire_put appends them (at once onto a real wire).
+inline void append_reals(DataflowWire* w, const double* v, int64_t n) {
+    if ((w->flags & (WF_COMPLEX | WF_REAL)) != WF_REAL) {
+        for (int64_t j = 0; j < n; ++j) wire_put(w, v[j]);
+        return;
+    }
+    std::memcpy(wire_real(w) + w->count, v, static_cast<size_t>(n) * sizeof(double));
+    w->count += static_cast<int32_t>(n);
+    w->produced += n;
 }
 
 // Output o with room for n more samples in a batch, else null (ST_NO_MEMORY, or ST_ERROR when the

@@ -32,25 +32,28 @@ int64_t df_batched_passes() { return g_batched_passes; }
 DfBatcher::DfBatcher(SystemRecord* s, bool top) {
     if (top) g_batched_passes = 0;
     if (!g_batches || !top || (s->flags & SF_FEEDBACK) || s->nfunc == 0) return;
+    // Every element a block with a batch form, every input the output of one before it in calling
+    // order (so one pass over the blocks sees each input filled), every output a wire of its own.
+    auto produced_before = [&](const DataflowWire* w, size_t before) {
+        for (size_t m = 0; m < before; ++m)
+            for (int k = 0; k < members_[m].e->outputs; ++k)
+                if (blk_out(members_[m].e, k) == w) return true;
+        return false;
+    };
     for (int i = 0; i < s->nfunc; ++i) {
         ElementRecord* e = s->func[i];
         const BlkBatchForm* form = (e->flags & EF_LOOP) ? nullptr : blk_batch_form(e);
         if (!form) return;
         for (int k = 0; k < e->inputs; ++k)
-            if (!blk_in(e, k)) return;
-        for (int k = 0; k < e->outputs; ++k)
-            if (!blk_out(e, k)) return;
+            if (!blk_in(e, k) || !produced_before(blk_in(e, k), members_.size())) return;
+        for (int k = 0; k < e->outputs; ++k) {
+            DataflowWire* w = blk_out(e, k);
+            if (!w) return;
+            for (const Wire& x : wires_)
+                if (x.w == w) return;
+            wires_.push_back(Wire{w, 0, 0, 0, 0, 0, 0});
+        }
         members_.push_back(Member{e, form, {}, 0, 0, 0, {}});
-    }
-    // Every wire once: the outputs, and any input that no element of the system drives.
-    auto add = [&](DataflowWire* w) {
-        for (const Wire& x : wires_)
-            if (x.w == w) return;
-        wires_.push_back(Wire{w, 0, 0, 0, 0, 0, 0});
-    };
-    for (const Member& m : members_) {
-        for (int k = 0; k < m.e->outputs; ++k) add(blk_out(m.e, k));
-        for (int k = 0; k < m.e->inputs; ++k) add(blk_in(m.e, k));
     }
     states_.resize(members_.size());
     phase_ = WAIT;
@@ -184,17 +187,17 @@ int64_t DfBatcher::rounds() {
 ElementRecord* DfBatcher::run(int64_t k) {
     g_batched_passes += k * passes_;
     // The draws of k rounds, in the order their passes would have made them.
-    for (Member& m : members_) m.drawn.resize(static_cast<size_t>(k * m.draws));
     std::vector<double*> at(members_.size());
-    for (size_t i = 0; i < members_.size(); ++i) at[i] = members_[i].drawn.data();
-    for (int64_t round = 0; round < k; ++round)
-        for (const Draws& d : events_) {
-            double*& p = at[static_cast<size_t>(d.member)];
-            if (members_[static_cast<size_t>(d.member)].rates.gauss)
-                for (int64_t j = 0; j < d.n; ++j) *p++ = eng_gauss();
-            else
-                for (int64_t j = 0; j < d.n; ++j) *p++ = eng_uniform();
-        }
+    for (size_t i = 0; i < members_.size(); ++i) {
+        members_[i].drawn.resize(static_cast<size_t>(k * members_[i].draws));
+        at[i] = members_[i].drawn.data();
+    }
+    runs_.clear();
+    for (const Draws& d : events_) {
+        const size_t i = static_cast<size_t>(d.member);
+        runs_.push_back(EngDrawRun{&at[i], d.n, members_[i].rates.gauss});
+    }
+    eng_draw_runs(runs_.data(), runs_.size(), k);
     // Each block over its steps of all the rounds, with the glue of a call around it; its state
     // word stays what the round left, as the passes would leave it.
     for (Member& m : members_) {

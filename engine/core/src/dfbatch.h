@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dataflow.h"
+#include "eqvars.h"
 
 struct SystemRecord;
 
@@ -73,4 +74,5 @@ private:
     std::vector<Wire> wires_;
     std::vector<uint32_t> states_;
     std::vector<Draws> events_;
+    std::vector<EngDrawRun> runs_;
 };
