@@ -134,7 +134,11 @@ int main(int argc, char** argv) {
                                       "port 16 0 45 0 b symbol 0 16 0 0\n[attributes]\np 0 12 50 0 -1 model:RES\n"
                                       "[layers]\nr 0 -8 -4 8 4\n";
     builtins_init();
-    path_set_symbol_path(dir.c_str());
+    if (const char* err = path_set_symbol_path(dir.c_str())) {
+        std::fprintf(stderr, "%s\n", err);
+        fs::remove_all(dir);
+        return 1;
+    }
     undo_set_recording(false);
     ed_hooks().message = [](const char*) {};
     bool ok = true;

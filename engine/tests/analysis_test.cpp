@@ -126,7 +126,7 @@ TEST_F(Analysis, ReloadedRunAnswersAsTheAnalysedOne) {
 
 TEST_F(Analysis, FullStoreReportsAndKeepsTheEarlierResults) {
     ASSERT_EQ(analyse(kSwept), 1) << all();
-    fm_closer();
+    EXPECT_EQ(fm_closer(), 0);
     const auto earlier = std::filesystem::file_size(dir / "design.sig");
     // A file-size limit below what the next run writes.
     signal(SIGXFSZ, SIG_IGN);
@@ -142,7 +142,7 @@ TEST_F(Analysis, FullStoreReportsAndKeepsTheEarlierResults) {
     EXPECT_EQ(state, 0);
     EXPECT_TRUE(has("Error in data storage.")) << all();
     EXPECT_EQ(SysRemoveSigFile(), 1);
-    fm_closer();
+    EXPECT_EQ(fm_closer(), 0);
     EXPECT_EQ(std::filesystem::file_size(dir / "design.sig"), earlier);
     ASSERT_EQ(fm_openr(net.c_str()), 0);
     ASSERT_EQ(SysGetDataFromSigFile(net.c_str(), host_collect), 1) << all();
@@ -168,7 +168,7 @@ TEST_F(Analysis, ReloadOfAnRfRunWithMorePortsThanItsMatricesIsRefused) {
         });
         EXPECT_EQ(state, 0);
         EXPECT_EQ(texts(SysGetResponse("SRC", "Sweep", "Rectangular Plot")), std::vector<std::string>{});
-        fm_closer();
+        EXPECT_EQ(fm_closer(), 0);
     }
 }
 
@@ -180,6 +180,25 @@ TEST_F(Analysis, NetlistOfMoreSystemsThanTheResultsFileNames) {
     ASSERT_EQ(analyse(text + "SOURCE\nSRC: FREQ 1GHZ\nEND\n"), 1) << all();
     ASSERT_EQ(reload(), 1) << all();
     EXPECT_EQ(texts(SysGetDomains("SRC")), (std::vector<std::string>{"Sweep"}));
+}
+
+TEST_F(Analysis, AnExportMetByAnExceptionAnswersItsFailureAndTheHostGoesOn) {
+    struct HostFault {};
+    // A host callback that throws is the exception inside the export.
+    const SysMessageCallback throwing = [](SysMessageList*) -> int { throw HostFault{}; };
+    ASSERT_EQ(fm_open(net.c_str()), 0);
+    EXPECT_EQ(SysParsing("SYS\nA: TWO 1 2\nEND\n", net.c_str(), throwing), 1);  // a warning to deliver
+    EXPECT_EQ(SysRemoveSigFile(), 1);
+    g_stop = []() -> int { throw HostFault{}; };
+    EXPECT_EQ(analyse(kSwept), 0);
+    EXPECT_EQ(SysRemoveSigFile(), 1);  // nothing to keep
+    EXPECT_EQ(SysGetSweeps(), nullptr);
+    // The same engine parses, runs and reloads again.
+    g_stop = nullptr;
+    ASSERT_EQ(analyse(kSwept), 1) << all();
+    EXPECT_EQ(texts(SysGetSweeps()), std::vector<std::string>{"SW"});
+    ASSERT_EQ(reload(), 1) << all();
+    EXPECT_EQ(texts(SysGetSweeps()), std::vector<std::string>{"SW"});
 }
 
 }  // namespace

@@ -210,6 +210,66 @@ TEST_F(Traces, BudgetAlongTheChain) {
     EXPECT_STREQ(table.r->pointNames[1], "B       ");
 }
 
+// Noise quantities of an RF sweep go from the input port to the output port: Friis and k T B F G
+// for unilateral and bilateral chains, with and without port indices, and the budget's
+// cumulative figure at the last stage gives the same.
+TEST_F(Traces, SweepNoiseRunsFromTheInputToTheOutput) {
+    const double kboltz = 1.380662e-23, temp = 290, nbw = 1e6, pin = 1e-9, ktb = kboltz * temp * nbw;
+    auto db = [](double x) { return std::pow(10.0, x / 10); };
+    // The resistive T pad: its noise factor at the reference temperature is 1 / the available gain
+    // from a matched source, (1 - |S22|^2) / |S21|^2; turned round (1 - |S11|^2) / |S21|^2.
+    const double z0 = 50, z1 = 26, y = 1 / 35.1, z2 = 40;
+    const double ma = 1 + z1 * y, mb = z1 + z2 + z1 * z2 * y, mc = y, md = 1 + z2 * y;  // its chain matrix
+    const double den = ma + mb / z0 + mc * z0 + md, s21 = 2 / den;
+    const double s11 = (ma + mb / z0 - mc * z0 - md) / den, s22 = (-ma + mb / z0 - mc * z0 + md) / den;
+    const char* kPad = "R1: RES 1 2 R=26\nR2: RES 2 0 R=35.1\nR3: RES 2 3 R=40\n";
+    struct Case {
+        const char* name;
+        const char* elements;
+        const char* ports;  // the nodes of ports 1 and 2
+        double f, g, ip3;   // noise factor, transducer gain between matched ends, output intercept (0: none)
+        bool chain;         // a chain of stages, which has a budget
+    } cases[] = {
+        {"two matched amplifiers", "A1: AMP* 1 2 MS21=10 MS12=0 NF=2DB\nA2: AMP* 2 3 MS21=5 MS12=0 NF=4DB IP3=1W\n",
+         "1 3", db(2) + (db(4) - 1) / 100, 2500, 1, true},
+        {"a pad before an amplifier", "P: ATTE* 1 2 ATTENUATION=3DB\nA: AMP* 2 3 MS21=10 MS12=0 NF=3DB\n", "1 3",
+         db(3) + (db(3) - 1) * db(3), 100 / db(3), 0, true},
+        {"a resistive T pad", kPad, "1 3", (1 - s22 * s22) / (s21 * s21), s21 * s21, 0, false},
+        {"the T pad turned round", kPad, "3 1", (1 - s11 * s11) / (s21 * s21), s21 * s21, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string top = "TEMP: 290\nNBW: 1MHZ\nP1: 1E-9W\nSYS\n" + std::string(c.elements) + "TOP: 2POR " +
+                                c.ports + "\nEND\nSOURCE\nSW: FREQ 1GHZ 2GHZ\nONE: FREQ 1GHZ\nEND\n";
+        ASSERT_EQ(analyse(top), 1) << all();
+        auto sweep = [&](const char* expression) {
+            Report rep;
+            EXPECT_EQ(build(rep, "SW", "Sweep", {"FREQ"}, expression), 1) << expression << all();
+            std::vector<double> v;
+            if (rep.r->traceCount == 1) v = Report::values(rep[0]->yValues, rep[0]->pointCount);
+            EXPECT_EQ(v.size(), 2u) << expression;
+            return v.empty() ? 0.0 : v.back();
+        };
+        // The last point: the source's power still drives it after a power-dependent stage.
+        EXPECT_NEAR(sweep("Pout") / (pin * c.g), 1, 1e-6);
+        EXPECT_NEAR(sweep("NF") / c.f, 1, 1e-6);
+        EXPECT_NEAR(sweep("NF2") / c.f, 1, 1e-6);  // the output port named
+        EXPECT_NEAR(sweep("NF dB"), 10 * std::log10(c.f), 1e-5);
+        EXPECT_NEAR(sweep("Noise") / (ktb * c.f * c.g), 1, 1e-6);
+        EXPECT_NEAR(sweep("Noise2") / (ktb * c.f * c.g), 1, 1e-6);
+        EXPECT_NEAR(sweep("SNR") / (pin / (c.f * ktb)), 1, 1e-6);
+        if (c.ip3 > 0) { EXPECT_NEAR(sweep("DynRng") / (0.148148148148 * c.ip3 / (ktb * c.f * c.g)), 1, 1e-6); }
+        if (!c.chain) continue;
+        for (const char* r : {"NF", "Noise", "SNR"}) {
+            Report budget;
+            ASSERT_EQ(build(budget, "ONE", "Budget", {"FREQ"}, r), 1) << r << all();
+            const TraceVector* t = budget[0];
+            ASSERT_GT(t->pointCount, 0);
+            EXPECT_NEAR(t->yValues[t->pointCount - 1] / sweep(r), 1, 1e-6) << r;
+        }
+    }
+}
+
 TEST_F(Traces, FreeingTracesLeavesEmptySlots) {
     ASSERT_EQ(analyse(kChain), 1) << all();
     Report rep;

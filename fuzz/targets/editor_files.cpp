@@ -2,6 +2,7 @@
 // files separated by lines "%%" -- top.sch, cell.sym, cell.sch -- so that instances find their
 // symbols; the first byte picks a schematic read of top.sch (even) or a symbol read of cell.sym
 // (odd), and the read mode or the symbol flags.
+#include <cstdlib>
 #include <string>
 
 #include "dbsch.h"
@@ -19,10 +20,8 @@ void SetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    if (!fuzz::EditorSetUp()) return;
-    write_state_reset();
-    undo_set_recording(false);
-    path_set_symbol_path(fuzz::Folder().c_str());
+    if (!fuzz::EditorTargetSetUp()) return;
+    if (path_set_symbol_path(fuzz::Folder().c_str())) std::abort();
 }
 
 }  // namespace
@@ -41,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static const int kModes[] = {2, 3, 4, 5};
         ed_design = DesignState{};
         char* full = nullptr;
-        read_sch("top", &full, &ed_design.objects, &ed_design.props, &ed_design.comments, &ed_design.tools,
-                 kModes[(data[0] >> 1) & 3]);
+        // Any result will do: the read only has to stay clean.
+        (void)read_sch("top", &full, &ed_design.objects, &ed_design.props, &ed_design.comments, &ed_design.tools,
+                       kModes[(data[0] >> 1) & 3]);
         nu_free(full);
         db_free_design();
     } else {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int bbox[4];
         int has_attributes = 0;
         char* full = nullptr;
-        read_symbol("cell", &full, &items, &attrs, bbox, &has_attributes, (data[0] >> 1) & 31);
+        (void)read_symbol("cell", &full, &items, &attrs, bbox, &has_attributes, (data[0] >> 1) & 31);
         nu_free(full);
         free_item_list(items);
         free_property_list(attrs);

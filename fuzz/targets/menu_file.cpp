@@ -1,6 +1,7 @@
 // The editors' user menu files: the input is a menu file, loaded as ":mload" loads one, with the
 // submenus it names (the input again, under their names) loaded in turn.
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "edpath.h"
@@ -13,7 +14,7 @@ void SetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    if (fuzz::EditorSetUp()) path_set_k_path(fuzz::Folder().c_str());
+    if (fuzz::EditorSetUp() && path_set_k_path(fuzz::Folder().c_str())) std::abort();
 }
 
 // Only names that stay inside the fuzzing folder are written as files.

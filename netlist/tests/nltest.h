@@ -2,6 +2,7 @@
 // Shared by the netlisters' tests: a sandbox per test (its own home folder, registry and
 // working folder), runs of a netlister entry, small schematics written for a case, golden files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,7 +100,7 @@ struct ProgramRun {
     int status = -1;
     std::string err;
 };
-inline ProgramRun RunProgram(const std::string& program, std::vector<std::string> args) {
+inline ProgramRun RunProgram(const std::string& program, std::vector<std::string> args, size_t fileLimit = 0) {
     const std::string path = std::string(BRV_BINARY_DIR) + "/bin/" + program;
     args.insert(args.begin(), path);
     std::vector<char*> argv;
@@ -113,6 +114,10 @@ inline ProgramRun RunProgram(const std::string& program, std::vector<std::string
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
+        if (fileLimit) {
+            rlimit r{fileLimit, fileLimit};
+            setrlimit(RLIMIT_FSIZE, &r);
+        }
         execv(path.c_str(), argv.data());
         _exit(127);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -105,6 +106,13 @@ bool ClickMenu(xdrv::Driver& d, const QString& menu, const QString& item) {
         return false;
     d.click(itemAt.x(), itemAt.y());
     return true;
+}
+
+// The file dialog on the screen, or null.
+QFileDialog* ShownFileDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) return fd;
+    return nullptr;
 }
 
 void Quit(xdrv::Driver& d) {
@@ -233,12 +241,9 @@ TEST_F(ShellOnDisplay, FileNewAndFileOpenAreClicked) {
             ASSERT_TRUE(ClickMenu(d, "&File", "&Open...\tCtrl+O"));
             QStringList filters;
             ASSERT_TRUE(d.wait_ui([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) {
-                        filters = fd->nameFilters();
-                        return true;
-                    }
-                return false;
+                QFileDialog* fd = ShownFileDialog();
+                if (fd) filters = fd->nameFilters();
+                return fd != nullptr;
             }));
             for (const QString& f : filters) EXPECT_EQ(f.count(QLatin1Char('(')), 1) << f.toStdString();
             d.settle(200);
@@ -383,6 +388,63 @@ TEST_F(ShellOnDisplay, ProgramMessagesShowsItsNewestLine) {
                 return view && !view->Lines().empty() && view->Lines().front().find("line 119") != std::string::npos &&
                        view->VerticalPos() == int(view->Lines().size());
             }));
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 20000);
+}
+
+TEST_F(ShellOnDisplay, TheOpenDialogStartsOnTheFilterLastUsed) {
+    Prepared();
+    env->writeFile("work/amp.sch", "x");
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            // File > Open, and the filter its dialog starts on.
+            auto open = [&] {
+                QString filter;
+                if (!ClickMenu(d, "&File", "&Open...\tCtrl+O") || !d.wait_ui([&] {
+                        QFileDialog* fd = ShownFileDialog();
+                        if (fd) filter = fd->selectedNameFilter();
+                        return fd != nullptr;
+                    }))
+                    return QString("no dialog");
+                d.wait_window("Open");
+                return filter;
+            };
+            // Clicks a control of the dialog by its object name.
+            auto click = [&](const char* name) {
+                QPoint at;
+                if (!d.wait_ui([&] {
+                        QFileDialog* fd = ShownFileDialog();
+                        auto* w = fd ? fd->findChild<QWidget*>(name) : nullptr;
+                        if (w && w->isVisible()) at = w->mapToGlobal(w->rect().center());
+                        return w && w->isVisible();
+                    }))
+                    return false;
+                d.click(at.x(), at.y());
+                return true;
+            };
+            const QString first = open();
+            EXPECT_TRUE(first.startsWith("Project Files")) << first.toStdString();
+            // The user picks the schematic filter in the file-type box and opens a file.
+            ASSERT_TRUE(click("fileTypeCombo"));
+            ASSERT_TRUE(d.wait_ui([] { return QApplication::activePopupWidget() != nullptr; }));
+            d.key("Down Return");
+            ASSERT_TRUE(d.wait_ui([&] {
+                QFileDialog* fd = ShownFileDialog();
+                return fd && fd->selectedNameFilter().startsWith("Test Files");
+            }));
+            ASSERT_TRUE(click("fileNameEdit"));
+            d.type(env->path("work/amp.sch"));
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([] { return ShownFileDialog() == nullptr; }));
+
+            // The next File > Open starts on it.
+            const QString again = open();
+            EXPECT_TRUE(again.startsWith("Test Files")) << again.toStdString();
+            d.key("Escape");
+            ASSERT_TRUE(d.wait_ui([] { return ShownFileDialog() == nullptr; }));
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_filter.png");
             Quit(d);
         },
         [&] { RunProgram({}, &exitCode); }, 20000);

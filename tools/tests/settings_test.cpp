@@ -51,10 +51,10 @@ TEST_F(KtiSettings, PathIsBuiltOnceUntilAskedAgain) {
     plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(b.c_str()),
                         plat::DWORD(b.size() + 1));
     plat::RegCloseKey(k);
-    IniWriteInt("S", "K", 1);
+    ASSERT_TRUE(IniWriteInt("S", "K", 1));
     EXPECT_TRUE(plat::FileExists(a + "/brvt85.ini"));
     SetINICktFileName("ignored");
-    IniWriteInt("S", "K", 1);
+    ASSERT_TRUE(IniWriteInt("S", "K", 1));
     EXPECT_TRUE(plat::FileExists(b + "/brvt85.ini"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(KtiSettings, FileOpenPathAndPickList) {
     EXPECT_EQ(ReadINIPicklistCount(), 0);
     EXPECT_TRUE(WriteINIPicklistCount(2));
     EXPECT_EQ(ReadINIPicklistCount(), 2);
-    IniWriteString("PickList", "PickList_2", "second.ckt");
+    ASSERT_TRUE(IniWriteString("PickList", "PickList_2", "second.ckt"));
     EXPECT_EQ(GetPickList(2, 99, buf), buf);
     EXPECT_STREQ(buf, "second.ckt");
     GetPickList(3, 0, buf);
@@ -204,12 +204,12 @@ TEST_F(KtiSettings, FileExistsOnlyForReadableFiles) {
 }
 
 TEST_F(KtiSettings, CommandTestModeNeedsSettingAndCommandMode) {
-    IniWriteString("GlobalSettings", "OutputFile", "TRUE");
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
     EXPECT_EQ(IsInCommandTestMode(), 0);
     plat::HWND cmd = MakeWindow();
     InitializeKTITools(cmd, 3);
     EXPECT_EQ(IsInCommandTestMode(), 1);
-    IniWriteString("GlobalSettings", "OutputFile", "true");
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "true"));
     EXPECT_EQ(IsInCommandTestMode(), 0);
 }
 
@@ -235,7 +235,7 @@ TEST_F(KtiSettings, StatesCheckTheFrameMenuItem) {
         {"true", plat::MF_UNCHECKED},  // read byte for byte
     };
     for (auto& c : cases) {
-        if (c.value) IniWriteString("Window", "UpdateOpenFileList", c.value);
+        if (c.value) ASSERT_TRUE(IniWriteString("Window", "UpdateOpenFileList", c.value));
         EXPECT_EQ(ReadINIStates(), 0);
         EXPECT_EQ(plat::GetMenuState(bar, 1022, plat::MF_BYCOMMAND) & plat::MF_CHECKED, c.state)
             << (c.value ? c.value : "missing");

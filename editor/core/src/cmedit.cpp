@@ -139,6 +139,23 @@ const char* after_first_word(const char* text) {
     return end;
 }
 
+namespace {
+
+// A word as the user knows it: a control character typed in the view is the key that made it.
+std::string shown_word(const char* word) {
+    std::string out;
+    for (const char* p = word; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 1 && c <= 26)
+            out += std::string("Ctrl+") + char('A' + c - 1);
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+}  // namespace
+
 void dispatch_command(const char* text) {
     while (*text && is_command_space(*text)) ++text;
     char* word = nth_word(text, 0, nullptr, 0);
@@ -147,7 +164,7 @@ void dispatch_command(const char* text) {
     const CommandTableEntry* row = lookup_command(word, g_table, &status);
     if (!row) {
         message_out("\n'");
-        message_out(word);
+        message_out(shown_word(word).c_str());
         message_out(status == LOOKUP_AMBIGUOUS ? "': Ambiguous command" : "': No such command");
         nu_free(word);
         return;

@@ -63,6 +63,11 @@ void save_finished(const char* result) {
     }
 }
 
+// A list that cannot be set stays as it was, and says why.
+void set_search_list(PathList* list, const char* text) {
+    if (const char* err = path_set_list(list, text)) message_outf("\n%s", err);
+}
+
 // The working directory becomes dir; relative entries of the search lists follow it.
 void change_directory(const std::string& dir) {
     char* full = nullptr;
@@ -75,7 +80,7 @@ void change_directory(const std::string& dir) {
     }
     for (PathList* l : {&path_rc_list, &path_k_list, &path_symbol_list}) {
         char* text = path_list_text(l);
-        if (text) path_set_list(l, text);
+        if (text) set_search_list(l, text);
         nu_free(text);
     }
     char* here = nullptr;
@@ -191,14 +196,14 @@ void load_design(const char* path, int from_return) {
     char* old_list = nullptr;
     if (!dir.empty()) {
         old_list = path_list_text(&path_symbol_list);
-        path_set_symbol_path((dir + "+").c_str());
+        set_search_list(&path_symbol_list, (dir + "+").c_str());
     }
     char* full = nullptr;
     const char* r =
         read_sch(given.c_str(), &full, &ed_design.objects, &ed_design.props, &ed_design.comments, &ed_design.tools, 2);
     undo_set_recording(recording);
     if (old_list) {
-        path_set_symbol_path(old_list);
+        set_search_list(&path_symbol_list, old_list);
         nu_free(old_list);
     }
     std::string name;

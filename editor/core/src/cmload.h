@@ -7,7 +7,7 @@ void save_changes_then(SaveDoneHook done, const char* argument, SaveDoneHook abo
 void load_design(const char* path, int from_return);
 void set_design_name(const char* path);
 // The full path of a design file along the design search list, or null (a new block).
-char* find_design_file(const char* name, const char* const* extensions);
+[[nodiscard]] char* find_design_file(const char* name, const char* const* extensions);
 
 void cm_empty(const char* args);
 void cm_edit(const char* args);

@@ -7,4 +7,4 @@ bool is_command_space(char c);
 // A text made safe to stand as one word of a command line: ";", "$" and "%" escaped with
 // "@", and double quotes around it when it holds white space or is empty. Null (nothing to
 // free) when the text holds a double quote, which no command word can carry.
-char* command_quote(const char* text);
+[[nodiscard]] char* command_quote(const char* text);

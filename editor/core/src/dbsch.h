@@ -281,7 +281,7 @@ void net_rename(DesignObject* first, const char* name);
 
 // Cell definitions.
 extern const char* const DB_DONE;  // "done"
-const char* cell_load(const char* name, DesignObject** proto, int flags);
+[[nodiscard]] const char* cell_load(const char* name, DesignObject** proto, int flags);
 // Builds a definition from the items of a symbol read; takes the items' records over.
 CellDefinition* cell_from_symbol(const char* name, const char* path, SymbolItem* items, PropertyRecord* attrs,
                                  const int bbox[4], int has_attributes);

@@ -6,10 +6,10 @@
 #include "dbsch.h"
 
 // "(prefix)name(qualifier):value", each bracketed or colon part only when present.
-char* property_format(const char* prefix, const char* name, const char* qualifier, const char* value);
+[[nodiscard]] char* property_format(const char* prefix, const char* name, const char* qualifier, const char* value);
 // Each out text is a new block or null.
 void property_parse(const char* text, char** prefix, char** name, char** qualifier, char** value);
-char* property_text(const PropertyRecord* p);
+[[nodiscard]] char* property_text(const PropertyRecord* p);
 
 enum { PROP_CMP_PREFIX = 1, PROP_CMP_NAME = 2, PROP_CMP_QUALIFIER = 4, PROP_CMP_VALUE = 8, PROP_CMP_ORDER = 7 };
 int property_compare(const PropertyRecord* a, const PropertyRecord* b, int flags);
@@ -30,12 +30,12 @@ int is_hier_connector(const DesignObject* obj);
 const char* connector_name(const DesignObject* obj, int* primitive_flag);
 
 int is_default_name(const char* name, const char* base);
-char* default_name(DesignObject* obj);
+[[nodiscard]] char* default_name(DesignObject* obj);
 // The design's unique counter, moved on; past the largest int it starts again from 0 (names
 // in use are skipped by the callers).
 std::int32_t take_unique_id();
 // A new text: the name with "[0-N]" when its bus width is 2 or more.
-char* name_add_range(const DesignObject* obj, const char* name);
+[[nodiscard]] char* name_add_range(const DesignObject* obj, const char* name);
 void name_object(DesignObject* obj);
 void copy_set(DesignObject* first, int ref_x, int ref_y, const PointNode* points, int count, int which, int redraw);
 

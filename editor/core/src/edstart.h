@@ -11,7 +11,7 @@ extern const char* const ED_PROGRAM;  // "durodid"
 extern const char* const ED_TITLE;    // "Brevinor Schematic Editor"
 
 // 0 when the editor is ready, 1 on failure. Installs the core's hooks and handlers.
-int editor_init(const char* command_line);
+[[nodiscard]] int editor_init(const char* command_line);
 // Reads the options again and makes the start-up files run on the next canvas.
 void editor_reparse_options();
 // Frees what the core holds (the platform calls it at termination).
@@ -33,7 +33,7 @@ void run_startup_files();
 
 // One line of a text file (lines of any length; CR and LF removed), or null at its end.
 enum { READ_SKIP_BLANK = 1, READ_TRIM = 2 };
-char* read_text_line(std::FILE* file, int flags, int* line_counter, std::size_t* length);
+[[nodiscard]] char* read_text_line(std::FILE* file, int flags, int* line_counter, std::size_t* length);
 
 void echo_position(int x, int y, int show);
 void report_cursor();

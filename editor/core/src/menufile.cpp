@@ -440,6 +440,16 @@ void cm_mload(const char* args) {
     g_static = std::move(copy);
 }
 
+plat::HMENU io_load_menu_file(const char* name) {
+    const std::string n = std::string(name ? name : "").substr(0, 24);
+    io_clear_built_menu();
+    char* quoted = command_quote(n.c_str());
+    if (!quoted) return nullptr;
+    run_commands((std::string(":mload ") + quoted).c_str());
+    nu_free(quoted);
+    return io_built_menu();
+}
+
 void cm_popup(const char* args) {
     const std::string name = unquote(args);
     if (name.empty()) {

@@ -7,7 +7,7 @@
 // 0 for an undefined or malformed name; a plain name is one wide.
 int bus_width(const char* name);
 // A fresh default wire name ("n#12", or "n#12[0-3]" for width 4); a new block.
-char* net_default_name(int width);
+[[nodiscard]] char* net_default_name(int width);
 // 0 free, 1 a wire's name, 2 the connector name of a connector (neither ignored object).
 int name_in_use(const char* name, DesignObject* ignore1, DesignObject* ignore2);
 // Whether b is reachable from a through junctions, starts and ends (a == b counts).

@@ -1038,12 +1038,19 @@ const char* read_sch_file(const char* name, char** full, DesignObject** list, Pr
     std::string l1, l2;
     if (first_two_lines(p.c_str(), &l1, &l2) && l1 == "[schematic2]" && l2 != "ver 40") {
         message_out("\nUpdating the schematic file... ");
+        // The translator rewrites the file in place: without the backup copy it is left alone.
+        bool backed_up = true;
         if (const char* bak = backup_dir()) {
             std::string target = std::string(bak) + PATH_SEP + path_file_part(p.c_str());
-            copy_file(p.c_str(), target.c_str(), 0);
+            if (copy_file(p.c_str(), target.c_str(), 0) != 0) {
+                message_outf(WRITE_CANT_WRITE, target.c_str(), std::strerror(errno));
+                backed_up = false;
+            }
         }
-        if (ed_hooks().run_translator) ed_hooks().run_translator(p.c_str());
-        message_out(" Done.");
+        if (backed_up) {
+            if (ed_hooks().run_translator) ed_hooks().run_translator(p.c_str());
+            message_out(" Done.");
+        }
     }
     std::FILE* f = std::fopen(p.c_str(), "r");
     if (full) *full = string_dup(p.c_str());

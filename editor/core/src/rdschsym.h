@@ -23,11 +23,11 @@ const char* read_error_text();
 void read_release_lists();
 
 // Schematic reading modes: 2 or 3 keep the "[tools]" and "[comments]" lines, 4 or 5 skip them.
-const char* read_sch(const char* name, char** full, DesignObject** list, PropertyRecord** props, TextRecord** comments,
-                     TextRecord** tools, int mode);
+[[nodiscard]] const char* read_sch(const char* name, char** full, DesignObject** list, PropertyRecord** props,
+                                   TextRecord** comments, TextRecord** tools, int mode);
 // The name already found: upgrade check, section read, connection processing.
-const char* read_sch_file(const char* name, char** full, DesignObject** list, PropertyRecord** props,
-                          TextRecord** comments, TextRecord** tools, int mode);
+[[nodiscard]] const char* read_sch_file(const char* name, char** full, DesignObject** list, PropertyRecord** props,
+                                        TextRecord** comments, TextRecord** tools, int mode);
 
 // Symbol read flags.
 enum {
@@ -38,7 +38,7 @@ enum {
     SYM_SKIP_NOTES = 16,  // also skips tools and comments
 };
 // Items newest first, attributes in file order; bbox gets the "bbox" corners.
-const char* read_symbol(const char* name, char** full, SymbolItem** items, PropertyRecord** attrs, int bbox[4],
-                        int* has_attributes, int flags);
+[[nodiscard]] const char* read_symbol(const char* name, char** full, SymbolItem** items, PropertyRecord** attrs,
+                                      int bbox[4], int* has_attributes, int flags);
 
 int uniq_fixup(DesignObject* list);

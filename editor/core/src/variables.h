@@ -48,10 +48,10 @@ void builtin_define(const char* name, std::uint8_t kind, const char* default_tex
 BuiltinVariable* builtin_find(const char* name);
 int builtin_count();
 // 0 done, 1 read-only, 2 not a real number, 3 not an integer, 4 out of limits or no such choice.
-int builtin_set(BuiltinVariable* var, const char* text);
+[[nodiscard]] int builtin_set(BuiltinVariable* var, const char* text);
 // 0 done, 1 read-only, 5 not a choice.
-int builtin_toggle(BuiltinVariable* var);
-char* builtin_value_text(BuiltinVariable* var);
+[[nodiscard]] int builtin_toggle(BuiltinVariable* var);
+[[nodiscard]] char* builtin_value_text(BuiltinVariable* var);
 // Sets a text variable from the editor's own code (also read-only ones such as fullname).
 void builtin_set_text(char** storage, const char* text);
 
@@ -64,7 +64,7 @@ void user_var_set(const char* name, const char* value);
 // A new expanded text; *count is the number of references, or -1 on an illegal name, in
 // which case the result is that name alone. With names, *names receives a new array of the
 // referenced names (free_array).
-char* expand_variables(const char* text, int* count, char*** names);
+[[nodiscard]] char* expand_variables(const char* text, int* count, char*** names);
 
 // The option dialogs' ask-for-names switches by code: 101 ports, 102 symbols, 103 wires;
 // -1 for any other code.

@@ -14,20 +14,20 @@ void text_appendf(std::string& out, const char* fmt, ...)
 
 // The full path (*full) when written, else WRITE_CANT_WRITE; write_error_text() then names
 // the cause. chain: 0 the design links, 1 the selection links.
-const char* write_sch(const char* path, char** full, TextRecord* comments, TextRecord* tools, DesignObject* first,
-                      int chain);
+[[nodiscard]] const char* write_sch(const char* path, char** full, TextRecord* comments, TextRecord* tools,
+                                    DesignObject* first, int chain);
 const char* write_error_text();
 // The schematic text write_sch writes; empty with *why set when the design holds text the
 // format cannot carry.
 std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject* first, int chain, std::string* why);
 // Null when the text can stand in the file, else what is wrong with it. what: OBJ_NOTE
 // (a note line), OBJ_BOX (a box label), OBJ_INSTANCE (an instance label), OBJ_WIRE (a name).
-const char* sch_text_unwritable(int what, const char* text);
+[[nodiscard]] const char* sch_text_unwritable(int what, const char* text);
 
 // Writes text to path through a temporary file in the same folder renamed over it, so that a
 // failed write leaves the old file. 0 done, 1 the file cannot be created, 2 a write failed
 // (errno tells why).
-int write_text_file(const char* path, const std::string& text);
+[[nodiscard]] int write_text_file(const char* path, const std::string& text);
 
 using WriteDoneHook = void (*)(const char* result);
 void write_design(const char* name, WriteDoneHook hook);
@@ -48,7 +48,7 @@ void write_paste_file();
 int is_writing_paste();
 
 // 0 done, 1 the source cannot be opened, 2 the target cannot be created or written.
-int copy_file(const char* source, const char* target, int move);
+[[nodiscard]] int copy_file(const char* source, const char* target, int move);
 
 // Forgets the module state (tests, editor end).
 void write_state_reset();

@@ -6,6 +6,6 @@
 #include "dbsch.h"
 
 // 0 written, 1 the file (name + ".sym") cannot be written.
-int write_symbol_from_design(const char* name, int x1, int y1, int x2, int y2, DesignObject* list);
+[[nodiscard]] int write_symbol_from_design(const char* name, int x1, int y1, int x2, int y2, DesignObject* list);
 void write_own_symbol(CellDefinition* cell);
 void write_user_block(const char* answer);

@@ -48,7 +48,7 @@ protected:
         ed_hooks().message = [this](const char* t) { out += t; };
         path_lists_reset();
         std::string path = data() + "+" + (root / "work").string();
-        path_set_symbol_path(path.c_str());
+        ASSERT_EQ(path_set_symbol_path(path.c_str()), nullptr);
     }
     void TearDown() override {
         db_free_design();

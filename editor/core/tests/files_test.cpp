@@ -176,6 +176,24 @@ TEST_F(Files, OldVersionIsUpgradedFirst) {
     EXPECT_EQ(ed_design.objects->points->next->x, 20);
 }
 
+// The translator rewrites the file in place, so without its backup copy it must not run.
+TEST_F(Files, AnOldVersionWhoseBackupCopyFailsIsNotTranslated) {
+    backup_dir_init();
+    const std::string old = "[schematic2]\nver 30\n[detail]\nf 0 0 10 10\n";
+    put(root / "work" / "old.sch", old);
+    fs::create_directories(bak() / "old.sch");  // the copy cannot take the place of a folder
+    bool translated = false;
+    ed_hooks().run_translator = [&](const char*) {
+        translated = true;
+        return 0;
+    };
+    EXPECT_EQ(load((root / "work" / "old.sch").string()), DB_DONE);
+    EXPECT_FALSE(translated);
+    EXPECT_NE(out.find("\nCan't write file '" + (bak() / "old.sch").string() + "' : "), std::string::npos) << out;
+    EXPECT_EQ(out.find(" Done."), std::string::npos) << out;
+    EXPECT_EQ(slurp(root / "work" / "old.sch"), old);
+}
+
 // The fixtures of the netlist library's tests are in this editor's format: each reads without
 // a message and is what the writers make of it. A read gives the objects of one kind in
 // reverse order, so a schematic's text comes back after the second generation. A symbol is
@@ -200,7 +218,7 @@ TEST_F(Files, NetlistFixtures) {
         const std::string name = e.path().lexically_relative(dir).string();
         clear_design();
         path_lists_reset();
-        path_set_symbol_path(e.path().parent_path().c_str());
+        ASSERT_EQ(path_set_symbol_path(e.path().parent_path().c_str()), nullptr);
         out.clear();
         if (meant_bad.count(name)) {
             // Bad for the library; this reader ends with one of its own results.

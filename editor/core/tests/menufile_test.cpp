@@ -9,7 +9,7 @@ class MenuFiles : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
-        path_set_k_path((root / "work").c_str());
+        ASSERT_EQ(path_set_k_path((root / "work").c_str()), nullptr);
     }
     void TearDown() override {
         menu_free_all();
@@ -42,4 +42,30 @@ TEST_F(MenuFiles, ColumnCountsPastAnIntShowEveryItem) {
         EXPECT_EQ(m->columns, c.cols) << c.columns;
         EXPECT_EQ(m->rows, c.rows) << c.columns;
     }
+}
+
+// Every menu file of the home set reads without a message, each label with its variables
+// expanded, and each submenu it names reads too.
+TEST_F(MenuFiles, EveryMenuFileOfTheHomeSetReadsWithoutAMessage) {
+    const fs::path lib = fs::path(BRV_SOURCE_DIR) / "homeset" / "lib";
+    ASSERT_EQ(path_set_k_path(lib.c_str()), nullptr);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(lib)) {
+        if (e.path().extension() != ".mnu") continue;
+        ++files;
+        const std::string name = e.path().stem().string();
+        SCOPED_TRACE(name);
+        out.clear();
+        UserMenu* m = menu_get(name.c_str());
+        ASSERT_TRUE(m && (m->flags & MENU_LOADED)) << out;
+        EXPECT_FALSE(m->labels.empty());
+        for (const std::string& label : m->labels) EXPECT_EQ(label.find('$'), std::string::npos) << label;
+        for (UserMenu* sub : m->subs) {
+            ASSERT_TRUE(sub);
+            if (!(sub->flags & MENU_LOADED)) menu_load(sub);
+            EXPECT_TRUE((sub->flags & MENU_LOADED) && !sub->labels.empty()) << sub->name << out;
+        }
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_GT(files, 0);
 }

@@ -61,7 +61,7 @@ protected:
         return w;
     }
     static std::string name(const DesignObject* o) { return object_label_text(o) ? object_label_text(o) : ""; }
-    void set(const char* var, const char* value) { builtin_set(builtin_find(var), value); }
+    void set(const char* var, const char* value) { EXPECT_EQ(builtin_set(builtin_find(var), value), 0) << var; }
 };
 
 }  // namespace

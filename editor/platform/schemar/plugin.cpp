@@ -3,10 +3,13 @@
 // and the routing of editor command identifiers to the active view.
 #include <dlfcn.h>
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
 #include "cmedit.h"
+#include "eddde.h"
 #include "edhooks.h"
 #include "edstart.h"
 #include "ipc.h"
@@ -221,12 +224,26 @@ int SendLink(const char* service, const char* command, const char* argument) {
     return io_dde_send(service, command, argument);
 }
 
+// The file's title: its name without the folder and without the extension the dialog adds.
+std::string FileTitle(const std::string& path) {
+    std::string t = PathFileName(path);
+    if (t.size() > 4 && strcasecmp(t.c_str() + t.size() - 4, ".sch") == 0) t.resize(t.size() - 4);
+    return t;
+}
+
 std::string SaveDialog(const char* filter, const char* pattern) {
     std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
-    FileDialog dlg(FALSE, ".sch", ed_vars.basename, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
-                   frame_context() ? frame_context()->window : nullptr);
-    dlg.m_filter = f;
-    return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
+    std::string initial = ed_vars.basename ? ed_vars.basename : "";
+    // A name the suite would refuse to open is refused here, with the reason, and asked again.
+    for (;;) {
+        FileDialog dlg(FALSE, ".sch", initial.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
+                       frame_context() ? frame_context()->window : nullptr);
+        dlg.m_filter = f;
+        if (dlg.DoModal() != IDOK) return std::string();
+        const std::string chosen = dlg.GetPathName();
+        if (CheckFileName(FileTitle(chosen).c_str())) return chosen;
+        initial = chosen;
+    }
 }
 
 // The module of this library, as the layer knows it: asked once the loader that loaded us has

@@ -162,21 +162,21 @@ void io_set_line_style(Canvas* canvas, int style);
 // Canvases up to a null one.
 void io_select_fixed_font(Canvas* canvas, ...);
 void io_move_window(Canvas* canvas, int x, int y, int w, int h);
-Canvas* io_create_bitmap_canvas(Canvas* like, int w, int h);
+[[nodiscard]] Canvas* io_create_bitmap_canvas(Canvas* like, int w, int h);
 void io_free_bitmap_canvas(Canvas* canvas);
 enum { IO_BLIT_COPY = 0, IO_BLIT_INVERT = 1, IO_BLIT_PAINT = 2 };
 void io_blit(Canvas* source, Canvas* dest, int sx, int sy, int w, int h, int dx, int dy, int operation);
 
 // ---- Menus ----
-plat::HMENU io_menu_create(int kind);
-int io_menu_build(plat::HMENU menu, int kind, int count, char* const* labels, int rows, int columns, const int* kinds,
-                  const plat::HMENU* submenus, int command_base);
+[[nodiscard]] plat::HMENU io_menu_create(int kind);
+[[nodiscard]] int io_menu_build(plat::HMENU menu, int kind, int count, char* const* labels, int rows, int columns,
+                                const int* kinds, const plat::HMENU* submenus, int command_base);
 int io_menu_empty(plat::HMENU menu);
 void io_menu_destroy(plat::HMENU menu);
-int io_menu_update_item(plat::HMENU menu, int position, const char* text, plat::HMENU submenu);
+[[nodiscard]] int io_menu_update_item(plat::HMENU menu, int position, const char* text, plat::HMENU submenu);
 void io_menu_enable_all(plat::HMENU menu, int flag);
 void io_popup_menu(Canvas* canvas, plat::HMENU menu);
-int io_set_built_menu(Canvas* canvas, plat::HMENU menu);
+[[nodiscard]] int io_set_built_menu(Canvas* canvas, plat::HMENU menu);
 void io_reload_frame_menus();
 // What io_set_built_menu hands over: the editor's menu bar the core built (or null).
 using BuiltMenuHook = int (*)(Canvas* canvas, plat::HMENU menu);
@@ -200,7 +200,7 @@ using StatusTextFn = int (*)(int pane, const char* text);
 void io_set_status_hook(StatusTextFn fn);
 int io_status_text(int pane, const char* text);
 plat::LRESULT io_send_frame_message(plat::UINT message, plat::WPARAM wp, const char* text);
-int io_project_command(const char* text);
+[[nodiscard]] int io_project_command(const char* text);
 void io_project_notify_name(const char* text);
 void io_project_autoerc(int value);
 plat::LRESULT io_error_log_flag(int value);
@@ -210,8 +210,6 @@ plat::LRESULT io_set_text_size(int size);
 int io_get_text_size();
 int io_set_view_area(Canvas* canvas, int left, int bottom, int right, int top);
 plat::LRESULT io_redraw_all_views(Canvas* canvas);
-// Runs ":mload" with the name; the menu that the command built.
-plat::HMENU io_load_menu_file(const char* name);
 // The project command window (main window property "ProjectCmdUI") when it is live.
 plat::HWND io_project_window();
 
@@ -228,17 +226,6 @@ enum : plat::UINT {
     VM_RENAMED = 0x6421,
     VM_SAVE_DIALOG_OPEN = 0x68C3,
 };
-
-// ---- The DDE link on the editors' common topic ----
-// 0 when the server runs, 1 when the bus refuses to start.
-int io_dde_start(const char* service);
-// 0 when the poke was delivered and taken, 1 otherwise.
-int io_dde_send(const char* service, const char* command, const char* argument);
-int io_dde_end();
-// Whether a service of the bus takes the link's topic.
-bool io_dde_peer(const char* service);
-extern const char* const LINK_TOPIC;  // "GRAVLIN_LINK"
-enum { LINK_RECORD_SIZE = 196, LINK_FORMAT = 129 };
 
 // Within the layer: the shared pen description and its selection.
 void io_select_described_pen(Canvas* canvas);

@@ -1,11 +1,6 @@
 // The layer functions through which the editor core sends messages to the shell's main
 // window, to the current view and to the project manager's command window.
-#include <string>
-
-#include "cmedit.h"
 #include "edio.h"
-#include "edmem.h"
-#include "menufile.h"
 
 using namespace plat;
 
@@ -95,14 +90,4 @@ int io_set_view_area(Canvas* canvas, int left, int bottom, int right, int top) {
 
 LRESULT io_redraw_all_views(Canvas* canvas) {
     return canvas && canvas->window ? SendMessage(canvas->window, VM_REDRAW_ALL, 0, 0) : 0;
-}
-
-HMENU io_load_menu_file(const char* name) {
-    const std::string n = std::string(name ? name : "").substr(0, 24);
-    io_clear_built_menu();
-    char* quoted = command_quote(n.c_str());
-    if (!quoted) return nullptr;
-    run_commands((std::string(":mload ") + quoted).c_str());
-    nu_free(quoted);
-    return io_built_menu();
 }

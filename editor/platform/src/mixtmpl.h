@@ -61,4 +61,4 @@ public:
 
 // A file name given by the user, checked before use: 1 when it may be used, 0 after a box
 // that says why not.
-int CheckFileName(const char* name);
+[[nodiscard]] int CheckFileName(const char* name);

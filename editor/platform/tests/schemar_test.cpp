@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "eddde.h"
 #include "edio.h"
 #include "plat/dde.h"
 #include "plat/print.h"

@@ -1,5 +1,6 @@
 // An RF group inside a time-domain system: the filter acting on a modulated carrier gives the
-// convolution of its input with the group's impulse response.
+// convolution of its input with the group's impulse response; an ideal delay of whole samples
+// gives its input back, late by those samples.
 #include <cmath>
 
 #include "blktest.h"
@@ -35,6 +36,26 @@ TEST_F(BlockTest, RfFilterOnAModulatedCarrierIsTheConvolutionWithItsImpulseRespo
     }
     EXPECT_GT(peak, 0.1);
     rf_impulse_free(&r);
+}
+
+TEST_F(BlockTest, WholeSampleDelayInAnRfGroupGivesItsInputLate) {
+    // Nearly noise-free (1e-12 K): the delay adds only the sources' thermal noise.
+    ASSERT_TRUE(
+        parse("TEMP: 1E-12\nSYS\nB: BSRC 1 NB=40 BR=1MHZ SEED=3\nD: DELAY 1 2 T=3US\nQ: SP 1 NAME=IN\n"
+              "P: SP 2 NAME=X\nSYS_NAME: S\nEND\n"))
+        << all();
+    ASSERT_EQ(analyse(), 1) << all();
+    const std::vector<double> in = probe("Q(IN)"), out = probe("P(X)");
+    ASSERT_EQ(in.size(), 40u);
+    ASSERT_EQ(out.size(), 2 * in.size());  // the group's output is complex
+    double moved = 0;
+    for (size_t m = 0; m < in.size(); ++m) {
+        const double want = m >= 3 ? in[m - 3] : 0.0;
+        EXPECT_NEAR(out[2 * m], want, 1e-6) << m;
+        EXPECT_NEAR(out[2 * m + 1], 0.0, 1e-6) << m;
+        moved += std::fabs(want);
+    }
+    EXPECT_GT(moved, 5.0);  // the bits are there to move
 }
 
 }  // namespace

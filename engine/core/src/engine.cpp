@@ -1,15 +1,15 @@
-// The exported engine interface: start and close, parsing, reloading a finished run, the results
-// store and the lists handed to the host. The analysis is in analysis.cpp, the result queries in
-// queries.cpp, the traces in traces.cpp.
-#include "jqeng/jqeng.h"
+// What the engine's exports do to start and close it, parse a netlist and reload a finished run
+// (exports.cpp guards them). The analysis is in analysis.cpp, the result queries in queries.cpp,
+// the traces in traces.cpp.
+#include "engapi.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "dataflow.h"
 #include "datblock.h"
 #include "dfsystem.h"
 #include "element.h"
@@ -23,6 +23,7 @@
 #include "eqsweep.h"
 #include "eqvars.h"
 #include "hostmsg.h"
+#include "matlab.h"
 #include "netread.h"
 #include "plat/paths.h"
 #include "probeout.h"
@@ -91,10 +92,8 @@ int write_model(const SysStringList* systems) {
 
 }  // namespace
 
-extern "C" {
-
-int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback) {
-    if (g.started) SysCloseEngine();
+int32_t eng_initialize(const char* folder, SysMessageCallback callback) {
+    if (g.started) eng_close();
     if (!eq_startup()) return 0;
     if (elt_catalog_build()) {
         sys_msglist_deliver(callback);
@@ -116,12 +115,13 @@ int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback) {
     sys_clear_probe_lists();
     g.started = true;
     g.run_state = 1;
-    (void)folder;  // the MATLAB user models of the folder are registered by the MATLAB binding
+    blk_matlab_call = MatLab_Call;
+    mat_register_models(folder);
     sys_msglist_deliver(callback);
     return 1;
 }
 
-void SysCloseEngine(void) {
+void eng_close() {
     state_reset();
     eng_free_lookups();
     fm_set_probe_writer(nullptr);
@@ -133,7 +133,7 @@ void SysCloseEngine(void) {
     g = EngineState{};
 }
 
-int32_t SysParsing(const char* text, const char* path, SysMessageCallback callback) {
+int32_t eng_parse(const char* text, const char* path, SysMessageCallback callback) {
     state_reset();
     g.run_state = 1;
     g.reloaded = false;
@@ -147,7 +147,7 @@ int32_t SysParsing(const char* text, const char* path, SysMessageCallback callba
         else if (store)
             store = write_model(tops) == 0;
         if (!store) {
-            SysReportMessage(183, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportMessage(EM_STORAGE, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             result = 1;
         }
         eng_free_string_list(tops);
@@ -160,22 +160,7 @@ int32_t SysParsing(const char* text, const char* path, SysMessageCallback callba
     return result;
 }
 
-void SysFreeList(SysStringList* list) {
-    if (!list) return;
-    for (int i = 0; i < list->count; ++i) std::free(list->items[i]);
-    if (list->count != 0) std::free(list->items);
-    std::free(list);
-}
-
-void SysFreeValuesList(SysValueList* list) {
-    if (!list) return;
-    std::free(list->values);
-    std::free(list);
-}
-
-int32_t SysRemoveSigFile(void) { return g.run_state != 1; }
-
-int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback) {
+int32_t eng_reload(const char* path, SysMessageCallback callback) {
     state_reset();
     g.run_state = 1;
     g.reloaded = false;
@@ -208,7 +193,7 @@ int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback) {
         g.reloaded_runs = h.runs;
         g.runs_completed = h.runs;
         g.runs = eng_new_string_list(0);
-        for (const std::string& r : sum.runs) eng_string_list_append(g.runs, r.c_str(), -1);
+        for (const std::string& r : sum.runs) eng_string_list_add(g.runs, r.c_str());
         g.reload_value = sum.value;
         g.reload_wave = sum.wave;
         sum.value = sum.wave = nullptr;
@@ -230,20 +215,6 @@ int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback) {
     return g.run_state;
 }
 
-int32_t fm_open(const char* path) { return fm_store_open(path, false); }
-int32_t fm_openr(const char* path) { return fm_store_open(path, true); }
-int32_t fm_close(void) { return fm_store_close(true); }
-int32_t fm_closer(void) { return fm_store_close(false); }
-
-uint32_t GetEngStamp(void) {
-    std::time_t t = std::time(nullptr);
-    if (t == static_cast<std::time_t>(-1)) return 0;
-    return ~static_cast<uint32_t>(t);
-}
-
-int32_t MatLab_D_DLL(void) { return 0; }
-int32_t MatLab_D_ENG(void) { return 0; }
-}
 
 // Test access to the run state and the netlist path kept by the engine.
 int eng_run_state() { return g.run_state; }

@@ -107,10 +107,11 @@ bool source_point(ExpressionContext* c, int i1, int i2, double** out) {
     if (!second) second = &recs[col < p ? col : 0];
     const Cd* s = blocks[TOTALS_SPARAMS].data();
     const EngRfServices& rf = eng_rf_services();
+    // From the second index's port (the column, the source) to the first index's (the row).
     auto noise_factor = [&]() {
         if (!rf.noise_factor) return 1.0;
         return rf.noise_factor(blocks[TOTALS_YPARAMS].data(), blocks[TOTALS_NOISE].data(), blocks[TOTALS_LOADS].data(),
-                               row, col, p);
+                               col, row, p);
     };
     auto noise_power = [&]() {
         NoiseConditions at(second->v[PR_TEMP], second->v[PR_NBW]);
@@ -359,7 +360,7 @@ SysStringList* BudgetStageNames(AnalysisRun* run) {
         if (!counted(s->rf[i])) continue;
         char name[9];
         std::snprintf(name, sizeof name, "%-8.8s", s->rf_labels ? s->rf_labels + 8 * i : "");
-        eng_string_list_append(l, name, -1);
+        eng_string_list_add(l, name);
     }
     return l;
 }

@@ -28,7 +28,8 @@ struct EngRfServices {
     // An element alone between reference terminations.
     Cd* (*totals_matrix)(ElementRecord* e);  // new n x n; caller frees
     double (*totals_noise)(ElementRecord* e, int i, int j);
-    // Noise factor from port j to port i of a solved multi-port (0-based), with terminations z.
+    // Noise factor from source port i to output port j of a solved multi-port (0-based), with
+    // terminations z.
     double (*noise_factor)(const Cd* y, const Cd* n, const Cd* z, int i, int j, int ports);
 };
 void eng_set_rf_services(const EngRfServices* services);
@@ -80,6 +81,6 @@ void SysReportProgress(SystemRecord* s, int nested, const char* status);
 void sys_report_point_progress(int done, int total);
 // An RF source run's store block: the fixed blocks, then the value probes it registered (in the
 // run's value-probe list); 0 when written. Probe k of that list is block TOTALS_COUNT + k.
-int sys_begin_run_block();
+[[nodiscard]] int sys_begin_run_block();
 // The stop poll of the running analysis (0 without a host).
 int sys_stop_requested();

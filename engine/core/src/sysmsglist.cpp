@@ -69,6 +69,9 @@ void sys_msglist_clear() {
 
 void sys_msglist_deliver(SysMessageCallback callback) {
     if (!g_pending) return;
+    // The list goes even when the host's callback throws.
+    struct Clear {
+        ~Clear() { sys_msglist_clear(); }
+    } clear;
     if (callback) callback(g_pending);
-    sys_msglist_clear();
 }

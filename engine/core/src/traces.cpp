@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engapi.h"
 #include "engnames.h"
 #include "englists.h"
 #include "engstate.h"
@@ -279,7 +280,7 @@ bool check(ExpressionContext* c) {
         const bool sweep = c->domain == DOM_SWEEP;
         const int idx = g.current_run;
         if (sweep ? idx >= g.runs_completed : idx > g.runs_completed) {
-            SysReportMessage(85, 0, SYSMSG_KIND_WARNING, "present", c->run_name, nullptr);
+            SysReportMessage(EM_ABORTED, 0, SYSMSG_KIND_WARNING, "present", c->run_name, nullptr);
             return false;
         }
     }
@@ -455,7 +456,7 @@ TraceVector* new_trace(GraphReport* r, int n, bool second) {
     if (second) t->yValues2 = static_cast<double*>(GetMem(bytes));
     if (!t->screenPoints || !t->xValues || !t->yValues || (second && !t->yValues2)) {
         FreeSingleTraceVector(t);
-        SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;
     }
     r->traces[r->traceCount] = t;
@@ -740,7 +741,7 @@ int sweep_builder(GraphReport* r, ExpressionContext* c, int axis) {
                     continue;
                 }
                 if (k >= p.lists.ny) {
-                    SysReportMessage(85, 0, SYSMSG_KIND_ERROR, c->probe ? c->probe : "", "display", nullptr);
+                    SysReportMessage(EM_ABORTED, 0, SYSMSG_KIND_ERROR, c->probe ? c->probe : "", "display", nullptr);
                     r->traceCount += 0;
                     return 0;
                 }
@@ -798,7 +799,7 @@ ExpressionContext* new_context(int* result) {
     const char* run = eng_selection(SEL_RUN);
     const uint32_t flags = static_cast<uint32_t>(sys_run_facts.top_flags);
     if (*run && !eng_run_in_list(g.runs, run)) {
-        SysReportMessage(69, 0, SYSMSG_KIND_WARNING, run, "RF Source/Sweep block", g.top);
+        SysReportMessage(EM_NO_LONGER_AVAILABLE, 0, SYSMSG_KIND_WARNING, run, "RF Source/Sweep block", g.top);
         return nullptr;
     }
     std::snprintf(g_header, sizeof g_header, "System: %s  ", g.top);
@@ -812,7 +813,7 @@ ExpressionContext* new_context(int* result) {
     const uint32_t bits =
         g.current_run >= 0 && g.current_run < SYS_MAX_RUNS ? sys_run_facts.domain_bits[g.current_run] : 0;
     if (code < 0 || !(bits & (1u << code))) {
-        SysReportMessage(69, 0, SYSMSG_KIND_WARNING, domain, "Domain", g_header);
+        SysReportMessage(EM_NO_LONGER_AVAILABLE, 0, SYSMSG_KIND_WARNING, domain, "Domain", g_header);
         return nullptr;
     }
     AnalysisRun* ar = nullptr;
@@ -917,17 +918,15 @@ int UnitNameToGraphUnit(const char* text) {
     return 0;
 }
 
-extern "C" {
-
-int32_t JQParseExpression(const char* text, void* target, int32_t build, int32_t axis, int32_t first, int32_t value,
-                          SysMessageCallback callback) {
+int32_t trc_parse_expression(const char* text, void* target, int32_t build, int32_t axis, int32_t first, int32_t value,
+                             SysMessageCallback callback) {
     if (g.run_state == 0) return 0;
     const int r = parse_call(text, target, build, axis, first, value);
     sys_msglist_deliver(callback);
     return r;
 }
 
-int32_t FreeTraceVectors(GraphReport* report) {
+int32_t trc_free_traces(GraphReport* report) {
     if (!report) return 1;
     if (report->pointNames) {
         const int n = report->traces[0] ? report->traces[0]->pointCount : 0;
@@ -944,11 +943,9 @@ int32_t FreeTraceVectors(GraphReport* report) {
     return 1;
 }
 
-int32_t FreeSingleTraceVector(TraceVector* trace) {
+int32_t trc_free_trace(TraceVector* trace) {
     if (!trace) return 0;
     free_trace_arrays(trace);
     FreeMem(trace);
     return 1;
 }
-
-}  // extern "C"

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -5,6 +8,8 @@
 #include <vector>
 
 #include "jqeng/jqeng.h"
+#include "sigstore.h"
+#include "sysmsg.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +39,7 @@ protected:
         ASSERT_EQ(SysInitializeEngine(dir.c_str(), collect), 1);
     }
     void TearDown() override {
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
         SysCloseEngine();
         std::filesystem::remove_all(dir);
     }
@@ -133,6 +138,34 @@ TEST_F(InterfaceTest, ParsingNeedsAnOpenStore) {
     EXPECT_EQ(eng_run_state(), 0);
 }
 
+TEST_F(InterfaceTest, ParsingReportsWritesTheFullDeviceRefused) {
+    ASSERT_EQ(fm_open(net.c_str()), 0);
+    ASSERT_EQ(SysParsing(kDsp, net.c_str(), collect), 0);
+    // A finished run: the stream is now the results file itself.
+    const char* names[] = {"P"};
+    ASSERT_EQ(fm_begin_block("TOP", "", 1, names), 0);
+    ASSERT_EQ(fm_set_point(0, nullptr), 0);
+    uint8_t snapshot[SYS_RUN_STATE_SIZE] = {};
+    ASSERT_EQ(fm_write_summary(nullptr, nullptr, SYS_RUN_STATE_SIZE, snapshot), 0);
+    // The point again: its words wait for the file, past its end, where the device is full.
+    ASSERT_EQ(fm_set_point(0, nullptr), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit full = old;
+    full.rlim_cur = std::filesystem::file_size(dir / "design.sig");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int parsed = SysParsing(kDsp, net.c_str(), collect);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(parsed, 1);
+    EXPECT_EQ(g_msgs, std::vector<std::string>{"ERROR: Error in data storage."});
+    EXPECT_EQ(eng_run_state(), 0);
+    // Nothing is left waiting: the next parse starts clean.
+    g_msgs.clear();
+    EXPECT_EQ(SysParsing(kDsp, net.c_str(), collect), 0);
+    EXPECT_TRUE(g_msgs.empty());
+}
+
 TEST_F(InterfaceTest, NoTopLevelSystem) {
     ASSERT_EQ(fm_open(net.c_str()), 0);
     EXPECT_EQ(SysParsing("SYS\nB: RADD 1 2 3\nSUB: 3POR 1 2 3\nEND\nSOURCE\nEND\n", net.c_str(), collect), 1);
@@ -145,7 +178,7 @@ TEST_F(InterfaceTest, NoTopLevelSystem) {
 TEST_F(InterfaceTest, LongPathIsCut) {
     ASSERT_EQ(fm_open(net.c_str()), 0);
     const std::string path(300, 'p');
-    SysParsing(kRf, path.c_str(), collect);
+    EXPECT_EQ(SysParsing(kRf, path.c_str(), collect), 0);
     EXPECT_EQ(std::string(eng_netlist_path()), path.substr(0, 260));
 }
 

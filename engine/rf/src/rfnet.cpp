@@ -697,7 +697,7 @@ double vh_input_frequency(ElementRecord* e, int mode, int) {
             char a[16], b[16];
             std::snprintf(a, sizeof a, "%d", from->number);
             std::snprintf(b, sizeof b, "%d", n->number);
-            SysReportMessage(132, e->line, SYSMSG_KIND_ERROR, a, b, nullptr);
+            SysReportMessage(EM_TWO_FREQUENCIES, e->line, SYSMSG_KIND_ERROR, a, b, nullptr);
             e->state |= ES_ERROR;
         }
     }
@@ -784,13 +784,21 @@ void rf_eval_system(SystemRecord* s, int reduce, int mode, int channel) {
             if (elt_run_error) return;
             freq = rf_var(EQ_FREQ);
         } else {
-            if (e->family & 0xC) vh_load_powers(e);
+            // A power-dependent element reads its own port powers as P1 and P2; the run's source
+            // powers come back after it, or every later point would be driven by them.
+            const bool powered = e->family & 0xC;
+            const double p1 = rf_var(EQ_P1), p2 = rf_var(EQ_P2);
+            if (powered) vh_load_powers(e);
             // An element that is not evaluated at this point and already holds its admittance form
             // (and its noise, when asked) would leave the evaluation unchanged.
             const bool kept = !(e->family & mask) && rf_repr_kind(e->repr) == NPK_Y &&
                               (!noise || rf_repr_noise(e->repr) == NPK_Y) && e->response;
+            if (!kept) vh_eval(e, NPK_Y, mask, mode, noise);
+            if (powered) {
+                rf_set_var(EQ_P1, p1);
+                rf_set_var(EQ_P2, p2);
+            }
             if (!kept) {
-                vh_eval(e, NPK_Y, mask, mode, noise);
                 if (e->state & ES_ERROR) {
                     elt_run_error = 1;
                     return;

@@ -88,23 +88,51 @@ TEST_F(ImpulseTest, PointCountRulesRefuseWithTheirMessages) {
 TEST_F(ImpulseTest, KeptLengthFollowsTheLastSignificantMaximum) {
     ASSERT_EQ(parse("SYS\nA: ATTE* 1 2\nC: 2POR 1 2\nEND\nSOURCE\nEND\n"), 0);
     rf_set_var(EQ_MAX_RATIO, 0.1);
-    // Peak at 3, nothing after it: kept up to the peak, with message 191 (the first maximum met
-    // from the middle is already significant).
+    // Peak at 3, nothing after it: kept up to and with the peak, with message 191 (the first
+    // maximum met from the middle is already significant).
     std::vector<Cd> h(16, Cd{0, 0});
     h[2] = {0.5, 0};
     h[3] = {1, 0};
     sys_msglist_clear();
-    EXPECT_EQ(rf_impulse_length(h.data(), 16, 1, "X"), 3);
+    EXPECT_EQ(rf_impulse_length(h.data(), 16, 1, "X"), 4);
     EXPECT_TRUE(has_message("MAX_RATIO"));
     // Small ripples after the peak suppress the message.
     h[5] = {0.05, 0};
     h[7] = {0.04, 0};
     sys_msglist_clear();
-    EXPECT_EQ(rf_impulse_length(h.data(), 16, 1, "X"), 3);
+    EXPECT_EQ(rf_impulse_length(h.data(), 16, 1, "X"), 4);
     EXPECT_FALSE(has_message("MAX_RATIO"));
     // No strict local maximum: one sample.
     std::vector<Cd> flat(16, Cd{1, 0});
     EXPECT_EQ(rf_impulse_length(flat.data(), 16, 1, "X"), 1);
+}
+
+// A line of 150 ohms between 50-ohm ends, one sample long: its echoes arrive every second sample,
+// each (Gs Gl) = 1/4 of the one before; the first is 2 Z0/(Z0 + Rs) (1 + Gl) = 3/4 of the source's
+// open-circuit 2 V. Every echo above MAX_RATIO of the first is kept, and nothing after it.
+TEST_F(ImpulseTest, MismatchedLineKeepsItsEchoesDownToMaxRatio) {
+    SystemRecord* s = build("SYS\nT: TRL 1 2 Z=150 E=360 F=1MHZ\nC: 2POR 1 2\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    const double ts = 1e-6;
+    rf_set_var(EQ_MIN_BW, 10 / (64 * ts));  // 64 points
+    const struct {
+        double max_ratio;
+        int kept;  // up to and with the last echo above the ratio
+    } cases[] = {{0.3, 2}, {0.2, 4}, {0.05, 6}, {0.01, 8}, {0.002, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max_ratio);
+        rf_set_var(EQ_MAX_RATIO, c.max_ratio);
+        rf_impulse_free(&result);
+        result = ImpulseResult{};
+        ASSERT_EQ(rf_impulse_response(s, &result, ts, 0.0), 0) << all();
+        const SampledResponse* h = result.out[0]->responses[0];
+        ASSERT_EQ(h->count, c.kept);
+        for (int m = 0; m < h->count; ++m) {
+            const double want = m % 2 ? 0.75 * std::pow(0.25, m / 2) : 0.0;
+            EXPECT_NEAR(h->samples[m].re, want, 1e-6) << m;
+            EXPECT_NEAR(h->samples[m].im, 0.0, 1e-6) << m;
+        }
+    }
 }
 
 }  // namespace

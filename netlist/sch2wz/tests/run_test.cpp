@@ -1,5 +1,6 @@
 // Runs of the system netlister: start-up, command line, results and the Result key, the tool
 // library loaded in-process and run twice, and the program's messages and exit codes.
+#include "nlfaults.h"
 #include "nltest.h"
 #include "plat/messages.h"
 #include "plat/module.h"
@@ -147,6 +148,10 @@ TEST_F(SystemRun, ProgramMessagesAndExitCodes) {
     r = nltest::RunProgram("sch2wz", {"sys_top.sch"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(ResultKey(), 0);
+}
+
+TEST_F(SystemRun, OutputsSurviveAKillASizeLimitAndAFullDevice) {
+    nltest::ExpectOutputsSurviveFaults(Sch2WzMain, "sch2wz", "sys_top", {"sys_top.sph", "sys_top.log"});
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "labels.h"
 #include "netwyre.h"
+#include "plat/paths.h"
+#include "plat/savefile.h"
 
 std::string nl_subckt;
 std::string nl_cur_primitive;
@@ -26,6 +31,48 @@ const char kUsage[] =
     "If 'filename' does not contain an extention, extensions '.dsn' and '.sch' are\n"
     "tried, in turn.\n\n";
 
+// The files a run writes. Each goes to a temporary beside its file; the netlist outputs take
+// their file's place only when the run completes, the log at every end (it tells the outcome).
+struct Output {
+    std::unique_ptr<plat::SaveFile> file;  // null once committed
+    FILE* stream = nullptr;
+    std::string path;
+    bool always = false;
+};
+std::vector<Output>& outputs() {
+    static std::vector<Output> list;
+    return list;
+}
+
+Output* output_of(FILE* f) {
+    for (Output& o : outputs())
+        if (f && o.stream == f) return &o;
+    return nullptr;
+}
+
+// Puts the outputs of one kind in place; false after the message for the first that failed.
+bool commit(bool always) {
+    bool ok = true;
+    for (Output& o : outputs()) {
+        if (o.always != always || !o.file) continue;
+        const bool done = o.file->Commit();
+        if (!done && ok) {
+            ok = false;
+            if (always) {
+                ++xxmsgcount;
+                fprintf(stderr, "error: The log file %s can not be written: %s\n", o.path.c_str(),
+                        o.file->Error().c_str());
+            } else {
+                xxerror('e', "The file %s can not be written: %s", o.path.c_str(), o.file->Error().c_str());
+            }
+        }
+        o.file.reset();  // its stream is gone; the pointer stays known until the run ends
+    }
+    return ok;
+}
+
+bool g_log_lost = false;
+
 bool readable(const std::string& path) {
     FILE* f = xxfopen(path.c_str(), "r");
     if (!f) return false;
@@ -36,11 +83,34 @@ bool readable(const std::string& path) {
 }  // namespace
 
 // Runs the netlister's clean-up once and hands the count over, whichever way the run ends.
-void nl_end_run() {
-    if (g_closed) return;
+bool nl_end_run() {
+    if (g_closed) return !g_log_lost;
     g_closed = true;
     if (g_closer) g_closer();
+    if (xxlog && output_of(xxlog)) xxlog = nullptr;
+    g_log_lost = !commit(true);
+    outputs().clear();  // what was not committed goes; the earlier files stay
     SCH_WRITEINI(xxmsgcount);
+    return !g_log_lost;
+}
+
+FILE* nl_open_output(const std::string& path, bool always) {
+    auto file = std::make_unique<plat::SaveFile>(plat::ResolvePath(path));
+    FILE* stream = file->Open() ? file->Stream() : nullptr;
+    if (!stream) {
+        errno = file->ErrorCode() ? file->ErrorCode() : errno;
+        return nullptr;
+    }
+    outputs().push_back(Output{std::move(file), stream, path, always});
+    return stream;
+}
+
+bool nl_commit_outputs() { return commit(false); }
+
+bool nl_rewrite_output(FILE* f, long offset, const char* text) {
+    Output* o = output_of(f);
+    if (!o || fflush(f) != 0) return false;
+    return o->file->WriteAt(offset, text, strlen(text));
 }
 
 int NetlistExit(int code) {
@@ -52,6 +122,8 @@ int NetlistExit(int code) {
 void nl_begin_run(NetlistCloser closer) {
     g_closer = closer;
     g_closed = false;
+    g_log_lost = false;
+    outputs().clear();
     xxmsgcount = 0;
     // Options hold only for the run that gave them.
     xxPathDebug = xxDebug = xxDsnDebug = xxMemDebug = xxVerbose = xxNoFatal = xxTrace = xxBegin = xxNoBrackets =
@@ -73,7 +145,8 @@ void nl_release_design(PnlHandle*& nets) {
 
 void nl_close(FILE*& f) {
     if (f && xxlog == f) xxlog = nullptr;
-    if (f) fclose(f);
+    // An output's stream belongs to its save, which ends it.
+    if (f && !output_of(f)) fclose(f);
     f = nullptr;
 }
 
@@ -118,12 +191,18 @@ bool nl_open_design_and_log(int argc, char** argv, const char* caption, NlStartu
     PathStripExt(stem, "");
     out.log = std::string(stem) + ".log";
     free(stem);
-    *log = xxfopen(out.log.c_str(), "w");
+    *log = nl_open_output(out.log, true);
     if (!*log) {
         SCH_MSGBOX(nullptr, caption, 1, "Failed to open log file", 1, 1, out.fromCommandLine ? 1 : 0);
         return false;
     }
     return true;
+}
+
+void nl_require_instances(PnlHandle top) {
+    if (xxsymtbl(top, nullptr, nullptr, 0) != 0) return;
+    xxerror('e', "The top schematic %s has no instances", xxnetname(top, 0));
+    NetlistExit(-1);
 }
 
 void nl_usage(const char* error, const char* program) {
@@ -235,6 +314,22 @@ void nl_inst_msg(int type, PnlHandle inst, const char* format, ...) {
     if (len > 0) vsnprintf(text.data(), text.size() + 1, format, ap2);
     va_end(ap2);
     xxerror(type, "\n\\\\%s\\%s| %s", nl_subckt.c_str(), nl_inst_name(inst), text.c_str());
+}
+
+bool nl_one_word(const char* text, const char* also) {
+    if (!text || !*text) return false;
+    for (const char* c = text; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u < 0x20 || u == 0x7f || u == ' ' || u == ';' || strchr(also, *c)) return false;
+    }
+    return true;
+}
+
+std::string nl_comment(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = '?';
+    return s;
 }
 
 const char* nl_prop(PnlHandle obj, const char* name, int flags) {

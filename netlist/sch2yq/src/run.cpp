@@ -1,5 +1,6 @@
 // A run of the netlister to Pellucane: start-up, command line, the passes over the design,
 // the analysis type and the exit.
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <cstring>
@@ -78,19 +79,23 @@ PnlHandle ParseCircuitArgs(int argc, char** argv, const NlStartup& start, Args& 
     ckt_schematic_dir = o.dir;
     a.base = o.base;
     a.outPath = o.path;
-    ckt_out = xxfopen(a.outPath.c_str(), "w");
+    ckt_out = nl_open_output(a.outPath);
     if (!ckt_out) {
+        const int err = errno;
         xxerror('e', "The circuit file %s can not be opened.", a.outPath.c_str());
+        xxerror('m', "%s", strerror(err));
         NetlistExit(-1);
     }
-    CktDirect("* Circuit file: %s\n", a.outPath.c_str());
+    CktDirect("* Circuit file: %s\n", nl_comment(a.outPath).c_str());
     char* stem = stralloc(a.outPath.c_str());
     PathStripExt(stem, "");
     const std::string por = std::string(stem) + ".por";
     free(stem);
-    ckt_por = xxfopen(por.c_str(), "w");
+    ckt_por = nl_open_output(por);
     if (!ckt_por) {
+        const int err = errno;
         xxerror('e', "The port termination file %s can not be opened.", por.c_str());
+        xxerror('m', "%s", strerror(err));
         NetlistExit(-1);
     }
     xxaddqual("VH");
@@ -124,14 +129,10 @@ void BindEngine() {
         ckt_nonlinear_udm = reinterpret_cast<int (*)(const char*)>(plat::GetProcAddress(g_engine, "IsNLinUDMelement"));
 }
 
+// The header said linear; an element met later needs the nonlinear analysis.
 void MarkNonlinear(const std::string& path) {
-    FILE* f = xxfopen(path.c_str(), "r+");
-    if (!f) {
-        xxerror('e', "The circuit file %s can not be opened.", path.c_str());
-        return;
-    }
-    const std::string first = "* Circuit file: " + path + "\n";
-    if (fseek(f, long(first.size()), SEEK_SET) != 0 || fputs(kNonlinearLine, f) < 0 || fclose(f) != 0)
+    const std::string first = "* Circuit file: " + nl_comment(path) + "\n";
+    if (!nl_rewrite_output(ckt_out, long(first.size()), kNonlinearLine))
         xxerror('e', "The circuit file %s can not be written.", path.c_str());
 }
 
@@ -150,6 +151,7 @@ int Run(int argc, char** argv) {
     xxclrinact();
     Args a;
     PnlHandle top = ParseCircuitArgs(argc, argv, start, a);
+    nl_require_instances(top);
 
     for (const char* sym : kNonlinearSymbols)
         if (xxfindsymdef(nullptr, sym, 0)) ckt_nonlinear = true;
@@ -166,6 +168,7 @@ int Run(int argc, char** argv) {
     if (a.dump) {
         xxdump(1);
         xxdump(4);
+        (void)nl_commit_outputs();  // a dump run ends here, its outputs as far as they go
         NetlistExit(1);
         return 0;
     }
@@ -193,10 +196,10 @@ int Run(int argc, char** argv) {
 
     release_engine();
     xxfreeinact();
-    nl_close(ckt_out);
     if (!headerNonlinear && ckt_nonlinear) MarkNonlinear(a.outPath);
+    const bool saved = nl_commit_outputs();
     const int result = xxmsgcount;
-    nl_end_run();
+    if (!nl_end_run() || !saved) return -1;
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Runs of the circuit netlister: the analysis type and the outside engine library, the dump
 // run, the output file, the tool library twice in one process, and the program's messages and
 // exit codes.
+#include "nlfaults.h"
 #include "nltest.h"
 #include "plat/module.h"
 #include "plat/msgbox.h"
@@ -131,6 +132,10 @@ TEST_F(CircuitRun, ProgramMessagesAndExitCodes) {
     r = nltest::RunProgram("sch2yq", {"amp"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(ResultKey(), 0);
+}
+
+TEST_F(CircuitRun, OutputsSurviveAKillASizeLimitAndAFullDevice) {
+    nltest::ExpectOutputsSurviveFaults(Sch2YqMain, "sch2yq", "amp", {"amp.ckt", "amp.por", "amp.log"});
 }
 
 }  // namespace

@@ -12,5 +12,6 @@
 #include "plat/registry.h"
 #include "plat/module.h"
 #include "plat/paths.h"
+#include "plat/savefile.h"
 #include "plat/process.h"
 #include "plat/dde.h"

@@ -15,9 +15,6 @@ std::string_view TrimBlanks(std::string_view s);
 
 // The lines of a text file, CR LF and LF alike; false when the file cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>* lines);
-// Replaces the file's contents without ever leaving a half-written file: the text goes to a
-// temporary beside it, which is then renamed over it. The old file stays when anything fails.
-bool WriteFileAtomic(const std::string& path, const std::string& contents);
 // Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);
 

@@ -66,53 +66,6 @@ bool MakeFolders(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& contents) {
-    // Write through a symbolic link to the file it names, so the link survives.
-    std::string target = path;
-    char real[4096];
-    if (ssize_t n = ::readlink(path.c_str(), real, sizeof real - 1); n > 0) {
-        real[n] = 0;
-        target = real[0] == '/' ? std::string(real) : PathJoin(PathDirectory(path), real);
-    }
-    mode_t mode = 0666;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return false;
-        // A read-only file stays unchanged, as the rename would otherwise replace it.
-        if (::access(target.c_str(), W_OK) != 0) return false;
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::string dir = PathDirectory(target);
-    std::string temp = PathJoin(dir.empty() ? "." : dir, "." + PathFileName(target) + ".XXXXXX");
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back(0);
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    const char* p = contents.data();
-    size_t left = contents.size();
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else {
-            p += n;
-            left -= size_t(n);
-        }
-    }
-    if (ok && ::fchmod(fd, mode) != 0) ok = false;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(name.data(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(name.data());
-    return ok;
-}
-
 }  // namespace os
 
 namespace {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "os/os_util.h"
+#include "plat/savefile.h"
 #include "plat/paths.h"
 
 // No cache: every call reads the file, every change rewrites it at once.
@@ -42,7 +43,7 @@ bool Save(const Ini& ini) {
     std::string dir = PathDirectory(ini.path);
     // The Windows directory is made on the first write; other folders must exist.
     if (!dir.empty() && !DirectoryExists(dir) && dir == NormalizePath(WindowsDirectory())) os::MakeFolders(dir);
-    return os::WriteFileAtomic(ini.path, text);
+    return SaveFileContents(ini.path, text);
 }
 
 // A "[name]" line gives the name; anything else nothing.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "os/os_util.h"
+#include "plat/savefile.h"
 #include "plat/paths.h"
 
 // The store keeps nothing in memory between calls: every call reads the two files, every
@@ -319,7 +320,7 @@ bool SaveUser(const Store& st) {
     std::string file = ResolvePath(UserFile());
     std::string dir = PathDirectory(file);
     if (!dir.empty()) os::MakeFolders(dir);
-    return os::WriteFileAtomic(file, text);
+    return SaveFileContents(file, text);
 }
 
 bool IsBelow(const std::string& path, const std::string& parent) {

@@ -12,15 +12,15 @@ using NuOutOfMemoryHook = void (*)();
 void nu_set_oom_hook(NuOutOfMemoryHook hook);
 NuOutOfMemoryHook nu_oom_hook();
 
-void* nu_malloc(std::size_t size);
-void* nu_calloc(std::size_t count, std::size_t size);
-void* nu_realloc(void* block, std::size_t size);
+[[nodiscard]] void* nu_malloc(std::size_t size);
+[[nodiscard]] void* nu_calloc(std::size_t count, std::size_t size);
+[[nodiscard]] void* nu_realloc(void* block, std::size_t size);
 void nu_free(void* block);
 // A cleared block for one record of `size` bytes (its sizeof): aligned to 8 when the size is a
 // multiple of 8, else to 4, so that a record of four-byte fields takes no padding.
-void* nu_record_calloc(std::size_t size);
+[[nodiscard]] void* nu_record_calloc(std::size_t size);
 // A block for `size` bytes of text: aligned to 4 only.
-void* nu_text_malloc(std::size_t size);
+[[nodiscard]] void* nu_text_malloc(std::size_t size);
 
 // Bytes of the address space that small blocks take (their pages, whole).
 std::size_t nu_small_bytes();

@@ -32,14 +32,14 @@ extern PathList path_k_list;       // start-up command files (option -k)
 extern PathList path_symbol_list;  // symbols and designs (option -p, :path)
 
 // Error texts: null when the call worked.
-const char* path_set_list(PathList* list, const char* text);
-const char* path_set_rc_path(const char* text);
-const char* path_set_k_path(const char* text);
-const char* path_set_symbol_path(const char* text);
-char** path_expand_list(const char* text, const char* separators);
-char** path_list_copy(PathList* list);
-char* path_list_text(PathList* list);
-char* path_list_join(char* const* dirs);
+[[nodiscard]] const char* path_set_list(PathList* list, const char* text);
+[[nodiscard]] const char* path_set_rc_path(const char* text);
+[[nodiscard]] const char* path_set_k_path(const char* text);
+[[nodiscard]] const char* path_set_symbol_path(const char* text);
+[[nodiscard]] char** path_expand_list(const char* text, const char* separators);
+[[nodiscard]] char** path_list_copy(PathList* list);
+[[nodiscard]] char* path_list_text(PathList* list);
+[[nodiscard]] char* path_list_join(char* const* dirs);
 int path_list_remove(PathList* list, const char* dir);
 void path_list_assign(PathList* to, const PathList* from);
 void path_list_clear(PathList* list);
@@ -47,16 +47,18 @@ void path_list_take(PathList* to, PathList* from);
 // Rebuilds every list from its default at the next use (tests, a new start).
 void path_lists_reset();
 
-int path_search(const char* name, const char* const* exts, const char* const* dirs, char* out, std::size_t size);
+[[nodiscard]] int path_search(const char* name, const char* const* exts, const char* const* dirs, char* out,
+                              std::size_t size);
 // *full always receives a new block with the full name (free with nu_free).
-std::FILE* path_open(const char* name, const char* const* exts, const char* mode, const char* const* dirs, char** full);
+[[nodiscard]] std::FILE* path_open(const char* name, const char* const* exts, const char* mode, const char* const* dirs,
+                                   char** full);
 
 // The words share one block: nu_free(*words) releases them all.
-const char* path_split_words(const char* text, int* count, char*** words);
+[[nodiscard]] const char* path_split_words(const char* text, int* count, char*** words);
 // Each word its own block: free_array(*words).
-const char* path_split_command_line(const char* text, int* count, char*** words);
+[[nodiscard]] const char* path_split_command_line(const char* text, int* count, char*** words);
 // Words as from path_split_words; *full the options file found, or null.
-const char* path_read_rc_options(const char* program, int* count, char*** words, char** full);
+[[nodiscard]] const char* path_read_rc_options(const char* program, int* count, char*** words, char** full);
 
 // A conversion written with parentheses hands its value to the callback: the text for "s",
 // the address of the converted value otherwise; the callback returns null or an error text.
@@ -74,10 +76,10 @@ struct PathOption {
     char format[4];  // "%d", or empty for a switch
     PathOptionCallback callback;
 };
-const char* path_parse_option_specs(int n, const PathOptionSpec* specs, PathOption* records);
+[[nodiscard]] const char* path_parse_option_specs(int n, const PathOptionSpec* specs, PathOption* records);
 void path_free_option_records(int n, PathOption* records);
 // Parses the "cad.rc" line of program (when given), then the argument words from the second
 // on. On return *argc and *argv give the words left; after an error they start after the
 // offending word, so that a caller may go on parsing.
-const char* path_parse_options(const char* program, int* argc, char*** argv, char** full, int n,
-                               const PathOptionSpec* specs);
+[[nodiscard]] const char* path_parse_options(const char* program, int* argc, char*** argv, char** full, int n,
+                                             const PathOptionSpec* specs);

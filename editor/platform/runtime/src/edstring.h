@@ -4,13 +4,13 @@
 #include <cstdarg>
 #include <cstddef>
 
-char* string_dup(const char* text);
-char* string_nalloc(const char* text, std::size_t n);
+[[nodiscard]] char* string_dup(const char* text);
+[[nodiscard]] char* string_nalloc(const char* text, std::size_t n);
 // The "into" routines write into out (cut to size - 1) or, when out is null or size is 0,
 // into a new block stored back through out; they return the length written.
 std::size_t string_copy_into(const char* text, char** out, std::size_t size);
 std::size_t string_concat_into(const char* first, const char* second, char** out, std::size_t size);
-char* string_alloc_concat(const char* first, const char* second);
+[[nodiscard]] char* string_alloc_concat(const char* first, const char* second);
 // Texts up to a null pointer.
 std::size_t string_ncpy_list(char* buf, std::size_t size, std::size_t limit, ...);
 std::size_t string_ncat_list(char* buf, std::size_t size, std::size_t limit, ...);
@@ -18,7 +18,7 @@ std::size_t string_ncat_list(char* buf, std::size_t size, std::size_t limit, ...
 char* string_split_at(char* text, const char* set);
 const char* string_find_char_back(const char* text, const char* pos, int c);
 const char* string_nth_char(const char* text, int c, int n);
-char* string_field(const char* text, int sep, int n);
+[[nodiscard]] char* string_field(const char* text, int sep, int n);
 int string_char_in_set(int c, const char* set);
 
 int string_cmpi(const char* a, const char* b);

@@ -28,20 +28,20 @@ void* keytab_find(const char* name, KeywordTable buckets, std::int16_t* found);
 int keytab_remove(const char* name, KeywordTable* holder, ReleaseFn release);
 void keytab_free(KeywordTable buckets, ReleaseFn release);
 
-ListNode* list_append(void* item, List* holder);
-ListNode* list_push(void* item, List* holder);
+[[nodiscard]] ListNode* list_append(void* item, List* holder);
+[[nodiscard]] ListNode* list_push(void* item, List* holder);
 int list_remove(void* item, List* holder, ReleaseFn release);
 void list_free(List list, ReleaseFn release);
 int list_count(List list);
 void* list_nth(List list, int n);
 
 char** free_array(char** array);
-char** copy_array(char* const* array);
-char** combine_arrays(char* const* first, char* const* second);
+[[nodiscard]] char** copy_array(char* const* array);
+[[nodiscard]] char** combine_arrays(char* const* first, char* const* second);
 int stlookup(const char* word, const char* const* table, int caseblind);
 
 enum { UGETLINE_STRIP = 1, UGETLINE_COPY = 2 };
-char* ugetline(std::FILE* file, int flags, std::size_t* length);
+[[nodiscard]] char* ugetline(std::FILE* file, int flags, std::size_t* length);
 
 int next_multiple(int value, int step, int mode);
 int trig_cos(int degrees);

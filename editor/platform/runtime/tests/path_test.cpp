@@ -136,9 +136,9 @@ TEST_F(PathLib, SearchListsAppendPrependReplace) {
     EXPECT_EQ(text(), ".+~+~p3\\library\\default");
     ASSERT_EQ(path_set_symbol_path("d:\\lib"), nullptr);
     EXPECT_EQ(text(), "d:\\lib");
-    path_set_symbol_path("+e:\\a");
+    EXPECT_EQ(path_set_symbol_path("+e:\\a"), nullptr);
     EXPECT_EQ(text(), "d:\\lib+e:\\a");
-    path_set_symbol_path("f:\\b+");
+    EXPECT_EQ(path_set_symbol_path("f:\\b+"), nullptr);
     EXPECT_EQ(text(), "f:\\b+d:\\lib+e:\\a");
     char** dirs = path_list_copy(&path_symbol_list);
     ASSERT_NE(dirs, nullptr);
@@ -149,7 +149,7 @@ TEST_F(PathLib, SearchListsAppendPrependReplace) {
     EXPECT_EQ(path_list_remove(&path_symbol_list, "D:/LIB"), 1);
     EXPECT_EQ(text(), "f:\\b+e:\\a");
     EXPECT_EQ(path_list_remove(&path_symbol_list, "q:/none"), 0);
-    path_set_symbol_path("");
+    EXPECT_EQ(path_set_symbol_path(""), nullptr);
     EXPECT_EQ(text(), "");
     dirs = path_list_copy(&path_symbol_list);
     EXPECT_EQ(dirs[0], nullptr);

@@ -34,9 +34,9 @@ TEST(KeywordTable, BucketsAndFirstMatch) {
 TEST(Lists, OrderAndRemoval) {
     List l = nullptr;
     int a, b, c;
-    list_append(&b, &l);
-    list_append(&c, &l);
-    list_push(&a, &l);
+    ASSERT_NE(list_append(&b, &l), nullptr);
+    ASSERT_NE(list_append(&c, &l), nullptr);
+    ASSERT_NE(list_push(&a, &l), nullptr);
     EXPECT_EQ(list_count(l), 3);
     EXPECT_EQ(list_nth(l, 0), &a);
     EXPECT_EQ(list_nth(l, 2), &c);

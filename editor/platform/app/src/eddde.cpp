@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "eddde.h"
 #include "edio.h"
 #include "ipc.h"
 #include "plat/dde.h"

@@ -10,6 +10,7 @@
 #include "cmedit.h"
 #include "edmem.h"
 #include "mixtmpl.h"
+#include "plat/savefile.h"
 #include "plugnotify.h"
 #include "symframe.h"
 #include "symview.h"
@@ -65,9 +66,7 @@ bool copy_companion_symbol(const std::string& from, const std::string& to) {
             at = stop + 1;
         }
     }
-    std::ofstream out(ResolvePath(to), std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out.flush());
+    return plat::SaveFileContents(ResolvePath(to), text);
 }
 
 CSymbolDoc::CSymbolDoc() = default;
