@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "jqeng/jqeng.h"
 #include "plat/app.h"
 #include "plat/module.h"
 #include "plat/paths.h"
@@ -26,6 +27,25 @@ inline const char* const kProjectEntry =
 inline const char* const kNetlistEntry =
     "Marrowel,SystemNetlist,System Netlist,System Netlist Files (*.sph),.sph,Brevinor.SystemNetlist,Brevinor System "
     "Netlist,TestFrontEnd.DLL,,EOP";
+
+// The engine's parse of a system netlist: no error and no message.
+inline std::vector<std::string>& EngineMessages() {
+    static std::vector<std::string> m;
+    return m;
+}
+inline int CollectEngineMessages(SysMessageList* list) {
+    for (int i = 0; i < list->count; ++i) EngineMessages().emplace_back(list->entries[i]->text);
+    return 0;
+}
+inline void ExpectEngineReads(const std::string& text, const std::string& path) {
+    ASSERT_EQ(SysInitializeEngine(plat::PathDirectory(path).c_str(), CollectEngineMessages), 1);
+    ASSERT_EQ(fm_open(path.c_str()), 0);
+    EngineMessages().clear();
+    EXPECT_EQ(SysParsing(text.c_str(), path.c_str(), CollectEngineMessages), 0) << text;
+    for (const std::string& m : EngineMessages()) ADD_FAILURE() << m;
+    fm_close();
+    SysCloseEngine();
+}
 
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,19 +1,12 @@
 // The project manager bound by the shell under the offscreen platform: a project opens around
 // a schematic hierarchy with its tree in the pane, its schematics open from the tree, it is
 // netlisted into the simulator's netlist document, and it closes and opens again.
-#include "jqeng/jqeng.h"
 #include "project_fixture.h"
 
 using namespace plat;
 using namespace prjtest;
 
 namespace {
-
-std::vector<std::string> g_messages;
-int Collect(SysMessageList* list) {
-    for (int i = 0; i < list->count; ++i) g_messages.emplace_back(list->entries[i]->text);
-    return 0;
-}
 
 class Project : public ShellWithProject {
 protected:
@@ -43,13 +36,7 @@ TEST_F(Project, OpensAroundTheHierarchyAndNetlists) {
     const std::string netlist = NetlistText();
     EXPECT_EQ(netlist, ReadAll(Work("sys.sph")));
     ASSERT_NE(netlist.find("*Circuit file: "), std::string::npos) << netlist;
-    ASSERT_EQ(SysInitializeEngine(env.path("work").c_str(), Collect), 1);
-    ASSERT_EQ(fm_open(Work("sys.sph").c_str()), 0);
-    g_messages.clear();
-    EXPECT_EQ(SysParsing(netlist.c_str(), Work("sys.sph").c_str(), Collect), 0) << netlist;
-    for (const std::string& m : g_messages) ADD_FAILURE() << m;
-    fm_close();
-    SysCloseEngine();
+    ExpectEngineReads(netlist, Work("sys.sph"));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <map>
 
-#include "jqeng/jqeng.h"
 #include "plat/menu.h"
 #include "project_fixture.h"
 #include "xdriver.h"
@@ -15,12 +14,6 @@ using namespace plat;
 using namespace prjtest;
 
 namespace {
-
-std::vector<std::string> g_messages;
-int Collect(SysMessageList* list) {
-    for (int i = 0; i < list->count; ++i) g_messages.emplace_back(list->entries[i]->text);
-    return 0;
-}
 
 class ProjectOnScreen : public ShellWithProject {
 protected:
@@ -39,24 +32,6 @@ protected:
             },
             60000);
     }
-    // Clicks the item of a menu (the bar, or an open popup) whose text starts with `text`.
-    bool ClickMenuItem(xdrv::Driver& d, HMENU menu, const std::string& text) {
-        int x = 0, y = 0;
-        const bool found = d.wait_ui([&] {
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                char label[128] = "";
-                GetMenuString(menu, UINT(i), label, sizeof label, MF_BYPOSITION);
-                RECT r{};
-                if (std::string(label).find(text) != 0 || !GetMenuItemRect(Main(), menu, UINT(i), &r)) continue;
-                x = (r.left + r.right) / 2;
-                y = (r.top + r.bottom) / 2;
-                return true;
-            }
-            return false;
-        });
-        if (found) d.click(x, y);
-        return found;
-    }
     // Opens a popup of the menu bar and clicks its item.
     bool ClickMenu(xdrv::Driver& d, const std::string& popup, const std::string& item) {
         const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
@@ -68,9 +43,9 @@ protected:
                 if (std::string(label) == popup) index = i;
             }
         });
-        if (index < 0 || !ClickMenuItem(d, bar, popup)) return false;
+        if (index < 0 || !d.click_menu_item(Main(), bar, popup)) return false;
         const HMENU sub = d.query<HMENU>([&] { return GetSubMenu(bar, index); });
-        return ClickMenuItem(d, sub, item);
+        return d.click_menu_item(Main(), sub, item);
     }
     HWND Dialog(xdrv::Driver& d, const char* title) {
         HWND found = nullptr;
@@ -187,15 +162,7 @@ TEST_F(ProjectOnScreen, NewProjectTreeSchematicNetlistAndReopen) {
         ASSERT_TRUE(d.wait_ui([&] { return NetlistText().find("*Circuit file: ") != std::string::npos; }, 20000));
         const std::string netlist = d.query<std::string>([&] { return NetlistText(); });
         EXPECT_EQ(netlist, ReadAll(netlistFile));
-        d.on_ui([&] {
-            ASSERT_EQ(SysInitializeEngine((home + "/systop").c_str(), Collect), 1);
-            ASSERT_EQ(fm_open(netlistFile.c_str()), 0);
-            g_messages.clear();
-            EXPECT_EQ(SysParsing(netlist.c_str(), netlistFile.c_str(), Collect), 0) << netlist;
-            fm_close();
-            SysCloseEngine();
-        });
-        for (const std::string& m : g_messages) ADD_FAILURE() << m;
+        d.on_ui([&] { ExpectEngineReads(netlist, netlistFile); });
 
         // Closed and opened again, the project brings its windows back where they were.
         const std::map<std::string, RECT> before = EditorFrames(d);
