@@ -60,7 +60,10 @@ protected:
         ShellWithEditor::SetUp();
         for (const char* m : {"Project", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"})
             fs::create_symlink(std::string(BRV_LIB_DIR) + "/" + m + ".so", env.path(std::string("lib/") + m + ".so"));
-        fs::create_symlink(std::string(BRV_TEST_LIB_DIR) + "/TestFrontEnd.so", env.path("lib/TestFrontEnd.so"));
+        for (const char* m : {"TestFrontEnd", "TestCircuitFrontEnd"})
+            fs::create_symlink(std::string(BRV_TEST_LIB_DIR) + "/" + m + ".so",
+                               env.path(std::string("lib/") + m + ".so"));
+        fs::create_symlink(std::string(BRV_SHELL_TEST_LIB_DIR) + "/TestPlug.so", env.path("lib/TestPlug.so"));
         Set("Template List", "Template1", kProjectEntry);
         Set("Template List", "Template3", kNetlistEntry);
         Set("Template List", "Simulator", "Marrowel");
@@ -107,8 +110,8 @@ protected:
         return out;
     }
     // The text of the front end's netlist document.
-    std::string NetlistText() const {
-        plat::HMODULE fe = plat::LoadLibrary("TestFrontEnd");
+    std::string NetlistText(const char* frontEnd = "TestFrontEnd") const {
+        plat::HMODULE fe = plat::LoadLibrary(frontEnd);
         if (!fe) return {};
         auto text = reinterpret_cast<int (*)(char*, int)>(plat::GetProcAddress(fe, "TestNetlistText"));
         std::string out;
