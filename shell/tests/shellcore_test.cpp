@@ -84,7 +84,7 @@ TEST(ProcessMarker, OnlyALiveInstanceRefuses) {
     ASSERT_TRUE(plat::StartProcess({"/bin/sleep", "5"}, &other));
     EXPECT_EQ(JudgeMarker(other.pid, self), MarkerVerdict::TakeOver);
     plat::TerminateProcess(other, 0);
-    plat::WaitForProcess(other, 5000, &code);
+    EXPECT_TRUE(plat::WaitForProcess(other, 5000, &code));
     plat::CloseProcess(&other);
 }
 
@@ -103,8 +103,8 @@ TEST(TemplateListStore, InstalledRegistryEntries) {
     EXPECT_EQ(parsed.project, 0);
     // The installed entries meet the installation check once the profile is set up.
     const std::string ini = env.path("home/brevinor.ini");
-    WriteProfileText(ini, "Project", "ShowYQ", "0");
-    WriteProfileText(ini, "Brevinor", "WorkPath", env.path("home"));
+    EXPECT_TRUE(WriteProfileText(ini, "Project", "ShowYQ", "0"));
+    EXPECT_TRUE(WriteProfileText(ini, "Brevinor", "WorkPath", env.path("home")));
     EXPECT_TRUE(InstallationCheck(store, ini));
     std::string sims;
     EXPECT_EQ(ReadSimulatorList(sims, &store), 1);
@@ -168,9 +168,9 @@ TEST(TemplateListStore, InstallationCheck) {
     CTemplateList store(ini, "brevinor");
     store.ReadList();
     EXPECT_FALSE(InstallationCheck(store, ini));  // no ShowYQ, no WorkPath
-    WriteProfileText(ini, "Project", "ShowYQ", "0");
+    EXPECT_TRUE(WriteProfileText(ini, "Project", "ShowYQ", "0"));
     EXPECT_FALSE(InstallationCheck(store, ini));
-    WriteProfileText(ini, "Brevinor", "WorkPath", "/w");
+    EXPECT_TRUE(WriteProfileText(ini, "Brevinor", "WorkPath", "/w"));
     EXPECT_TRUE(InstallationCheck(store, ini));
 }
 
@@ -243,6 +243,17 @@ TEST_F(HomeDir, CancelAndBadDirectoriesEndStartUp) {
     EXPECT_EQ(boxes.requests[0].text, home + "/brevinor.ini is a directory name.\nInitialization failed.");
 }
 
+TEST_F(HomeDir, AHomeThatCannotBeRememberedIsSaid) {
+    // The user's registry lies under a plain file, so the chosen folder cannot be kept there.
+    env.writeFile("home/plainfile", "x");
+    plat::SetRegistryFiles(plat::MachineRegistryFile(), env.path("home/plainfile/user.reg"));
+    std::string profile;
+    EXPECT_EQ(SetupHomeDirectory("brevinor", &profile), 1);  // this run goes on with the folder
+    EXPECT_EQ(profile, home + "/brevinor.ini");
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, "Failed to remember the home directory:\n" + home);
+}
+
 TEST_F(HomeDir, SessionProjectFile) {
     std::string profile;
     ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
@@ -282,7 +293,7 @@ TEST_F(HomeDir, SessionProjectWithoutItsWorkFolder) {
     fs::create_symlink(env.path("victim.txt"), env.path("tmp") + "/%session.ssp");
     for (const std::string& work : {env.path("nowhere"), env.path("victim.txt")}) {
         SCOPED_TRACE(work);
-        WriteProfileText(profile, "Brevinor", "WorkPath", work);
+        EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "WorkPath", work));
         std::string path;
         ASSERT_EQ(WriteSessionProject(profile, path, true), 1);
         EXPECT_EQ(path, home + "/%session.ssp");
@@ -296,7 +307,7 @@ TEST_F(HomeDir, SessionFileSurvivesAKillASizeLimitAndAFullDevice) {
     std::string profile;
     ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
     brvtest::FullFolder dev(256);
-    WriteProfileText(profile, "Brevinor", "WorkPath", dev.path());
+    EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "WorkPath", dev.path()));
     const std::string file = dev.file("%session.ssp");
     brvtest::WriteAll(file, "[Project]\nearlier\n");
     std::string status;

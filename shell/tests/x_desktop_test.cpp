@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -138,10 +139,10 @@ protected:
         std::string profile;
         ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
         SetHomeDirAsker(nullptr);
-        WriteProfileText(profile, "Brevinor", "SkipSplash", "1");
-        WriteProfileText(profile, "Quick Start", "Initialize", "0");
-        WriteProfileText(profile, "Template List", "Template1", kProjectEntry);
-        WriteProfileText(profile, "Template List", "Template2", kTestEntry);
+        EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "SkipSplash", "1"));
+        EXPECT_TRUE(WriteProfileText(profile, "Quick Start", "Initialize", "0"));
+        EXPECT_TRUE(WriteProfileText(profile, "Template List", "Template1", kProjectEntry));
+        EXPECT_TRUE(WriteProfileText(profile, "Template List", "Template2", kTestEntry));
     }
     void TearDown() override {
         SetHomeDirAsker(nullptr);
@@ -448,4 +449,61 @@ TEST_F(ShellOnDisplay, TheOpenDialogStartsOnTheFilterLastUsed) {
             Quit(d);
         },
         [&] { RunProgram({}, &exitCode); }, 20000);
+}
+
+// A file named on the command line opens before anything else asks the user: the session's
+// failing project module is reported once, by the name the user knows, and no Quick Start comes
+// while the splash is up or after it goes.
+TEST_F(ShellOnDisplay, AFileOnTheCommandLineOpensWithoutQuickStart) {
+    Prepared();
+    fs::create_directories(env->path("lib"));
+    fs::create_symlink(BRV_SHELL_TEST_LIB_DIR "/TestPlug.so", env->path("lib/TestPlug.so"));
+    fs::create_symlink(BRV_BINARY_DIR "/lib/Splash.so", env->path("lib/Splash.so"));
+    SetLibraryFolder(env->path("lib"));
+    const std::string profile = env->path("home/brv/brevinor.ini");
+    EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "SkipSplash", "0"));
+    EXPECT_TRUE(WriteProfileText(profile, "Quick Start", "Initialize", "1"));
+    EXPECT_TRUE(
+        WriteProfileText(profile, "Template List", "Template1",
+                         "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,Project.DLL,,EOP"));
+    env->writeFile("work/amp.sch", "x");
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            std::vector<std::string> said;
+            // Until the file is open, every box is read and answered with Return; Quick Start is
+            // never among them.
+            bool opened = false;
+            for (int i = 0; i < 6 && !opened; ++i) {
+                std::string text;
+                ASSERT_TRUE(d.wait_ui(
+                    [&] {
+                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                            text = box->text().toStdString();
+                        opened = text.empty() && GetApp() && GetApp()->GetOpenDocumentCount() == 1;
+                        return opened || !text.empty() || d.find_window("Quick Start");
+                    },
+                    20000));
+                ASSERT_FALSE(d.find_window("Quick Start")) << "Quick Start came first";
+                if (text.empty()) break;
+                said.push_back(text);
+                d.wait_window("Brevinor");
+                d.key("Return");
+                d.wait_ui([] { return !QApplication::activeModalWidget(); });
+            }
+            ASSERT_TRUE(opened) << "the file did not open";
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], "The module Project cannot be found.");
+            // The splash goes at a click; with the file open no Quick Start follows.
+            ASSERT_TRUE(WaitMain(d));
+            auto main = Largest(d, "Brevinor");
+            d.click(main->x + 40, main->y + main->height / 2);
+            EXPECT_TRUE(d.wait_ui([] {
+                auto* app = dynamic_cast<CBrevinor*>(GetApp());
+                return app && !app->SplashShown() && !QApplication::activeModalWidget();
+            }));
+            EXPECT_FALSE(d.find_window("Quick Start"));
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_command_line.png");
+            Quit(d);
+        },
+        [&] { RunProgram({env->path("work/amp.sch")}, &exitCode); }, 30000);
 }

@@ -570,6 +570,12 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
         return 0;
     case WM_GETFONT: return LRESULT(c->font);
     case WM_GETDLGCODE: return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // Edits and combo boxes tell their parent when the focus comes and goes.
+        if (kind == Kind::Edit) Notify(w, msg == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
+        if (kind == Kind::ComboBox) Notify(w, msg == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
+        return DefWindowProc(w, msg, wp, lp);
     case WM_SETTEXT: {
         std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
         if (kind == Kind::Edit && t.size() > c->limit) t.resize(c->limit);
@@ -777,6 +783,9 @@ void ControlUserSelect(HWND control, int index, bool doubleClick) {
     if (!c || index < 0 || index >= int(c->items.size())) return;
     if (c->kind == Kind::ListView) {
         SelectRow(control, *c, index);
+        NMHDR n{control, UINT_PTR(GetDlgCtrlID(control)), NM_DBLCLK};
+        HWND parent = GetParent(control);
+        if (parent && doubleClick) SendMessage(parent, WM_NOTIFY, n.idFrom, LPARAM(&n));
         return;
     }
     const bool changed = c->cursel != index;

@@ -115,7 +115,9 @@ enum : UINT {
     LB_SETITEMDATA = 0x019A,
     LB_SETHORIZONTALEXTENT = 0x0194,
     LB_GETHORIZONTALEXTENT = 0x0193,
-    LB_FINDSTRINGEXACT = 0x01A2
+    LB_FINDSTRINGEXACT = 0x01A2,
+    LB_SETITEMHEIGHT = 0x01A0,
+    LB_GETITEMHEIGHT = 0x01A1
 };
 enum : WORD {
     LBN_ERRSPACE = WORD(-2),
@@ -229,6 +231,23 @@ struct NMLISTVIEW {
     POINT ptAction;
     LPARAM lParam = 0;
 };
+
+// Controls whose items their parent draws: WM_DRAWITEM (wParam the control's id) with this record.
+enum : UINT { ODT_LISTBOX = 2, ODT_BUTTON = 4 };
+enum : UINT { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
+enum : UINT { ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10 };
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = ODA_DRAWENTIRE;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    HDC hDC = nullptr;
+    RECT rcItem;
+    std::uintptr_t itemData = 0;
+};
+enum : DWORD { LBS_OWNERDRAWFIXED = 0x10 };
 
 // Dialog styles and messages.
 enum : DWORD { DS_MODALFRAME = 0x80, DS_SETFONT = 0x40, DS_CENTER = 0x800, DS_3DLOOK = 0x4 };
