@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the sources of the graph library. Not exported.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ void CopyText(char* dst, std::size_t size, const char* src);
 // A double pinned into 32 bits: saturating, not-a-number gives the lowest value.
 int SaturateToInt(double v);
 int Trunc(double v);  // toward zero, saturating
+std::tm LocalNow();   // the library's clock, in local time
 GraphReport* ReportOfFrame(HWND frame);
 GraphReport* ReportOfWindow(HWND drawingWindow);  // through the parent frame
 GraphDrawing* DrawingOfChild(HWND graphicChild);
@@ -423,7 +425,9 @@ void ShowItemProperties(GraphDrawing* d, GraphReport* r, int kind, const int* se
 
 // ---- Copy to the clipboard, printing.
 int CopyGraphToClipboard(HWND frame, int withFloatingCursor);
-bool PrintingFrame(HWND frame);  // the graph is being printed: its close waits
+int PrintGraphWindow(HWND frame);
+bool PlotDataText(HWND frame, std::string* out);  // the export's text; false for no graph
+bool PrintingFrame(HWND frame);                   // the graph is being printed: its close waits
 void DeferClose(HWND frame);
 
 // ---- Layout of a graph frame.
@@ -506,6 +510,11 @@ void RefreshLegendReadouts(GraphReport* r);
 void HighlightLegendEntry(GraphReport* r);
 void UnhighlightLegendEntry(GraphReport* r);
 void ShowFrequencyText(GraphReport* r, HWND window, const char* text);
+// The legend, a tag box and the frequency box drawn into another context (the clipboard copy).
+void PaintLegendTo(HDC dc, HWND legend);
+void DrawTagBoxTo(HDC dc, HWND tagWindow, GraphReport* r, bool highlighted);
+void DrawFrequencyTextTo(HDC dc, HWND window, GraphReport* r);
+int PutBitmapOnClipboard(HWND w, HBITMAP bm);
 int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32_t* polarPoints);
 int LegendFirstVisible(HWND legend);
 

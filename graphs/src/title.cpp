@@ -76,9 +76,7 @@ int DrawTitleText(GraphDrawing* d, GraphReport* r, int measureOnly, RECT rect, H
                 AddText(d, slash ? slash + 1 : r->pathText, cx, lineY(3), &tf, TA_CENTER | TA_TOP, nullptr);
             } else {
                 AddText(d, r->pathText, cx, lineY(3), &tf, TA_CENTER | TA_TOP, nullptr);
-                const std::time_t now = Lib().now ? std::time_t(Lib().now()) : std::time(nullptr);
-                std::tm lt{};
-                localtime_r(&now, &lt);
+                const std::tm lt = LocalNow();
                 std::snprintf(r->dateText, sizeof r->dateText, "%02u/%02u/%02u", unsigned(lt.tm_mon + 1) % 100u,
                               unsigned(lt.tm_mday) % 100u, unsigned(lt.tm_year) % 100u);
                 std::snprintf(r->timeText, sizeof r->timeText, "%02u:%02u:%02u", unsigned(lt.tm_hour) % 100u,

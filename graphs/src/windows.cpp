@@ -137,6 +137,11 @@ BOOL CYQGraphMDI::OnCreateClient(CREATESTRUCT*, CreateContext* context) {
 }
 
 void CYQGraphMDI::CloseGraph() {
+    // A graph being printed stays until its job has ended; the close comes then.
+    if (PrintingFrame(m_hWnd)) {
+        DeferClose(m_hWnd);
+        return;
+    }
     closing = 1;
     GraphChildHandler(graphicView ? graphicView->m_hWnd : nullptr, WM_CLOSE, 0, 0);
     GraphLegendProc(legendView ? legendView->m_hWnd : nullptr, WM_CLOSE, 0, 0);
