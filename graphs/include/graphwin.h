@@ -126,6 +126,9 @@ BRV_C_API int WritePlotDataToOutputFile(plat::HWND frame, const char* path);
 BRV_C_API void OpenPropertyDlg(GraphDrawing* drawing, GraphReport* report, int kind, const int* segments);
 BRV_C_API int ClosePropertyDlg(void);
 BRV_C_API int IsPropertyDlg(void);
+BRV_C_API int IsAxisNameUserDef(const GraphReport* report, int axis);
+// An edit-like control enabled or greyed, its colour with it.
+BRV_C_API void EnableEditControl(plat::HWND dialog, int id, int enable);
 
 // ---- Cubic spline and interpolation; 0 when the result was produced, 1 on failure.
 BRV_C_API int SplineSecondDerivatives(const double* x, const double* y, int n, double yp1, double ypn, double* y2);

@@ -418,8 +418,24 @@ bool ContourLevelList(double start, double end, double interval, std::vector<dou
 bool DialogFilter(HWND dlg, UINT m, WPARAM wp, LPARAM lp, int helpContext);
 
 // ---- The Properties dialog.
+struct PropertyContext {
+    GraphDrawing* drawing = nullptr;
+    GraphReport* report = nullptr;
+    int kind = 0;  // as DescribePick names the parts
+    int segment = kNoSegment;
+    int second = kNoSegment;  // the second curve of a polar trace
+};
+constexpr UINT kMsgNextControl = 1044;  // a page moves the focus to its next control
+std::intptr_t ColourPageProc(HWND page, UINT m, WPARAM wp, LPARAM lp);
+std::intptr_t FontPageProc(HWND page, UINT m, WPARAM wp, LPARAM lp);
+std::intptr_t LineStylePageProc(HWND page, UINT m, WPARAM wp, LPARAM lp);
+std::intptr_t RescalePageProc(HWND page, UINT m, WPARAM wp, LPARAM lp);
+void FocusNextControl(HWND page);
+const PropertyContext& CurrentProperties();
+void RetitleProperties();
 bool IsPropertyDialogOpen();
 HWND PropertyDialogWindow();
+void ForgetPropertiesOf(const GraphReport* r);
 // Opens the dialog (or retargets it) on a picked part: its kind and its one or two segments.
 void ShowItemProperties(GraphDrawing* d, GraphReport* r, int kind, const int* segments);
 

@@ -710,13 +710,17 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 using namespace gw;
 
 BRV_C_API int PaintTraceLegendWin(GraphReport* r) {
-    if (!ValidPointer(r)) return 0;
-    HWND w = LegendWindow(r);
-    return w ? InvalidateRect(w, nullptr, TRUE) : 0;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r)) return 0;
+        HWND w = LegendWindow(r);
+        return w ? InvalidateRect(w, nullptr, TRUE) : 0;
+    });
 }
 
 BRV_C_API void* ResizeTraceLegendWin(GraphReport* r) {
-    LegendState* s = LegendOf(r);
-    if (s) s->bottom = s->entryHeight * std::max(r->traceCount, kRows);
-    return s;
+    return Guard<void*>(nullptr, [&]() -> void* {
+        LegendState* s = LegendOf(r);
+        if (s) s->bottom = s->entryHeight * std::max(r->traceCount, kRows);
+        return s;
+    });
 }

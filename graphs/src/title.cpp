@@ -134,21 +134,25 @@ void BuildAutoTitle(GraphReport* r, char* out) {
 using namespace gw;
 
 BRV_C_API int SetReportTitle(GraphReport* r, const char* text) {
-    if (!ValidPointer(r) || !text || !*text) return 0;
-    std::snprintf(r->title, 82, "%.81s", text);
-    r->autoTitle = 0;
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !text || !*text) return 0;
+        std::snprintf(r->title, 82, "%.81s", text);
+        r->autoTitle = 0;
+        return 1;
+    });
 }
 
 BRV_C_API int CreateReportTitle(GraphReport* r, char* out) {
-    if (!ValidPointer(r)) return 0;
-    if (r->autoTitle) {
-        BuildAutoTitle(r, out);
-    } else if (!r->title[0]) {
-        BuildAutoTitle(r, out);
-        r->autoTitle = 1;
-    } else if (out) {
-        CopyText(out, 81, r->title);
-    }
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r)) return 0;
+        if (r->autoTitle) {
+            BuildAutoTitle(r, out);
+        } else if (!r->title[0]) {
+            BuildAutoTitle(r, out);
+            r->autoTitle = 1;
+        } else if (out) {
+            CopyText(out, 81, r->title);
+        }
+        return 1;
+    });
 }
