@@ -248,8 +248,6 @@ std::vector<Level> BuildContourLevels(const ContourGrid& g, int count, const dou
     return levels;
 }
 
-double* Doubles(int n) { return static_cast<double*>(GetMem(unsigned(sizeof(double) * size_t(std::max(1, n))))); }
-
 // The array a trace record keeps, made when the host left it out.
 template <class T>
 T* Ensure(T*& a, int n) {

@@ -256,13 +256,11 @@ void PrintLegend(GraphReport* r, LegendState* s, HDC dc) {
     SetROP2(dc, R2_COPYPEN);
     const int W = GetDeviceCaps(dc, HORZRES), H = GetDeviceCaps(dc, VERTRES);
     const int blocks = r->traceCount / kPrintRows + 1;
-    auto newPage = [&] {
-        if (EndPage(dc) > 0) StartPage(dc);
-    };
+    auto newPage = [&] { return EndPage(dc) > 0 && StartPage(dc) > 0; };
     for (int k = 0; k < blocks; ++k) {
         const int first = k * kPrintRows;
         if (first >= r->traceCount && k > 0) break;
-        if (k > 0 && (k - 1) % 5 == 0) newPage();
+        if (k > 0 && (k - 1) % 5 == 0 && !newPage()) return;
         const int left = k == 0 ? W - W / 5 : ((k - 1) % 5) * (W / 5);
         const int saved = SaveDC(dc);
         SetMapMode(dc, MM_ANISOTROPIC);

@@ -39,6 +39,12 @@ struct PrintState {
 
 void ErrorMessage(const char* text) { MessageBox(GetHWNDFrame(), text, "Printing Error", MB_ICONHAND); }
 
+// "Unable to print!" with the printer's own reason when it gives one (the file and why).
+void PrintFailed(HDC dc) {
+    const std::string why = PrintFailure(dc);
+    ErrorMessage(why.empty() ? "Unable to print!" : ("Unable to print!\n" + why).c_str());
+}
+
 // The application's messages while the printer works. A quit is taken from the queue only to
 // be posted again once the job is over.
 UINT PumpPrintMessages() {
@@ -137,13 +143,17 @@ void PrintJob(HWND frame, HDC dc) {
         DOCINFO di;
         di.lpszDocName = name.c_str();
         if (StartDoc(dc, &di) <= 0) {
-            ErrorMessage("Unable to print!");
+            PrintFailed(dc);
         } else {
             if (StartPage(dc) > 0) SendMessage(frame, kMsgRender, WPARAM(dc), 0);
-            if (EndPage(dc) <= 0 || g_print.abort)
+            if (g_print.abort) {
                 AbortDoc(dc);
-            else
-                EndDoc(dc);
+            } else if (EndPage(dc) <= 0) {
+                PrintFailed(dc);
+                AbortDoc(dc);
+            } else if (EndDoc(dc) <= 0) {
+                PrintFailed(dc);
+            }
         }
     }
     if (host) EnableWindow(host, TRUE);

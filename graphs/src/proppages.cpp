@@ -71,7 +71,7 @@ void UpdateCurrent(HWND page) {
 
 void ShowColour(HWND page, COLORREF c) {
     g_colour.showing = true;
-    const BYTE parts[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+    const int parts[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
     for (int k = 0; k < 3; ++k) {
         if (g_colour.tracks[k]) SendMessage(g_colour.tracks[k], TBM_SETPOS, TRUE, parts[k]);
         SetDlgItemInt(page, kRed + k, parts[k], FALSE);

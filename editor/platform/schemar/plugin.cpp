@@ -3,6 +3,8 @@
 // and the routing of editor command identifiers to the active view.
 #include <dlfcn.h>
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
@@ -222,9 +224,31 @@ int SendLink(const char* service, const char* command, const char* argument) {
     return io_dde_send(service, command, argument);
 }
 
+// The file's title: its name without the folder and without the extension the dialog adds.
+std::string FileTitle(const std::string& path) {
+    std::string t = PathFileName(path);
+    if (t.size() > 4 && strcasecmp(t.c_str() + t.size() - 4, ".sch") == 0) t.resize(t.size() - 4);
+    return t;
+}
+
 std::string SaveDialog(const char* filter, const char* pattern) {
     std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
-    FileDialog dlg(FALSE, ".sch", ed_vars.basename, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
+    std::string initial = ed_vars.basename ? ed_vars.basename : "";
+    // A name the suite would refuse to open is refused here, with the reason, and asked again.
+    for (;;) {
+        FileDialog dlg(FALSE, ".sch", initial.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
+                       frame_context() ? frame_context()->window : nullptr);
+        dlg.m_filter = f;
+        if (dlg.DoModal() != IDOK) return std::string();
+        const std::string chosen = dlg.GetPathName();
+        if (CheckFileName(FileTitle(chosen).c_str())) return chosen;
+        initial = chosen;
+    }
+}
+
+std::string OpenDialog(const char* filter, const char* pattern) {
+    std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
+    FileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr,
                    frame_context() ? frame_context()->window : nullptr);
     dlg.m_filter = f;
     return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
@@ -266,6 +290,7 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     io_set_status_hook(SetStatusFromCore);
     set_output_sink(OutputLine);
     ed_hooks().save_dialog = SaveDialog;
+    ed_hooks().open_dialog = OpenDialog;
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");
     else

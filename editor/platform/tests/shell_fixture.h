@@ -47,6 +47,7 @@ protected:
         fs::create_directories(env.path("lib"));
         fs::create_symlink(std::string(BRV_SHELL_TEST_LIB_DIR) + "/TestProject.so", env.path("lib/TestProject.so"));
         fs::create_symlink(std::string(BRV_EDITOR_LIB_DIR) + "/Schemar.so", env.path("lib/Schemar.so"));
+        fs::create_symlink(std::string(BRV_EDITOR_LIB_DIR) + "/YQCMD.so", env.path("lib/YQCMD.so"));
         plat::SetLibraryFolder(env.path("lib"));
         shell::SetHomeDirAsker([this](std::string& d) {
             d = home;

@@ -9,13 +9,13 @@ namespace plat {
 
 enum : UINT { CF_TEXT = 1, CF_DIB = 8 };
 
-PLAT_API BOOL OpenClipboard(HWND owner);
+[[nodiscard]] PLAT_API BOOL OpenClipboard(HWND owner);
 PLAT_API BOOL EmptyClipboard();
 // The text becomes the clipboard's (only while it is open).
-PLAT_API BOOL SetClipboardText(const char* text);
+[[nodiscard]] PLAT_API BOOL SetClipboardText(const char* text);
 // A block of a format, copied (only while the clipboard is open). A packed device-independent
 // bitmap (CF_DIB: header, colour table, rows) also goes to the desktop as a picture.
-PLAT_API BOOL SetClipboardData(UINT format, const void* data, size_t size);
+[[nodiscard]] PLAT_API BOOL SetClipboardData(UINT format, const void* data, size_t size);
 PLAT_API BOOL CloseClipboard();
 PLAT_API std::string GetClipboardText();
 // The block last put on the clipboard in that format by this process (empty when none).

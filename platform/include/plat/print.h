@@ -16,7 +16,7 @@ struct DOCINFO {
 // print folder); the page is widthMm x heightMm at dpi dots per inch (Letter at 300 when not
 // given). GetDeviceCaps answers the page's pixels and the dpi. The texts drawn on a page also
 // go into the file as text, unseen over the page's picture, so that readers find them.
-PLAT_API HDC CreatePrinterDC(const char* pdfPath, int widthMm = 216, int heightMm = 279, int dpi = 300);
+[[nodiscard]] PLAT_API HDC CreatePrinterDC(const char* pdfPath, int widthMm = 216, int heightMm = 279, int dpi = 300);
 PLAT_API bool IsPrinterDC(HDC dc);
 // The default printer of the layer, named "PDF": each document it prints becomes a PDF file
 // in the print folder (BREVINOR_PRINT_DIR, else "PDF" in the home folder), named after the
@@ -32,19 +32,22 @@ inline constexpr const char* kDefaultPrinter = "PDF";
 PLAT_API std::string PrintFolder();
 // A printer context of the default printer (device "PDF"), its page turned by the settings;
 // null for any other device.
-PLAT_API HDC CreateDC(const char* driver, const char* device, const char* output, const DEVMODE* settings);
+[[nodiscard]] PLAT_API HDC CreateDC(const char* driver, const char* device, const char* output,
+                                    const DEVMODE* settings);
 // The routine a printer context calls with 0 at every page, so that the program can keep its
 // windows alive and the user can cancel: its FALSE aborts the document.
 using ABORTPROC = BOOL (*)(HDC, int);
 PLAT_API int SetAbortProc(HDC dc, ABORTPROC proc);  // positive when set
 // Positive when started; SP_ERROR (-1) on failure (the file cannot be made, no page open).
-PLAT_API int StartDoc(HDC dc, const DOCINFO* info);
-PLAT_API int StartPage(HDC dc);  // a fresh white page
-PLAT_API int EndPage(HDC dc);
-PLAT_API int EndDoc(HDC dc);
+[[nodiscard]] PLAT_API int StartDoc(HDC dc, const DOCINFO* info);
+[[nodiscard]] PLAT_API int StartPage(HDC dc);  // a fresh white page
+[[nodiscard]] PLAT_API int EndPage(HDC dc);
+[[nodiscard]] PLAT_API int EndDoc(HDC dc);
 PLAT_API int AbortDoc(HDC dc);  // the file is removed
 // The pages written so far in the current or last document.
 PLAT_API int PrintedPageCount(HDC dc);
+// Why the last StartDoc or EndPage failed ("the file", "the reason"), empty when it did not.
+PLAT_API std::string PrintFailure(HDC dc);
 constexpr int SP_ERROR = -1;
 
 // The print dialog: where the pages go. Flags as the common dialog's; PD_RETURNDEFAULT asks

@@ -11,6 +11,7 @@
 
 #include "app/app_internal.h"
 #include "plat/app/dock.h"
+#include "plat/app/treeview.h"
 #include "plat/gdi.h"
 
 namespace plat {
@@ -685,6 +686,7 @@ void FillColour(HDC dc, const RECT& r, COLORREF c) {
 
 void RegisterCommonControls() {
     RegisterStandardControls();
+    RegisterTreeViewControl();
     const struct {
         const char* name;
         WNDPROC proc;

@@ -1,12 +1,17 @@
 // Printer contexts that write PDF files: each page is an image at the printer's resolution,
 // drawn with the exact raster operations of every context, and goes into the file when it
 // ends. A document that is aborted, or whose context goes before it ends, leaves no file.
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QDir>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +38,7 @@ struct PrintJob {
     std::unique_ptr<QPainter> painter;
     std::string writing;  // the file of the document being written
     QImage page;          // the page being drawn, null outside a page
+    std::string failure;  // why the file could not be written, for the caller's message
     int pages = 0;
     bool inDoc = false;
 };
@@ -147,6 +153,18 @@ int StartDoc(HDC dc, const DOCINFO* info) {
         if (!QDir().mkpath(QString::fromStdString(folder))) return SP_ERROR;
         j->writing = folder + "/" + FileNameOf(info ? info->lpszDocName : nullptr) + ".pdf";
     }
+    // The writer opens the file only at the first page and says nothing of why it could not:
+    // the file is tried here, so that a folder that takes no file is told at once with its cause.
+    j->failure.clear();
+    const bool existed = ::access(j->writing.c_str(), F_OK) == 0;
+    const int fd = ::open(j->writing.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) {
+        j->failure = j->writing + ": " + std::strerror(errno);
+        j->writing.clear();
+        return SP_ERROR;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(j->writing.c_str());
     j->writer = std::make_unique<QPdfWriter>(QString::fromStdString(j->writing));
     j->writer->setResolution(j->dpi);
     j->writer->setPageSize(QPageSize(QSizeF(j->widthMm, j->heightMm), QPageSize::Millimeter));
@@ -176,10 +194,12 @@ int EndPage(HDC dc) {
     if (!j->painter) {
         j->painter = std::make_unique<QPainter>();
         if (!j->painter->begin(j->writer.get())) {
+            j->failure = j->writing + ": the file could not be written";
             CloseWriter(j, false);
             return SP_ERROR;
         }
     } else if (!j->writer->newPage()) {
+        j->failure = j->writing + ": the file could not be written";
         CloseWriter(j, false);
         return SP_ERROR;
     }
@@ -202,7 +222,8 @@ int EndPage(HDC dc) {
 int EndDoc(HDC dc) {
     PrintJob* j = JobOf(dc);
     if (!j || !j->inDoc) return SP_ERROR;
-    if (!j->page.isNull()) EndPage(dc);
+    // A last page that cannot be written closes the job, which the answer below then reports.
+    if (!j->page.isNull()) (void)EndPage(dc);
     const bool any = j->pages > 0 && j->painter;
     CloseWriter(j, any);
     return any ? 1 : SP_ERROR;
@@ -218,6 +239,11 @@ int AbortDoc(HDC dc) {
 int PrintedPageCount(HDC dc) {
     PrintJob* j = JobOf(dc);
     return j ? j->pages : 0;
+}
+
+std::string PrintFailure(HDC dc) {
+    PrintJob* j = JobOf(dc);
+    return j ? j->failure : std::string();
 }
 
 }  // namespace plat

@@ -187,8 +187,17 @@ enum : UINT {
     LVM_GETCOLUMNWIDTH = 0x101D,
     LVM_SETCOLUMNWIDTH = 0x101E,
     LVM_GETITEMTEXT = 0x102D,
-    LVM_SETITEMTEXT = 0x102E
+    LVM_SETITEMTEXT = 0x102E,
+    LVM_GETNEXTITEM = 0x100C,
+    LVM_ENSUREVISIBLE = 0x1013,
+    LVM_SETITEMSTATE = 0x102B,
+    LVM_GETITEMSTATE = 0x102C
 };
+// One selected row at most (the single-selection list views of the suite's dialogs): the
+// user's choice, and LVM_SETITEMSTATE, report LVN_ITEMCHANGED to the parent.
+enum : UINT { LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2 };
+enum : UINT { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2 };
+enum : int { LVN_ITEMCHANGED = -101 };
 enum : UINT { LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8 };
 enum : UINT { LVIF_TEXT = 0x1, LVIF_PARAM = 0x4 };
 struct LVCOLUMN {
@@ -207,6 +216,19 @@ struct LVITEM {
     char* pszText = nullptr;
     int cchTextMax = 0;
     int iImage = 0;
+    LPARAM lParam = 0;
+};
+
+struct NMLISTVIEW {
+    struct {
+        HWND hwndFrom = nullptr;
+        UINT_PTR idFrom = 0;
+        int code = 0;
+    } hdr;  // the layout of NMHDR
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT uNewState = 0, uOldState = 0, uChanged = 0;
+    POINT ptAction;
     LPARAM lParam = 0;
 };
 
