@@ -129,11 +129,13 @@ void PlacePage(int tab) {
     MoveWindow(p, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
-HWND MakePage(int tab) {
+// A tab's page, made from its template when first shown; `place` fits it to the tabs' page
+// area (the frame reads the first page's own size before it does).
+HWND MakePage(int tab, bool place = true) {
     if (!g_dlg.pages[tab])
         g_dlg.pages[tab] =
             CreateDialogParam(nullptr, kTemplates[tab], g_dlg.tabs, PageProc(tab), LPARAM(&g_dlg.context));
-    PlacePage(tab);
+    if (place) PlacePage(tab);
     return g_dlg.pages[tab];
 }
 
@@ -162,7 +164,7 @@ void CreateFrame(HWND d) {
     g_dlg.tabs = CreateWindowEx(0, kTabsClass, labels.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 100, d,
                                 reinterpret_cast<HMENU>(std::intptr_t(kTabsId)), nullptr, nullptr);
     if (!g_dlg.tabs) return;
-    HWND page0 = MakePage(0);
+    HWND page0 = MakePage(0, false);
     if (!page0) return;
     RECT pc;
     GetClientRect(page0, &pc);

@@ -229,6 +229,8 @@ void PickSwatch(HWND page, int id) {
                                                 reinterpret_cast<HMENU>(std::intptr_t(kSelection)), nullptr, nullptr);
         if (g_colour.selection) {
             SetWindowPos(g_colour.selection, HWND_BOTTOM, tl.x - 2, tl.y - 2, w, h, SWP_SHOWWINDOW);
+            // The swatch over its frame, whatever order the display made them in.
+            SetWindowPos(s, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
         ShowColour(page, kSwatchColours[k]);
     }

@@ -55,6 +55,18 @@ TEST_F(Properties, OpensOnATraceWithItsTabsAndCaption) {
     ASSERT_NE(Dlg(), nullptr);
     EXPECT_EQ(IsPropertyDlg(), 1);
     EXPECT_EQ(GetWindowTextString(Dlg()), "Trace Properties (a trace of twe...)");
+    // The frame is sized to its first page: the page and the buttons lie inside it.
+    RECT client, close, page;
+    GetClientRect(Dlg(), &client);
+    GetWindowRect(GetDlgItem(Dlg(), 2), &close);
+    GetWindowRect(Page(0), &page);
+    POINT corners[2] = {{close.right, close.bottom}, {page.right, page.bottom}};
+    for (POINT& c : corners) {
+        ScreenToClient(Dlg(), &c);
+        EXPECT_LE(c.x, client.right);
+        EXPECT_LE(c.y, client.bottom);
+    }
+    EXPECT_GT(page.right - page.left, 300);
     for (auto [tab, enabled] : {std::pair{0, 1}, {1, 0}, {2, 1}, {3, 0}})
         EXPECT_EQ(SendMessage(Tabs(), TABM_ISENABLED, WPARAM(tab), 0), enabled) << tab;
     // Retargeted to the title: the font tab opens, the line-style tab closes.
