@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <fstream>
 #include <sstream>
@@ -379,5 +381,43 @@ TEST_F(SchemarOnScreen, PrintingWhereNoFileCanBeMadeSaysSo) {
         EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
         EXPECT_FALSE(fs::exists(target));
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_print_refused.png");
+    });
+}
+
+// Window > Tile Horizontally: the frames lie one under the other, none over another's title
+// bar, the last one ending where the document area ends, above Program Messages.
+TEST_F(SchemarOnScreen, TiledWindowsCoverNoneOfEachOther) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenNow(d, "amp.sch"), nullptr);
+        ASSERT_NE(OpenNow(d, "top.sch"), nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&Window", "Tile &Horizontally"));
+        std::string why;
+        const bool tiled = d.wait_ui([&] {
+            QMdiArea* area = nullptr;
+            for (QWidget* w : QApplication::allWidgets())
+                if ((area = qobject_cast<QMdiArea*>(w)) && area->isVisible()) break;
+            if (!area) return false;
+            const QList<QMdiSubWindow*> subs = area->subWindowList();
+            const QRect inside = area->viewport()->rect();
+            why.clear();
+            int shown = 0;
+            for (int i = 0; i < subs.size(); ++i) {
+                if (!subs[i]->isVisible()) continue;
+                ++shown;
+                if (!inside.contains(subs[i]->geometry())) why += "a frame leaves the area; ";
+                for (int j = i + 1; j < subs.size(); ++j)
+                    if (subs[j]->isVisible() && subs[i]->geometry().intersects(subs[j]->geometry()))
+                        why += "two frames overlap; ";
+            }
+            RECT pane{};
+            if (Frame()->OutputPane()) GetWindowRect(Frame()->OutputPane()->m_hWnd, &pane);
+            const QRect onScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+            if (onScreen.intersects(QRect(pane.left, pane.top, pane.width(), pane.height())))
+                why += "the area runs under Program Messages; ";
+            return shown >= 2 && why.empty();
+        });
+        EXPECT_TRUE(tiled) << why;
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_tiled.png");
     });
 }
