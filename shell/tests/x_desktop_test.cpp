@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include <optional>
 
 #include "brevinor.h"
+#include "errlog.h"
 #include "homedir.h"
 #include "mainfrm.h"
 #include "plat/app.h"
@@ -513,4 +515,52 @@ TEST_F(ShellOnDisplay, AFileOnTheCommandLineOpensWithoutQuickStart) {
             Quit(d);
         },
         [&] { RunProgram({env->path("work/amp.sch")}, &exitCode); }, 30000);
+}
+
+// The Error Log, shown by the text it gets, has one vertical and one horizontal scroll bar.
+TEST_F(ShellOnDisplay, TheErrorLogHasOneSetOfScrollBars) {
+    Prepared();
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            d.on_ui([] {
+                std::string text;
+                for (int i = 0; i < 80; ++i) text += "error line " + std::to_string(i) + " of a long report\n";
+                SendMessage(GetMainHwnd(), WM_SHELL_LOG_TEXT, 0, LPARAM(text.c_str()));
+            });
+            int vertical = 0, horizontal = 0;
+            EXPECT_TRUE(d.wait_ui([&] {
+                auto* frame = dynamic_cast<CMainFrame*>(GetMainWnd());
+                CErrorLogFrame* pane = frame ? frame->ErrorLogPane() : nullptr;
+                RECT r{};
+                if (!pane || !IsWindowVisible(pane->m_hWnd) || !GetWindowRect(pane->m_hWnd, &r)) return false;
+                const QRect area(r.left, r.top, r.width(), r.height());
+                vertical = horizontal = 0;
+                // A window's own scroll bars, and scroll-bar controls.
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* bar = qobject_cast<QScrollBar*>(w); bar && bar->isVisible())
+                        if (area.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+                            ++(bar->orientation() == Qt::Vertical ? vertical : horizontal);
+                struct Count {
+                    int *v, *h;
+                } count{&vertical, &horizontal};
+                EnumChildWindows(
+                    pane->m_hWnd,
+                    [](HWND c, LPARAM lp) -> BOOL {
+                        char cls[32] = "";
+                        GetClassName(c, cls, sizeof cls);
+                        auto* n = reinterpret_cast<Count*>(lp);
+                        if (std::string(cls) == kScrollBarClass && IsWindowVisible(c))
+                            ++*((GetWindowLong(c, GWL_STYLE) & SBS_VERT) ? n->v : n->h);
+                        return TRUE;
+                    },
+                    LPARAM(&count));
+                return vertical > 0;
+            }));
+            EXPECT_EQ(vertical, 1);
+            EXPECT_LE(horizontal, 1);
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_error_log.png");
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 20000);
 }
