@@ -590,7 +590,7 @@ BOOL CBrevinor::ShellPromptFileName(std::string& fileName, UINT titleId, DWORD f
     const std::intptr_t r = dlg.DoModal();
     fileName = dlg.GetPathName();
     const int offset = dlg.GetFileOffset();
-    if (r == IDOK && offset >= 1 && offset <= 259) {
+    if (r == IDOK && offset >= 1) {
         m_strFileOpenPath = fileName.substr(0, size_t(offset));
         if (!tmpl) m_nFilterIndex = dlg.m_filterIndex;
         WriteProfileString("Brevinor", "FileOpenPath", m_strFileOpenPath.c_str());

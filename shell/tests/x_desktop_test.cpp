@@ -564,3 +564,38 @@ TEST_F(ShellOnDisplay, TheErrorLogHasOneSetOfScrollBars) {
         },
         [&] { RunProgram({}, &exitCode); }, 20000);
 }
+
+// Paths longer than Windows allowed open, from File > Open and from ":open" in the command line.
+TEST_F(ShellOnDisplay, LongPathsOpenFromTheDialogAndTheCommandLine) {
+    Prepared();
+    std::string dir = "work";
+    while (env->path(dir).size() < 270) dir += "/a_rather_long_folder_name_for_a_design";
+    env->writeFile(dir + "/one.sch", "x");
+    env->writeFile(dir + "/two.sch", "x");
+    const std::string one = env->path(dir + "/one.sch"), two = env->path(dir + "/two.sch");
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            const int before = d.query<int>([] { return GetApp()->GetOpenDocumentCount(); });
+            ASSERT_TRUE(ClickMenu(d, "&File", "&Open...\tCtrl+O"));
+            ASSERT_TRUE(d.wait_ui([] { return ShownFileDialog() != nullptr; }));
+            ASSERT_TRUE(d.wait_window("Open"));
+            d.type(one);
+            d.key("Return");
+            EXPECT_TRUE(d.wait_ui([&] { return GetApp()->GetOpenDocumentCount() == before + 1; })) << "not opened";
+            EXPECT_FALSE(d.find_window("not found"));
+            // The command line of Program Messages takes the whole command.
+            HWND edit = d.query<HWND>([] {
+                auto* frame = dynamic_cast<CMainFrame*>(GetMainWnd());
+                return frame && frame->OutputPane() ? frame->OutputPane()->CommandLine() : HWND{};
+            });
+            ASSERT_TRUE(d.click_hwnd(edit));
+            d.type(":open " + two);
+            d.key("Return");
+            EXPECT_TRUE(d.wait_ui([&] { return GetApp()->GetOpenDocumentCount() == before + 2; })) << "not opened";
+            EXPECT_FALSE(d.query<bool>([] { return QApplication::activeModalWidget() != nullptr; })) << "a box came";
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_long_paths.png");
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 30000);
+}
