@@ -126,7 +126,11 @@ void CCommandDialog::OnCancel() {
 void CCommandDialog::HoldOutputFile() {
     if (m_holdingOutputFile) return;
     m_outputFileWasOn = OutputFileOn();
-    if (!m_outputFileWasOn) IniWriteString("GlobalSettings", "OutputFile", "TRUE");
+    // The simulator reports the end of its runs to command mode only while OutputFile is on.
+    if (!m_outputFileWasOn && !IniWriteString("GlobalSettings", "OutputFile", "TRUE"))
+        Echo(
+            "OutputFile cannot be switched on in the settings file: the simulator will not tell command mode when "
+            "a run ends.");
     m_holdingOutputFile = true;
 }
 
@@ -136,7 +140,8 @@ void CCommandDialog::ReleaseOutputFileWhenIdle() {
 }
 
 void CCommandDialog::ReleaseOutputFile() {
-    if (m_holdingOutputFile && !m_outputFileWasOn) IniWriteString("GlobalSettings", "OutputFile", "FALSE");
+    if (m_holdingOutputFile && !m_outputFileWasOn && !IniWriteString("GlobalSettings", "OutputFile", "FALSE"))
+        Echo("OutputFile cannot be switched off again in the settings file.");
     m_holdingOutputFile = false;
 }
 

@@ -201,7 +201,8 @@ BOOL CBrevinor::InitInstance() {
         }
 
     const std::string work = GetProfileString("Brevinor", "WorkPath", "");
-    if (!work.empty()) SetCurrentDirectory(work.c_str());
+    // A work folder that is gone leaves the program in the folder it started in.
+    if (!work.empty()) (void)SetCurrentDirectory(work.c_str());
     m_strFileOpenPath = GetProfileString("Brevinor", "FileOpenPath", "");
     if (m_strFileOpenPath.empty()) m_strFileOpenPath = work;
     m_nFilterIndex = int(GetProfileInt("Brevinor", "FileFilter", 0));

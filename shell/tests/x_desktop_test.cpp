@@ -207,16 +207,8 @@ TEST_F(ShellOnDisplay, FirstStartIsClickedThroughToTheMainWindow) {
             EXPECT_GT(d.stack_index(qs->id), d.stack_index(main->id));
             ASSERT_TRUE(d.click_dlg_item(Find(d, "Quick Start"), 25797));  // "&Close"
             ASSERT_TRUE(d.wait_no_window("Quick Start"));
-            // The fresh session wants the project manager, which this build has not: its box.
-            for (int i = 0; i < 75; ++i) {
-                bool box = false;
-                for (const xdrv::XWindow& w : d.clients()) box = box || (w.title == "Brevinor" && w.id != main->id);
-                if (box) {
-                    d.key("Return");
-                    break;
-                }
-                d.settle(40);
-            }
+            // The fresh session opens in the project manager: its project window is registered.
+            EXPECT_TRUE(d.wait_ui([] { return GetMainHwnd() && GetProp(GetMainHwnd(), "Project"); }));
             if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_first_start.png");
             Quit(d);
         },

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "plat/export.h"
+#include "plat/paths.h"
+#include "plat/savefile.h"
 #include "pnl/pnl.h"
 
 namespace fs = std::filesystem;
@@ -108,10 +110,7 @@ private:
 };
 
 bool WriteFile(const std::string& path, const std::string& text) {
-    FILE* f = xxfopen(path.c_str(), "w");
-    if (!f) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    return plat::SaveFileContents(plat::ResolvePath(path), text);
 }
 
 bool Below(const std::string& path, const std::string& location) {
@@ -130,8 +129,7 @@ int CopyFiles(const std::vector<ListedSchematic>& listed, const std::string& tar
     auto copy = [&](const std::string& file) {
         if (!done.insert(file).second || (location && !Below(file, location))) return;
         const fs::path to = fs::path(target) / fs::path(file).filename();
-        fs::copy_file(file, to, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
+        if (plat::SaveFileCopy(file, to.string()) != 0) {
             xxerror('e', "could not copy %s to %s", file.c_str(), to.string().c_str());
             ++failed;
         }

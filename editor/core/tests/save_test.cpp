@@ -5,6 +5,7 @@
 #include "dbtest_util.h"
 #include "faults.h"
 #include "wrsch.h"
+#include "wrsym.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ protected:
     static std::string write_string() {
         char* full = nullptr;
         const fs::path p = fs::temp_directory_path() / ("edsave_" + std::to_string(::getpid()) + ".sch");
-        write_sch(p.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0);
+        EXPECT_NE(write_sch(p.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0),
+                  WRITE_CANT_WRITE);
         nu_free(full);
         std::string t = slurp(p);
         fs::remove(p);
@@ -144,6 +146,16 @@ TEST_F(Save, EarlierFileSurvivesAKillASizeLimitAndAFullDevice) {
     EXPECT_EQ(write(), 0);
     EXPECT_EQ(brvtest::ReadAll(target), design);
     EXPECT_EQ(brvtest::CountTemporaries(dev.path()), 0);
+}
+
+TEST_F(Save, SymbolFileLosesNothing) {
+    ASSERT_EQ(load(data() + "/hier.sch"), DB_DONE);
+    brvtest::FullFolder dev(256);
+    const std::string stem = dev.file("hier");
+    brvtest::WriteAll(stem + ".sym", "[symbol2]\nearlier\n");
+    brvtest::ExpectFaultsLoseNothing(dev, stem + ".sym", [&] {
+        return write_symbol_from_design(stem.c_str(), 0, 0, 64, 96, ed_design.objects) == 0;
+    });
 }
 
 }  // namespace

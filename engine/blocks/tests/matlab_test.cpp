@@ -63,7 +63,7 @@ protected:
     // The engine started again, so that it registers the folder's models.
     void restart() {
         g_blk_msgs.clear();
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
         ASSERT_EQ(SysInitializeEngine(dir.c_str(), blk_collect), 1);
         rf_install();
         blk_install();

@@ -358,10 +358,10 @@ bool fail(ElementRecord* e, int number) {
 // The libraries, the engine and the model path, as the first call after an opening needs them.
 bool ready(ElementRecord* e) {
     if (g_mat.path_set > 0) return true;
-    if (!g_mat.bound && !(mat_load_libraries() && mat_bind_entry_points())) return fail(e, 212);
+    if (!g_mat.bound && !(mat_load_libraries() && mat_bind_entry_points())) return fail(e, EM_MATLAB_LIBRARY);
     if (!g_mat.open) {
         g_mat.engine = g_mat.fn.engOpen(nullptr);
-        if (!g_mat.engine) return fail(e, 213);
+        if (!g_mat.engine) return fail(e, EM_MATLAB_ENGINE);
         g_mat.open = true;
         g_mat.globals_declared = false;
     }
@@ -788,10 +788,10 @@ void MatLab_Call(ElementRecord* e) {
     auto* h = static_cast<Holder*>(e->block);
     if (!h) {
         void* room = eng_calloc(1, sizeof(Holder));
-        if (!room) return (void)fail(e, 62);
+        if (!room) return (void)fail(e, EM_OUT_OF_MEMORY);
         h = new (room) Holder;
         e->block = h;
-        if (!first_call(e, h)) return (void)fail(e, 62);
+        if (!first_call(e, h)) return (void)fail(e, EM_OUT_OF_MEMORY);
     } else {
         g_mat.fn.mxGetPr(h->status)[0] = 2;
     }
@@ -816,13 +816,13 @@ int mat_functional_step(ElementRecord* e) {
     eval("global CNT");
     eval(h->call);
     mxArray* q = get("QSTATE");
-    if (!q) return fail(e, 215);
+    if (!q) return fail(e, EM_MATLAB_NULL);
     destroy(h->qstate);
     h->qstate = q;
     mxArray* st = get("status_out");
     const double status = first_value(st, 0);
     destroy(st);
-    if (status == 1) return fail(e, 214);
+    if (status == 1) return fail(e, EM_MATLAB_CALCULATION);
     if (status == 2) {
         if (e->inputs > 0 && !all_inputs_ended(e)) {
             e->state |= ST_WAITING;
@@ -833,7 +833,7 @@ int mat_functional_step(ElementRecord* e) {
         }
         return 0;
     }
-    if (status != 0) return fail(e, 216);
+    if (status != 0) return fail(e, EM_MATLAB_PARAMETER);
     if ((e->flags & EF_SOURCE) && e->inputs == 0) {
         mxArray* samp = get("SOURCE_SAMP");
         const double want = first_value(samp, 0);
@@ -847,7 +847,7 @@ int mat_functional_step(ElementRecord* e) {
         back[k] = get(names[k]);
         if (!back[k]) {
             for (mxArray*& a : back) destroy(a);
-            return fail(e, 215);
+            return fail(e, EM_MATLAB_NULL);
         }
     }
     for (int i = 0; i < e->inputs; ++i) {
@@ -889,7 +889,7 @@ int mat_electrical_step(ElementRecord* e) {
     mxArray* st = get("status_out");
     const double status = first_value(st, 0);
     destroy(st);
-    if (status == 1) fail(e, 214);
+    if (status == 1) fail(e, EM_MATLAB_CALCULATION);
     const int n = e->nodes;
     std::memset(e->response, 0, sizeof(Cd) * n * n);
     std::memset(e->noise, 0, sizeof(Cd) * n * n);
@@ -897,7 +897,7 @@ int mat_electrical_step(ElementRecord* e) {
     const int code = status >= 0 && status <= 6 && status == std::floor(status) ? static_cast<int>(status) : -1;
     int rep = code >= 0 && code != 1 ? kRepr[code] : 0;
     if (code < 0 || code == 1) {
-        if (code < 0) fail(e, 216);
+        if (code < 0) fail(e, EM_MATLAB_PARAMETER);
         rep = 0;
     }
     mxArray* q = get("QSTATE");
@@ -908,7 +908,7 @@ int mat_electrical_step(ElementRecord* e) {
         destroy(sig);
         destroy(noi);
         e->repr = 0;
-        return fail(e, 215);
+        return fail(e, EM_MATLAB_NULL);
     }
     destroy(h->qstate);
     h->qstate = q;

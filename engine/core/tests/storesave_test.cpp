@@ -25,10 +25,10 @@ protected:
         dir = fs::temp_directory_path() / ("jqeng_storesave_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         systems = eng_new_string_list(0);
-        eng_string_list_append(systems, "TOP", -1);
+        ASSERT_EQ(eng_string_list_append(systems, "TOP", -1), 0);
     }
     void TearDown() override {
-        fm_store_close(false);
+        EXPECT_EQ(fm_store_close(false), 0);
         eng_free_string_list(systems);
         fs::remove_all(dir);
     }
@@ -42,15 +42,15 @@ protected:
         const int r = fm_reset() || fm_build_model(systems, 0, nullptr) || fm_begin_block("TOP", nullptr, 1, names) ||
                       fm_set_point(0, nullptr) || fm_store_write(0, count, values.data(), &pos, 0, 0, 4) ||
                       fm_write_summary(nullptr, nullptr, SYS_RUN_STATE_SIZE, snapshot);
-        fm_store_close(false);
-        return r ? 1 : 0;
+        const int closed = fm_store_close(false);
+        return r || closed ? 1 : 0;
     }
     static std::vector<double> Read(const std::string& net) {
         std::vector<double> v;
         FmProbeData d{};
         if (fm_store_open(net.c_str(), true) == 0 && fm_read_probe("TOP", "", "P(X)", 0, -1, &d) == 0)
             v.assign(d.values, d.values + d.count);
-        fm_store_close(false);
+        if (fm_store_close(false) != 0) v.clear();
         return v;
     }
     static unsigned Mode(const fs::path& p) {

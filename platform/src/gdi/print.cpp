@@ -153,7 +153,8 @@ int EndPage(HDC dc) {
 int EndDoc(HDC dc) {
     PrintJob* j = JobOf(dc);
     if (!j || !j->inDoc) return SP_ERROR;
-    if (!j->page.isNull()) EndPage(dc);
+    // A last page that cannot be written closes the job, which the answer below then reports.
+    if (!j->page.isNull()) (void)EndPage(dc);
     const bool any = j->pages > 0 && j->painter;
     CloseWriter(j, any);
     return any ? 1 : SP_ERROR;
