@@ -156,7 +156,8 @@ void CBrevinor::ClearInstanceMarker() {
 
 BOOL CBrevinor::InitInstance() {
     WaitCursor wait(this);
-    m_pszHelpFilePath = PathJoin(ProgramFolder(), "brevinor.hlp");
+    // No viewer reads Windows help here: the help is a PDF document beside the program.
+    m_pszHelpFilePath = PathJoin(ProgramFolder(), "brevinor.pdf");
     if (!HasHomeDirAsker()) SetHomeDirAsker(RunHomeDirectoryDialog);
     if (!SetupHomeDirectory(m_pszExeName, &m_pszProfileName)) return FALSE;
     if (!LoadTemplateList()) return FALSE;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -590,4 +591,32 @@ TEST_F(ShellOnDisplay, LongPathsOpenFromTheDialogAndTheCommandLine) {
             Quit(d);
         },
         [&] { RunProgram({}, &exitCode); }, 30000);
+}
+
+// Every item of the Help menu opens a document of the suite's own.
+TEST_F(ShellOnDisplay, EveryHelpItemOpensADocument) {
+    Prepared();
+    const std::string opened = env->recordingOpener();
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            size_t count = 0;
+            for (const char* item : {"&Help Topics\tF1", "&Online Documentation", "&Capabilities"}) {
+                SCOPED_TRACE(item);
+                ASSERT_TRUE(ClickMenu(d, "&Help", item));
+                EXPECT_TRUE(d.wait_ui([&] { return env->lines(opened).size() > count; })) << "nothing opened";
+                EXPECT_FALSE(d.query<bool>([] { return QApplication::activeModalWidget() != nullptr; }))
+                    << "a box or a folder chooser came";
+                const std::vector<std::string> lines = env->lines(opened);
+                if (lines.size() <= count) continue;
+                count = lines.size();
+                std::ifstream pdf(lines.back());
+                std::string head(5, '\0');
+                pdf.read(head.data(), 5);
+                EXPECT_EQ(head, "%PDF-") << lines.back();
+            }
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_help.png");
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 20000);
 }

@@ -231,6 +231,9 @@ std::string FileTitle(const std::string& path) {
     return t;
 }
 
+// The main frame's message that opens the help file.
+constexpr UINT kShellHelp = 27905;
+
 std::string SaveDialog(const char* filter, const char* pattern) {
     std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
     std::string initial = ed_vars.basename ? ed_vars.basename : "";
@@ -290,6 +293,8 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     io_set_status_hook(SetStatusFromCore);
     set_output_sink(OutputLine);
     ed_hooks().save_dialog = SaveDialog;
+    // The help file is the suite's: the shell opens it, whatever the topic.
+    ed_hooks().help = [](int, int) { io_send_frame_message(kShellHelp, 0, nullptr); };
     ed_hooks().open_dialog = OpenDialog;
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");

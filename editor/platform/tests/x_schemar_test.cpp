@@ -421,3 +421,16 @@ TEST_F(SchemarOnScreen, TiledWindowsCoverNoneOfEachOther) {
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_tiled.png");
     });
 }
+
+// Help > Help Topics with a schematic open opens the suite's help, as it does without one.
+TEST_F(SchemarOnScreen, HelpTopicsOpensTheHelpWhileASchematicIsOpen) {
+    const std::string opened = env.recordingOpener();
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenNow(d, "amp.sch"), nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&Help", "&Help Topics"));
+        EXPECT_TRUE(d.wait_ui([&] { return env.lines(opened).size() == 1; })) << "nothing opened";
+        const std::vector<std::string> lines = env.lines(opened);
+        if (!lines.empty()) EXPECT_EQ(PathFileName(lines[0]), "brevinor.pdf");
+    });
+}
