@@ -434,3 +434,35 @@ TEST_F(SchemarOnScreen, HelpTopicsOpensTheHelpWhileASchematicIsOpen) {
         if (!lines.empty()) EXPECT_EQ(PathFileName(lines[0]), "brevinor.pdf");
     });
 }
+
+// A schematic opened fresh, and again after Zoom All, is wholly in view: nothing of it is
+// drawn on the view's outermost pixels, with the grid off so that only the design is drawn.
+TEST_F(SchemarOnScreen, ASchematicIsWhollyInViewWhenOpenedAndAfterZoomAll) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        for (const char* name : {"lev_top.sch", "sys_top.sch", "amp.sch"}) {
+            SCOPED_TRACE(name);
+            HWND v = OpenNow(d, name);
+            ASSERT_NE(v, nullptr);
+            d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM(":set gridon NO;:redraw")); });
+            // The lit pixels of the view's border, of a band three pixels wide.
+            auto lit_border = [&] {
+                const QImage shown = Picture(d, v);
+                RECT c{};
+                d.on_ui([&] { GetClientRect(v, &c); });
+                const int w = std::min<int>(c.width(), shown.width()), h = std::min<int>(c.height(), shown.height());
+                int lit = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if ((x < 3 || y < 3 || x >= w - 3 || y >= h - 3) && (shown.pixel(x, y) & 0xFFFFFF) != 0) ++lit;
+                return lit;
+            };
+            EXPECT_EQ(lit_border(), 0) << "cut when opened";
+            ASSERT_TRUE(d.click_hwnd(v));
+            d.key("shift+a");
+            EXPECT_EQ(lit_border(), 0) << "cut after Zoom All";
+            d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM(":set gridon YES")); });
+        }
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_zoom_all.png");
+    });
+}
