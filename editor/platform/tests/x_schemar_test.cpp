@@ -466,3 +466,23 @@ TEST_F(SchemarOnScreen, ASchematicIsWhollyInViewWhenOpenedAndAfterZoomAll) {
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_zoom_all.png");
     });
 }
+
+// The mouse wheel scrolls the schematic as its scroll bar does: down and back up again.
+TEST_F(SchemarOnScreen, TheMouseWheelScrollsTheView) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "top.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.key("shift+i");
+        const QImage zoomed = Picture(d, v);
+        auto position = [&] { return d.query<int>([&] { return GetScrollPos(v, SB_VERT); }); };
+        const int before = position();
+        const POINT at = OnScreenAt(d, v, 100, 100);
+        d.click(at.x, at.y, 5);  // a notch down
+        EXPECT_TRUE(d.wait_ui([&] { return GetScrollPos(v, SB_VERT) != before; })) << "the wheel did not scroll";
+        EXPECT_FALSE(Picture(d, v) == zoomed);
+        d.click(at.x, at.y, 4);  // and back up
+        EXPECT_TRUE(d.wait_ui([&] { return GetScrollPos(v, SB_VERT) == before; }));
+    });
+}
