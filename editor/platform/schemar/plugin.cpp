@@ -129,9 +129,11 @@ const ToolGroupRow kToolGroups[] = {
 #undef ROW
 
 // The seven status panes: measuring text, nominal width.
+// The panes are as wide as these texts: each is the widest its pane shows (the snap grid, the
+// widest alignment word, the visible grid).
 const char* const kPaneTexts[7] = {"(Message)",    "(0000, 0000)", "- POINT - | - CANCEL - | - UNPOINT -",
-                                   "(0000, 0000)", "Align:nn",     "Adj:nn",
-                                   "Grid:nn"};
+                                   "(0000, 0000)", "SGrid:0000",   "ORTHO",
+                                   "VGrid:0000"};
 
 class CSymbolMDITemplate : public CMixMDITemplate {
 public:

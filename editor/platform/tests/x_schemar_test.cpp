@@ -486,3 +486,32 @@ TEST_F(SchemarOnScreen, TheMouseWheelScrollsTheView) {
         EXPECT_TRUE(d.wait_ui([&] { return GetScrollPos(v, SB_VERT) == before; }));
     });
 }
+
+// Every status-bar pane of the schematic shows its whole text: no text runs past its pane.
+TEST_F(SchemarOnScreen, StatusPanesShowTheirWholeTexts) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        std::string why;
+        EXPECT_TRUE(d.wait_ui([&] {
+            StatusBar* bar = Frame()->StatusPane();
+            if (!bar || bar->GetCount() < 7) return false;
+            HDC dc = GetDC(bar->m_hWnd);
+            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            why.clear();
+            for (int i = 1; i < bar->GetCount(); ++i) {
+                const std::string text = bar->GetPaneText(i);
+                SIZE ext{};
+                GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &ext);
+                RECT r{};
+                bar->GetItemRect(i, &r);
+                if (ext.cx > r.width() - 8) why += "'" + text + "' is cut; ";
+            }
+            SelectObject(dc, old);
+            ReleaseDC(bar->m_hWnd, dc);
+            return why.empty();
+        })) << why;
+    });
+}
