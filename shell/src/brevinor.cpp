@@ -175,7 +175,8 @@ BOOL CBrevinor::InitInstance() {
     SetStatusSink([](const std::string& text) {
         if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SETMESSAGESTRING, 0, LPARAM(text.c_str()));
     });
-    StartInstanceServer([] {
+    // Without the server a second start runs beside this one instead of raising it.
+    (void)StartInstanceServer([] {
         HWND main = GetMainHwnd();
         if (!main) return;
         if (IsIconic(main)) plat::ShowWindow(main, SW_RESTORE);

@@ -142,10 +142,10 @@ protected:
         std::string profile;
         ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
         SetHomeDirAsker(nullptr);
-        WriteProfileText(profile, "Brevinor", "SkipSplash", "1");
-        WriteProfileText(profile, "Quick Start", "Initialize", "0");
-        WriteProfileText(profile, "Template List", "Template1", kProjectEntry);
-        WriteProfileText(profile, "Template List", "Template2", kTestEntry);
+        EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "SkipSplash", "1"));
+        EXPECT_TRUE(WriteProfileText(profile, "Quick Start", "Initialize", "0"));
+        EXPECT_TRUE(WriteProfileText(profile, "Template List", "Template1", kProjectEntry));
+        EXPECT_TRUE(WriteProfileText(profile, "Template List", "Template2", kTestEntry));
     }
     void TearDown() override {
         SetHomeDirAsker(nullptr);
@@ -464,10 +464,11 @@ TEST_F(ShellOnDisplay, AFileOnTheCommandLineOpensWithoutQuickStart) {
     fs::create_symlink(BRV_BINARY_DIR "/lib/Splash.so", env->path("lib/Splash.so"));
     SetLibraryFolder(env->path("lib"));
     const std::string profile = env->path("home/brv/brevinor.ini");
-    WriteProfileText(profile, "Brevinor", "SkipSplash", "0");
-    WriteProfileText(profile, "Quick Start", "Initialize", "1");
-    WriteProfileText(profile, "Template List", "Template1",
-                     "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,Project.DLL,,EOP");
+    EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "SkipSplash", "0"));
+    EXPECT_TRUE(WriteProfileText(profile, "Quick Start", "Initialize", "1"));
+    EXPECT_TRUE(
+        WriteProfileText(profile, "Template List", "Template1",
+                         "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,Project.DLL,,EOP"));
     env->writeFile("work/amp.sch", "x");
     xdrv::RunScript(
         [&](xdrv::Driver& d) {
