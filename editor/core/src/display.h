@@ -34,6 +34,8 @@ int display_override();
 
 // One object, in its own colours (-1) or in one colour for everything drawn.
 void display_object(Canvas* c, DesignObject* obj, int colour);
+// The box of everything the display draws of the objects, texts and properties included.
+bool drawn_extents(DesignObject* list, DbBox* box);
 void display_area(Canvas* c, DesignObject* list, int x1, int y1, int x2, int y2);
 void display_selection(Canvas* c);
 void display_selection_list(Canvas* c, DesignObject* first, int colour);

@@ -129,9 +129,11 @@ const ToolGroupRow kToolGroups[] = {
 #undef ROW
 
 // The seven status panes: measuring text, nominal width.
+// The panes are as wide as these texts: each is the widest its pane shows (the snap grid, the
+// widest alignment word, the visible grid).
 const char* const kPaneTexts[7] = {"(Message)",    "(0000, 0000)", "- POINT - | - CANCEL - | - UNPOINT -",
-                                   "(0000, 0000)", "Align:nn",     "Adj:nn",
-                                   "Grid:nn"};
+                                   "(0000, 0000)", "SGrid:0000",   "ORTHO",
+                                   "VGrid:0000"};
 
 class CSymbolMDITemplate : public CMixMDITemplate {
 public:
@@ -231,6 +233,9 @@ std::string FileTitle(const std::string& path) {
     return t;
 }
 
+// The main frame's message that opens the help file.
+constexpr UINT kShellHelp = 27905;
+
 std::string SaveDialog(const char* filter, const char* pattern) {
     std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
     std::string initial = ed_vars.basename ? ed_vars.basename : "";
@@ -290,6 +295,8 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     io_set_status_hook(SetStatusFromCore);
     set_output_sink(OutputLine);
     ed_hooks().save_dialog = SaveDialog;
+    // The help file is the suite's: the shell opens it, whatever the topic.
+    ed_hooks().help = [](int, int) { io_send_frame_message(kShellHelp, 0, nullptr); };
     ed_hooks().open_dialog = OpenDialog;
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");
