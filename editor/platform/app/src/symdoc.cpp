@@ -70,6 +70,8 @@ bool copy_companion_symbol(const std::string& from, const std::string& to) {
     return bool(out.flush());
 }
 
+std::string CSymbolDoc::CompanionOf(const std::string& path) const { return WithSym(path); }
+
 CSymbolDoc::CSymbolDoc() = default;
 CSymbolDoc::~CSymbolDoc() = default;
 
@@ -142,7 +144,7 @@ BOOL CSymbolDoc::OnOpenDocument(const char* path) {
     ImportProjectSearchPaths();
     if (!Document::OnOpenDocument(path)) return FALSE;
     SetPathName(path);
-    const std::string sym = WithSym(path ? path : "");
+    const std::string sym = CompanionOf(path ? path : "");
     if (Exists(sym)) m_companion = sym;
     CSymbolView* v = FirstEditorView();
     if (!v) return TRUE;
@@ -166,8 +168,8 @@ BOOL CSymbolDoc::OnSaveDocument(const char* path) {
         result = v->SaveDesign(path, 1);
     }
     m_saving = 0;
-    const std::string now = WithSym(GetPathName());
-    if (!m_companion.empty() && m_companion != now) {
+    const std::string now = CompanionOf(GetPathName());
+    if (!m_companion.empty() && !now.empty() && m_companion != now) {
         copy_companion_symbol(m_companion, now);
         m_companion = now;
     }

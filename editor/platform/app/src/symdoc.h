@@ -42,6 +42,11 @@ public:
     void WriteMargins();
     CSymbolView* FirstEditorView() const;
 
+protected:
+    // The symbol file that goes with the document's file and follows it to a new name (the
+    // ".sym" beside a schematic), or empty for none.
+    virtual std::string CompanionOf(const std::string& path) const;
+
 private:
     void OnSaveCommand() { DoFileSave(); }
     void OnSaveAsCommand() { DoSave(nullptr); }

@@ -34,6 +34,7 @@
 using namespace plat;
 
 CMixMDITemplate* CSymbolView::s_template = nullptr;
+const char* CSymbolView::s_viewClass = "SchematicView";
 int CSymbolView::s_doLock = 1;
 int CSymbolView::s_tuning = 0;
 int CSymbolView::s_notifyProject = 0;
@@ -43,7 +44,6 @@ int CSymbolView::s_printArea = 0;
 
 namespace {
 
-constexpr const char* kSchematicViewClass = "SchematicView";
 constexpr UINT_PTR kBackupTimer = 1;
 constexpr UINT kTimerPeriod = 30000;
 
@@ -111,7 +111,7 @@ CSymbolView::~CSymbolView() {
 CSymbolDoc* CSymbolView::GetDocument() const { return dynamic_cast<CSymbolDoc*>(View::GetDocument()); }
 
 BOOL CSymbolView::PreCreateWindow(CREATESTRUCT& cs) {
-    cs.lpszClass = kSchematicViewClass;
+    cs.lpszClass = s_viewClass;
     if (cs.style & WS_CHILD) cs.style |= WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL;
     return View::PreCreateWindow(cs);
 }
@@ -123,23 +123,7 @@ int CSymbolView::OnCreate(CREATESTRUCT* cs) {
     ctx_bind(m_ctx, this);
     m_ctx->design.canvas = &m_canvas;
     if (HWND p = project_window("ProjectCmdUI"); p && plat::SendMessage(p, 251, 0, 0)) editor_reparse_options();
-    if (WinApp* app = GetApp()) {
-        std::string d = app->GetProfileString("Brevinor", "~p3", "");
-        const std::size_t sep = d.find_last_of("/\\");
-        d = (sep == std::string::npos ? std::string() : d.substr(0, sep + 1)) + "bin/";
-        for (const char* sub : {"PellucaneUDM", "MarrowelUDM/compiled", "MarrowelUDM/MATLAB"})
-            run_commands((":path +" + Quoted(d + sub)).c_str());
-    }
-    io_init_view_canvas(m_hWnd, &m_canvas);
-    if (HWND p = project_window("ProjectCmdUI")) {
-        PluginNotify n{m_hWnd, SENDER_SCHEMATIC, 247, GetDocument(), 0, nullptr, 0, 0};
-        plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
-        if (const char* choice = reinterpret_cast<const char*>(n.result)) {
-            std::string c(choice, strnlen(choice, 11));
-            run_commands((":set libchoice " + Quoted(c)).c_str());
-        }
-        plat::SendMessage(p, 336, WPARAM(ed_vars.autoerc), 0);
-    }
+    StartEditing();
     VisibilityToolPaneMgr(ipc_sim_choice());
     if (!SetTimer(m_hWnd, kBackupTimer, kTimerPeriod, nullptr)) {
         MessageBox(m_hWnd, "Not enough timers available for this window.", "Error", MB_OK | MB_ICONEXCLAMATION);
@@ -160,6 +144,26 @@ int CSymbolView::OnCreate(CREATESTRUCT* cs) {
     SetScrollPos(m_hWnd, SB_VERT, m_vPos, TRUE);
     ctx_save_if_current(m_ctx);
     return 0;
+}
+
+void CSymbolView::StartEditing() {
+    if (WinApp* app = GetApp()) {
+        std::string d = app->GetProfileString("Brevinor", "~p3", "");
+        const std::size_t sep = d.find_last_of("/\\");
+        d = (sep == std::string::npos ? std::string() : d.substr(0, sep + 1)) + "bin/";
+        for (const char* sub : {"PellucaneUDM", "MarrowelUDM/compiled", "MarrowelUDM/MATLAB"})
+            run_commands((":path +" + Quoted(d + sub)).c_str());
+    }
+    io_init_view_canvas(m_hWnd, &m_canvas);
+    if (HWND p = project_window("ProjectCmdUI")) {
+        PluginNotify n{m_hWnd, SENDER_SCHEMATIC, 247, GetDocument(), 0, nullptr, 0, 0};
+        plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
+        if (const char* choice = reinterpret_cast<const char*>(n.result)) {
+            std::string c(choice, strnlen(choice, 11));
+            run_commands((":set libchoice " + Quoted(c)).c_str());
+        }
+        plat::SendMessage(p, 336, WPARAM(ed_vars.autoerc), 0);
+    }
 }
 
 void CSymbolView::OnDestroy() {
@@ -638,7 +642,7 @@ void CSymbolView::DrawPrinter(HDC dc, PrintInfo*) {
     io_set_extents(&print, x1, y1, x2, y2);
     io_load_colour_table(PrintColours(), COLOUR_TABLE_SIZE);
     io_set_draw_mode(&print, 1, 0);
-    display_area(&print, ed_design.objects, x1, y1, x2, y2);
+    display_design_area(&print, x1, y1, x2, y2);
     io_load_colour_table(colour_table(), COLOUR_TABLE_SIZE);
     io_add_print_increment(-3);
     io_set_line_width(&print, 0);

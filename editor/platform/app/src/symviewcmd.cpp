@@ -58,7 +58,11 @@ std::string FileStem(const std::string& path) {
 CSymbolView* active_editor_view() {
     auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
     MDIChildWnd* child = main ? main->MDIGetActive() : nullptr;
-    return child ? dynamic_cast<CSymbolView*>(child->GetActiveView()) : nullptr;
+    auto* v = child ? dynamic_cast<CSymbolView*>(child->GetActiveView()) : nullptr;
+    // The classes of two editor plug-ins share their names, so a cast alone does not tell them
+    // apart: a view is this editor's when its document came from this editor's template.
+    Document* d = v ? v->View::GetDocument() : nullptr;
+    return d && CSymbolView::s_template && d->GetDocTemplate() == CSymbolView::s_template ? v : nullptr;
 }
 
 void CSymbolView::NotifyProject(int code, int argument, const char* text) {
