@@ -1,8 +1,6 @@
 // The schematic editor plug-in: its entries for the shell, its document template with the
 // editor's tool groups, status panes and the shared menu built from the menu file "schemar",
 // and the routing of editor command identifiers to the active view.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 
@@ -222,24 +220,6 @@ int SendLink(const char* service, const char* command, const char* argument) {
     return io_dde_send(service, command, argument);
 }
 
-std::string SaveDialog(const char* filter, const char* pattern) {
-    std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
-    FileDialog dlg(FALSE, ".sch", ed_vars.basename, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
-                   frame_context() ? frame_context()->window : nullptr);
-    dlg.m_filter = f;
-    return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
-}
-
-// The module of this library, as the layer knows it: asked once the loader that loaded us has
-// registered it, so the handle stays live while we are loaded.
-HINSTANCE OwnModule() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&OwnModule), &info) || !info.dli_fname) return nullptr;
-    HMODULE m = LoadLibrary(info.dli_fname);
-    if (m) FreeLibrary(m);
-    return m;
-}
-
 // Process detach. When the library is unloaded its detach function runs before the static
 // objects of the library go; at the end of the process they may go first, and the sentinel
 // (made before any object of the editor, so gone after all of them) says so: the process is
@@ -254,7 +234,7 @@ struct StaticsSentinel {
 
 BRV_C_API DocTemplate* LinkSymbolDll() {
     if (!plugin_module().instance) {
-        plugin_module().instance = OwnModule();
+        plugin_module().instance = plugin_own_module();
         CSymbolFrame::SetInstanceHandle(plugin_module().instance);
         CSymbolFrame::SetDllHandle(plugin_module().instance);
     }
@@ -265,7 +245,9 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     CSymbolView::s_template = t;
     io_set_status_hook(SetStatusFromCore);
     set_output_sink(OutputLine);
-    ed_hooks().save_dialog = SaveDialog;
+    ed_hooks().save_dialog = [](const char* filter, const char* pattern) {
+        return editor_save_dialog(".sch", filter, pattern);
+    };
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");
     else

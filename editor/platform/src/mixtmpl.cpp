@@ -1,10 +1,12 @@
 #include "mixtmpl.h"
 
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <cstring>
 #include <string>
 
+#include "plat/module.h"
 #include "plat/msgbox.h"
 #include "panekit.h"
 
@@ -30,6 +32,14 @@ PluginModule& plugin_module() {
 }
 
 HINSTANCE GetPluginResourceHandle() { return plugin_module().instance; }
+
+HINSTANCE plugin_own_module() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&plugin_own_module), &info) || !info.dli_fname) return nullptr;
+    HMODULE m = LoadLibrary(info.dli_fname);
+    if (m) FreeLibrary(m);
+    return m;
+}
 
 CMixMDITemplate::CMixMDITemplate(UINT id, DocumentFactory doc, FrameFactory frame, ViewFactory view)
     : MultiDocTemplate(id, std::move(doc), std::move(frame), std::move(view)) {

@@ -14,6 +14,9 @@ struct PluginModule {
 };
 PluginModule& plugin_module();
 plat::HINSTANCE GetPluginResourceHandle();
+// The module of the plug-in this layer is linked into, as the platform knows it: asked once the
+// loader that loaded it has registered it, so the handle stays live while it is loaded.
+plat::HINSTANCE plugin_own_module();
 
 enum : plat::UINT {
     IDR_SHELL_DOCUMENT_MENU = 26625,

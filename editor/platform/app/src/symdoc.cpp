@@ -8,11 +8,13 @@
 #include <sstream>
 
 #include "cmedit.h"
+#include "edstart.h"
 #include "edmem.h"
 #include "mixtmpl.h"
 #include "plugnotify.h"
 #include "symframe.h"
 #include "symview.h"
+#include "variables.h"
 
 using namespace plat;
 
@@ -39,6 +41,14 @@ std::string Lower(std::string s) {
 }
 
 }  // namespace
+
+std::string editor_save_dialog(const char* extension, const char* filter, const char* pattern) {
+    const std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
+    FileDialog dlg(FALSE, extension, ed_vars.basename, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
+                   frame_context() ? frame_context()->window : nullptr);
+    dlg.m_filter = f;
+    return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
+}
 
 bool copy_companion_symbol(const std::string& from, const std::string& to) {
     std::ifstream in(ResolvePath(from), std::ios::binary);

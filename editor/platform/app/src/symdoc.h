@@ -52,6 +52,9 @@ private:
     void OnSaveAsCommand() { DoSave(nullptr); }
 };
 
+// The editor's save dialog for a design of the default extension: the chosen name, or empty.
+std::string editor_save_dialog(const char* extension, const char* filter, const char* pattern);
+
 // Copies the companion symbol to its new name, with the symbol's name label renamed; false
 // when the old file cannot be read or the new one cannot be written.
 bool copy_companion_symbol(const std::string& from, const std::string& to);

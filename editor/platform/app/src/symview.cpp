@@ -47,8 +47,9 @@ namespace {
 constexpr UINT_PTR kBackupTimer = 1;
 constexpr UINT kTimerPeriod = 30000;
 
-// A file that can be opened for writing, found without opening it (opening would truncate it).
-bool Writable(const std::string& path) {
+}  // namespace
+
+bool editor_file_writable(const std::string& path) {
     if (path.empty()) return false;
     const std::string p = ResolvePath(path);
     if (access(p.c_str(), F_OK) == 0) return access(p.c_str(), W_OK) == 0;
@@ -56,13 +57,12 @@ bool Writable(const std::string& path) {
     return access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
 }
 
-bool ReadOnlyFile(const std::string& path) {
+bool editor_file_read_only(const std::string& path) {
     const std::string p = ResolvePath(path);
     return access(p.c_str(), F_OK) == 0 && access(p.c_str(), W_OK) != 0;
 }
 
-// The user settings file of the shared tools, in the home directory the registry names.
-std::string ToolsSettingsFile() {
+std::string tools_settings_file() {
     HKEY key = nullptr;
     std::string home;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, KEY_READ, &key) ==
@@ -75,6 +75,8 @@ std::string ToolsSettingsFile() {
     }
     return home.empty() ? std::string("brvt85.ini") : PathJoin(home, "brvt85.ini");
 }
+
+namespace {
 
 // The colours of a printed page: paper is white, so the background is white and every colour
 // that would vanish on it prints black.
@@ -294,10 +296,10 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
         modified_before = ed_design.modified;
         CSymbolDoc* doc = GetDocument();
         if (mode == 1) {
-            if (!(ed_design.modified == 0 && path)) {
+            if (!(ed_design.modified == 0 && path) && BeforeSave(path && *path)) {
                 const std::string p = path ? path : "";
                 if (!p.empty()) {
-                    if (ReadOnlyFile(p)) {
+                    if (editor_file_read_only(p)) {
                         if (p.find("~PT") == std::string::npos && p.find("~pt") == std::string::npos)
                             run_commands(":write ");
                     } else {
@@ -322,15 +324,17 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                         plat::PostMessage(m_hWnd, WM_COMMAND, ID_SCH_FILE_SAVE_AS, 0);
                     }
                 }
+                AfterSave();
             }
         } else {
             SetEditFile(nullptr);
             if (ed_design.modified) {
                 const char* full = ed_vars.fullname && *ed_vars.fullname ? ed_vars.fullname : "(Untitled)";
-                const std::string q = std::string(full) + "\nThis schematic has changed.\n\nSave current changes?";
+                const std::string q =
+                    std::string(full) + "\nThis " + DesignWord() + " has changed.\n\nSave current changes?";
                 char output[16] = "FALSE";
                 GetPrivateProfileString("GlobalSettings", "OutputFile", "FALSE", output, 10,
-                                        ToolsSettingsFile().c_str());
+                                        tools_settings_file().c_str());
                 int answer;
                 if (std::strcmp(output, "FALSE") != 0) {
                     AbortCommand();
@@ -340,9 +344,11 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                 }
                 if (answer == IO_CANCEL) {
                     result = 0;
+                } else if (answer == IO_YES && !BeforeSave(false)) {
+                    result = 0;
                 } else if (answer == IO_YES) {
                     const std::string docpath = doc ? doc->GetPathName() : "";
-                    if (Writable(docpath))
+                    if (editor_file_writable(docpath))
                         run_commands(":write $fullname");
                     else
                         run_commands(":write");
@@ -353,6 +359,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                         if (doc && ed_vars.fullname && *ed_vars.fullname) doc->SetPathName(ed_vars.fullname);
                         result = 1;
                     }
+                    AfterSave();
                 } else {
                     result = 1;
                 }

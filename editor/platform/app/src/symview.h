@@ -111,6 +111,15 @@ protected:
     // What the editor asks of its surroundings as its view starts (search paths and the
     // project's library choice for the schematic editor).
     virtual void StartEditing();
+    // The word by which the close question names the design.
+    virtual const char* DesignWord() const { return "schematic"; }
+    // Asked before a save writes (`named`: a file name was given): false stops it. AfterSave
+    // follows every save that went ahead.
+    virtual bool BeforeSave(bool named) { return true; }
+    virtual void AfterSave() {}
+    // Every item of a popup greyed or enabled, but the shell's browser item, which the main
+    // window decides.
+    static void EnableMenuItems(plat::HMENU popup, bool grey);
     void EscapeToCore();
 
 private:
@@ -132,6 +141,13 @@ private:
     void MarginsInPixels(plat::HDC dc, int* top, int* bottom, int* left, int* right) const;
     void Replay(const Canvas* from);
 };
+
+// A file that can be opened for writing, found without opening it (opening would truncate it);
+// a file that exists and cannot be written.
+bool editor_file_writable(const std::string& path);
+bool editor_file_read_only(const std::string& path);
+// The user settings file of the shared tools, in the home directory the registry names.
+std::string tools_settings_file();
 
 // The view of the active editor frame when it is one of this editor's (another editor plug-in
 // holds views of the same classes, which its own copy of the core serves), for the frame and

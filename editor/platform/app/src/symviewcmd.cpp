@@ -404,9 +404,13 @@ void CSymbolView::OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) {
     }
     // The shell's own popups keep the states their update handlers gave them.
     if (!s_tuning && !menu_find(nullptr, popup)) return;
+    EnableMenuItems(popup, s_tuning != 0);
+}
+
+void CSymbolView::EnableMenuItems(HMENU popup, bool grey) {
     const int n = GetMenuItemCount(popup);
     for (int i = 0; i < n; ++i) {
-        UINT how = s_tuning ? UINT(MF_GRAYED) : UINT(MF_ENABLED);
+        UINT how = grey ? UINT(MF_GRAYED) : UINT(MF_ENABLED);
         if (GetMenuItemID(popup, i) == kShellBrowser)
             how = plat::SendMessage(GetMainHwnd(), kShellBrowser, 0, 0) ? UINT(MF_ENABLED) : UINT(MF_GRAYED);
         EnableMenuItem(popup, UINT(i), MF_BYPOSITION | how);
