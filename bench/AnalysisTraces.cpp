@@ -45,12 +45,17 @@ int main() {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "chain.ckt").string();
     const std::string text = netlist();
-    SysInitializeEngine(dir.c_str(), quiet);
+    if (!SysInitializeEngine(dir.c_str(), quiet)) {
+        std::printf("the engine did not start\n");
+        return 1;
+    }
     double best[3] = {1e30, 1e30, 1e30};
     int traces = 0;
     for (int round = 0; round < 3; ++round) {
-        fm_close();
-        fm_open(path.c_str());
+        if (fm_close() != 0 || fm_open(path.c_str()) != 0) {
+            std::printf("no results store\n");
+            return 1;
+        }
         auto t0 = std::chrono::steady_clock::now();
         if (SysParsing(text.c_str(), path.c_str(), quiet) != 0) {
             std::printf("the netlist was not accepted\n");
@@ -69,10 +74,11 @@ int main() {
         InitializeGraphicsStructure(report, 1);
         t0 = std::chrono::steady_clock::now();
         SysSetSourceDomainOutputType("SRC", "Sweep", "Rectangular Plot");
-        JQParseExpression("FREQ", report, 0, 99, 1, 0, quiet);
-        JQParseExpression("G", report, 0, 99, 0, 0, quiet);
-        JQParseExpression("S21 dB", report, 1, 99, 0, 0, quiet);
+        const bool built = JQParseExpression("FREQ", report, 0, 99, 1, 0, quiet) &&
+                           JQParseExpression("G", report, 0, 99, 0, 0, quiet) &&
+                           JQParseExpression("S21 dB", report, 1, 99, 0, 0, quiet);
         build = since(t0);
+        if (!built) std::printf("the traces were not built\n");
         traces = report->traceCount;
         FreeTraceVectors(report);
         for (AxisRecord* a : report->axes) FreeMem(a);
@@ -80,7 +86,7 @@ int main() {
         const double steps[3] = {parse, analysis, build};
         for (int k = 0; k < 3; ++k) best[k] = std::min(best[k], steps[k]);
     }
-    fm_close();
+    if (fm_close() != 0) std::printf("the results store did not close cleanly\n");
     SysCloseEngine();
     std::filesystem::remove_all(dir);
     const double total = best[0] + best[1] + best[2];

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     setenv("BREVINOR_CONFIG_HOME", (home / "config").c_str(), 1);
     SetRegistryFiles((home / "machine.reg").string(), (home / "config/user.reg").string());
     SetINICktFileName(nullptr);
-    SetupINIFile();
+    if (!SetupINIFile()) return 1;
 
     WinApp app("Graph Benchmark");
     auto* main = new MDIFrameWnd;

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         const int rounds = lines >= 1000000 ? 1 : 3;
         for (int r = 0; r < rounds; ++r) {
             if (!SysInitializeEngine(dir.c_str(), count_messages)) return 1;
-            fm_open(path.c_str());
+            if (fm_open(path.c_str()) != 0) return 1;
             g_messages = 0;
             auto t0 = std::chrono::steady_clock::now();
             int result = SysParsing(text.c_str(), path.c_str(), count_messages);
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                             g_messages);
                 status = 1;
             }
-            fm_close();
+            if (fm_close() != 0) status = 1;
             auto t2 = std::chrono::steady_clock::now();
             SysCloseEngine();
             auto t3 = std::chrono::steady_clock::now();

@@ -41,7 +41,7 @@ int main() {
         default: add("P1: -30DBM"); break;
         }
     }
-    eq_startup();
+    if (!eq_startup()) return 1;
     const int rounds = 5;
     double best = 1e30;
     for (int r = 0; r < rounds; ++r) {

@@ -67,9 +67,9 @@ int main() {
         for (auto& v : m) v = {0.3 * nd(rng) / n, 0.3 * nd(rng) / n};
         const double ours = ns_per_op([&] {
             work = m;
-            ma_convert(n, NPK_S, NPK_Y, work.data(), work.data(), z0.data());
-            ma_convert(n, NPK_Y, NPK_S, work.data(), work.data(), z0.data());
-            g_sink = work[0].re;
+            const int made = ma_convert(n, NPK_S, NPK_Y, work.data(), work.data(), z0.data()) +
+                             ma_convert(n, NPK_Y, NPK_S, work.data(), work.data(), z0.data());
+            g_sink = work[0].re + made;
         });
         std::vector<C> s(n * n), a(n * n), b(n * n);
         std::vector<int> piv(n);

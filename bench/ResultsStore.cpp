@@ -36,23 +36,24 @@ int main() {
 
     // The store: one system, the unnamed run, one probe.
     SysStringList* systems = eng_new_string_list(0);
-    eng_string_list_append(systems, "TOP", -1);
-    fm_store_open(net.c_str(), false);
-    fm_reset();
-    fm_build_model(systems, 0, nullptr);
     const char* names[] = {"P(X)"};
-    fm_begin_block("TOP", nullptr, 1, names);
-    fm_set_point(0, nullptr);
+    if (eng_string_list_append(systems, "TOP", -1) || fm_store_open(net.c_str(), false) || fm_reset() ||
+        fm_build_model(systems, 0, nullptr) || fm_begin_block("TOP", nullptr, 1, names) || fm_set_point(0, nullptr)) {
+        std::printf("the store could not be set up\n");
+        return 1;
+    }
     auto t0 = std::chrono::steady_clock::now();
     int64_t pos = 0;
-    for (int k = 0; k < kWrites; ++k) fm_store_write(0, kBlock, block.data(), &pos, 1e-6, 0, 8);
+    int refused = 0;
+    for (int k = 0; k < kWrites; ++k) refused += fm_store_write(0, kBlock, block.data(), &pos, 1e-6, 0, 8);
     const double store_write = seconds(t0);
+    if (refused) std::printf("the store refused %d writes\n", refused);
     t0 = std::chrono::steady_clock::now();
     FmProbeData d{};
     const int failed = fm_read_probe("TOP", "", "P(X)", 0, -1, &d);
     const double store_read = seconds(t0);
     if (failed || d.count != kBlock * kWrites) std::printf("the store did not read back what it wrote\n");
-    fm_store_close(true);
+    if (fm_store_close(true) != 0) std::printf("the store did not close cleanly\n");
     eng_free_string_list(systems);
 
     // Raw file I/O of the same bytes in the same blocks.

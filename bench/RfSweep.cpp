@@ -145,7 +145,7 @@ Run sweep(const std::string& text, const std::string& dir) {
     r.close_ms = 1e30;
     for (int round = 0; round < 3; ++round) {
         auto t0 = std::chrono::steady_clock::now();
-        fm_close();
+        if (fm_close() != 0) fail("the results store did not close");
         if (round > 0) r.close_ms = std::min(r.close_ms, since(t0) * 1e3);
         if (fm_open(path.c_str()) != 0) fail("no results store");
         if (SysParsing(text.c_str(), path.c_str(), errors) != 0) fail("netlist refused");
@@ -185,7 +185,7 @@ Run sweep(const std::string& text, const std::string& dir) {
         r.s21_network = cmod(sp[2]);
     }
     r.network = r.points / best;
-    fm_close();
+    if (fm_close() != 0) fail("the results store did not close");
     return r;
 }
 

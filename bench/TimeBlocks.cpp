@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
     };
     const auto dir = std::filesystem::temp_directory_path() / ("bench_blocks_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    SysInitializeEngine(dir.c_str(), bench_quiet);
+    if (!SysInitializeEngine(dir.c_str(), bench_quiet)) {
+        std::printf("the engine did not start\n");
+        return 1;
+    }
     std::printf("%-20s %10s %16s %16s %8s\n", "case", "samples", "engine samples/s", "peer samples/s", "ratio");
     for (const Case& c : cases) {
         const double s = run(dir, with_count(c.body, c.samples));

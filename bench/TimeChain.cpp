@@ -44,7 +44,10 @@ int main(int argc, char** argv) {
     }
     const auto dir = std::filesystem::temp_directory_path() / ("bench_chain_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    SysInitializeEngine(dir.c_str(), bench_quiet);
+    if (!SysInitializeEngine(dir.c_str(), bench_quiet)) {
+        std::printf("the engine did not start\n");
+        return 1;
+    }
     std::printf("%-10s %16s %16s %8s\n", "bits", "engine bits/s", "GNU Radio bits/s", "ratio");
     for (long bits : {100000L, 1000000L}) {
         const double rate = run(dir, bits);

@@ -15,18 +15,21 @@ inline int bench_quiet(SysMessageList*) { return 0; }
 inline double bench_time_analysis(const std::filesystem::path& dir, const char* name, const std::string& text,
                                   bool with_parse = false) {
     const std::string path = (dir / name).string();
-    fm_open(path.c_str());
+    if (fm_open(path.c_str()) != 0) {
+        std::fprintf(stderr, "no results store for %s\n", path.c_str());
+        return 0;
+    }
     auto t0 = std::chrono::steady_clock::now();
     if (SysParsing(text.c_str(), path.c_str(), bench_quiet) != 0) {
         std::fprintf(stderr, "not accepted:\n%s", text.c_str());
-        fm_close();
+        (void)fm_close();  // nothing was written
         return 0;
     }
     SysAnalysisCallbacks cb{nullptr, nullptr, bench_quiet};
     if (!with_parse) t0 = std::chrono::steady_clock::now();
     const int r = SysAnalysis(&cb);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    fm_close();
+    if (fm_close() != 0) std::fprintf(stderr, "the results store did not close cleanly\n");
     if (r != 1) std::fprintf(stderr, "the run failed:\n%s", text.c_str());
     return r == 1 ? s : 0;
 }

@@ -11,7 +11,9 @@
 #include "edpath.h"
 #include "fuzz_util.h"
 #include "plat/registry.h"
+#include "undodb.h"
 #include "variables.h"
+#include "wrsch.h"
 
 namespace fuzz {
 
@@ -27,6 +29,17 @@ inline bool EditorSetUp() {
     ed_hooks().message = [](const char*) {};
     path_lists_reset();
     return true;
+}
+
+// Once per process: the set-up above, the write state cleared and undo recording off.
+inline bool EditorTargetSetUp() {
+    static const bool ok = [] {
+        if (!EditorSetUp()) return false;
+        write_state_reset();
+        undo_set_recording(false);
+        return true;
+    }();
+    return ok;
 }
 
 }  // namespace fuzz

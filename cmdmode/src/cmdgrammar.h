@@ -12,7 +12,7 @@
 //    3 commands :                        7 option  : ","
 //    4 command  : end                    8 options :
 //    9..24 option : one option group     128 end   : ";"
-//   25..45 verb : the verbs of kVerbs    46..125 the options of kOptions
+//   25..45 verb : the verbs of Verbs()   46..125 the options of Options()
 //  126 number : INTEGER                  127 number : REAL
 //
 // Keywords compare without case. A name is a word or a text in double quotes; a number is an
@@ -22,6 +22,19 @@
 #include <vector>
 
 namespace yqcmd {
+
+// The productions by name (cmdrules.def): rule::VerbLinear is 25.
+namespace rule {
+enum : int {
+#define CMD_RULE(number, name)                               name = number,
+#define CMD_VERB(number, name, word)                         name = number,
+#define CMD_OPTION(number, name, group, key, value, literal) name = number,
+#include "cmdrules.def"
+#undef CMD_RULE
+#undef CMD_VERB
+#undef CMD_OPTION
+};
+}  // namespace rule
 
 struct Lexeme {
     enum Kind { Word, Integer, Real, Equals, Semicolon, Comma, Quote, Text, End } kind = End;
@@ -41,7 +54,7 @@ int ParseText(const std::string& text, const Reduce& reduce);
 enum class Value { Integer, Real, Number, Literal };
 struct OptionRule {
     int rule;
-    int group;  // the rule 9..24 of its option group
+    int group;  // the rule of its option group, 9..24
     const char* key;
     Value value;
     const char* literal;  // for Value::Literal

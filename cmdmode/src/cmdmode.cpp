@@ -106,8 +106,7 @@ BOOL CCommandDialog::OnInitDialog() {
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_timer = 0;
     m_commandLineMode = !m_scripts.empty();
-    m_outputFileWasOn = OutputFileOn();
-    if (!m_outputFileWasOn) IniWriteString("GlobalSettings", "OutputFile", "TRUE");
+    HoldOutputFile();
     if (m_circuitDir.empty()) {
         const std::string ini = PathJoin(LibraryFolder(), "yqcmmd.ini");
         m_circuitDir = WithSeparator(ProfileString("Circuit Path", "Path", "", ini.c_str()));
@@ -119,7 +118,32 @@ BOOL CCommandDialog::OnInitDialog() {
     return TRUE;
 }
 
-void CCommandDialog::OnCancel() { ShowWindow(SW_HIDE); }
+void CCommandDialog::OnCancel() {
+    ShowWindow(SW_HIDE);
+    ReleaseOutputFileWhenIdle();
+}
+
+void CCommandDialog::HoldOutputFile() {
+    if (m_holdingOutputFile) return;
+    m_outputFileWasOn = OutputFileOn();
+    // The simulator reports the end of its runs to command mode only while OutputFile is on.
+    if (!m_outputFileWasOn && !IniWriteString("GlobalSettings", "OutputFile", "TRUE"))
+        Echo(
+            "OutputFile cannot be switched on in the settings file: the simulator will not tell command mode when "
+            "a run ends.");
+    m_holdingOutputFile = true;
+}
+
+void CCommandDialog::ReleaseOutputFileWhenIdle() {
+    if ((m_hWnd && IsWindowVisible()) || (m_script.loaded && !m_script.atEnd)) return;
+    ReleaseOutputFile();
+}
+
+void CCommandDialog::ReleaseOutputFile() {
+    if (m_holdingOutputFile && !m_outputFileWasOn && !IniWriteString("GlobalSettings", "OutputFile", "FALSE"))
+        Echo("OutputFile cannot be switched off again in the settings file.");
+    m_holdingOutputFile = false;
+}
 
 LRESULT CCommandDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -137,7 +161,7 @@ LRESULT CCommandDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
         if (m_timer) KillTimer(m_hWnd, kGuardTimer);
         m_timer = 0;
-        if (!m_outputFileWasOn) IniWriteString("GlobalSettings", "OutputFile", "FALSE");
+        ReleaseOutputFile();
         if (GetHWNDKTITestShell() == m_hWnd) InitializeKTITools(nullptr, KTI_SLOT_COMMAND_MODE);
         break;
     default: break;
@@ -227,6 +251,7 @@ int CCommandDialog::RunScriptLines() {
     // The end of the script, or a command that ended it.
     m_script = Script{};
     m_script.atEnd = true;
+    ReleaseOutputFileWhenIdle();
     if (!m_commandLineMode) {
         const int a = MessageBox(m_hWnd, "The test is completed.\n Do you want to close the command application?", "OK",
                                  MB_YESNO);
@@ -238,14 +263,14 @@ int CCommandDialog::RunScriptLines() {
 }
 
 void CCommandDialog::RunTyped() {
-    std::string text = GetDlgItemTextString(m_hWnd, IDC_COMMAND_EDIT);
-    if (const size_t semi = text.find(';'); semi != std::string::npos)
-        text = text.substr(0, semi) + "\n";
-    else
-        text += ";\n";
+    const std::string typed = GetDlgItemTextString(m_hWnd, IDC_COMMAND_EDIT);
+    const size_t semi = typed.find(';');
+    const std::string command = typed.substr(0, semi);
+    const std::string text = command + (semi != std::string::npos ? "\n" : ";\n");
     m_waiting = false;
     if (ParseCommand(text, *this) != 0) {
-        Echo("Command '" + text + "' is not supported!");
+        // The command as the user typed it, not as the parser was handed it.
+        Echo("Command '" + command + "' is not supported!");
         return;
     }
     if (!m_waiting) Finished();
@@ -291,6 +316,7 @@ void CCommandDialog::ReleaseScript() {
     // The text goes, and nothing more is read from it.
     m_script = Script{};
     m_script.atEnd = true;
+    ReleaseOutputFileWhenIdle();
 }
 
 void CCommandDialog::Error(const std::string& text) { ErrorBox(text.c_str()); }
@@ -318,6 +344,7 @@ BRV_C_API int LoadYQCmdDll(const char* commandLine) {
         }
         LoadNewCitcuitFile(0);
         if (!commandLine) {
+            g_dialog->HoldOutputFile();
             g_dialog->ShowWindow(SW_SHOW);
             return 1;
         }
@@ -337,6 +364,7 @@ BRV_C_API int UnloadYQCmdDll(void) {
 
 BRV_C_API int ActivateBatch(void) {
     if (!g_dialog || !g_dialog->m_hWnd) return 0;
+    g_dialog->HoldOutputFile();
     g_dialog->ShowWindow(SW_SHOW);
     return 1;
 }

@@ -75,10 +75,16 @@ public:
     std::string m_lastChosen, m_circuitDir;
     bool m_commandLineMode = false;
     bool m_outputFileWasOn = true;
+    // The editors save without asking while OutputFile is on: it is on while the dialog is
+    // shown or a script runs, and put back as it was once neither holds.
+    void HoldOutputFile();
+    void ReleaseOutputFileWhenIdle();
+    void ReleaseOutputFile();
     plat::UINT_PTR m_timer = 0;
 
 private:
     bool m_waiting = false;
+    bool m_holdingOutputFile = false;
     CCommandEdit m_edit;
 };
 

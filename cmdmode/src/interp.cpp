@@ -20,16 +20,14 @@ constexpr unsigned kQueryAnalysisDialog = 1207, kStartAnalysisRun = 1222;
 int IntValue(const std::string& t) { return int(std::strtol(t.c_str(), nullptr, 10)); }
 double RealValue(const std::string& t) { return std::strtod(t.c_str(), nullptr); }
 
-// Which symbol a production reads its text from (-1: none).
-int SymbolRead(int rule) {
-    if (rule == 50) return 3;
-    if (rule == 51) return 2;
-    static const int values[] = {54, 55, 66, 73, 74, 77, 78, 81,  82,  83,  84,  87,
-                                 88, 89, 90, 91, 92, 93, 94, 101, 102, 103, 104, 105};
-    for (int v : values)
-        if (v == rule) return 2;
-    if (rule >= 112 && rule <= 125) return 2;
-    if (rule >= 25 && rule <= 125) return 0;
+// Which symbol a production reads its text from (-1: none): a verb and a literal option their
+// keyword, an option with a value the value.
+int SymbolRead(int r) {
+    if (r == rule::FileQuoted) return 3;
+    if (r == rule::FileWord) return 2;
+    if (r >= rule::VerbLinear && r <= rule::VerbSimulator) return 0;
+    for (const OptionRule& o : Options())
+        if (o.rule == r) return o.value == Value::Literal ? 0 : 2;
     return -1;
 }
 
@@ -72,81 +70,96 @@ struct Block {
 
 }  // namespace
 
-bool ApplyRule(int rule, const std::string& t, CommandRecord& r) {
-    if (rule < 1 || rule > 128) return false;
-    if (rule >= 25 && rule <= 45)
-        r.kind = rule;
-    else if (rule >= 46 && rule <= 49)
-        Set(r, &CommandRecord::mode, rule - 46, F::Mode);
-    else if (rule == 50 || rule == 51)
-        Set(r, &CommandRecord::name, t, F::Name);
-    else if (rule == 52 || rule == 53)
-        Set(r, &CommandRecord::probe, rule == 52 ? 1 : 0, F::Probe);
-    else if (rule == 54)
-        Set(r, &CommandRecord::p1, IntValue(t), F::P1);
-    else if (rule == 55)
-        Set(r, &CommandRecord::p2, IntValue(t), F::P2);
-    else if (rule == 56 || rule == 57)
-        Set(r, &CommandRecord::p3, rule - 56, F::P3);
-    else if (rule >= 58 && rule <= 61)
-        Set(r, &CommandRecord::p4, rule - 58, F::P4);
-    else if (rule >= 62 && rule <= 65)
-        Set(r, &CommandRecord::p5, rule - 62, F::P5);
-    else if (rule >= 66 && rule <= 68)
-        Set(r, &CommandRecord::p6, rule == 66 ? IntValue(t) : rule == 67 ? -1 : -2, F::P6);
-    else if (rule == 69 || rule == 70)
-        Set(r, &CommandRecord::q1, rule == 69 ? 1 : 0, F::Q1);
-    else if (rule == 71 || rule == 72)
-        Set(r, &CommandRecord::q2, rule == 71 ? 1 : 0, F::Q2);
-    else if (rule == 73 || rule == 74)
-        Set(r, &CommandRecord::p7, RealValue(t), F::P7);
-    else if (rule == 75 || rule == 76)
-        Set(r, &CommandRecord::p8, rule == 75 ? 1 : 0, F::P8);
-    else if (rule == 77 || rule == 78)
-        Set(r, &CommandRecord::p9, RealValue(t), F::P9);
-    else if (rule == 79 || rule == 80)
-        Set(r, &CommandRecord::p10, rule == 79 ? 1 : 0, F::P10);
-    else if (rule == 81)
-        Set(r, &CommandRecord::p11, IntValue(t), F::P11);
-    else if (rule == 82 || rule == 83)
-        Set(r, &CommandRecord::p12, float(RealValue(t)), F::P12);
-    else if (rule == 84)
-        Set(r, &CommandRecord::p13, IntValue(t), F::P13);
-    else if (rule == 85 || rule == 86)
-        Set(r, &CommandRecord::p14, rule == 85 ? 1 : 0, F::P14);
-    else if (rule == 87)
-        Set(r, &CommandRecord::p15, IntValue(t), F::P15);
-    else if (rule == 88)
-        Set(r, &CommandRecord::p16, IntValue(t), F::P16);
-    else if (rule == 89 || rule == 92)
-        Set(r, &CommandRecord::g1, RealValue(t), F::G1);
-    else if (rule == 90 || rule == 93)
-        Set(r, &CommandRecord::g2, RealValue(t), F::G2);
-    else if (rule == 91 || rule == 94)
-        Set(r, &CommandRecord::g3, RealValue(t), F::G3);
-    else if (rule == 95 || rule == 96)
-        Set(r, &CommandRecord::p17, rule == 95 ? 1 : 0, F::P17);
-    else if (rule == 97 || rule == 98)
-        Set(r, &CommandRecord::p18, rule == 97 ? 1 : 0, F::P18);
-    else if (rule == 99 || rule == 100)
-        Set(r, &CommandRecord::p19, rule == 99 ? 1 : 0, F::P19);
-    else if (rule == 101)
-        Set(r, &CommandRecord::p21, IntValue(t), F::P21);
-    else if (rule == 102 || rule == 103)
-        Set(r, &CommandRecord::p20, RealValue(t), F::P20);
-    else if (rule == 104)
-        Set(r, &CommandRecord::q3, RealValue(t), F::Q34);
-    else if (rule == 105)
-        Set(r, &CommandRecord::q4, IntValue(t), F::Q34);
-    else if (rule == 106 || rule == 107)
-        Set(r, &CommandRecord::p22, rule == 106 ? 1 : 0, F::P22);
-    else if (rule >= 108 && rule <= 111)
-        Set(r, &CommandRecord::p23, (rule == 108 || rule == 110) ? 1 : 0, F::P23);
-    else if (rule == 112 || rule == 113) {
+namespace {
+
+using CR = CommandRecord;
+
+// Options that set a field to 1 (on) or 0 (off).
+struct SwitchOption {
+    int on, off;
+    int CR::*field;
+    F flag;
+};
+constexpr SwitchOption kSwitches[] = {
+    {rule::ProbeOn, rule::ProbeOff, &CR::probe, F::Probe},
+    {rule::P3On, rule::P3Off, &CR::p3, F::P3},
+    {rule::Q1On, rule::Q1Off, &CR::q1, F::Q1},
+    {rule::Q2On, rule::Q2Off, &CR::q2, F::Q2},
+    {rule::P8On, rule::P8Off, &CR::p8, F::P8},
+    {rule::P10On, rule::P10Off, &CR::p10, F::P10},
+    {rule::P14On, rule::P14Off, &CR::p14, F::P14},
+    {rule::P17On, rule::P17Off, &CR::p17, F::P17},
+    {rule::P18On, rule::P18Off, &CR::p18, F::P18},
+    {rule::P19On, rule::P19Off, &CR::p19, F::P19},
+    {rule::P22On, rule::P22Off, &CR::p22, F::P22},
+};
+
+// Options whose value sets an integer field.
+struct IntegerOption {
+    int rule;
+    int CR::*field;
+    F flag;
+};
+constexpr IntegerOption kIntegers[] = {
+    {rule::P1, &CR::p1, F::P1},    {rule::P2, &CR::p2, F::P2},    {rule::P11, &CR::p11, F::P11},
+    {rule::P13, &CR::p13, F::P13}, {rule::P15, &CR::p15, F::P15}, {rule::P16, &CR::p16, F::P16},
+    {rule::P21, &CR::p21, F::P21}, {rule::Q4, &CR::q4, F::Q34},
+};
+
+// Options whose value, written as an integer or a real, sets a double field.
+struct RealOption {
+    int integer, real;
+    double CR::*field;
+    F flag;
+};
+constexpr RealOption kReals[] = {
+    {rule::P7Integer, rule::P7Real, &CR::p7, F::P7}, {rule::P9Integer, rule::P9Real, &CR::p9, F::P9},
+    {rule::G1Integer, rule::G1Real, &CR::g1, F::G1}, {rule::G2Integer, rule::G2Real, &CR::g2, F::G2},
+    {rule::G3Integer, rule::G3Real, &CR::g3, F::G3}, {rule::P20Integer, rule::P20Real, &CR::p20, F::P20},
+    {rule::Q3, rule::Q3, &CR::q3, F::Q34},
+};
+
+}  // namespace
+
+bool ApplyRule(int n, const std::string& t, CommandRecord& r) {
+    using namespace rule;
+    if (n < Script || n > End) return false;
+    for (const SwitchOption& o : kSwitches)
+        if (n == o.on || n == o.off) {
+            Set(r, o.field, n == o.on ? 1 : 0, o.flag);
+            return true;
+        }
+    for (const IntegerOption& o : kIntegers)
+        if (n == o.rule) {
+            Set(r, o.field, IntValue(t), o.flag);
+            return true;
+        }
+    for (const RealOption& o : kReals)
+        if (n == o.integer || n == o.real) {
+            Set(r, o.field, RealValue(t), o.flag);
+            return true;
+        }
+    if (n >= VerbLinear && n <= VerbSimulator)
+        r.kind = n;
+    else if (n >= ModeIs0 && n <= ModeIs3)
+        Set(r, &CR::mode, n - ModeIs0, F::Mode);
+    else if (n == FileQuoted || n == FileWord)
+        Set(r, &CR::name, t, F::Name);
+    else if (n >= P4Is0 && n <= P4Is3)
+        Set(r, &CR::p4, n - P4Is0, F::P4);
+    else if (n >= P5Is0 && n <= P5Is3)
+        Set(r, &CR::p5, n - P5Is0, F::P5);
+    else if (n >= P6 && n <= P6Minus2)
+        Set(r, &CR::p6, n == P6 ? IntValue(t) : n == P6Minus1 ? -1 : -2, F::P6);
+    else if (n == P12Integer || n == P12Real)
+        Set(r, &CR::p12, float(RealValue(t)), F::P12);
+    else if (n >= P23On && n <= P23No)
+        Set(r, &CR::p23, (n == P23On || n == P23Yes) ? 1 : 0, F::P23);
+    else if (n == P24Integer || n == P24Real) {
         r.p24to30[0] = float(RealValue(t));
         r.present[size_t(F::P24)] = true;
-    } else if (rule >= 114 && rule <= 125) {
-        const int k = (rule - 114) % 6 + 1;  // P25 .. P30
+    } else if (n >= P25Integer && n <= P30Real) {
+        const int k = (n - P25Integer) % 6 + 1;  // P25 .. P30, integer then real
         r.p24to30[size_t(k)] = float(RealValue(t));
         r.present[size_t(F::P24) + size_t(k)] = true;
     }
@@ -158,14 +171,14 @@ int ParseRecord(const std::string& text, CommandRecord* out, const std::function
     CommandRecord& r = *out;
     std::string lastRead;
     bool unknown = false;
-    const int rejected = ParseText(text, [&](int rule, const std::vector<std::string>& symbols) {
-        const int at = SymbolRead(rule);
+    const int rejected = ParseText(text, [&](int n, const std::vector<std::string>& symbols) {
+        const int at = SymbolRead(n);
         if (at >= 0 && size_t(at) < symbols.size()) lastRead = symbols[size_t(at)];
-        if (!ApplyRule(rule, lastRead, r)) {
+        if (!ApplyRule(n, lastRead, r)) {
             unknown = true;
             return false;
         }
-        if (rule == 5 && complete) complete(r);
+        if (n == rule::Command && complete) complete(r);
         return true;
     });
     if (unknown && host) host->Error("Unknown Reduction Code");
@@ -296,6 +309,45 @@ std::array<unsigned char, 48> YOptBlock(const CommandRecord& r) {
                      {{0, F::P4, I}, {8, F::P6, I}, {16, F::P1, I}, {24, F::P2, I}, {32, F::P3, I}, {40, F::P15, I}});
 }
 
+namespace {
+
+int ToFrame(unsigned code, plat::LPARAM lp) {
+    plat::HWND f = GetHWNDFrame();
+    return f ? int(plat::SendMessage(f, KTI_TOOLS_COMMAND_MESSAGE, code, lp)) : 0;
+}
+
+// The commands of the non-linear simulator: analysis type 0, the circuit, its dialog, the
+// command's own block (if any), the option block, the start.
+struct NonLinearCommand {
+    int kind;
+    int (*open)();
+    int (*block)(const CommandRecord& r);  // null: none
+    int option_mode;
+    int (*start)();
+};
+
+int NonLinear(const CommandRecord& r, int mode) { return SetNonLinParas(NonLinearBlock(r).data(), mode); }
+
+constexpr NonLinearCommand kNonLinearCommands[] = {
+    {rule::VerbHarmonic, OpenAnalysisDialogBox, [](const CommandRecord& r) { return NonLinear(r, 2); }, 1,
+     [] { return ToFrame(kStartAnalysisRun, 0); }},
+    {rule::VerbBroadbandOpt, OpenBrodOptDialogBox,
+     [](const CommandRecord& r) { return SetNonLinOptParas(NonLinearOptBlock(r).data()); }, 0, StartOpt},
+    {rule::VerbOscillator, OpenOscAnaDialogBox, [](const CommandRecord& r) { return NonLinear(r, 3); }, 1, StartAna},
+    {rule::VerbOscDesign, OpenOscDesignDialogBox, nullptr, 1, StartAna},
+    {rule::VerbSpOpt, OpenSPOptDialogBox, nullptr, 0, StartOpt},
+    {rule::VerbStability, OpenStabilityAnalysisDialogBox, [](const CommandRecord& r) { return NonLinear(r, 5); }, 1,
+     StartStabAna},
+};
+
+const NonLinearCommand* NonLinearCommandOf(int kind) {
+    for (const NonLinearCommand& c : kNonLinearCommands)
+        if (c.kind == kind) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
 void ExecuteCommand(const CommandRecord& r, CommandHost& host) {
     if (r.Has(F::Probe)) SetVoltageProbe(r.probe);
     if (r.Has(F::G1) || r.Has(F::G2) || r.Has(F::G3)) {
@@ -334,96 +386,52 @@ void ExecuteCommand(const CommandRecord& r, CommandHost& host) {
         }
         host.Wait();
     };
-    auto toFrame = [](unsigned code, plat::LPARAM lp) {
-        plat::HWND f = GetHWNDFrame();
-        return f ? int(plat::SendMessage(f, KTI_TOOLS_COMMAND_MESSAGE, code, lp)) : 0;
-    };
+    if (const NonLinearCommand* c = NonLinearCommandOf(r.kind)) {
+        const int a = SetSmiTypeToQY70(0, 0);
+        if (!load()) return;
+        const int open = c->open();
+        const int block = c->block ? c->block(r) : 0;
+        const int option = SetNonLinOptionParas(OptionBlock(r).data(), c->option_mode);
+        wait({a, open, block, option, c->start()});
+        return;
+    }
     switch (r.kind) {
-    case 25: {
+    case rule::VerbLinear: {
         const int a = SetSmiTypeToQY70(1, 0);
         if (load()) wait({a, StartAnalysis()});
         break;
     }
-    case 26: {
+    case rule::VerbAnalyze: {
         if (!load()) break;
         const int a = StartAnalysis();
         int answer = 0;
-        toFrame(kQueryAnalysisDialog, reinterpret_cast<plat::LPARAM>(&answer));
+        ToFrame(kQueryAnalysisDialog, reinterpret_cast<plat::LPARAM>(&answer));
         wait({a});
         break;
     }
-    case 27:
-    case 44: load(); break;
-    case 29:
-    case 41: host.ReleaseScript(); break;
-    case 30: {
-        const int a = SetSmiTypeToQY70(0, 0);
-        if (!load()) break;
-        const auto nl = NonLinearBlock(r);
-        const auto op = OptionBlock(r);
-        wait({a, OpenAnalysisDialogBox(), SetNonLinParas(nl.data(), 2), SetNonLinOptionParas(op.data(), 1),
-              toFrame(kStartAnalysisRun, 0)});
-        break;
-    }
-    case 31: {
-        const int a = SetSmiTypeToQY70(0, 0);
-        if (!load()) break;
-        const auto nlo = NonLinearOptBlock(r);
-        const auto op = OptionBlock(r);
-        wait(
-            {a, OpenBrodOptDialogBox(), SetNonLinOptParas(nlo.data()), SetNonLinOptionParas(op.data(), 0), StartOpt()});
-        break;
-    }
-    case 32: {
-        const int a = SetSmiTypeToQY70(0, 0);
-        if (!load()) break;
-        const auto nl = NonLinearBlock(r);
-        const auto op = OptionBlock(r);
-        wait({a, OpenOscAnaDialogBox(), SetNonLinParas(nl.data(), 3), SetNonLinOptionParas(op.data(), 1), StartAna()});
-        break;
-    }
-    case 33: {
-        const int a = SetSmiTypeToQY70(0, 0);
-        if (!load()) break;
-        const auto op = OptionBlock(r);
-        wait({a, OpenOscDesignDialogBox(), SetNonLinOptionParas(op.data(), 1), StartAna()});
-        break;
-    }
-    case 34: {
-        const int a = SetSmiTypeToQY70(0, 0);
-        if (!load()) break;
-        const auto op = OptionBlock(r);
-        wait({a, OpenSPOptDialogBox(), SetNonLinOptionParas(op.data(), 0), StartOpt()});
-        break;
-    }
-    case 36: {
-        const int a = SetSmiTypeToQY70(0, 0);
-        if (!load()) break;
-        const auto nl = NonLinearBlock(r);
-        const auto op = OptionBlock(r);
-        wait({a, OpenStabilityAnalysisDialogBox(), SetNonLinParas(nl.data(), 5), SetNonLinOptionParas(op.data(), 1),
-              StartStabAna()});
-        break;
-    }
-    case 37: {
+    case rule::VerbLoad:
+    case rule::VerbOpen: load(); break;
+    case rule::VerbEnd:
+    case rule::VerbQuit: host.ReleaseScript(); break;
+    case rule::VerbLinOpt: {
         const int a = SetSmiTypeToQY70(1, 0), b = OpenLinOptDialogBox();
         if (!load()) break;
         const auto lo = LinearOptBlock(r);
         wait({a, b, SetLinOptParas(lo.data()), StartOpt()});
         break;
     }
-    case 40: SaveUserFileName(r.Has(F::Name) ? r.name.c_str() : ""); break;
-    case 42: {
+    case rule::VerbSave: SaveUserFileName(r.Has(F::Name) ? r.name.c_str() : ""); break;
+    case rule::VerbYOpt: {
         const int a = SetSmiTypeToQY70(1, 0), b = OpenYOptDialogBox();
         if (!load()) break;
         const auto yo = YOptBlock(r);
         wait({a, b, SetYOptParas(yo.data()), StartOpt()});
         break;
     }
-    case 45:
+    case rule::VerbSimulator:
         if (r.Has(F::Mode)) wait({SetSmiTypeToQY70(r.mode, 1)});
         break;
-    default: break;  // 28, 35, 38, 39, 43: accepted, nothing to do
+    default: break;  // REM, NOTE, PASS, SKIP, NOOP: accepted, nothing to do
     }
 }
 

@@ -101,7 +101,7 @@ int ParseCommand(const std::string& text, CommandHost& host);
 // Runs a complete command.
 void ExecuteCommand(const CommandRecord& r, CommandHost& host);
 // The production's meaning for the record; false for a number outside 1 to 128.
-bool ApplyRule(int rule, const std::string& text, CommandRecord& r);
+bool ApplyRule(int n, const std::string& text, CommandRecord& r);
 
 // The parameter blocks handed to the shared tools, laid out field by field.
 std::array<unsigned char, 48> GraphicsBlock(const CommandRecord& r);

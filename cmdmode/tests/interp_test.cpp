@@ -36,11 +36,13 @@ struct RecordingHost : CommandHost {
 
 // The simulator's side of the command message: codes heard, some reported unknown.
 std::vector<unsigned> g_codes;
+std::vector<std::pair<unsigned, plat::LPARAM>> g_calls;  // code and value
 std::map<unsigned, int> g_answers;
 plat::LRESULT ReceiverProc(HWND w, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp) {
     if (msg == KTI_TOOLS_COMMAND_MESSAGE) {
         const unsigned code = plat::LOWORD(wp);
         g_codes.push_back(code);
+        g_calls.emplace_back(code, lp);
         auto it = g_answers.find(code);
         return it == g_answers.end() ? 0 : it->second;
     }
@@ -59,6 +61,7 @@ protected:
         receiver = plat::CreateWindowEx(0, "InterpReceiver", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         InitializeKTITools(receiver, KTI_SLOT_FRAME);
         g_codes.clear();
+        g_calls.clear();
         g_answers.clear();
     }
     void TearDown() override {
@@ -180,6 +183,31 @@ TEST_F(Interp, CommandsCallTheSimulatorAndWait) {
     EXPECT_EQ(host.waits, 1);
     ASSERT_EQ(ParseCommand("END;", host), 0);
     EXPECT_EQ(host.releases, 1);
+}
+
+TEST_F(Interp, NonLinearCommandsCallTheirToolsInOrderAndWait) {
+    // Analysis type 0 (1226), the dialog, the command's own block (1219 or 1227 with its mode), the
+    // option block (1225 with its mode), the start.
+    using Calls = std::vector<std::pair<unsigned, plat::LPARAM>>;
+    const struct {
+        const char* line;
+        Calls calls;
+    } cases[] = {
+        {"HARMONIC;", {{1226, 0}, {1196, 0}, {1227, 2}, {1225, 1}, {1222, 0}}},
+        {"BROADBANDOPT;", {{1226, 0}, {1208, 0}, {1219, 0}, {1225, 0}, {1221, 0}}},
+        {"OSCILLATOR;", {{1226, 0}, {1210, 0}, {1227, 3}, {1225, 1}, {1222, 0}}},
+        {"OSCDESIGN;", {{1226, 0}, {1211, 0}, {1225, 1}, {1222, 0}}},
+        {"SPOPT;", {{1226, 0}, {1212, 0}, {1225, 0}, {1221, 0}}},
+        {"STABILITY;", {{1226, 0}, {1197, 0}, {1227, 5}, {1225, 1}, {1223, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        g_calls.clear();
+        const int waits = host.waits;
+        ASSERT_EQ(ParseCommand(c.line, host), 0);
+        EXPECT_EQ(g_calls, c.calls);
+        EXPECT_EQ(host.waits, waits + 1);
+    }
 }
 
 TEST_F(Interp, AFailedLoadSkipsTheAnalysis) {

@@ -99,7 +99,7 @@ TEST_F(CommandMode, TypedCommandsAndTheEndQuestion) {
     EXPECT_TRUE(IsWindowVisible(dlg));
     SetDlgItemText(dlg, 1005, "frobnicate; comment");
     SendMessage(dlg, WM_COMMAND, 40022, 0);
-    EXPECT_TRUE(Echoed("Command 'frobnicate\n' is not supported!"));
+    EXPECT_TRUE(Echoed("Command 'frobnicate' is not supported!"));
     EXPECT_EQ(GetDlgItemTextString(dlg, 1005), "frobnicate; comment");  // kept to mend
     SetDlgItemText(dlg, 1005, "simulator mode=2");
     SendMessage(dlg, WM_COMMAND, 40022, 0);
@@ -123,4 +123,27 @@ TEST_F(CommandMode, TypedCommandsAndTheEndQuestion) {
     for (const ModalRequest& r : boxes.requests) asked = asked || r.text.find("The test is completed.") == 0;
     EXPECT_TRUE(asked);
     EXPECT_EQ(main.closes, 0);  // answered No
+}
+
+TEST_F(CommandMode, ASettingsFileThatCannotBeWrittenIsSaid) {
+    // The settings folder lies under a plain file, so nothing can be written there.
+    Write("blocker", "x");
+    const std::string home = root + "/blocker/home";
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueEx(k, "Home Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(home.c_str()), DWORD(home.size() + 1)),
+        ERROR_SUCCESS);
+    RegCloseKey(k);
+    SetINICktFileName(nullptr);
+    Write("c.ckt", "x");
+    const std::string script = Write("s.cmd", "LOAD FILE=c.ckt\n");
+    load(("-P " + root + " -C " + script).c_str());
+    Drain();
+    EXPECT_TRUE(Echoed("OutputFile cannot be switched on in the settings file"));
+    EXPECT_EQ(main.closes, 1);  // the script ran all the same
+    RegDeleteKey(HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories");
+    SetINICktFileName(nullptr);
 }

@@ -67,3 +67,21 @@ TEST_F(XCommandMode, TheDialogRunsATypedCommandAndAChosenScript) {
         },
         [&] { xdrv::PumpUntil(done, [&](MSG* m) { return app.PreTranslateMessage(m); }); }, 30000);
 }
+
+TEST_F(XCommandMode, ARejectedCommandIsEchoedAsItWasTyped) {
+    bool done = false;
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            d.on_ui([&] { load(nullptr); });
+            ASSERT_TRUE(d.wait_window("Brevinor Command"));
+            HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Brevinor Command"); });
+            ASSERT_TRUE(d.click_dlg_item(dlg, 1005));
+            d.type("FOO BAR");
+            d.key("Return");
+            EXPECT_TRUE(d.wait_ui([&] { return Echoed("Command 'FOO BAR' is not supported!"); }));
+            EXPECT_FALSE(d.query<bool>([&] { return Echoed("FOO BAR;"); }));
+            ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
+            d.on_ui([&] { done = true; });
+        },
+        [&] { xdrv::PumpUntil(done, [&](MSG* m) { return app.PreTranslateMessage(m); }); }, 30000);
+}

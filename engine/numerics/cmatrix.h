@@ -31,15 +31,15 @@ struct IndexVector : MaVector {
     int32_t* i() const { return static_cast<int32_t*>(data); }
 };
 
-ComplexMatrix* ma_mat_new(int rows, int cols);
+[[nodiscard]] ComplexMatrix* ma_mat_new(int rows, int cols);
 void ma_mat_free(ComplexMatrix* m);
-ComplexVector* ma_vec_new(int n);
-RealVector* ma_rvec_new(int n);
-IndexVector* ma_ivec_new(int n);
+[[nodiscard]] ComplexVector* ma_vec_new(int n);
+[[nodiscard]] RealVector* ma_rvec_new(int n);
+[[nodiscard]] IndexVector* ma_ivec_new(int n);
 void ma_vec_free(MaVector* v);
-ComplexMatrix* ma_mat_identity(int n);
-Cd* ma_mat_flatten(Cd* const* rows, int nrows, int ncols);
-Cd** ma_rows_from_flat(const Cd* block, int nrows, int ncols);
+[[nodiscard]] ComplexMatrix* ma_mat_identity(int n);
+[[nodiscard]] Cd* ma_mat_flatten(Cd* const* rows, int nrows, int ncols);
+[[nodiscard]] Cd** ma_rows_from_flat(const Cd* block, int nrows, int ncols);
 void ma_rows_free(Cd** rows, int nrows);
 
 void ma_rvec_scale(const double* x, double s, double* y, int n);
@@ -65,7 +65,7 @@ void ma_cvec_zero(Cd* data, int n);
 void ma_mat_copy(ComplexMatrix* dst, const ComplexMatrix* src);
 void ma_set_column(ComplexMatrix* m, int j, const ComplexVector* v);
 void ma_ivec_swap(IndexVector* p, int i, int j);
-ComplexVector* ma_permute(const IndexVector* p, const ComplexVector* v);
+[[nodiscard]] ComplexVector* ma_permute(const IndexVector* p, const ComplexVector* v);
 
 void ma_csub(Cd a, Cd b, Cd* r);
 double ma_cabs(double re, double im);
@@ -80,10 +80,10 @@ void ma_mat_concat(const ComplexMatrix* a, const ComplexMatrix* b, ComplexMatrix
 ComplexMatrix* ma_lu_decompose(ComplexMatrix* a, IndexVector* p);
 // The same with the row scales in the caller's room (rows values), for repeated solutions.
 ComplexMatrix* ma_lu_decompose_scaled(ComplexMatrix* a, IndexVector* p, double* scale);
-ComplexVector* ma_lu_solve(const ComplexMatrix* lu, const IndexVector* p, const ComplexVector* b);
+[[nodiscard]] ComplexVector* ma_lu_solve(const ComplexMatrix* lu, const IndexVector* p, const ComplexVector* b);
 ComplexVector* ma_forward_subst(const ComplexMatrix* l, const ComplexVector* b, ComplexVector* y, double d);
 ComplexVector* ma_back_subst(const ComplexMatrix* u, const ComplexVector* y, ComplexVector* x, double d);
-ComplexMatrix* ma_mat_inverse(const ComplexMatrix* a);
+[[nodiscard]] ComplexMatrix* ma_mat_inverse(const ComplexMatrix* a);
 
 void ma_fft_filter(Cd* x, const Cd* h, Cd* y, int n);
 void ma_key_to_words(const char* key, int32_t* words);

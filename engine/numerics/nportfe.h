@@ -13,15 +13,15 @@ enum NportKind : int {
 };
 
 // 1 converted, 0 refused or failed (the refusals report a "ma:" message).
-int ma_convert(int n, int from, int to, const Cd* in, Cd* out, const Cd* zref);
+[[nodiscard]] int ma_convert(int n, int from, int to, const Cd* in, Cd* out, const Cd* zref);
 // The two-port conversions ma_convert makes in closed form: S to Y and Y to S against one real
 // reference z0 > 0 at both ports, and ABCD to Y (z0 unused). 1 when made; 0 for another pair or
 // where the closed form does not apply, which ma_convert takes the general way. Reports nothing.
-int ma_convert_two_port(int from, int to, const Cd* in, Cd* out, double z0);
-int ma_convert_abcd_y(int n, int from, int to, const Cd* y, const Cd* kin, Cd* kout);
+[[nodiscard]] int ma_convert_two_port(int from, int to, const Cd* in, Cd* out, double z0);
+[[nodiscard]] int ma_convert_abcd_y(int n, int from, int to, const Cd* y, const Cd* kin, Cd* kout);
 // Noise correlation of a passive element; the S and ABCD targets write the packed
 // four-double form {C11, Re C12, Im C12, C22} at the start of k.
-int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref);
+[[nodiscard]] int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref);
 void ma_noise_passive_y(int n, const Cd* y, Cd* k);
 // direction 1: work (column-major, leading dimension ld) from a (row-major); 0: the reverse.
 void ma_copy_colmajor(Cd* a, Cd* work, int n, int ld, int direction);

@@ -4,9 +4,10 @@
 // them; the numerics include no header of the layers above.
 #include <cstddef>
 
-void* eng_malloc(ptrdiff_t size);                   // null without a message for size < 1
-void* eng_calloc(ptrdiff_t count, ptrdiff_t size);  // zero-filled; null without a message for size < 1
-void* eng_realloc(void* block, ptrdiff_t size);     // null block: allocates; on failure the old block stays valid
+[[nodiscard]] void* eng_malloc(ptrdiff_t size);                   // null without a message for size < 1
+[[nodiscard]] void* eng_calloc(ptrdiff_t count, ptrdiff_t size);  // zero-filled; null without a message for size < 1
+[[nodiscard]] void* eng_realloc(void* block,
+                                ptrdiff_t size);  // null block: allocates; on failure the old block stays valid
 
 // Puts the text into the engine's message list as an error.
 void eng_report_text(const char* text);

@@ -126,7 +126,7 @@ TEST_F(Analysis, ReloadedRunAnswersAsTheAnalysedOne) {
 
 TEST_F(Analysis, FullStoreReportsAndKeepsTheEarlierResults) {
     ASSERT_EQ(analyse(kSwept), 1) << all();
-    fm_closer();
+    EXPECT_EQ(fm_closer(), 0);
     const auto earlier = std::filesystem::file_size(dir / "design.sig");
     // A file-size limit below what the next run writes.
     signal(SIGXFSZ, SIG_IGN);
@@ -142,7 +142,7 @@ TEST_F(Analysis, FullStoreReportsAndKeepsTheEarlierResults) {
     EXPECT_EQ(state, 0);
     EXPECT_TRUE(has("Error in data storage.")) << all();
     EXPECT_EQ(SysRemoveSigFile(), 1);
-    fm_closer();
+    EXPECT_EQ(fm_closer(), 0);
     EXPECT_EQ(std::filesystem::file_size(dir / "design.sig"), earlier);
     ASSERT_EQ(fm_openr(net.c_str()), 0);
     ASSERT_EQ(SysGetDataFromSigFile(net.c_str(), host_collect), 1) << all();
@@ -168,7 +168,7 @@ TEST_F(Analysis, ReloadOfAnRfRunWithMorePortsThanItsMatricesIsRefused) {
         });
         EXPECT_EQ(state, 0);
         EXPECT_EQ(texts(SysGetResponse("SRC", "Sweep", "Rectangular Plot")), std::vector<std::string>{});
-        fm_closer();
+        EXPECT_EQ(fm_closer(), 0);
     }
 }
 

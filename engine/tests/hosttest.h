@@ -67,13 +67,13 @@ protected:
         ASSERT_EQ(SysInitializeEngine(dir.c_str(), host_collect), 1);
     }
     void TearDown() override {
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
         SysCloseEngine();
         std::filesystem::remove_all(dir);
     }
     // The front end's order for an analysis: a fresh store, the parse, the run; the run state.
     int analyse(const std::string& text) {
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
         EXPECT_EQ(fm_open(net.c_str()), 0);
         g_host_msgs.clear();
         g_progress.clear();
@@ -83,14 +83,14 @@ protected:
     // Keeps the results, then reopens them as the front end does when the netlist is opened.
     int reload() {
         EXPECT_EQ(SysRemoveSigFile(), 0);
-        fm_closer();
+        EXPECT_EQ(fm_closer(), 0);
         if (fm_openr(net.c_str()) != 0) return -1;
         return SysGetDataFromSigFile(net.c_str(), host_collect);
     }
     // As reload(), with the results file's bytes changed by `change` before it is reopened.
     int reload_changed(const std::function<void(std::string&)>& change) {
         EXPECT_EQ(SysRemoveSigFile(), 0);
-        fm_closer();
+        EXPECT_EQ(fm_closer(), 0);
         std::string bytes;
         {
             std::ifstream in(dir / "design.sig", std::ios::binary);

@@ -33,16 +33,14 @@ int main(int argc, char** argv) {
     const std::string net = (work / "design.ckt").string();
     SysAnalysisCallbacks cb{no_progress, no_stop, quiet};
     for (const auto& n : kNetlists) {
-        SysInitializeEngine(work.c_str(), quiet);
-        fm_open(net.c_str());
-        if (SysParsing(n[1], net.c_str(), quiet) == 0 && SysAnalysis(&cb) == 1) {
-            fm_closer();
+        if (SysInitializeEngine(work.c_str(), quiet) && fm_open(net.c_str()) == 0 &&
+            SysParsing(n[1], net.c_str(), quiet) == 0 && SysAnalysis(&cb) == 1 && fm_closer() == 0) {
             std::filesystem::copy_file(work / "design.sig", out / n[0],
                                        std::filesystem::copy_options::overwrite_existing);
             std::printf("%s: %ju bytes\n", n[0], static_cast<uintmax_t>(std::filesystem::file_size(out / n[0])));
         } else {
             std::fprintf(stderr, "%s: the analysis failed\n", n[0]);
-            fm_close();
+            (void)fm_close();  // the failed results go
         }
         SysCloseEngine();
     }

@@ -20,9 +20,7 @@ void SetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    if (!fuzz::EditorSetUp()) return;
-    write_state_reset();
-    undo_set_recording(false);
+    if (!fuzz::EditorTargetSetUp()) return;
     if (path_set_symbol_path(fuzz::Folder().c_str())) std::abort();
 }
 

@@ -26,8 +26,9 @@ void Traces(const char* run, const char* domain, const char* kind, int plot, Sys
         if (!r) break;
         InitializeGraphicsStructure(r, 1);
         r->plotKind = plot;
+        // Any answer will do: the fuzzer looks for crashes and leaks.
         if (!swept || JQParseExpression(first->items[0], r, 0, 99, 1, 0, Ignore))
-            JQParseExpression(responses->items[i], r, 1, 99, !swept, 0, Ignore);
+            (void)JQParseExpression(responses->items[i], r, 1, 99, !swept, 0, Ignore);
         FreeTraceVectors(r);
         for (AxisRecord* a : r->axes) FreeMem(a);
         FreeMem(r);
@@ -61,13 +62,13 @@ void Query() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string dir = fuzz::Folder().string();
     static const std::string net = dir + "/design.ckt";
-    SysInitializeEngine(dir.c_str(), Ignore);
+    if (!SysInitializeEngine(dir.c_str(), Ignore)) return 0;
     fuzz::WriteFile("design.sig", data, size);
     if (fm_openr(net.c_str()) == 0) {
         const int reloaded = SysGetDataFromSigFile(net.c_str(), Ignore);
         if (std::getenv("FUZZ_VERBOSE")) std::fprintf(stderr, "reload %d\n", reloaded);
         if (reloaded == 1) Query();
-        fm_closer();
+        (void)fm_closer();  // a reading store writes nothing to lose
     }
     SysCloseEngine();
     return 0;

@@ -1,20 +1,8 @@
 // System netlists through the engine's exported parse step, as the front end hands them over:
 // the engine started, its results store opened, the text parsed, everything closed again.
-#include "fuzz_util.h"
-#include "jqeng/jqeng.h"
-
-namespace {
-int Ignore(SysMessageList*) { return 0; }
-}  // namespace
+#include "engine_env.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string dir = fuzz::Folder().string();
-    static const std::string net = dir + "/design.ckt";
-    const std::string text = fuzz::Text(data, size);
-    SysInitializeEngine(dir.c_str(), Ignore);
-    fm_open(net.c_str());
-    SysParsing(text.c_str(), net.c_str(), Ignore);
-    fm_close();
-    SysCloseEngine();
+    fuzz::ParseNetlist(fuzz::Text(data, size));
     return 0;
 }

@@ -106,6 +106,24 @@ BRV_C_API int GrDrawImpAdmMarker(GraphReport* report, GraphDrawing* drawing, int
 BRV_C_API int GrDrawConjugateMarker(GraphReport* report, GraphDrawing* drawing, int x, int y);
 BRV_C_API int DrawTrace(GraphReport* report, int trace, int update);
 
+// ---- Graph windows: layout, rebuild, traces and contours.
+BRV_C_API void RefreshAllGraphs(void);
+BRV_C_API void SetFloatCursor(plat::HWND window, int on);
+BRV_C_API void SetGridLabelVisibility(int on);
+BRV_C_API int UpdateGraphicsMDIWindow(GraphReport* report, int singlePointSymbols);
+BRV_C_API int UpdateTraces(GraphReport* report);
+BRV_C_API int GetContourTraces(GraphReport* report, int set);
+BRV_C_API int bIsContourPlot(const GraphReport* report);
+
+// ---- Clipboard, printing and the plot data as text.
+BRV_C_API int GraphicsClipboardSettings(plat::HWND owner);
+BRV_C_API int PrintGraph(plat::HWND frame);
+
+// ---- The Properties dialog.
+BRV_C_API void OpenPropertyDlg(GraphDrawing* drawing, GraphReport* report, int kind, const int* segments);
+BRV_C_API int ClosePropertyDlg(void);
+BRV_C_API int IsPropertyDlg(void);
+
 // ---- Cubic spline and interpolation; 0 when the result was produced, 1 on failure.
 BRV_C_API int SplineSecondDerivatives(const double* x, const double* y, int n, double yp1, double ypn, double* y2);
 BRV_C_API int SplineEvaluate(const double* xa, const double* ya, const double* y2a, int n, double x, double* y);

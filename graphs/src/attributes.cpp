@@ -109,7 +109,11 @@ struct SegmentLook {
     std::vector<std::pair<int, std::intptr_t>> codes;
 };
 
-void ApplyTraces(GraphReport* r, GraphDrawing* d) {
+}  // namespace
+
+// The traces' segments styled from their records; a refresh after new data neither fills in
+// unset records nor touches the label segments.
+void ApplyTraceAttributes(GraphReport* r, GraphDrawing* d, bool refreshOnly) {
     std::unordered_map<int, SegmentLook> looks;
     std::deque<GraphAttributes> solids;  // styles made here, at stable addresses
     auto code = [&](int seg, int c, std::intptr_t v) {
@@ -123,7 +127,7 @@ void ApplyTraces(GraphReport* r, GraphDrawing* d) {
         if (!t) continue;
         const GraphAttributes& slot = r->traceAttributes[i % 16];
         if (IsRect(r)) {
-            if (t->style.width == -1) {
+            if (t->style.width == -1 && !refreshOnly) {
                 t->style = GraphAttributes{slot.colour,      t->style.secondColour,     slot.width, 0, kFillNone,
                                            t->style.setFlag, r->traceAttributes[0].font};
             }
@@ -138,7 +142,7 @@ void ApplyTraces(GraphReport* r, GraphDrawing* d) {
                 style(seg, t->style);
             }
         } else if (IsPolar(r)) {
-            if (t->style.width == -1) {
+            if (t->style.width == -1 && !refreshOnly) {
                 t->style = GraphAttributes{slot.colour,      slot.secondColour,         slot.width, 0, kFillNone,
                                            t->style.setFlag, r->traceAttributes[0].font};
             }
@@ -152,8 +156,10 @@ void ApplyTraces(GraphReport* r, GraphDrawing* d) {
         code(t->segments[kSegSymbol], kColour, t->style.colour);
         code(t->segments[kSegSymbol], kWidth, t->style.width);
         code(t->segments[kSegSymbol], kVisible, r->symbols == 1);
-        code(t->segments[kSegContourLabel], kVisible, r->traceLabels == 1);
-        code(t->segments[kSegContourLabel], kColour, t->style.colour);
+        if (!refreshOnly) {
+            code(t->segments[kSegContourLabel], kVisible, r->traceLabels == 1);
+            code(t->segments[kSegContourLabel], kColour, t->style.colour);
+        }
         code(t->segments[kSegArrow], kWidth, 15);
         code(t->segments[kSegArrow], kVisible, r->arrows == 1);
     }
@@ -166,7 +172,7 @@ void ApplyTraces(GraphReport* r, GraphDrawing* d) {
     }
 }
 
-void ApplyContrast(GraphReport* r, GraphDrawing* d) {
+void ApplyContrastAttributes(GraphReport* r, GraphDrawing* d) {
     for (int seg : {r->polarContrastSegment, r->rectContrastSegment}) {
         ApplySegment(d, seg, kColour, 0);
         ApplySegment(d, seg, kFill, r->items[kItemContrast].colour);
@@ -175,10 +181,12 @@ void ApplyContrast(GraphReport* r, GraphDrawing* d) {
     }
 }
 
+namespace {
+
 void Apply(GraphReport* r, GraphDrawing* d) {
     SetDrawingAttribute(d, kFill, r->items[kItemBackground].colour);
-    ApplyTraces(r, d);
-    ApplyContrast(r, d);
+    ApplyTraceAttributes(r, d, false);
+    ApplyContrastAttributes(r, d);
     if (r->titleSegment != kNoSegment) {
         ApplySegment(d, r->titleSegment, kColour, r->items[kItemTitles].colour);
         ApplySegment(d, r->titleSegment, kFont, reinterpret_cast<std::intptr_t>(&r->items[kItemTitles].font));
@@ -321,6 +329,60 @@ void ApplyFontSet(GraphReport* r, const LOGFONT* f) {
     UpdateGraphicWindowAttributes(r, r->frame, 1);
 }
 
+void StoreObjectAttribute(GraphReport* r, int kind, int segment, int code, std::intptr_t value) {
+    if (!ValidPointer(r)) return;
+    switch (kind) {
+    case 0:
+        for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
+            TraceVector* t = r->traces[i];
+            if (!t) continue;
+            if (IsPolar(r)) {
+                const bool first = t->segments[kSegPolarA] == segment, second = t->segments[kSegPolarB] == segment;
+                if (!first && !second) continue;
+                if (code == kColour || code == kFill)
+                    (first ? t->style.secondColour : t->style.colour) = COLORREF(value);
+                else
+                    SetAttribute(&t->style, code, value);
+            } else if (t->segments[kSegRect] == segment) {
+                SetAttribute(&t->style, code, value);
+            }
+        }
+        return;
+    case 1:
+        if (IsRect(r)) {
+            SetAttribute(&r->items[kItemMajorGrid], code, value);
+            if (code == kWidth) SetAttribute(&r->items[kItemContrast], code, value);
+        } else {
+            for (GridNode* n = r->gridList; n; n = n->next)
+                if (n->grid && n->grid->segment == segment && n->grid->kind >= 0 && n->grid->kind < 8)
+                    SetAttribute(&r->items[kItemGridKind0 + n->grid->kind], code, value);
+        }
+        return;
+    case 2: SetAttribute(&r->items[kItemMinorGrid], code, value); return;
+    case 3: SetAttribute(&r->items[kItemTitles], code, value); return;
+    case 5:
+        if (IsPolar(r)) {
+            if (segment == r->rhoAxisSegment) SetAttribute(&r->items[kItemRhoAxis], code, value);
+            if (r->axes[0] && r->axes[0]->segment == segment) SetAttribute(&r->axes[0]->attributes, code, value);
+        } else {
+            for (AxisRecord* a : r->axes)
+                if (a && a->segment == segment) SetAttribute(&a->attributes, code, value);
+        }
+        return;
+    case 6:
+        if (code == kColour || code == kFill) r->items[kItemBackground].colour = COLORREF(value);
+        return;
+    case 7:
+        if (code == kColour || code == kFill) r->items[kItemContrast].colour = COLORREF(value);
+        return;
+    case 8:
+        for (int i = 0; i < r->labelCount && i < GRAPH_MAX_LABELS; ++i)
+            if (r->labels[i] && r->labels[i]->segment == segment) SetAttribute(&r->labels[i]->attributes, code, value);
+        return;
+    default: return;  // the sub-title keeps no record of its own
+    }
+}
+
 void ApplyLineStyles(GraphReport* r, const int* pairs) {
     if (!ValidPointer(r) || !pairs) return;
     auto take = [&](GraphAttributes& a, int k) {
@@ -341,12 +403,14 @@ void ApplyLineStyles(GraphReport* r, const int* pairs) {
 using namespace gw;
 
 BRV_C_API int UpdateGraphicWindowAttributes(GraphReport* r, HWND frame, int keep) {
-    if (!ValidPointer(r)) r = ReportOfFrame(frame);
-    GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr;
-    if (!ValidPointer(r) || !ValidPointer(d)) return 0;
-    if (!keep) Reload(r, d);
-    Apply(r, d);
-    return 1;
+    return Guard(0, [&] {
+        if (!ValidPointer(r)) r = ReportOfFrame(frame);
+        GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr;
+        if (!ValidPointer(r) || !ValidPointer(d)) return 0;
+        if (!keep) Reload(r, d);
+        Apply(r, d);
+        return 1;
+    });
 }
 
 BRV_C_API COLORREF GetHighlightColor(void) { return Lib().highlight; }

@@ -14,6 +14,11 @@ Library& Lib() {
     return lib;
 }
 
+Interaction& UI() {
+    static Interaction ui;
+    return ui;
+}
+
 int SaturateToInt(double v) {
     if (std::isnan(v) || v < -2147483648.0) return INT32_MIN;
     if (v > 2147483647.0) return INT32_MAX;

@@ -2,6 +2,7 @@
 // Shared between the sources of the graph library. Not exported.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphwin.h"
 #include "ktitools.h"
@@ -119,6 +120,7 @@ struct Library {
     COLORREF highlight = 0x00ffff;
     GraphCallbacks callbacks{};
     int polarRadius = 2750;  // chart radius of the newest polar build
+    int dropDownRows = 16;
     HWND mdiClient = nullptr;
     const GraphCreateRecord* pendingCreate = nullptr;
     HCURSOR cursors[3] = {};  // graph, zoom, text
@@ -322,10 +324,150 @@ int GetLogAxisValues(double a, double b, double* outMin, double* outMax);
 int LogDecadeCount(double minimum, double maximum);
 int CheckLogAxisRange(GraphReport* r, int axis);
 
-// ---- Windows.
-int RecreateGraph(GraphReport* r);  // builds the drawing again, keeping the pick
+// ---- Exports: no exception leaves the library; an export that meets one answers its failure.
+template <class R, class F>
+R Guard(R failure, F&& f) noexcept {
+    try {
+        return f();
+    } catch (...) { return failure; }
+}
+template <class F>
+void Guard(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {}
+}
+
+// ---- What the user is doing in a graph window: one state for the library, as one graph is
+// worked on at a time.
+struct Interaction {
+    bool zoomArmed = false, zoomDragging = false;
+    int zoomRect[4] = {};    // left, top, right, bottom: the anchor, then the moving corner
+    int focusRect[4] = {};   // the focus rectangle drawn last, in world units
+    bool dragFlips = false;  // a rectangular drag above its anchor
+    bool panArmed = false;
+    bool labelAdding = false, labelDragging = false, labelMoved = false;
+    bool tagPending = false;
+    int pendingTag = 0;
+    POINT tagAnchor{};
+    int scrollMax[2] = {};  // horizontal, vertical
+    bool sizing = false, wasMinimised = false;
+    bool waitActive = false;
+    HWND waitCapture = nullptr;
+    HCURSOR waitCursor = nullptr;
+};
+Interaction& UI();
+// Places a new label with its text at a client pixel of the drawing child: the placing window
+// follows the mouse until the click.
+int PlaceNewLabel(GraphDrawing* d, GraphReport* r, const char* text, int x, int y);
+
+// Messages of the graph windows.
+constexpr UINT kMsgFrameCursor = 1034, kMsgFrameFocus = 1036, kMsgRender = 1275;
+enum FrameCursor : int { kCursorGraph = 0, kCursorZoom = 1, kCursorText = 2 };
+
+// ---- A graph window's life.
+void GraphChildCreated(HWND w);
+void GraphChildDestroyed(HWND w);
+void ReleaseGraph(HWND frame);  // the close of a frame: the traces, the report and what it owns
+
+// ---- Graph window input (the drawing child).
+int GraphChildHandler(HWND w, UINT m, WPARAM wp, LPARAM lp);
+void GraphKeyDown(GraphReport* r, GraphDrawing* d, int key, LPARAM lp);
+void MoveMarkerByKey(GraphReport* r, GraphDrawing* d, int key);
+void LeaveMarkerMode(GraphReport* r, GraphDrawing* d);
+void PanVisibleWindow(GraphReport* r, int key);
+void ScrollVisibleWindow(GraphReport* r, int bar, int code, int position);
+int ApplyZoomRectangle(HWND w, GraphReport* r, LPARAM lp);
+void SetZoomScrollBars(GraphReport* r);
+void SetFrameCursor(const GraphReport* r, int which);
+void ShowFreqWindow(GraphReport* r, bool show);
+int CurveSegmentOf(const GraphReport* r, const TraceVector* t);
+bool MarkerValueValid(const GraphReport* r);
+void ArmZoom(HWND w, GraphReport* r, int geometry);
+void ArmPan(HWND w);
+
+// ---- Commands and dialogs of a graph window.
+bool GraphCommand(HWND w, GraphReport* r, GraphDrawing* d, UINT id, LPARAM lp);
+void ShowGraphContextMenu(GraphReport* r, HWND w, int x, int y);
+// The menu whose first popup is shown, with its items enabled as the graph's state says; null
+// when it did not load. The caller destroys it.
+HMENU BuildGraphContextMenu(GraphReport* r, HWND w);
+int DeletePickedTrace(GraphReport* r, GraphDrawing* d, int segment);
+int AddGraphLabel(GraphDrawing* d, GraphReport* r, int x, int y);
+struct DataEntryRequest {
+    char prompt[256];
+    char value[256];
+    char caption[256];
+    std::int32_t mode;  // 0: numeric, the value also read as an integer
+    std::int32_t secondPromptFlag;
+    char secondPrompt[256];
+    std::int32_t intValue;
+    std::int32_t defaultCheck;
+};
+struct ContourLevels {
+    int count;
+    double* levels;  // owned by the caller
+};
+std::intptr_t DataEntryDlgProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp);
+std::intptr_t ContourValuesDlgProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp);
+// The level list of Contour Values: false, after its message, for values that give no list.
+bool ContourLevelList(double start, double end, double interval, std::vector<double>* out);
+// The host's dialog filter (slot 8): true when it consumed the message.
+bool DialogFilter(HWND dlg, UINT m, WPARAM wp, LPARAM lp, int helpContext);
+
+// ---- The Properties dialog.
+bool IsPropertyDialogOpen();
+HWND PropertyDialogWindow();
+// Opens the dialog (or retargets it) on a picked part: its kind and its one or two segments.
+void ShowItemProperties(GraphDrawing* d, GraphReport* r, int kind, const int* segments);
+
+// ---- Copy to the clipboard, printing.
+int CopyGraphToClipboard(HWND frame, int withFloatingCursor);
+bool PrintingFrame(HWND frame);  // the graph is being printed: its close waits
+void DeferClose(HWND frame);
+
+// ---- Layout of a graph frame.
+int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp);
 void LayoutGraphFrame(HWND frame, int sizeCode, LPARAM lp, int refresh);
-void DeletePickedTrace(GraphReport* r, GraphDrawing* d, int segment, int* deleted);
+int AbsMagnitudeDifference(int a, int b);
+int MaxInt(int a, int b);
+int MinInt(int a, int b);
+int ClampToInt(double v);
+double PointDistance(int x1, int y1, int x2, int y2);
+int GetDropDownRows();
+
+// ---- Rebuilding a graph.
+int RecreateGraph(GraphReport* r, HDC dc = nullptr, const RECT* printRect = nullptr, int symbols = 0);
+int RedrawGraph(GraphReport* r, int symbols);
+int RebuildGraph(GraphReport* r, HDC dc, const RECT* printRect, int symbols);
+void BeginWaitCursor();
+void EndWaitCursor();
+
+// ---- Tag end dragging.
+void TagDragBegin(int end);
+int TagDragMove(GraphReport* r, GraphDrawing* d, int x, int y);
+void TagDragEnd(GraphReport* r, GraphDrawing* d);
+bool TagDragging();
+int SnapToTracePoint(GraphReport* r, GraphDrawing* d, int trace, int x, int y, int* point);
+
+// ---- Contour plots.
+struct Pt {
+    double x, y;
+};
+using ContourLine = std::vector<Pt>;
+struct ContourGrid {
+    std::vector<double> x, y;
+    std::vector<std::vector<double>> z;  // z[i][j] at x[i], y[j]
+};
+bool RepairContourGrid(ContourGrid& g);
+int CellCrossings(const ContourGrid& g, int i, int j, double v, Pt* out);  // 0 to 4 points
+bool JoinPolyline(ContourLine& p, const ContourLine& s);
+void MergeLevelPolylines(std::vector<ContourLine>& lines);
+void MergeLevelTraces(GraphReport* r, int first);
+int GetContourTracesOf(GraphReport* r, int set);
+
+// ---- Windows.
+std::vector<HWND> GraphFrameList();
 HWND OpenGraphDocument(const GraphCreateRecord* record, const char* title);
 int CloseGraphWindow(HWND frame);
 int CountGraphWindows();
@@ -333,8 +475,6 @@ int CollectGraphWindows(HWND* out);
 int ForEachGraphWindow(int action, std::intptr_t argument);
 int GraphWindowKind(HWND w);
 HWND ActiveGraphWindow(BOOL* maximized);
-LRESULT GraphChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp);
-LRESULT GraphFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp);
 LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp);
 
 // ---- Attributes, titles, symbols and arrows the builders use.
@@ -349,9 +489,13 @@ void SetArrows(GraphReport* r, int flag);
 void ApplyColourSet(GraphReport* r, const COLORREF* colours);
 void ApplyFontSet(GraphReport* r, const LOGFONT* fonts);
 void ApplyLineStyles(GraphReport* r, const int* pairs);
+void ApplyTraceAttributes(GraphReport* r, GraphDrawing* d, bool refreshOnly);
+void ApplyContrastAttributes(GraphReport* r, GraphDrawing* d);
+// A change made on screen kept in the part's record (the part by its pick kind), so that the
+// next apply repeats it.
+void StoreObjectAttribute(GraphReport* r, int kind, int segment, int code, std::intptr_t value);
 int bPointInBoundingRect(GraphReport* r, int trace, int point);
 void PruneTracePoints(TraceVector* t);
-int bIsContourPlot(const GraphReport* r);
 void PlaceAllTagsAgain(GraphReport* r, GraphDrawing* d);
 
 // ---- Legend.
@@ -403,21 +547,27 @@ void RebuildAllTags(GraphReport* r, GraphDrawing* d);
 int DeleteTag(GraphReport* r, GraphDrawing* d, int id);
 void FreeAllTags(GraphReport* r);
 TagRecord* TagOfSegment(const GraphReport* r, int segment);
+void UpdateTagText(GraphReport* r, TagRecord* tag);                 // the three lines from its points
+int DrawTagSegment(GraphReport* r, GraphDrawing* d, TagRecord* t);  // its marks in a new segment, drawn
+TagRecord* TagDisplayRecord(HWND tagWindow);                        // the copy the tag window shows
+void CopyTagTexts(TagRecord* display, const TagRecord* from);       // the non-empty lines
 
 // ---- Labels.
 int AddLabel(GraphDrawing* d, GraphReport* r, const char* text, int x, int y);
-// Places a new label with its text at a client pixel of the drawing child: the placing window
-// follows the mouse until the click.
-int BeginLabel(HWND child, const char* text, int x, int y);
+int BeginLabel(HWND child, const char* text, int x, int y);  // PlaceNewLabel by the drawing child
 HWND ShowLabelWindowAt(GraphDrawing* d, GraphReport* r, const char* text, int x, int y);
 void MoveLabelWindow(GraphDrawing* d, GraphReport* r, HWND w, int x, int y);
 void DrawLabel(GraphDrawing* d, GraphReport* r, int index, int repaint);
 void DrawAllLabels(GraphDrawing* d, GraphReport* r);
+void FinishLabel(GraphDrawing* d, GraphReport* r, int index, int repaint);  // placed or moved: drawn
 void DeleteLabel(GraphDrawing* d, GraphReport* r, int index);
 void FreeAllLabels(GraphReport* r);
 
 // ---- Data marker.
 HWND StartSliderMarker(GraphReport* r, HWND graphicChild);
+// The slider position of a point (rectangular plots: among the merged X positions); sent to
+// the slider with the trace.
+int SliderPosition(GraphReport* r, int point, int trace);
 void SetSliderPosition(HWND slider, int position, int flag);
 void MoveMarkerCursor(GraphReport* r, GraphDrawing* d, int point);
 void EraseMarkerCursor(GraphReport* r, GraphDrawing* d);

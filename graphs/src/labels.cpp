@@ -190,6 +190,14 @@ void DrawLabel(GraphDrawing* d, GraphReport* r, int index, int repaint) {
     }
 }
 
+void FinishLabel(GraphDrawing* d, GraphReport* r, int index, int repaint) {
+    if (!ValidPointer(r) || index < 0 || index >= r->labelCount || !r->labels[index]) return;
+    LabelRecord* l = r->labels[index];
+    if (l->window && IsWindow(l->window)) DestroyWindow(l->window);
+    l->window = nullptr;
+    DrawLabel(d, r, index, repaint);
+}
+
 void DrawAllLabels(GraphDrawing* d, GraphReport* r) {
     for (int i = 0; r && i < r->labelCount && i < GRAPH_MAX_LABELS; ++i)
         if (r->labels[i]) LabelText(d, r->labels[i]);

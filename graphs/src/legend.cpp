@@ -656,7 +656,7 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         {
             int deleted = 0;
             if (r->pickedSegment != kNoSegment && r->traceCount > 0)
-                DeletePickedTrace(r, DrawingOf(r), r->pickedSegment, &deleted);
+                deleted = DeletePickedTrace(r, DrawingOf(r), r->pickedSegment);
             if (deleted)
                 r->pickedSegment = kNoSegment;
             else

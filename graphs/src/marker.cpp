@@ -246,6 +246,10 @@ HWND StartSliderMarker(GraphReport* r, HWND child) {
     return w;
 }
 
+int SliderPosition(GraphReport* r, int point, int trace) {
+    return ValidPointer(r) ? PointToPosition(r, MergedOf(r->graphicChild), trace, point) : 0;
+}
+
 void SetSliderPosition(HWND slider, int position, int flag) {
     if (slider) SendMessage(slider, WM_COMMAND, kSliderId, MAKELPARAM(flag + 1, position));
 }

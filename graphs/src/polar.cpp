@@ -489,7 +489,6 @@ int BuildPolarGraph(GraphReport* r, int singlePointSymbols, HDC dc, const RECT* 
     PlaceAllTagsAgain(r, d);
     BuildTraceSymbols(r, d);
     DrawAllLabels(d, r);
-    RedrawArcPaths(r, d);
     ReleaseFullExtents(dc);
     if (own) ReleaseDC(r->graphicChild, own);
     return 1;

@@ -33,9 +33,9 @@ LRESULT FreqWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 const ProcBinding bindFreq(kProcFreqWindow, FreqWindowProc);
 
 struct ScreenClass {
-    int width, textHeight, fontLimit, resolution;
+    int width, textHeight, fontLimit, dropDownRows, resolution;
 };
-const ScreenClass kScreens[] = {{640, 160, 18, 1}, {800, 130, 18, 2}, {1024, 110, 16, 3}};
+const ScreenClass kScreens[] = {{640, 160, 18, 18, 1}, {800, 130, 18, 18, 2}, {1024, 110, 16, 16, 3}};
 
 }  // namespace
 
@@ -62,11 +62,13 @@ BRV_C_API void InitializeWinGraphics(void) {
 
     RECT desk;
     GetWindowRect(GetDesktopWindow(), &desk);
-    ScreenClass sc{0, 100, 16, 0};
+    ScreenClass sc{0, 100, 16, 16, 0};
     for (const ScreenClass& s : kScreens)
         if (desk.right == s.width) sc = s;
     g.defaultTextHeight = sc.textHeight;
     g.fontSizeLimit = sc.fontLimit;
+    g.dropDownRows = sc.dropDownRows;
+    UI() = Interaction{};
     SetScreenResolution(sc.resolution);
 
     const HINSTANCE self = GetModuleHandle(nullptr);

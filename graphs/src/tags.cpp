@@ -463,6 +463,41 @@ void SetTagTexts(GraphReport* r, int id, const char* t1, const char* t2, const c
     }
 }
 
+void UpdateTagText(GraphReport* r, TagRecord* tag) {
+    if (!r || !tag) return;
+    FreeTexts(tag);
+    BuildTexts(r, tag);
+}
+
+int DrawTagSegment(GraphReport* r, GraphDrawing* d, TagRecord* t) {
+    if (!r || !d || !t) return kNoSegment;
+    {
+        SegmentScope seg(d);
+        t->segment = seg.id();
+        if (seg.ok()) {
+            Marker(r, d, t->trace1, t->point1, t->number);
+            if (t->kind == 1) Marker(r, d, t->trace2, t->point2, t->number + 1);
+        }
+    }
+    if (t->segment != kNoSegment) DrawRealtimeSegment(d, t->segment, 0, 0);
+    return t->segment;
+}
+
+TagRecord* TagDisplayRecord(HWND tagWindow) {
+    return tagWindow && IsWindow(tagWindow) ? static_cast<TagRecord*>(GetProp(tagWindow, kPropTag)) : nullptr;
+}
+
+void CopyTagTexts(TagRecord* display, const TagRecord* from) {
+    if (!display || !from) return;
+    const char* texts[3] = {from->text1, from->text2, from->text3};
+    char** stored[3] = {&display->text1, &display->text2, &display->text3};
+    for (int i = 0; i < 3; ++i) {
+        if (!texts[i] || !*texts[i]) continue;
+        FreeMem(*stored[i]);
+        *stored[i] = Copy(texts[i]);
+    }
+}
+
 void RebuildTag(GraphReport* r, GraphDrawing* d, int id) {
     TagNode* node = NodeOf(r, id);
     if (!node || !d) return;
@@ -486,15 +521,7 @@ void RebuildTag(GraphReport* r, GraphDrawing* d, int id) {
         if (t->kind == 1 && !secondOk) t->point2 = std::clamp(t->point2, 0, std::max(0, b->pointCount - 1));
         return;
     }
-    {
-        SegmentScope seg(d);
-        t->segment = seg.id();
-        if (seg.ok()) {
-            Marker(r, d, t->trace1, t->point1, t->number);
-            if (t->kind == 1) Marker(r, d, t->trace2, t->point2, t->number + 1);
-        }
-    }
-    if (t->segment != kNoSegment) DrawRealtimeSegment(d, t->segment, 0, 0);
+    DrawTagSegment(r, d, t);
     BuildTexts(r, t);
     CreateTagWindow(r, t);
 }

@@ -1,8 +1,10 @@
 // What the builders do for every trace besides its curve: data symbols, arrows' visibility, the
 // test whether a data point lies in the visible plot area, the pruning of flagged points, and
-// the rebuild of one trace (DrawTrace).
+// the rebuild of one trace (DrawTrace) and of every trace after new data (UpdateTraces).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "internal.h"
 
@@ -46,8 +48,6 @@ void TraceSymbols(GraphReport* r, GraphDrawing* d, int i, bool accumulate, int& 
 }
 
 }  // namespace
-
-int bIsContourPlot(const GraphReport* r) { return r && r->contourSetCount > 0 ? 1 : 0; }
 
 int bPointInBoundingRect(GraphReport* r, int trace, int point) {
     const TraceVector* t = TraceAt(r, trace);
@@ -146,6 +146,55 @@ void PruneTracePoints(TraceVector* t) {
 }  // namespace gw
 
 using namespace gw;
+
+BRV_C_API int UpdateTraces(GraphReport* r) {
+    return Guard(0, [&] {
+        GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr;
+        if (!d) return 0;
+        for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i)
+            if (r->traces[i]) DeleteTraceFromGraphList(r, d, i, 0);
+        if (IsPolar(r)) {
+            for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
+                TraceVector* t = r->traces[i];
+                if (!t) continue;
+                BuildPolarTrace(r, d, i);
+                if (t->pointCount == 1 && (t->drawKind == 0 || t->drawKind == 1) && t->noClip == 0) r->symbols = 1;
+            }
+            PlaceAllTagsAgain(r, d);
+        } else {
+            std::vector<double*> x(size_t(std::max(r->traceCount, 1)), nullptr), y(x.size(), nullptr);
+            for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i)
+                if (TraceVector* t = r->traces[i]) x[size_t(i)] = t->xValues, y[size_t(i)] = t->yValues;
+            TransformPoints(r, x.data(), y.data());
+            ConstructTraceCurves(r, d, 0);
+        }
+        BuildTraceSymbols(r, d);
+        if (!IsPolar(r)) {
+            // The plot area's frame, filled with the contrast colour, goes to the end of the
+            // list: it is painted first, under the curves.
+            DeleteSegment(d, r->rectContrastSegment, 0);
+            SegmentScope seg(d);
+            r->rectContrastSegment = seg.id();
+            if (seg.ok())
+                if (DrawingObject* o =
+                        AddRectangle(d, r->plotRect[0], r->plotRect[1], r->plotRect[2], r->plotRect[3], nullptr)) {
+                    seg.close();
+                    RemoveDrawingObject(d, o, 0);
+                    AppendObjectToDrawing(d, o);
+                }
+        }
+        ApplyTraceAttributes(r, d, true);
+        ApplyContrastAttributes(r, d);
+        POINT corners[2] = {{r->plotRect[0], r->plotRect[1]}, {r->plotRect[2], r->plotRect[3]}};
+        corners[0] = WorldToClient(r->graphicChild, corners[0]);
+        corners[1] = WorldToClient(r->graphicChild, corners[1]);
+        const RECT area{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                        std::max(corners[0].x, corners[1].x) + 1, std::max(corners[0].y, corners[1].y) + 1};
+        InvalidateRect(r->graphicChild, &area, TRUE);
+        UpdateWindow(r->graphicChild);
+        return 1;
+    });
+}
 
 BRV_C_API int DrawTrace(GraphReport* r, int trace, int update) {
     TraceVector* t = TraceAt(r, trace);

@@ -34,7 +34,7 @@ public:
     }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     void OnActivateView(BOOL activate, View* activated, View* deactivated) override;
-    void OnDraw(HDC dc) override { GraphChildProc(m_hWnd, WM_PAINT, WPARAM(dc), 0); }
+    void OnDraw(HDC dc) override { GraphChildHandler(m_hWnd, WM_PAINT, WPARAM(dc), 0); }
 };
 
 class CYQGraphText : public View {
@@ -138,9 +138,9 @@ BOOL CYQGraphMDI::OnCreateClient(CREATESTRUCT*, CreateContext* context) {
 
 void CYQGraphMDI::CloseGraph() {
     closing = 1;
-    GraphChildProc(graphicView ? graphicView->m_hWnd : nullptr, WM_CLOSE, 0, 0);
+    GraphChildHandler(graphicView ? graphicView->m_hWnd : nullptr, WM_CLOSE, 0, 0);
     GraphLegendProc(legendView ? legendView->m_hWnd : nullptr, WM_CLOSE, 0, 0);
-    GraphFrameProc(m_hWnd, WM_CLOSE, 0, 0);
+    GraphFrameHandler(m_hWnd, WM_CLOSE, 0, 0);
     Document* doc = GetActiveDocument();
     if (!doc && graphicView) doc = graphicView->GetDocument();
     if (doc && doc->m_bAutoDelete) {
@@ -159,13 +159,13 @@ LRESULT CYQGraphMDI::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE: return MDIChildWnd::WindowProc(msg, wp, lp);
     case WM_CLOSE: CloseGraph(); return 0;
-    case WM_DESTROY: GraphFrameProc(m_hWnd, WM_DESTROY, wp, lp); return MDIChildWnd::WindowProc(msg, wp, lp);
+    case WM_DESTROY: GraphFrameHandler(m_hWnd, WM_DESTROY, wp, lp); return MDIChildWnd::WindowProc(msg, wp, lp);
     case WM_SIZE:
         if (closing) return MDIChildWnd::WindowProc(msg, wp, lp);
         break;
     default: break;
     }
-    if (GraphFrameProc(m_hWnd, msg, wp, lp)) return 1;
+    if (GraphFrameHandler(m_hWnd, msg, wp, lp)) return 1;
     return MDIChildWnd::WindowProc(msg, wp, lp);
 }
 
@@ -206,11 +206,11 @@ LRESULT CYQGraphics::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE: {
         const LRESULT r = View::WindowProc(msg, wp, lp);
-        GraphChildProc(m_hWnd, WM_CREATE, 0, 0);
+        GraphChildHandler(m_hWnd, WM_CREATE, 0, 0);
         if (FrameWnd* f = GetParentFrame()) f->SetActiveView(this, FALSE);
         return r;
     }
-    case WM_DESTROY: GraphChildProc(m_hWnd, WM_DESTROY, 0, 0); return View::WindowProc(msg, wp, lp);
+    case WM_DESTROY: GraphChildHandler(m_hWnd, WM_DESTROY, 0, 0); return View::WindowProc(msg, wp, lp);
     case WM_CLOSE: return View::WindowProc(msg, wp, lp);
     case WM_PAINT: return View::WindowProc(msg, wp, lp);  // painted once, through OnDraw
     case WM_HELP: {
@@ -230,7 +230,7 @@ LRESULT CYQGraphics::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     default: break;
     }
-    if (GraphChildProc(m_hWnd, msg, wp, lp)) return 1;
+    if (GraphChildHandler(m_hWnd, msg, wp, lp)) return 1;
     return View::WindowProc(msg, wp, lp);
 }
 
@@ -295,6 +295,8 @@ std::vector<HWND> GraphFrames() {
 int g_collectIndex = 0;
 
 }  // namespace
+
+std::vector<HWND> GraphFrameList() { return GraphFrames(); }
 
 HWND OpenGraphDocument(const GraphCreateRecord* record, const char* title) {
     Lib().pendingCreate = record;

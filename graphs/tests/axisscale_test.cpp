@@ -107,7 +107,7 @@ TEST_F(AxisScaling, LogAxesTakeWholeDecades) {
 }
 
 TEST_F(AxisScaling, LogAxisReachingZeroTurnsLinearWithScientificSetting) {
-    IniWriteInt("GlobalSettings", "DisplayScientific", 1);
+    ASSERT_TRUE(IniWriteInt("GlobalSettings", "DisplayScientific", 1));
     GraphReport* r = Scaled({1, 2}, {0, 50}, false, true);
     reports.push_back(r);
     const AxisRecord* y = r->axes[1];

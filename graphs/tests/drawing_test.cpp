@@ -297,8 +297,7 @@ TEST_F(DrawingEngine, TracesLeaveTheDrawingBeforeTheyAreFreed) {
     WatchSingleFrees(two);
     ModalRecorder boxes;
     boxes.answers = {IDYES};
-    int deleted = 0;
-    DeletePickedTrace(two, Drawing(two), two->traces[0]->segments[kSegRect], &deleted);
+    EXPECT_EQ(DeletePickedTrace(two, Drawing(two), two->traces[0]->segments[kSegRect]), 1);
     EXPECT_EQ(two->traceCount, 1);
     EXPECT_STREQ(two->traces[0]->name, "b");
     CloseGraphWindow(two->frame);

@@ -1,6 +1,7 @@
 #include "graphfixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +165,20 @@ TraceVector* GraphHost::AddTrace(GraphReport* r, const TraceData& data) {
     t->style.fillMode = 600;
     r->traces[r->traceCount++] = t;
     return t;
+}
+
+GraphReport* GraphHost::NewSmithReport(int gridType, const char* title) {
+    GraphReport* r = NewReport(kPlotPolar);
+    std::vector<double> re, im;
+    for (int i = 0; i <= 30; ++i) {
+        const double a = -2.5 + 0.15 * i, m = 0.85 - 0.015 * i;
+        re.push_back(m * std::cos(a));
+        im.push_back(m * std::sin(a));
+    }
+    AddTrace(r, Reflections(re, im, "S11"));
+    r->smithGridType = gridType;
+    SetReportTitle(r, title);
+    return r;
 }
 
 HWND GraphHost::Open(GraphReport* r, int width, int height) {

@@ -36,6 +36,8 @@ protected:
     // A report of the kind (kPlotRect or kPlotPolar) with the X axis and Y axis 1 in use.
     GraphReport* NewReport(int kind = kPlotRect);
     TraceVector* AddTrace(GraphReport* r, const TraceData& data);
+    // A Smith chart of one reflection trace spiralling inwards, titled.
+    GraphReport* NewSmithReport(int gridType, const char* title);
     // The single-trace free callback checks this report's drawing.
     void WatchSingleFrees(GraphReport* r);
     // Opens the report's window at a fixed size and paints it; null on failure.

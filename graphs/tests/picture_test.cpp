@@ -54,19 +54,7 @@ protected:
         SetReportTitle(r, "Band-stop response");
         return r;
     }
-    GraphReport* Smith(int gridType) {
-        GraphReport* r = NewReport(kPlotPolar);
-        std::vector<double> re, im;
-        for (int i = 0; i <= 30; ++i) {
-            const double a = -2.5 + 0.15 * i, m = 0.85 - 0.015 * i;
-            re.push_back(m * std::cos(a));
-            im.push_back(m * std::sin(a));
-        }
-        AddTrace(r, Reflections(re, im, "S11"));
-        r->smithGridType = gridType;
-        SetReportTitle(r, "Input match");
-        return r;
-    }
+    GraphReport* Smith(int gridType) { return NewSmithReport(gridType, "Input match"); }
     void Expect(GraphReport* r, const char* name) {
         Paint(r->frame);
         ExpectPicture(Picture(r), name);

@@ -6,6 +6,8 @@
 #include <vector>
 #include "plat/window.h"
 
+class QImage;
+
 namespace plat {
 
 struct ClassObj {
@@ -99,7 +101,12 @@ public:
     virtual void controlItemsChanged(HWND w, int first, int removed, int inserted) {}
     // The range, position or visibility of a window's own scroll bar changed.
     virtual void scrollChanged(HWND w) {}
+    // SetCursor chose another cursor: show it.
+    virtual void cursorChanged(HCURSOR c) {}
 };
+
+// The picture of a cursor loaded from a module, or null (a stock cursor).
+const QImage* CursorImage(HCURSOR cursor);
 
 WindowBackend* Backend();
 void SetBackend(WindowBackend* b);

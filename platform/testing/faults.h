@@ -5,6 +5,7 @@
 // The full device is a small tmpfs mounted for the test (as root); where no mount is allowed the
 // save routine's write hook plays the full device instead.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -166,6 +167,25 @@ inline bool KilledMidWrite(const std::function<int()>& body, long long after = 1
     int status = 0;
     ::waitpid(pid, &status, 0);
     return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A writer of `file` (on dev, holding an earlier text) under each fault in turn: killed in the
+// middle, under a file-size limit, on the full device. Each time the earlier text stays whole and
+// (but for the kill) the writer reports failure; once there is room again it succeeds and leaves
+// no temporary behind. `write` tells whether the writer reported success.
+inline void ExpectFaultsLoseNothing(FullFolder& dev, const std::string& file, const std::function<bool()>& write) {
+    const std::string earlier = ReadAll(file);
+    EXPECT_TRUE(KilledMidWrite([&] { return write() ? 0 : 1; }, 0)) << "killed";
+    EXPECT_EQ(ReadAll(file), earlier) << "killed";
+    EXPECT_EQ(UnderSizeLimit(16, [&] { return write() ? 0 : 7; }), 7) << "size limit";
+    EXPECT_EQ(ReadAll(file), earlier) << "size limit";
+    dev.Fill();
+    EXPECT_FALSE(write()) << "full device";
+    EXPECT_EQ(ReadAll(file), earlier) << "full device";
+    dev.Free();
+    EXPECT_TRUE(write()) << "room again";
+    EXPECT_NE(ReadAll(file), earlier) << "room again";
+    EXPECT_EQ(CountTemporaries(dev.path()), 0);
 }
 
 }  // namespace brvtest

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -212,7 +214,26 @@ bool Driver::wait_window(const std::string& part, int timeout_ms) {
     // The window manager focuses a new window a moment after mapping it; keys typed before
     // that go to the window below. Wait for it briefly (not every window takes the focus).
     Poll(2000, [&] { return active_window() == w->id; });
+    wait_placed(part, 2000);
     return true;
+}
+
+bool Driver::wait_placed(const std::string& part, int timeout_ms) {
+    if (timeout_ms < 0) timeout_ms = timeout_ms_;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (true) {
+        if (std::optional<XWindow> w = find_window(part)) {
+            const QRect onServer(w->x, w->y, w->width, w->height);
+            bool same = false;
+            on_ui([&] {
+                for (QWindow* q : QGuiApplication::topLevelWindows())
+                    if (q->isVisible() && q->winId() == w->id) same = q->geometry() == onServer;
+            });
+            if (same) return true;
+        }
+        if (Clock::now() >= end) return false;
+        Sleep(20);
+    }
 }
 
 bool Driver::wait_no_window(const std::string& part, int timeout_ms) {

@@ -62,6 +62,9 @@ public:
     // Also waits up to two seconds for the window manager to give the window the focus.
     bool wait_window(const std::string& title_part, int timeout_ms = -1);
     bool wait_no_window(const std::string& title_part, int timeout_ms = -1);
+    // Waits until the program's own idea of where the window is (which its menus and mouse
+    // positions are measured from) is where the X server has it, after the manager placed it.
+    bool wait_placed(const std::string& title_part, int timeout_ms = -1);
     unsigned long active_window();
     unsigned long transient_for(unsigned long id);
     std::vector<std::string> window_types(unsigned long id);     // _NET_WM_WINDOW_TYPE_* names

@@ -11,6 +11,7 @@
 #include "plat/messages.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"
+#include "plat/savefile.h"
 #include "plat/registry.h"
 #include "shellutil.h"
 
@@ -108,12 +109,16 @@ int SetupHomeDirectory(const std::string& programBase, std::string* profileOut) 
         if (chosen.empty()) return 0;
         home = chosen;
         plat::HKEY key = nullptr;
-        if (plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, kDirKey, 0, nullptr, 0, plat::KEY_WRITE, nullptr, &key,
-                                 nullptr) == plat::ERROR_SUCCESS) {
-            plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(home.c_str()),
-                                plat::DWORD(home.size() + 1));
+        bool kept = plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, kDirKey, 0, nullptr, 0, plat::KEY_WRITE, nullptr,
+                                         &key, nullptr) == plat::ERROR_SUCCESS;
+        if (kept) {
+            kept =
+                plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(home.c_str()),
+                                    plat::DWORD(home.size() + 1)) == plat::ERROR_SUCCESS;
             plat::RegCloseKey(key);
         }
+        // This run goes on with the folder; the next start asks again.
+        if (!kept) ShellBox("Failed to remember the home directory:\n" + home, 0);
     }
     home = plat::NormalizePath(home);
     if (!Exists(home)) {
@@ -186,19 +191,24 @@ bool StampLastAccessed(const std::string& profile) {
 }
 
 int WriteSessionProject(const std::string& profile, std::string& path, bool force) {
-    std::string work = ProfileText(profile, "Brevinor", "WorkPath", "");
+    const std::string given = ProfileText(profile, "Brevinor", "WorkPath", "");
+    std::string work;
     path.clear();
-    if (!work.empty() && IsDirectory(plat::NormalizePath(work))) {
-        work = WithSep(plat::NormalizePath(work));
-        path = work + "%session.ssp";
+    if (!given.empty() && IsDirectory(plat::NormalizePath(given))) work = WithSep(plat::NormalizePath(given));
+    // Without a work folder the session file lives in the user's own home folder, never under
+    // a fixed name in the shared temporary folder, where anyone could have put a link.
+    if (work.empty()) {
+        const std::string own = plat::PathDirectory(plat::NormalizePath(profile));
+        if (!IsDirectory(own)) {
+            StatusText("Opening the default project '%session.ssp' failed: no work folder.");
+            return 0;
+        }
+        work = WithSep(own);
     }
-    if (path.empty()) {
-        char tmp[512] = {0};
-        plat::GetTempPath(sizeof tmp, tmp);
-        work = WithSep(tmp);
-        path = work + "%session.ssp";
-    }
-    WriteProfileText(profile, "Brevinor", "WorkPath", work);
+    path = work + "%session.ssp";
+    // A work path the user set stays as set, even while it names no folder.
+    if (given.empty() || WithSep(plat::NormalizePath(given)) == work)
+        WriteProfileText(profile, "Brevinor", "WorkPath", work);
     if (ProfileText(profile, "Brevinor", "~", "").empty()) {
         std::string tilde = work;
         // The root keeps its separator.
@@ -206,25 +216,15 @@ int WriteSessionProject(const std::string& profile, std::string& path, bool forc
         WriteProfileText(profile, "Brevinor", "~", tilde);
     }
     if (!force && Exists(path)) return 1;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        StatusText("Opening the default project '" + path + "' failed.");
+    const std::string text = "[Project]\nProjectID=%session\nTopLevelSchematic=\nSimulator=0\nLocation=" + work +
+                             "\nOwner=" + UserName() +
+                             "\nRelativePath=\nProjectVersion=40\n \n[Session]\n \n[Extra]\n \n";
+    std::string why;
+    if (!plat::SaveFileContents(path, text, &why)) {
+        StatusText("Opening the default project '" + path + "' failed. " + why);
         return 0;
     }
-    out << "[Project]\n"
-        << "ProjectID=%session\n"
-        << "TopLevelSchematic=\n"
-        << "Simulator=0\n"
-        << "Location=" << work << "\n"
-        << "Owner=" << UserName() << "\n"
-        << "RelativePath=\n"
-        << "ProjectVersion=40\n"
-        << " \n"
-        << "[Session]\n"
-        << " \n"
-        << "[Extra]\n"
-        << " \n";
-    return out ? 1 : 0;
+    return 1;
 }
 
 bool IsSessionProjectPath(const std::string& path) {

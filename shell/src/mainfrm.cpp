@@ -629,10 +629,7 @@ void CMainFrame::SavePlacement() {
 int CMainFrame::CloseProject() {
     HWND project = ProjectWnd();
     WinApp* app = GetApp();
-    if (!project || !Wnd::FromHandle(project)) {
-        if (app) app->CloseAllDocuments(FALSE);
-        return 1;
-    }
+    if (!project || !Wnd::FromHandle(project)) return CloseAllDocumentsOrStop();
     auto* view = dynamic_cast<View*>(Wnd::FromHandle(project));
     Document* doc = view ? view->GetDocument() : nullptr;
     if (doc) {
@@ -648,6 +645,17 @@ int CMainFrame::CloseProject() {
     Invalidate();
     if (auto* b = dynamic_cast<CBrevinor*>(app)) b->OpenSession(1);
     return 1;
+}
+
+// A document whose close was refused (a save question cancelled, a save that failed) stays,
+// and with it the frame: the closing ends there.
+int CMainFrame::CloseAllDocumentsOrStop() {
+    WinApp* app = GetApp();
+    if (!app) return 1;
+    app->CloseAllDocuments(FALSE);
+    if (app->GetOpenDocumentCount() == 0) return 1;
+    m_nClosing = 0;
+    return 0;
 }
 
 void CMainFrame::OnExitCommand() {
@@ -666,7 +674,10 @@ void CMainFrame::OnClose() {
     WinApp* app = GetApp();
     if (app && app->m_pMainWnd == this && app->GetOpenDocumentCount() > 0) {
         ShowWindow(SW_HIDE);
-        app->CloseAllDocuments(FALSE);
+        if (!CloseAllDocumentsOrStop()) {
+            ShowWindow(SW_SHOW);
+            return;
+        }
     }
     if (m_pOutput && m_pOutput->m_hWnd) m_pOutput->DestroyWindow();
     m_pOutput = nullptr;

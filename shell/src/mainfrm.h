@@ -45,6 +45,7 @@ public:
     void EnableShellDocking(plat::DWORD sides);
     void RepositionShellBars();
     int CloseProject();
+    int CloseAllDocumentsOrStop();
     void LockDesktop();
     void UnlockDesktop();
     void TrimProjectMenus();

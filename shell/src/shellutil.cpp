@@ -8,6 +8,7 @@
 
 #include "plat/msgbox.h"
 #include "plat/paths.h"
+#include "plat/savefile.h"
 #include "plat/process.h"
 #include "plat/profile.h"
 #include "shellhooks.h"
@@ -117,11 +118,7 @@ bool CopyFileTo(const std::string& src, const std::string& dst, bool failIfExist
     const std::string from = plat::FindPathNoCase(src);
     if (from.empty() || plat::DirectoryExists(from)) return false;
     if (failIfExists && plat::FileExists(dst)) return false;
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(plat::ResolvePath(dst), std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    out << in.rdbuf();
-    return bool(out);
+    return plat::SaveFileCopy(from, plat::ResolvePath(dst)) == 0;
 }
 
 namespace {

@@ -7,11 +7,13 @@
 
 #include <filesystem>
 
+#include "faults.h"
 #include "homedir.h"
 #include "plat/msgbox.h"
 #include "plat/process.h"
 #include "plat/profile.h"
 #include "plat/registry.h"
+#include "shellhooks.h"
 #include "shellutil.h"
 #include "templist.h"
 #include "testenv.h"
@@ -82,7 +84,7 @@ TEST(ProcessMarker, OnlyALiveInstanceRefuses) {
     ASSERT_TRUE(plat::StartProcess({"/bin/sleep", "5"}, &other));
     EXPECT_EQ(JudgeMarker(other.pid, self), MarkerVerdict::TakeOver);
     plat::TerminateProcess(other, 0);
-    plat::WaitForProcess(other, 5000, &code);
+    EXPECT_TRUE(plat::WaitForProcess(other, 5000, &code));
     plat::CloseProcess(&other);
 }
 
@@ -241,6 +243,17 @@ TEST_F(HomeDir, CancelAndBadDirectoriesEndStartUp) {
     EXPECT_EQ(boxes.requests[0].text, home + "/brevinor.ini is a directory name.\nInitialization failed.");
 }
 
+TEST_F(HomeDir, AHomeThatCannotBeRememberedIsSaid) {
+    // The user's registry lies under a plain file, so the chosen folder cannot be kept there.
+    env.writeFile("home/plainfile", "x");
+    plat::SetRegistryFiles(plat::MachineRegistryFile(), env.path("home/plainfile/user.reg"));
+    std::string profile;
+    EXPECT_EQ(SetupHomeDirectory("brevinor", &profile), 1);  // this run goes on with the folder
+    EXPECT_EQ(profile, home + "/brevinor.ini");
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, "Failed to remember the home directory:\n" + home);
+}
+
 TEST_F(HomeDir, SessionProjectFile) {
     std::string profile;
     ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
@@ -267,12 +280,56 @@ TEST_F(HomeDir, SessionProjectFile) {
     env.writeFile("home/brvhome/%session.ssp", "kept");
     ASSERT_EQ(WriteSessionProject(profile, path, false), 1);
     EXPECT_EQ(env.readFile("home/brvhome/%session.ssp"), "kept");
+}
 
-    // A work directory that does not exist: the temporary directory takes its place.
-    WriteProfileText(profile, "Brevinor", "WorkPath", env.path("nowhere"));
-    ASSERT_EQ(WriteSessionProject(profile, path, true), 1);
-    EXPECT_EQ(path, env.path("tmp") + "/%session.ssp");
-    EXPECT_EQ(ProfileText(profile, "Brevinor", "WorkPath"), env.path("tmp") + "/");
+// A work path that names no folder: the session file goes to the user's own home folder, the
+// setting stays as the user made it, and a link planted in the shared temporary folder under the
+// old fixed name is never followed.
+TEST_F(HomeDir, SessionProjectWithoutItsWorkFolder) {
+    std::string profile;
+    ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
+    fs::create_directories(env.path("tmp"));
+    env.writeFile("victim.txt", "precious\n");
+    fs::create_symlink(env.path("victim.txt"), env.path("tmp") + "/%session.ssp");
+    for (const std::string& work : {env.path("nowhere"), env.path("victim.txt")}) {
+        SCOPED_TRACE(work);
+        WriteProfileText(profile, "Brevinor", "WorkPath", work);
+        std::string path;
+        ASSERT_EQ(WriteSessionProject(profile, path, true), 1);
+        EXPECT_EQ(path, home + "/%session.ssp");
+        EXPECT_NE(env.readFile("home/brvhome/%session.ssp").find("Location=" + home + "/\n"), std::string::npos);
+        EXPECT_EQ(ProfileText(profile, "Brevinor", "WorkPath"), work);
+        EXPECT_EQ(env.readFile("victim.txt"), "precious\n");
+    }
+}
+
+TEST_F(HomeDir, SessionFileSurvivesAKillASizeLimitAndAFullDevice) {
+    std::string profile;
+    ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
+    brvtest::FullFolder dev(256);
+    WriteProfileText(profile, "Brevinor", "WorkPath", dev.path());
+    const std::string file = dev.file("%session.ssp");
+    brvtest::WriteAll(file, "[Project]\nearlier\n");
+    std::string status;
+    SetStatusSink([&](const std::string& t) { status = t; });
+    auto write = [&] {
+        std::string path;
+        return WriteSessionProject(profile, path, true);
+    };
+    EXPECT_TRUE(brvtest::KilledMidWrite(write, 0));
+    EXPECT_EQ(brvtest::ReadAll(file), "[Project]\nearlier\n");
+    EXPECT_EQ(brvtest::UnderSizeLimit(
+                  16, [&] { return write() == 0 && status.find("File too large") != std::string::npos ? 7 : 0; }),
+              7);
+    EXPECT_EQ(brvtest::ReadAll(file), "[Project]\nearlier\n");
+    dev.Fill();
+    EXPECT_EQ(write(), 0);
+    EXPECT_NE(status.find("No space left on device"), std::string::npos) << status;
+    EXPECT_EQ(brvtest::ReadAll(file), "[Project]\nearlier\n");
+    dev.Free();
+    EXPECT_EQ(write(), 1);
+    EXPECT_EQ(brvtest::CountTemporaries(dev.path()), 0);
+    SetStatusSink(nullptr);
 }
 
 TEST(SessionPath, OnlyTheSessionFileNameCounts) {

@@ -122,9 +122,20 @@ struct GridNode {
     GridNode* next;
 };
 
+// Values z sampled on a grid of x and y values, of which a contour plot draws levels. A z of
+// 3.99e36 or more marks a missing value. Level k lies at (largest z) - levels[k].
 struct ContourSet {
+    double* x;  // xCount grid positions of the first index
+    std::int32_t xCount;
+    double* y;  // yCount grid positions of the second index
+    std::int32_t yCount;
+    std::int32_t unit;  // given to every contour trace
+    double** z;         // xCount rows: z[i][j] = z(x_i, y_j)
+    std::int32_t yAxis;
+    char name[84];        // every contour trace's name
+    char secondText[81];  // every contour trace's X label
     std::int32_t levelCount;
-    double* levels;  // owned
+    double* levels;  // owned: the level offsets
 };
 
 // What the arc-path code hands out: kind and number, then four floats.

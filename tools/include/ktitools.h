@@ -53,9 +53,9 @@ struct IniWindowPosRecord {
 };
 
 // ---- Memory blocks, message boxes, strings and complex values.
-BRV_C_API void* GetMem(unsigned int size);
+BRV_C_API_NODISCARD void* GetMem(unsigned int size);
 BRV_C_API int FreeMem(void* block);
-BRV_C_API void* ExtendMem(void* block, unsigned int size);
+BRV_C_API_NODISCARD void* ExtendMem(void* block, unsigned int size);
 BRV_C_API int ValidPointer(const void* p);
 BRV_C_API int InitGlobalMem(void);
 BRV_C_API int FreeGlobalMem(void);
@@ -78,18 +78,18 @@ BRV_C_API int ComplexToPhaseVector(const double* re, const double* im, int count
 
 // ---- The user settings file.
 BRV_C_API int SetINICktFileName(const char* unused);
-BRV_C_API int SetupINIFile(void);
-BRV_C_API int CreateINIFile(void);
-BRV_C_API int CreateCktINIFile(void);
+BRV_C_API_NODISCARD int SetupINIFile(void);
+BRV_C_API_NODISCARD int CreateINIFile(void);
+BRV_C_API_NODISCARD int CreateCktINIFile(void);
 BRV_C_API int SaveINIFile(void);
 BRV_C_API int bFileExists(const char* path);
 BRV_C_API int IniReadInt(const char* section, const char* key, int def, int* out);
-BRV_C_API int IniWriteInt(const char* section, const char* key, int value);
+BRV_C_API_NODISCARD int IniWriteInt(const char* section, const char* key, int value);
 // Longs are 32 bits (colours among them), written "0x%lx".
 BRV_C_API int IniReadLong(const char* section, const char* key, int def, int* out);
-BRV_C_API int IniWriteLong(const char* section, const char* key, int value);
+BRV_C_API_NODISCARD int IniWriteLong(const char* section, const char* key, int value);
 BRV_C_API int IniReadString(const char* section, const char* key, const char* def, char* buf, int size);
-BRV_C_API int IniWriteString(const char* section, const char* key, const char* text);
+BRV_C_API_NODISCARD int IniWriteString(const char* section, const char* key, const char* text);
 BRV_C_API int IniIsSectionExist(const char* section);
 BRV_C_API int IniDialogPos(plat::HWND dialog, unsigned int id, int restore);
 BRV_C_API int IniWindowPos(IniWindowPosRecord* record, unsigned int id);
@@ -206,8 +206,8 @@ BRV_C_API int SaveUserFileName(const char* name);  // *, the name is kept first
 BRV_C_API int SendMsgToCmdApp(int commandId);
 BRV_C_API int IsInCommandTestMode(void);
 BRV_C_API int CleanUpQY70(void);
-BRV_C_API int LoadCircuitFile(plat::WPARAM wParam, const char* path);
-BRV_C_API int LaunchSimulator(const char* arguments);
+BRV_C_API_NODISCARD int LoadCircuitFile(plat::WPARAM wParam, const char* path);
+BRV_C_API_NODISCARD int LaunchSimulator(const char* arguments);
 BRV_C_API int CloseSimulator(void);
 
 // ---- Typed settings.

@@ -92,7 +92,7 @@ BRV_C_API int WriteINISettings(void) {
 BRV_C_API int WriteINIToggles(void) {
     int tool = 0;
     GETToolFlag(&tool);
-    IniWriteInt("Window", "ToolType", tool);
+    kti::PutInt("Window", "ToolType", tool);
     WriteINISettings();
     return 0;
 }

@@ -90,13 +90,13 @@ BRV_C_API int CreateINIFile(void) {
     char key[32];
     for (int i = 0; i < 56; ++i) {
         std::snprintf(key, sizeof key, "GraphicsColor%d", i + 1);
-        IniWriteLong("GraphicsColorSet", key, kti::kDefaultGraphicsColors[i]);
+        kti::PutLong("GraphicsColorSet", key, kti::kDefaultGraphicsColors[i]);
     }
     for (int i = 0; i < 16; ++i) {
         std::snprintf(key, sizeof key, "CustomColor%d", i + 1);
-        IniWriteLong("CustomColorSet", key, kti::kDefaultCustomColors[i]);
+        kti::PutLong("CustomColorSet", key, kti::kDefaultCustomColors[i]);
     }
-    IniWriteInt("Window", "ToolType", 3);
+    kti::PutInt("Window", "ToolType", 3);
     CreateINIToggles(1);
     return 1;
 }
@@ -111,7 +111,7 @@ BRV_C_API int CreateCktINIFile(void) {
     }
     for (int i = 0; i < 56; ++i) {
         std::snprintf(key, sizeof key, "GraphicsColor%d", i + 1);
-        IniWriteLong("GraphicsColorSet", key, colors[i]);
+        kti::PutLong("GraphicsColorSet", key, colors[i]);
     }
     CreateINIToggles(0);
     return 1;
@@ -207,7 +207,7 @@ BRV_C_API int IniDialogPos(plat::HWND dialog, unsigned int id, int restore) {
         plat::GetWindowRect(dialog, &r);
         char text[40];
         std::snprintf(text, sizeof text, "%d,%d", int(r.left), int(r.top));
-        IniWriteString("Dialog", key, text);
+        kti::PutString("Dialog", key, text);
     }
     return 1;
 }
@@ -252,8 +252,8 @@ BRV_C_API int IniWindowPos(IniWindowPosRecord* record, unsigned int id) {
         plat::GetWindowRect(w, &r);
         char text[80];
         std::snprintf(text, sizeof text, "%d,%d,%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));
-        IniWriteString("Window", key, text);
-        IniWriteInt("Window", maxKey, plat::IsZoomed(w) ? 1 : 0);
+        kti::PutString("Window", key, text);
+        kti::PutInt("Window", maxKey, plat::IsZoomed(w) ? 1 : 0);
     }
     return 0;
 }
@@ -264,7 +264,7 @@ BRV_C_API int IniReadFileOpenPath(char* buf) {
 }
 
 BRV_C_API int IniWriteFileOpenPath(const char* path) {
-    IniWriteString("Paths", "FileOpen", path);
+    kti::PutString("Paths", "FileOpen", path);
     return 0;
 }
 

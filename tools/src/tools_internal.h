@@ -15,6 +15,14 @@ inline bool ReadSwitch(const char* section, const char* key, const char* def, bo
     return ReadSwitchFrom(SettingsPath(), section, key, def, exact);
 }
 int WriteSwitch(const char* section, const char* key, int flag);
+// The typed writers answer what their callers were promised (mostly 0) whatever the file did,
+// and the library reports no write: each key they write goes through these, which drop the
+// platform writer's answer on purpose.
+inline void PutInt(const char* section, const char* key, int value) { (void)IniWriteInt(section, key, value); }
+inline void PutLong(const char* section, const char* key, int value) { (void)IniWriteLong(section, key, value); }
+inline void PutString(const char* section, const char* key, const char* text) {
+    (void)IniWriteString(section, key, text);
+}
 
 // The colour table written into every new settings file.
 extern const int kDefaultGraphicsColors[56];

@@ -58,13 +58,13 @@ struct Key {
 plat::COLORREF ReadColour(int key, plat::COLORREF def) {
     return plat::COLORREF(IniReadLong("GraphicsColorSet", Key("GraphicsColor%d", key), int(def), nullptr));
 }
-void WriteColour(int key, plat::COLORREF c) { IniWriteLong("GraphicsColorSet", Key("GraphicsColor%d", key), int(c)); }
+void WriteColour(int key, plat::COLORREF c) { kti::PutLong("GraphicsColorSet", Key("GraphicsColor%d", key), int(c)); }
 
 void ReadColourRun(const char* section, const char* stem, int count, int def, plat::COLORREF* out) {
     for (int i = 0; i < count; ++i) out[i] = plat::COLORREF(IniReadLong(section, Key(stem, "%d", i + 1), def, nullptr));
 }
 void WriteColourRun(const char* section, const char* stem, int count, const plat::COLORREF* in) {
-    for (int i = 0; i < count; ++i) IniWriteLong(section, Key(stem, "%d", i + 1), int(in[i]));
+    for (int i = 0; i < count; ++i) kti::PutLong(section, Key(stem, "%d", i + 1), int(in[i]));
 }
 
 int HighlightKey() { return 2 * INIReadNumTotalTraceColor() + 24; }
@@ -80,10 +80,10 @@ int ReadUnits(UnitFormat* f, const char* unitKey, int unitDefault) {
 }
 int WriteUnits(const UnitFormat* f, const char* unitKey) {
     if (!f) return 0;
-    IniWriteInt(kGlobal, "DisplayFieldWidth", f->width);
-    IniWriteInt(kGlobal, "DisplayPrecision", f->precision);
-    IniWriteInt(kGlobal, "DisplayScientific", f->scientific);
-    IniWriteInt(kGlobal, unitKey, f->prefix);
+    kti::PutInt(kGlobal, "DisplayFieldWidth", f->width);
+    kti::PutInt(kGlobal, "DisplayPrecision", f->precision);
+    kti::PutInt(kGlobal, "DisplayScientific", f->scientific);
+    kti::PutInt(kGlobal, unitKey, f->prefix);
     return 0;
 }
 
@@ -96,8 +96,8 @@ int ReadLineStyle(const char* styleKey, const char* widthKey, int widthDefault, 
     return 0;
 }
 int WriteLineStyle(const char* styleKey, const char* widthKey, int style, int width) {
-    IniWriteInt("GraphicsLineStyle", styleKey, style);
-    IniWriteInt("GraphicsLineWidth", widthKey, width);
+    kti::PutInt("GraphicsLineStyle", styleKey, style);
+    kti::PutInt("GraphicsLineWidth", widthKey, width);
     return 0;
 }
 
@@ -135,7 +135,7 @@ const char* AxisFontSection(int axis, char* buf, size_t size) {
 #define KTI_GLOBAL_INT(reader, writer, key, def)                   \
     BRV_C_API int reader(void) { return ReadGlobalInt(key, def); } \
     BRV_C_API int writer(int value) {                              \
-        IniWriteInt(kGlobal, key, value);                          \
+        kti::PutInt(kGlobal, key, value);                          \
         return 0;                                                  \
     }
 #define KTI_GLOBAL_INT_READER(reader, key, def) \
@@ -241,14 +241,14 @@ BRV_C_API int IniReadNonLinOptions(NonlinearOptions* o) {
 
 BRV_C_API int IniWriteNonLinOptions(const NonlinearOptions* o) {
     if (!o) return 0;
-    IniWriteInt(kGlobal, "NonlinearPerformDcInit", o->performDcInit);
-    IniWriteInt(kGlobal, "NonlinearInitUsing", o->initUsing);
-    IniWriteInt(kGlobal, "NonlinearHarmonicReset", o->harmonicReset);
+    kti::PutInt(kGlobal, "NonlinearPerformDcInit", o->performDcInit);
+    kti::PutInt(kGlobal, "NonlinearInitUsing", o->initUsing);
+    kti::PutInt(kGlobal, "NonlinearHarmonicReset", o->harmonicReset);
     WriteG(kGlobal, "NonlinearMaxHarmBalance", o->maxHarmBalanceError);
-    IniWriteInt(kGlobal, "NonlinearMaxNumIter", o->maxIterations);
+    kti::PutInt(kGlobal, "NonlinearMaxNumIter", o->maxIterations);
     WriteG(kGlobal, "NonlinearNewtonFact", o->newtonFactor);
-    IniWriteInt(kGlobal, "NonlinearVerbosity", o->verbosity);
-    IniWriteInt(kGlobal, "NonlinearMinQNIter", o->minQNIterations);
+    kti::PutInt(kGlobal, "NonlinearVerbosity", o->verbosity);
+    kti::PutInt(kGlobal, "NonlinearMinQNIter", o->minQNIterations);
     WriteG(kGlobal, "NonlinearQNMaxHarmBalErr", o->qnMaxHarmBalanceError);
     WriteG(kGlobal, "NonlinearNormFreqStep", o->normFreqStep);
     return IniWriteInt(kGlobal, "NonlinearNumFreqSteps", o->freqSteps);
@@ -301,7 +301,7 @@ BRV_C_API int IniReadEditorColors(plat::COLORREF* c) {
 }
 BRV_C_API int IniWriteEditorColors(const plat::COLORREF* c) {
     if (!c) return 0;
-    for (int i = 0; i < 8; ++i) IniWriteLong("EditorColorSet", Key("EditorColor%d", i), int(c[i]));
+    for (int i = 0; i < 8; ++i) kti::PutLong("EditorColorSet", Key("EditorColor%d", i), int(c[i]));
     return 0;
 }
 
@@ -384,7 +384,7 @@ BRV_C_API int INIReadTraceFillStyle(int n, int* out) {
     return v;
 }
 BRV_C_API int INIWriteTraceFillStyle(int n, int value) {
-    IniWriteInt("GraphicsFillStyle", Key("GraphicsTraceDefaultFillStyle", "%d", n), value);
+    kti::PutInt("GraphicsFillStyle", Key("GraphicsTraceDefaultFillStyle", "%d", n), value);
     return 0;
 }
 
@@ -424,20 +424,20 @@ BRV_C_API int INIWriteRescaleData(int axis, const AxisRescale* d) {
         section = sectionBuf;
         WriteG(section, "min", d->minimum, "%GE");
         WriteG(section, "max", d->maximum, "%GE");
-        IniWriteInt(section, "LinearMode", d->linear);
-        IniWriteInt(section, "GraphicsMinorGridDisplay", d->minorGrid);
+        kti::PutInt(section, "LinearMode", d->linear);
+        kti::PutInt(section, "GraphicsMinorGridDisplay", d->minorGrid);
     } else {
         WriteG(section, "rho", d->minimum, "%GE");
     }
-    IniWriteLong(section, "MinorDivs", d->minorDivs);
-    IniWriteLong(section, "MajorDivs", d->majorDivs);
+    kti::PutLong(section, "MinorDivs", d->minorDivs);
+    kti::PutLong(section, "MajorDivs", d->majorDivs);
     kti::WriteSwitch(section, "AutoScale", d->autoScale);
     kti::WriteSwitch(section, "AutoUnits", d->autoUnits);
-    IniWriteString(section, "label", d->label ? d->label : "");
-    IniWriteInt(section, "DisplayFieldWidth", d->width);
-    IniWriteInt(section, "DisplayPrecision", d->precision);
-    IniWriteInt(section, "DisplayScientific", d->scientific);
-    IniWriteInt(section, "DisplayVoltUnits", d->prefix);
+    kti::PutString(section, "label", d->label ? d->label : "");
+    kti::PutInt(section, "DisplayFieldWidth", d->width);
+    kti::PutInt(section, "DisplayPrecision", d->precision);
+    kti::PutInt(section, "DisplayScientific", d->scientific);
+    kti::PutInt(section, "DisplayVoltUnits", d->prefix);
     return 0;
 }
 
@@ -457,12 +457,12 @@ BRV_C_API int InitReadVNASettings(char* analyzer, int* address, int* port, doubl
 BRV_C_API int InitWriteVNASettings(const char* analyzer, int address, int port, double impedance, int refresh,
                                    int rate) {
     const char* s = "VNASettings";
-    if (analyzer && *analyzer) IniWriteString(s, "Analyzer", analyzer);
-    IniWriteInt(s, "GPIBAddress", address);
-    IniWriteInt(s, "Port", port);
+    if (analyzer && *analyzer) kti::PutString(s, "Analyzer", analyzer);
+    kti::PutInt(s, "GPIBAddress", address);
+    kti::PutInt(s, "Port", port);
     WriteG(s, "Impedance", impedance, "%-7.3f");
     kti::WriteSwitch(s, "RefreshAfterAna", refresh);
-    IniWriteInt(s, "Rate", rate);
+    kti::PutInt(s, "Rate", rate);
     return 0;
 }
 
@@ -478,10 +478,10 @@ BRV_C_API int IniReadPrinterSetup(char* name, char* size, char* source, int* ori
 
 BRV_C_API int IniWritePrinterSetup(const char* name, const char* size, const char* source, int orientation) {
     const char* s = "PrinterSetup";
-    IniWriteString(s, "PrinterName", name ? name : "");
-    IniWriteString(s, "size", size ? size : "");
-    IniWriteString(s, "source", source ? source : "");
-    if (orientation > 0) IniWriteInt(s, "orientation", orientation);
+    kti::PutString(s, "PrinterName", name ? name : "");
+    kti::PutString(s, "size", size ? size : "");
+    kti::PutString(s, "source", source ? source : "");
+    if (orientation > 0) kti::PutInt(s, "orientation", orientation);
     return 0;
 }
 
@@ -514,8 +514,8 @@ BRV_C_API int INIReadTableUnits(int* autoUnits, int* scientific, int* width, int
 BRV_C_API int INIWriteTableUnits(int autoUnits, int scientific, int width, int precision) {
     const char* s = "TableUnits";
     if (!autoUnits) {
-        IniWriteInt(s, "FieldWidth", width);
-        IniWriteInt(s, "Precision", precision);
+        kti::PutInt(s, "FieldWidth", width);
+        kti::PutInt(s, "Precision", precision);
         kti::WriteSwitch(s, "ScientificNotation", scientific);
     }
     kti::WriteSwitch(s, "AutoUnits", autoUnits);
@@ -550,7 +550,7 @@ BRV_C_API int ReadINIFont(const char* section, plat::LOGFONT* f, int* pointSize)
 
 BRV_C_API int WriteINIFont(const char* section, const plat::LOGFONT* f, int pointSize) {
     if (!section || !f) return 0;
-    auto wr = [&](const char* key, int v) { IniWriteInt(section, key, v); };
+    auto wr = [&](const char* key, int v) { kti::PutInt(section, key, v); };
     wr("height", f->lfHeight);
     wr("width", f->lfWidth);
     wr("escapement", f->lfEscapement);
@@ -567,7 +567,7 @@ BRV_C_API int WriteINIFont(const char* section, const plat::LOGFONT* f, int poin
     char face[32];
     std::memcpy(face, f->lfFaceName, sizeof face);
     face[31] = 0;
-    IniWriteString(section, "facename", face);
+    kti::PutString(section, "facename", face);
     wr("PointSize", pointSize);
     return 0;
 }

@@ -31,8 +31,9 @@ TEST_F(KtiSettings, KeyWithoutHomeDirReadsNeitherFolder) {
     WriteText(config + "/brvt85.ini", "[S]\nK=config\n");
     WriteText(home + "/brvt85.ini", "[S]\nK=home\n");
     plat::HKEY k = nullptr;
-    plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr, 0,
-                         plat::KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    EXPECT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr,
+                                   0, plat::KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              plat::ERROR_SUCCESS);
     plat::RegCloseKey(k);
     SetINICktFileName(nullptr);
     char buf[16];
@@ -46,15 +47,17 @@ TEST_F(KtiSettings, PathIsBuiltOnceUntilAskedAgain) {
     ::mkdir(b.c_str(), 0755);
     SetHomeDir(a);
     plat::HKEY k = nullptr;
-    plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, plat::KEY_ALL_ACCESS,
-                       &k);
-    plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(b.c_str()),
-                        plat::DWORD(b.size() + 1));
+    EXPECT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0,
+                                 plat::KEY_ALL_ACCESS, &k),
+              plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(b.c_str()),
+                                  plat::DWORD(b.size() + 1)),
+              plat::ERROR_SUCCESS);
     plat::RegCloseKey(k);
-    IniWriteInt("S", "K", 1);
+    ASSERT_TRUE(IniWriteInt("S", "K", 1));
     EXPECT_TRUE(plat::FileExists(a + "/brvt85.ini"));
     SetINICktFileName("ignored");
-    IniWriteInt("S", "K", 1);
+    ASSERT_TRUE(IniWriteInt("S", "K", 1));
     EXPECT_TRUE(plat::FileExists(b + "/brvt85.ini"));
 }
 
@@ -127,7 +130,7 @@ TEST_F(KtiSettings, FileOpenPathAndPickList) {
     EXPECT_EQ(ReadINIPicklistCount(), 0);
     EXPECT_TRUE(WriteINIPicklistCount(2));
     EXPECT_EQ(ReadINIPicklistCount(), 2);
-    IniWriteString("PickList", "PickList_2", "second.ckt");
+    ASSERT_TRUE(IniWriteString("PickList", "PickList_2", "second.ckt"));
     EXPECT_EQ(GetPickList(2, 99, buf), buf);
     EXPECT_STREQ(buf, "second.ckt");
     GetPickList(3, 0, buf);
@@ -204,12 +207,12 @@ TEST_F(KtiSettings, FileExistsOnlyForReadableFiles) {
 }
 
 TEST_F(KtiSettings, CommandTestModeNeedsSettingAndCommandMode) {
-    IniWriteString("GlobalSettings", "OutputFile", "TRUE");
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
     EXPECT_EQ(IsInCommandTestMode(), 0);
     plat::HWND cmd = MakeWindow();
     InitializeKTITools(cmd, 3);
     EXPECT_EQ(IsInCommandTestMode(), 1);
-    IniWriteString("GlobalSettings", "OutputFile", "true");
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "true"));
     EXPECT_EQ(IsInCommandTestMode(), 0);
 }
 
@@ -235,7 +238,7 @@ TEST_F(KtiSettings, StatesCheckTheFrameMenuItem) {
         {"true", plat::MF_UNCHECKED},  // read byte for byte
     };
     for (auto& c : cases) {
-        if (c.value) IniWriteString("Window", "UpdateOpenFileList", c.value);
+        if (c.value) ASSERT_TRUE(IniWriteString("Window", "UpdateOpenFileList", c.value));
         EXPECT_EQ(ReadINIStates(), 0);
         EXPECT_EQ(plat::GetMenuState(bar, 1022, plat::MF_BYCOMMAND) & plat::MF_CHECKED, c.state)
             << (c.value ? c.value : "missing");

@@ -61,7 +61,7 @@ TEST_F(KtiTyped, SwitchesReadExactlyOrInAnyCase) {
 }
 
 TEST_F(KtiTyped, TraceColoursGrowAndTheHighlightMovesWithThem) {
-    CreateINIFile();
+    ASSERT_EQ(CreateINIFile(), 1);
     plat::COLORREF pair[2];
     INIReadGraphicsTraceColor(20, pair, 1);  // 20 mod 16: the pair of trace 4
     EXPECT_EQ(pair[0], 0x000000u);

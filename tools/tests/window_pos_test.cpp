@@ -31,7 +31,7 @@ TEST_F(KtiWindowPos, DialogSavedAndRestoredInsideTheScreen) {
         {"99999,99999", sw - 200 - 1, sh - 100 - 1},
     };
     for (auto& c : cases) {
-        IniWriteString("Dialog", "Dialog7", c.saved);
+        ASSERT_TRUE(IniWriteString("Dialog", "Dialog7", c.saved));
         EXPECT_EQ(IniDialogPos(dlg, 7, 1), 1);
         plat::RECT r = Rect(dlg);
         EXPECT_EQ(r.left, c.x) << c.saved;
@@ -65,7 +65,7 @@ TEST_F(KtiWindowPos, WindowSavedAndClampedToTheScreen) {
     EXPECT_EQ(IniWindowPos(&save, 2), 0);
     EXPECT_EQ(Saved("Window", "Window2"), "30,40,430,340");
     EXPECT_EQ(Saved("Window", "Window2Max"), "0");
-    IniWriteString("Window", "Window2", "-100,-50,99999,200");
+    ASSERT_TRUE(IniWriteString("Window", "Window2", "-100,-50,99999,200"));
     IniWindowPosRecord restore{w, 1};
     EXPECT_EQ(IniWindowPos(&restore, 2), 0);
     plat::RECT r = Rect(w);
@@ -75,7 +75,7 @@ TEST_F(KtiWindowPos, WindowSavedAndClampedToTheScreen) {
     EXPECT_EQ(r.bottom, 200);
     // Another action code does nothing.
     IniWindowPosRecord other{w, 2};
-    IniWriteString("Window", "Window2", "1,2,3,4");
+    ASSERT_TRUE(IniWriteString("Window", "Window2", "1,2,3,4"));
     IniWindowPos(&other, 2);
     EXPECT_EQ(Rect(w).left, 0);
 }
@@ -89,7 +89,7 @@ TEST_F(KtiWindowPos, ChildClampedToItsParentAndMadeRelative) {
     char text[64];
     std::snprintf(text, sizeof text, "%d,%d,%d,%d", int(pr.left - 30), int(pr.top + 20), int(pr.left + 200),
                   int(pr.bottom + 500));
-    IniWriteString("Window", "Window5", text);
+    ASSERT_TRUE(IniWriteString("Window", "Window5", text));
     IniWindowPosRecord restore{child, 1};
     IniWindowPos(&restore, 5);
     plat::RECT r = Rect(child);  // screen coordinates
@@ -101,7 +101,7 @@ TEST_F(KtiWindowPos, ChildClampedToItsParentAndMadeRelative) {
 
 TEST_F(KtiWindowPos, MaximisedFlagAsksForMaximise) {
     plat::HWND w = MakeWindow(30, 40, 400, 300);
-    IniWriteInt("Window", "Window3Max", 1);
+    ASSERT_TRUE(IniWriteInt("Window", "Window3Max", 1));
     IniWindowPosRecord restore{w, 1};
     IniWindowPos(&restore, 3);
     ASSERT_EQ(rec.got.size(), 1u);

@@ -99,8 +99,6 @@ bool word_span(const char* text, int n, const char** start, std::size_t* len, co
 void run_set(const char* text) { cm_set(text); }
 }  // namespace
 
-bool is_command_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 void set_command_table(const CommandTableEntry* table) { g_table = table ? table : schematic_command_table; }
 const CommandTableEntry* command_table() { return g_table; }
 
@@ -141,6 +139,23 @@ const char* after_first_word(const char* text) {
     return end;
 }
 
+namespace {
+
+// A word as the user knows it: a control character typed in the view is the key that made it.
+std::string shown_word(const char* word) {
+    std::string out;
+    for (const char* p = word; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 1 && c <= 26)
+            out += std::string("Ctrl+") + char('A' + c - 1);
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+}  // namespace
+
 void dispatch_command(const char* text) {
     while (*text && is_command_space(*text)) ++text;
     char* word = nth_word(text, 0, nullptr, 0);
@@ -149,7 +164,7 @@ void dispatch_command(const char* text) {
     const CommandTableEntry* row = lookup_command(word, g_table, &status);
     if (!row) {
         message_out("\n'");
-        message_out(word);
+        message_out(shown_word(word).c_str());
         message_out(status == LOOKUP_AMBIGUOUS ? "': Ambiguous command" : "': No such command");
         nu_free(word);
         return;
@@ -252,19 +267,6 @@ void commands_reset() {
     g_current = nullptr;
     g_stack.clear();
     g_table = schematic_command_table;
-}
-
-char* command_quote(const char* text) {
-    if (std::strchr(text, '"')) return nullptr;
-    std::string out;
-    bool wrap = !*text;
-    for (const char* p = text; *p; ++p) {
-        if (is_command_space(*p)) wrap = true;
-        if (*p == ';' || *p == '$' || *p == '%') out += '@';
-        out += *p;
-    }
-    if (wrap) out = "\"" + out + "\"";
-    return string_nalloc(out.c_str(), out.size());
 }
 
 void help_set_window(int index, const void* window) {

@@ -3,6 +3,7 @@
 // run_commands, each dispatched through a command table looked up by unique prefix.
 #include <cstddef>
 #include <cstdint>
+#include "cmquote.h"
 
 using CommandHandler = void (*)(const char* args);
 using Continuation = void (*)(const char* text);
@@ -43,12 +44,6 @@ void commands_reset();
 char* nth_word(const char* text, int n, char* buf, std::size_t size);
 // Position just after the first word of text (its end, for the rest of the arguments).
 const char* after_first_word(const char* text);
-bool is_command_space(char c);
-
-// A text made safe to stand as one word of a command line: ";", "$" and "%" escaped with
-// "@", and double quotes around it when it holds white space or is empty. Null (nothing to
-// free) when the text holds a double quote, which no command word can carry.
-[[nodiscard]] char* command_quote(const char* text);
 
 // Window help contexts: the layer registers a window at index 0 to 4.
 void help_set_window(int index, const void* window);

@@ -1,5 +1,7 @@
 #include "edhooks.h"
 
+#include <string>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -19,12 +21,16 @@ void message_out_errlog(const char* text) {
 }
 
 void message_outf(const char* format, ...) {
-    char buf[2048];
-    va_list ap;
+    // Sized to the text: a long file name must not cut off the reason that follows it.
+    va_list ap, again;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
     va_end(ap);
-    message_out(buf);
+    std::string buf(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(buf.data(), buf.size() + 1, format, again);
+    va_end(again);
+    message_out(buf.c_str());
 }
 
 void status_out(int pane, const char* text) {

@@ -20,6 +20,8 @@
 #include "edstring.h"
 #include "edutil.h"
 #include "plat/clock.h"
+#include "plat/paths.h"
+#include "plat/savefile.h"
 #include "rdschsym.h"
 #include "variables.h"
 #include "wrsym.h"
@@ -285,21 +287,6 @@ std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject
 
 const char* write_error_text() { return g_w.error.c_str(); }
 
-namespace {
-
-// Writes the whole text and closes the stream; false with errno on any failure.
-bool put_all(std::FILE* f, const std::string& text) {
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    int err = ok ? 0 : errno;
-    if (ok && std::fflush(f) != 0) ok = false, err = errno;
-    if (ok && ::fsync(::fileno(f)) != 0 && errno != EINVAL && errno != EROFS) ok = false, err = errno;
-    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
-    if (!ok) errno = err ? err : EIO;
-    return ok;
-}
-
-}  // namespace
-
 const char* write_sch(const char* path, char** full, TextRecord* comments, TextRecord* tools, DesignObject* first,
                       int chain) {
     for (CellDefinition* c = ed_design.cells; c; c = c->next) {
@@ -311,25 +298,13 @@ const char* write_sch(const char* path, char** full, TextRecord* comments, TextR
     // The text is made first: a design the format cannot carry leaves the file alone.
     std::string why;
     std::string text = schematic_text(comments, tools, first, chain, &why);
-    char* canon = nullptr;
-    path_canon(path, nullptr, &canon, 0);
-    struct stat st;
-    bool existed = canon && ::stat(canon, &st) == 0;
-    nu_free(canon);
     char* name = nullptr;
-    std::FILE* f = text.empty() ? nullptr : path_open(path, nullptr, "w", nullptr, &name);
-    if (text.empty()) path_canon(path, nullptr, &name, 0);
+    path_canon(path, nullptr, &name, 0);
     if (full) *full = name;
-    if (!f) {
-        g_w.error = text.empty() ? why : std::strerror(errno);
-        if (!full) nu_free(name);
-        return WRITE_CANT_WRITE;
-    }
-    if (!put_all(f, text)) {
-        g_w.error = std::strerror(errno);
-        // A file this write created holds only part of the design.
-        struct stat now;
-        if (!existed && name && ::stat(name, &now) == 0 && S_ISREG(now.st_mode)) ::unlink(name);
+    // Saved whole or not at all: a failure leaves the file as it was.
+    plat::SaveFile f(plat::ResolvePath(name ? name : path));
+    if (text.empty() || !f.Open() || !f.Write(text) || !f.Commit()) {
+        g_w.error = text.empty() ? why : f.Error();
         if (!full) nu_free(name);
         return WRITE_CANT_WRITE;
     }
@@ -338,98 +313,24 @@ const char* write_sch(const char* path, char** full, TextRecord* comments, TextR
     return r;
 }
 
-namespace {
-
-// A unique temporary file beside target (or in dir); the name, or empty.
-std::string make_temp(const std::string& pattern, int* fd) {
-    std::string t = pattern;
-    *fd = ::mkstemp(t.data());
-    return *fd < 0 ? std::string() : t;
-}
-
-std::string dir_of(const std::string& p) {
-    std::size_t s = p.find_last_of("/\\");
-    if (s == std::string::npos) return ".";
-    if (s == 0) return "/";
-    return p.substr(0, s);
-}
-
-}  // namespace
-
 int write_text_file(const char* path, const std::string& text) {
-    int fd;
-    std::string tmp = make_temp(dir_of(path) + "/.brvXXXXXX", &fd);
-    if (tmp.empty()) return 1;
-    struct stat st;
-    ::fchmod(fd, ::stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644);
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        errno = e;
+    plat::SaveFile f(plat::ResolvePath(path));
+    if (!f.Open()) {
+        errno = f.ErrorCode();
         return 1;
     }
-    if (!put_all(f, text) || std::rename(tmp.c_str(), path) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        errno = e;
+    if (!f.Write(text) || !f.Commit()) {
+        errno = f.ErrorCode();
         return 2;
     }
     return 0;
 }
 
 int copy_file(const char* source, const char* target, int move) {
-    int in = ::open(source, O_RDONLY);
-    if (in < 0) return 1;
-    struct stat src_st;
-    ::fstat(in, &src_st);
-    int out;
-    std::string tmp = make_temp(std::string(target) + ".XXXXXX", &out);
-    if (tmp.empty()) {
-        int e = errno;
-        ::close(in);
-        errno = e;
-        return 2;
-    }
-    struct stat st;
-    ::fchmod(out, ::stat(target, &st) == 0 ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR));
-    char buf[2048];
-    bool ok = true;
-    int err = 0;
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            err = errno;
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                err = errno;
-                break;
-            }
-            done += w;
-        }
-        if (!ok) break;
-    }
-    ::close(in);
-    if (ok && ::fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false, err = errno;
-    if (ok) {
-        struct timespec times[2] = {src_st.st_atim, src_st.st_mtim};
-        ::futimens(out, times);
-    }
-    if (::close(out) != 0 && ok) ok = false, err = errno;
-    if (ok && std::rename(tmp.c_str(), target) != 0) ok = false, err = errno;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        errno = err ? err : EIO;
-        return 2;
+    bool reading = false;
+    if (int err = plat::SaveFileCopy(source, plat::ResolvePath(target), &reading)) {
+        errno = err;
+        return reading ? 1 : 2;
     }
     if (move) ::unlink(source);
     return 0;
@@ -458,33 +359,21 @@ int write_to_file(const char* path, int mode, int completion) {
     }
     message_out("\nWriting file ...");
     std::string target = path;
-    std::string dest = target;
-    if (mode == WRITE_EXISTING) {
-        int fd;
-        dest = make_temp(g_w.backup + "/snXXXXXX", &fd);
-        if (dest.empty()) {
-            message_outf(WRITE_CANT_WRITE, (g_w.backup + "/snXXXXXX").c_str(), std::strerror(errno));
-            if (completion == WRITE_COMMAND) write_done(nullptr);
-            return 0;
-        }
-        ::close(fd);
+    // A file that cannot be replaced (read-only, a folder, a name too long) is refused first.
+    if (int why = plat::SaveRefusal(plat::ResolvePath(target))) {
+        message_outf(WRITE_CANT_WRITE, target.c_str(), std::strerror(why));
+        if (completion == WRITE_COMMAND) write_done(nullptr);
+        return 0;
     }
+    // The file is replaced only once the whole design is written beside it (the save's own
+    // temporary stands for the intermediate file), in either mode.
+    (void)mode;
     char* full = nullptr;
-    const char* r = write_sch(dest.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0);
-    std::string written = full ? full : dest;
+    const char* r = write_sch(target.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0);
+    std::string written = full ? full : target;
     nu_free(full);
     bool ok = r != WRITE_CANT_WRITE;
-    if (!ok) {
-        message_outf(WRITE_CANT_WRITE, written.c_str(), write_error_text());
-        if (mode == WRITE_EXISTING) ::unlink(dest.c_str());
-    }
-    if (ok && mode == WRITE_EXISTING) {
-        if (copy_file(written.c_str(), target.c_str(), 1) != 0) {
-            message_outf("\nTemporary file '%s' could not be moved to file '%s' : %s", written.c_str(), target.c_str(),
-                         std::strerror(errno));
-            ok = false;
-        }
-    }
+    if (!ok) message_outf(WRITE_CANT_WRITE, written.c_str(), write_error_text());
     if (ok) message_out("... done");
     if (completion == WRITE_COMMAND) {
         if (ok) {
@@ -526,9 +415,12 @@ void write_design_named(const char* name) {
         }
     }
     std::string file = expand(with_sch_extension(chosen.c_str()).c_str());
-    bool exists = file_exists(file);
+    // Found as opening finds it, whatever its case: a write never replaces another spelling of
+    // a file unasked, even one the save dialog did not know of.
+    bool exists = plat::FileExists(file);
+    const bool asked = g_w.dialog && file_exists(file);
     const char* fullname = ed_vars.fullname ? ed_vars.fullname : "";
-    if (exists && !g_w.dialog && string_cmpi(file.c_str(), fullname) != 0) {
+    if (exists && !asked && string_cmpi(file.c_str(), fullname) != 0) {
         std::string msg = file + "\nThis file already exists.\n\nReplace existing file?";
         if (ed_message_box(msg.c_str(), 0x1 | 0x30 | 0x100) != ED_ID_OK) {
             message_out("\n\aCommand aborted");
@@ -622,7 +514,7 @@ void autobackup_tick() {
     message_out("\nPlease wait, design backup in progress ...");
     const char* base = ed_vars.basename && *ed_vars.basename ? ed_vars.basename : "tmpsch";
     std::string file = g_w.backup + PATH_SEP + base + ".sch";
-    write_to_file(file.c_str(), file_exists(file) ? WRITE_EXISTING : WRITE_NEW, WRITE_BACKUP);
+    write_to_file(file.c_str(), plat::FileExists(file) ? WRITE_EXISTING : WRITE_NEW, WRITE_BACKUP);
     g_w.ticks = 0;
     lock_menu(false);
 }

@@ -51,6 +51,7 @@ protected:
         fs::create_directories(env.path("lib"));
         fs::create_symlink(std::string(BRV_SHELL_TEST_LIB_DIR) + "/TestProject.so", env.path("lib/TestProject.so"));
         fs::create_symlink(std::string(BRV_EDITOR_LIB_DIR) + "/Schemar.so", env.path("lib/Schemar.so"));
+        fs::create_symlink(std::string(BRV_EDITOR_LIB_DIR) + "/YQCMD.so", env.path("lib/YQCMD.so"));
         if (SymbolEditorFolder())
             fs::create_symlink(std::string(SymbolEditorFolder()) + "/Symbol.so", env.path("lib/Symbol.so"));
         plat::SetLibraryFolder(env.path("lib"));

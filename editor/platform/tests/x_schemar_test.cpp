@@ -3,7 +3,10 @@
 // zoomed and panned with keys and scrolled with the scroll bar.
 #include "shell_fixture.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <fstream>
 #include <sstream>
 
@@ -51,11 +54,54 @@ protected:
         if (found) d.click(x, y);
         return found;
     }
+    // Clicks a menu of the main window's bar and then one of its items, by their labels' starts.
+    bool ClickMenuPath(xdrv::Driver& d, const std::string& menu, const std::string& item) {
+        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
+        const HMENU sub = d.query<HMENU>([&] {
+            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+                char label[64] = "";
+                GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
+                if (std::string(label) == menu) return GetSubMenu(bar, i);
+            }
+            return HMENU{};
+        });
+        return sub && ClickMenuItem(d, bar, menu) && ClickMenuItem(d, sub, item);
+    }
+    // A file dialog is up and has the keyboard.
+    static bool FileDialogHasTheKeys(xdrv::Driver& d) {
+        return d.wait_ui([] {
+            auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return fd && fd->isActiveWindow();
+        });
+    }
+    // The text of the message box that comes, once it has the keyboard; empty when none came.
+    static std::string BoxText(xdrv::Driver& d) {
+        std::string text;
+        d.wait_ui([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box) text = box->text().toStdString();
+            return box && box->isActiveWindow();
+        });
+        return text;
+    }
     // A point of the view's client area on the screen.
     POINT OnScreenAt(xdrv::Driver& d, HWND view, int x, int y) {
         POINT p{x, y};
         d.on_ui([&] { ClientToScreen(view, &p); });
         return p;
+    }
+    // Control+W begins a wire; a click sets each point, the right button ends it.
+    void DrawWire(xdrv::Driver& d, HWND v) {
+        d.key("ctrl+w");
+        const POINT a = OnScreenAt(d, v, 60, 60), b = OnScreenAt(d, v, 260, 60), c = OnScreenAt(d, v, 260, 140);
+        d.click(a.x, a.y);
+        d.move(b.x, b.y);
+        d.settle(100);
+        d.click(b.x, b.y);
+        d.move(c.x, c.y);
+        d.settle(100);
+        d.click(c.x, c.y);
+        d.click(c.x, c.y, 3);
     }
     QImage Picture(xdrv::Driver& d, HWND view) {
         d.settle(200);
@@ -71,14 +117,15 @@ protected:
         d.settle(300);
         return v;
     }
-    // Every line of Program Messages, newest first.
+    // Every line of Program Messages, newest first (on the UI thread).
+    std::string MessagesNow() const {
+        std::string all;
+        if (Frame() && Frame()->OutputPane() && Frame()->OutputPane()->View())
+            for (const std::string& l : Frame()->OutputPane()->View()->Lines()) all += l + "\n";
+        return all;
+    }
     std::string Messages(xdrv::Driver& d) {
-        return d.query<std::string>([&] {
-            std::string all;
-            if (Frame() && Frame()->OutputPane() && Frame()->OutputPane()->View())
-                for (const std::string& l : Frame()->OutputPane()->View()->Lines()) all += l + "\n";
-            return all;
-        });
+        return d.query<std::string>([&] { return MessagesNow(); });
     }
     bool done = false;
 };
@@ -131,17 +178,7 @@ TEST_F(SchemarOnScreen, DrawsAWireWithTheMouse) {
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(d.click_hwnd(v));
         const QImage before = Picture(d, v);
-        // Control+W begins a wire; a click sets each point, the right button ends it.
-        d.key("ctrl+w");
-        const POINT a = OnScreenAt(d, v, 60, 60), b = OnScreenAt(d, v, 260, 60), c = OnScreenAt(d, v, 260, 140);
-        d.click(a.x, a.y);
-        d.move(b.x, b.y);
-        d.settle(100);
-        d.click(b.x, b.y);
-        d.move(c.x, c.y);
-        d.settle(100);
-        d.click(c.x, c.y);
-        d.click(c.x, c.y, 3);
+        DrawWire(d, v);
         EXPECT_FALSE(Picture(d, v) == before);
         const std::string out = Work("drawn.sch");
         d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM((":write " + out).c_str())); });
@@ -218,5 +255,129 @@ TEST_F(SchemarOnScreen, EveryMenuOfTheEditorsMenuBarOpensWithItsItems) {
         const std::string said = Messages(d);
         EXPECT_EQ(said.find("Illegal"), std::string::npos) << said;
         EXPECT_EQ(said.find("Syntax error"), std::string::npos) << said;
+    });
+}
+
+TEST_F(SchemarOnScreen, ControlKeysSaveOrAreNamedAsKeys) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        const std::string file = Work("amp.sch");
+        const int before = Wires(ReadAll(file));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        DrawWire(d, v);
+        d.key("ctrl+s");
+        EXPECT_TRUE(d.wait_ui([&] { return Wires(ReadAll(file)) == before + 1; })) << "Ctrl+S did not save";
+        d.key("ctrl+q");
+        EXPECT_TRUE(d.wait_ui([&] { return MessagesNow().find("'Ctrl+Q': No such command") != std::string::npos; }));
+        const std::string said = Messages(d);
+        for (char raw : {'\x11', '\x13'}) EXPECT_EQ(said.find(raw), std::string::npos) << said;
+    });
+}
+
+// After the Batch Processor was opened and closed, a changed schematic is not saved without a
+// question: File > Close asks, and Cancel keeps the window and the file as they were.
+TEST_F(SchemarOnScreen, AfterTheBatchProcessorClosesAChangedSchematicIsNotSavedUnasked) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(ClickMenuPath(d, "&Tools", "&Batch Processor"));
+        ASSERT_TRUE(d.wait_window("Brevinor Command"));
+        HWND batch = d.query<HWND>([] { return FindWindow(nullptr, "Brevinor Command"); });
+        ASSERT_TRUE(d.click_dlg_item(batch, IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("Brevinor Command"));
+
+        const std::string file = Work("amp.sch");
+        const std::string before = ReadAll(file);
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        DrawWire(d, v);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
+        EXPECT_TRUE(d.wait_window("Brevinor Schematic Editor")) << "no question before closing";
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_no_window("Brevinor Schematic Editor"));
+        EXPECT_TRUE(d.wait_ui([&] { return FindView() == v; })) << "the window closed";
+        EXPECT_EQ(ReadAll(file), before) << "the file was rewritten";
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_batch_close.png");
+    });
+}
+
+// With the Batch Processor shown, closing saves without a question; a schematic whose folder is
+// gone asks for a name, and Escape there stops File > Exit with the change kept.
+TEST_F(SchemarOnScreen, CancelInTheSaveDialogStopsTheExit) {
+    fs::create_directories(Work("gone"));
+    for (const char* f : {"amp.sch", "res.sym", "probe.sym", "inhier.sym", "outhier.sym"})
+        fs::copy_file(Work(f), Work(std::string("gone/") + f));
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(ClickMenuPath(d, "&Tools", "&Batch Processor"));
+        ASSERT_TRUE(d.wait_window("Brevinor Command"));
+        HWND v = OpenNow(d, "gone/amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        DrawWire(d, v);
+        fs::rename(Work("gone"), Work("moved"));
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "E&xit"));
+        ASSERT_TRUE(d.wait_window("Save As"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_no_window("Save As"));
+        // The exit stopped: the desktop is shown with the schematic still open and changed.
+        EXPECT_TRUE(d.wait_ui([&] { return Main() && IsWindowVisible(Main()) && FindView() == v; }));
+        EXPECT_FALSE(d.find_window("Save As")) << "asked again";
+        if (HasFailure()) {
+            d.save_screen(BRV_BINARY_DIR "/schemar_x_exit_cancel.png");
+            for (int i = 0; i < 3 && d.wait_window("Save As", 3000); ++i) d.key("Escape");
+        }
+    });
+}
+
+// Save As refuses, with the reason, a name that File > Open would refuse, and asks again.
+TEST_F(SchemarOnScreen, SaveAsRefusesANameThatCannotBeOpened) {
+    fs::create_directories(Work("saved designs"));
+    const std::string bad = Work("saved designs/my wire; v1.sch");
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "Save &As"));
+        ASSERT_TRUE(d.wait_window("Save As"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
+        d.type(bad);
+        d.key("Return");
+        const std::string said = BoxText(d);
+        EXPECT_NE(said, "") << "no word about the name";
+        EXPECT_NE(said.find("is not valid filename"), std::string::npos) << said;
+        d.key("Return");
+        // The dialog comes again, and has the keys; cancelled, nothing was written.
+        EXPECT_TRUE(FileDialogHasTheKeys(d));
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
+        EXPECT_FALSE(fs::exists(bad));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_save_as_name.png");
+    });
+}
+
+// Printing into a folder that takes no file tells which file and why, and leaves nothing.
+TEST_F(SchemarOnScreen, PrintingWhereNoFileCanBeMadeSaysSo) {
+    if (!fs::is_directory("/sys")) GTEST_SKIP() << "no folder that refuses every file here";
+    const std::string target = "/sys/brv_print.pdf";
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "&Print"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
+        d.type(target);
+        d.key("Return");
+        const std::string said = BoxText(d);
+        EXPECT_NE(said, "") << "nothing said";
+        EXPECT_NE(said.find(target), std::string::npos) << said;
+        EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+        d.key("Return");
+        EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
+        EXPECT_FALSE(fs::exists(target));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_print_refused.png");
     });
 }

@@ -48,7 +48,7 @@ void unreadable(ElementRecord* e, const std::string& path, FILE* f, long positio
     while ((c = std::fgetc(f)) == ' ' || c == '\t' || c == '\n' || c == '\r') ++position;
     const std::string text =
         "The sample file " + path + " holds no readable number at line " + std::to_string(line_at(f, position)) + ".";
-    blk_report(e, 0, text.c_str());
+    blk_report(e, EM_TEXT, text.c_str());
     e->state |= ST_ERROR;
 }
 
@@ -93,7 +93,7 @@ void file_source(ElementRecord* e, int values, bool integer) {
     const char* name = dat_get_file_name(static_cast<const DataBlock*>(e->link));
     const std::string path = name ? dat_resolve_file(name) : std::string();
     FILE* f = name ? std::fopen(path.c_str(), "r") : nullptr;
-    if (name && !f) blk_report(e, 16, path.c_str());
+    if (name && !f) blk_report(e, EM_FILE_NOT_FOUND, path.c_str());
     if (!f || std::fseek(f, st->position, SEEK_SET) != 0) {
         if (f) std::fclose(f);
         e->state |= ST_ERROR;

@@ -62,7 +62,7 @@ void add_sub(ElementRecord* e, double sign) {
         char sep[32], half[32];
         std::snprintf(sep, sizeof sep, "%.2e", std::fabs(f0 - f1));
         std::snprintf(half, sizeof half, "%.2e", 1 / ts);
-        blk_report(e, 203, sep, half);
+        blk_report(e, EM_CARRIER_SEPARATION, sep, half);
         e->state |= ST_ERROR;
         return;
     }

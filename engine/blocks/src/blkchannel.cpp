@@ -72,7 +72,7 @@ void swap_halves(std::vector<Cd>& v) {
 bool design_doppler(ElementRecord* e, FadingChannelState* st, double ts) {
     const double fd = par(e, 0);
     if (fd > 0.5 / ts) {
-        blk_report(e, 194);
+        blk_report(e, EM_DOPPLER);
         e->state |= ST_ERROR;
         return false;
     }
@@ -190,7 +190,7 @@ void mrfc_calc(ElementRecord* e) {
         st->norm = 1 / std::sqrt(2 * sum);
         if (!design_doppler(e, st, ts)) return;
         if (max_t / ts > 512) {
-            blk_report(e, 171);
+            blk_report(e, EM_PATH_DELAY);
             e->state |= ST_ERROR;
             return;
         }

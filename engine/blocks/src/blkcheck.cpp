@@ -26,10 +26,10 @@ int blk_check_vegmsk(ElementRecord* e, char* value_text, char* name_text) {
         if (const int m = elt_check_range(e, r.index, r.low, r.high, value_text, name_text)) return m;
     const int64_t b = par_count(e, NB), v = par_count(e, V), m = par_count(e, M), p = par_count(e, P),
                   len = par_count(e, RESPONSE_LENGTH);
-    if (v < 2) return 97;
-    if (v * b > 32) return 98;
-    if (v < len) return 99;
-    if (m >= p || std::gcd(m, p) > 1) return 100;
+    if (v < 2) return EM_VEGMSK_SYMBOLS;
+    if (v * b > 32) return EM_VEGMSK_BITS;
+    if (v < len) return EM_VEGMSK_RESPONSE;
+    if (m >= p || std::gcd(m, p) > 1) return EM_VEGMSK_PRIME;
     return 0;
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kLongCodeMask = 157;
 
 // --- Walsh codes ---------------------------------------------------------------------------------
 
@@ -121,7 +120,7 @@ void longcd95_calc(ElementRecord* e) {
         const float *x = nullptr, *values = nullptr;
         dat_get_table(static_cast<const DataBlock*>(e->link), &count, &x, &values);
         if (count != kStages || !values) {
-            blk_report(e, kLongCodeMask);
+            blk_report(e, EM_LONG_CODE_MASK);
             e->state |= ST_ERROR;
             return;
         }
@@ -177,7 +176,7 @@ bool read_permutation(ElementRecord* e, int32_t* p, int b) {
     if (fault.empty()) return true;
     const std::string text = "The permutation file " + path + " must hold " + std::to_string(b) +
                              " different whole numbers from 1 to " + std::to_string(b) + ": " + fault + ".";
-    blk_report(e, 0, text.c_str());
+    blk_report(e, EM_TEXT, text.c_str());
     return false;
 }
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kLmsDivergence = 117, kRlsDivergence = 180;
 
 // An error that is too large, negative beyond the bound or not a number stops the adaptation.
 bool diverged(ElementRecord* e, double err, int message) {
@@ -59,7 +58,7 @@ void lmse_calc(ElementRecord* e) {
     const double *x = wire_real(in), *err = wire_real(fb);
     int j = 0;
     for (; j < n; ++j) {
-        if (diverged(e, err[j], kLmsDivergence)) break;
+        if (diverged(e, err[j], EM_LMS_DIVERGENCE)) break;
         u[0] = x[j];
         double y = 0;
         for (int i = 0; i < n_taps; ++i) {
@@ -98,7 +97,7 @@ void rlse_calc(ElementRecord* e) {
     int j = 0;
     for (; j < n; ++j) {
         u[0] = x[j];
-        if (diverged(e, err[j], kRlsDivergence)) break;
+        if (diverged(e, err[j], EM_RLS_DIVERGENCE)) break;
         // w += e g with the gain of the previous step; then y = w . t over t = u[0 .. N-1].
         double y = 0;
         for (int i = 0; i < n_taps; ++i) {

@@ -15,7 +15,7 @@ struct FirFilterState {
 
 // Creates the element's block state with L zero taps and a zero delay line; null (ST_NO_MEMORY)
 // when memory ran out.
-FirFilterState* fir_state_create(ElementRecord* e, int length);
+[[nodiscard]] FirFilterState* fir_state_create(ElementRecord* e, int length);
 void fir_filter_step(ElementRecord* e);
 
 // Taps by frequency sampling: the magnitude response H(f) at N = 2 P points (P the smallest power

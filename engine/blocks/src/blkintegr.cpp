@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kFirTaps = 158;
 
 // CINTG: the running sum of x Ts, kept across runs.
 void cintg_calc(ElementRecord* e) {
@@ -164,7 +163,7 @@ void fir_read_taps(ElementRecord* e) {
     const float *x = nullptr, *values = nullptr;
     dat_get_table(static_cast<const DataBlock*>(e->link), &count, &x, &values);
     if (count <= 0 || !values) {
-        blk_report(e, kFirTaps);
+        blk_report(e, EM_FIR_TAPS);
         e->state |= ST_ERROR;
         return;
     }

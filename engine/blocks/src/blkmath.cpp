@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kOutOfDomain = 181, kClamped = 182;
 
 enum Guard { NONE, DOMAIN, CLAMP };
 
@@ -69,12 +68,12 @@ void math_calc(ElementRecord* e) {
     if (j < n) {
         char value[64];
         std::snprintf(value, sizeof value, "%.6f", x[j]);
-        blk_report(e, kOutOfDomain, value, m.name);
+        blk_report(e, EM_MATH_DOMAIN, value, m.name);
         e->state |= ST_ERROR;
         return;
     }
-    if (above) blk_report(e, kClamped, m.above, m.name, "50", 4);
-    if (below) blk_report(e, kClamped, "smaller than -50", m.name, "-50", 4);
+    if (above) blk_report(e, EM_MATH_CLAMPED, m.above, m.name, "50", SYSMSG_KIND_WARNING);
+    if (below) blk_report(e, EM_MATH_CLAMPED, "smaller than -50", m.name, "-50", SYSMSG_KIND_WARNING);
     e->state |= ST_PRODUCED;
 }
 

@@ -134,7 +134,7 @@ void iqmod_calc(ElementRecord* e) {
     if (!blk_input_ready(e, 0, 1) || !blk_input_ready(e, 1, 1) || !blk_sync_rates(e) || !blk_sync_rates_cx(e)) return;
     DataflowWire *i_in = blk_in(e, 0), *q_in = blk_in(e, 1), *out = blk_out(e, 0);
     if (!eng_fequal(i_in->carrier, 0)) {
-        blk_report(e, 175);
+        blk_report(e, EM_IQMOD_FREQUENCY);
         e->state |= ST_ERROR;
         return;
     }

@@ -241,8 +241,8 @@ void rfsub_calc(ElementRecord* e) {
         if (!eng_fequal(fk, fc) && 0.25 / std::fabs(fc - fk) < ts) {
             char t[32];
             std::snprintf(t, sizeof t, "%.2e sec.", ts);
-            SysReportMessage(141, group->nrf > 0 ? group->rf[0]->line : e->line, SYSMSG_KIND_ERROR, t, nullptr,
-                             nullptr);
+            SysReportMessage(EM_CARRIER_ALIASING, group->nrf > 0 ? group->rf[0]->line : e->line, SYSMSG_KIND_ERROR, t,
+                             nullptr, nullptr);
             e->state |= ST_ERROR;
             return;
         }

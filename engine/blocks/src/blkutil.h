@@ -36,7 +36,7 @@ inline bool final_call(ElementRecord* e) {
 // The common step of a source of `total` samples that appends k samples in this call: the output
 // wire when room was made, else null (the first request announces the length; once all was
 // produced the request for 0 samples ends the source).
-inline DataflowWire* source_room(ElementRecord* e, int64_t total, int k) {
+[[nodiscard]] inline DataflowWire* source_room(ElementRecord* e, int64_t total, int k) {
     DataflowWire* w = blk_out(e, 0);
     if (!w) return nullptr;
     const int64_t remaining = total - w->produced;
@@ -59,7 +59,7 @@ double blk_envelope_phase(Cd x);
 double blk_unwrap(double phase, double previous);
 
 // Room for n samples on output o: true when the block may write them.
-inline bool reserve(ElementRecord* e, int o, int n) {
+[[nodiscard]] inline bool reserve(ElementRecord* e, int o, int n) {
     blk_reserve_output(e, o, n);
     return e->state & ST_RESERVED;
 }
@@ -67,7 +67,7 @@ inline bool reserve(ElementRecord* e, int o, int n) {
 // Room on output o for up to `groups` groups of `size` samples: the number of whole groups that
 // fit, reserved; 0 when none does. A group larger than MAX_BLOCK_SIZE never fits, and asking for
 // it ends a block that has not produced yet (message 134 after the run) instead of waiting.
-inline int reserve_groups(ElementRecord* e, int o, int64_t groups, int size) {
+[[nodiscard]] inline int reserve_groups(ElementRecord* e, int o, int64_t groups, int size) {
     const int k = blk_output_space(e, o, groups * size) / size;
     blk_reserve_output(e, o, (k > 0 ? k : 1) * size);
     return (k > 0 && (e->state & ST_RESERVED)) ? k : 0;
@@ -75,7 +75,7 @@ inline int reserve_groups(ElementRecord* e, int o, int64_t groups, int size) {
 
 // The block state as `count` zeroed items of `size` bytes, made on first use; null when memory
 // ran out (ST_NO_MEMORY).
-inline void* state_items(ElementRecord* e, int64_t count, int64_t size) {
+[[nodiscard]] inline void* state_items(ElementRecord* e, int64_t count, int64_t size) {
     if (!e->block) {
         e->block = eng_calloc(count, size);
         if (!e->block) e->state |= ST_NO_MEMORY;

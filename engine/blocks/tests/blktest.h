@@ -43,7 +43,7 @@ protected:
     void TearDown() override {
         fm_set_probe_writer(nullptr);
         fm_clear_probe_records();
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
         SysCloseEngine();
         std::filesystem::remove_all(dir);
     }

@@ -78,7 +78,7 @@ void progress_call(double fraction, const char* status) {
 // A store failure ends the run with message 183, once.
 bool store_failed() {
     if (!fm_store_failed()) return false;
-    if (!d.store_reported) SysReportMessage(183, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+    if (!d.store_reported) SysReportMessage(EM_STORAGE, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
     d.store_reported = true;
     d.error = true;
     return true;
@@ -133,7 +133,7 @@ void dataflow_point(SweepRecord* sweep) {
     df_prepare_system(s);
     if (d.points_started == 0 && !d.block_written) {
         if (!(s->run_flags & SR_SCHEDULED) && df_schedule_system(s) != 0) {
-            SysReportMessage(120, 0, SYSMSG_KIND_ERROR, d.system_name, nullptr, nullptr);
+            SysReportMessage(EM_SCHEDULING, 0, SYSMSG_KIND_ERROR, d.system_name, nullptr, nullptr);
             d.error = true;
             return;
         }
@@ -171,7 +171,7 @@ void dataflow_point(SweepRecord* sweep) {
 // One point of an RF run: the source's own variables are iterated by the frequency analysis.
 int rf_point(RfSourceRecord* source) {
     if (!g_rf.source_run) {
-        SysReportMessage(90, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_ANALYSIS, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         d.error = true;
         return 1;
     }
@@ -277,7 +277,7 @@ void write_summary() {
     ProbeList *value = nullptr, *wave = nullptr;
     eng_run_probes(0, &value, &wave);
     if (!snapshot || fm_write_summary(value, wave, SYS_RUN_STATE_SIZE, snapshot) != 0) {
-        SysReportMessage(183, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_STORAGE, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         g.run_state = 0;
     }
     std::free(snapshot);
@@ -376,19 +376,19 @@ int32_t eng_analyse(SysAnalysisCallbacks* callbacks) {
     if (!top) {
         g.run_state = 0;
     } else if (g.runs && g.runs->count > SYS_MAX_RUNS) {
-        SysReportMessage(206, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_RUN_LIMIT, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         g.run_state = 0;
     } else if (!g.runs) {
         g.current_run = 0;
         sys_set_current_run(0);
         eng_select(g.top, nullptr);
         if (sys_run_facts.top_flags & SF_RF) {
-            SysReportMessage(185, 0, SYSMSG_KIND_ERROR, g.top, nullptr, nullptr);
+            SysReportMessage(EM_RF_NO_SOURCE, 0, SYSMSG_KIND_ERROR, g.top, nullptr, nullptr);
             g.run_state = 0;
         } else {
             const int r = run_one(top, nullptr, nullptr);
             if (r == 1) {
-                SysReportMessage(90, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+                SysReportMessage(EM_ANALYSIS, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
                 g.run_state = 0;
             } else if (r == 3) {
                 g.run_state = 2;
@@ -411,7 +411,7 @@ int32_t eng_analyse(SysAnalysisCallbacks* callbacks) {
                 source = static_cast<RfSourceRecord*>(eng_names_find(NAMES_SOURCES, g.runs->items[i]));
             const int r = run_one(top, source, sweep);
             if (r == 1) {
-                SysReportMessage(90, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+                SysReportMessage(EM_ANALYSIS, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
                 g.runs_completed = i;
                 g.run_state = 0;
                 break;

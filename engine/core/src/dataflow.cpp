@@ -208,7 +208,7 @@ void blk_check_source_rate(ElementRecord* e) {
     if (is_source(e)) {
         for (int o = 0; o < e->outputs; ++o)
             if (DataflowWire* w = blk_out(e, o); w && w->ts == 0) {
-                blk_report(e, 220);
+                blk_report(e, EM_SOURCE_RATE);
                 e->state |= ST_ERROR;
                 return;
             }
@@ -294,7 +294,7 @@ void blk_calc(ElementRecord* e) {
     if (e->model_kind & (MK_COMPILED | MK_MATLAB)) {
         if (e->model_kind & MK_COMPILED) {
             if (!e->model_word) {
-                blk_report(e, 0, "No calc routine for this element!");
+                blk_report(e, EM_TEXT, "No calc routine for this element!");
                 e->state |= ST_ERROR;
                 return;
             }
@@ -308,7 +308,7 @@ void blk_calc(ElementRecord* e) {
         } else if (blk_matlab_call) {
             blk_matlab_call(e);
         } else {
-            blk_report(e, 0, "No calc routine for this element!");
+            blk_report(e, EM_TEXT, "No calc routine for this element!");
             e->state |= ST_ERROR;
             return;
         }
@@ -319,7 +319,7 @@ void blk_calc(ElementRecord* e) {
     if (!r) {
         // The final call of an element without a routine only releases what the engine gave it.
         if (e->state & ST_ENDED) return;
-        blk_report(e, 0, "No calc routine for this element!");
+        blk_report(e, EM_TEXT, "No calc routine for this element!");
         e->state |= ST_ERROR;
         return;
     }
@@ -409,7 +409,7 @@ void blk_check_node_types(ElementRecord* e, const char* system_name) {
                     if (!common) {
                         char nn[16];
                         std::snprintf(nn, sizeof nn, "%d", in->node);
-                        SysReportParseMessage(115, SYSMSG_KIND_ERROR, nn, system_name, nullptr);
+                        SysReportParseMessage(EM_NODE_TYPES, SYSMSG_KIND_ERROR, nn, system_name, nullptr);
                     } else {
                         out->flags = (out->flags & ~WF_KINDS) | common;
                     }

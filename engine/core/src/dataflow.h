@@ -130,17 +130,17 @@ inline int blk_max_block();
 // 1 when input i holds at least n samples; otherwise 0, and the state word says why (waiting;
 // ended when the input has ended; ended and too large when n exceeds MAX_BLOCK_SIZE), and an
 // ended element marks its outputs ended.
-inline int blk_input_ready(ElementRecord* e, int i, int n);
+[[nodiscard]] inline int blk_input_ready(ElementRecord* e, int i, int n);
 // How many of n samples may still go to output o before it holds MAX_BLOCK_SIZE; 0 when full or
 // absent. A source's first request announces its length to the run's progress; a source asking
 // for 0 samples ends that output (and the source once all its outputs ended).
-inline int blk_output_space(ElementRecord* e, int o, int64_t n);
+[[nodiscard]] inline int blk_output_space(ElementRecord* e, int o, int64_t n);
 // Room for n more samples on output o: ST_RESERVED when made, else ST_OUTPUT_FULL or ST_NO_MEMORY.
 inline void blk_reserve_output(ElementRecord* e, int o, int n);
 // 1 when the inputs' sampling times (carriers) agree or were made to agree; 0 on a mismatch, with
 // ST_ERROR and ST_RATE_MISMATCH (ST_CARRIER_MISMATCH).
-inline int blk_sync_rates(ElementRecord* e);
-inline int blk_sync_rates_cx(ElementRecord* e);
+[[nodiscard]] inline int blk_sync_rates(ElementRecord* e);
+[[nodiscard]] inline int blk_sync_rates_cx(ElementRecord* e);
 // After the first production of a user model: its outputs' sampling times.
 void blk_check_source_rate(ElementRecord* e);
 
@@ -148,7 +148,7 @@ void blk_check_source_rate(ElementRecord* e);
 void blk_report(const ElementRecord* e, int number, const char* s1 = nullptr, const char* s2 = nullptr,
                 const char* s3 = nullptr, int kind = 8);
 // The block state of e, allocated zeroed (bytes) on first use; null when memory ran out (ST_NO_MEMORY).
-inline void* blk_state(ElementRecord* e, int bytes);
+[[nodiscard]] inline void* blk_state(ElementRecord* e, int bytes);
 // Frees the block state (plain memory) and clears the pointer.
 void blk_free_state(ElementRecord* e);
 // The generator under eng_uniform and eng_gauss seeded from a SEED parameter, unless the netlist
@@ -203,8 +203,8 @@ void blk_set_wire_kinds(ElementRecord* e);
 void blk_check_node_types(ElementRecord* e, const char* system_name);
 // 1 when the element may take its place in the calling order now; preloads feedback inputs when
 // the pass allows it (and then sets *pass to 0).
-int blk_check_input_kinds(ElementRecord* e, int* pass);
-int blk_preload_feedback(ElementRecord* e);
+[[nodiscard]] int blk_check_input_kinds(ElementRecord* e, int* pass);
+[[nodiscard]] int blk_preload_feedback(ElementRecord* e);
 int blk_feedback_reaches(ElementRecord* e, int i);
 ElementRecord* blk_input_producer(const ElementRecord* e, int i);
 ElementRecord* blk_find_fanout(const DataflowWire* w, ElementRecord* const* list, int count);
@@ -213,7 +213,7 @@ void blk_preload_wire(DataflowWire* w);
 // (inputs first).
 void blk_build_rfsub_ports(ElementRecord* e);
 // A deep copy with its own values, nodes and new unconnected wires; null when memory ran out.
-ElementRecord* blk_clone_element(const ElementRecord* e);
+[[nodiscard]] ElementRecord* blk_clone_element(const ElementRecord* e);
 // Replaces the probe's name with instance(system1.system2.name).
 void blk_probe_qualified_name(ElementRecord* e, const char* instance, const char* const* names, int count);
 // Empties the output wires and resets the state word for a new run.
@@ -246,8 +246,8 @@ extern int blk_point_max_block;  // MAX_BLOCK_SIZE while the loop runs a point, 
 int blk_read_max_block();
 inline int blk_max_block() { return blk_point_max_block > 0 ? blk_point_max_block : blk_read_max_block(); }
 
-int blk_input_short(ElementRecord* e, DataflowWire* w, int n);
-inline int blk_input_ready(ElementRecord* e, int i, int n) {
+[[nodiscard]] int blk_input_short(ElementRecord* e, DataflowWire* w, int n);
+[[nodiscard]] inline int blk_input_ready(ElementRecord* e, int i, int n) {
     DataflowWire* w = blk_in(e, i);
     if (w && w->count >= n) {
         e->state &= ~(ST_WAITING | ST_INPUT_TOO_LARGE);
@@ -261,8 +261,8 @@ inline int blk_input_ready(ElementRecord* e, int i, int n) {
     return blk_input_short(e, w, n);
 }
 
-int blk_output_room(ElementRecord* e, int o, int64_t n);
-inline int blk_output_space(ElementRecord* e, int o, int64_t n) {
+[[nodiscard]] int blk_output_room(ElementRecord* e, int o, int64_t n);
+[[nodiscard]] inline int blk_output_space(ElementRecord* e, int o, int64_t n) {
     DataflowWire* w = blk_out(e, o);
     if (w && n > 0 && !(e->state & ST_SOURCE_UNANNOUNCED)) {
         const int max = blk_max_block();
@@ -271,11 +271,11 @@ inline int blk_output_space(ElementRecord* e, int o, int64_t n) {
     return blk_output_room(e, o, n);
 }
 
-int blk_sync_values(ElementRecord* e, bool carrier);
-inline int blk_sync_rates(ElementRecord* e) {
+[[nodiscard]] int blk_sync_values(ElementRecord* e, bool carrier);
+[[nodiscard]] inline int blk_sync_rates(ElementRecord* e) {
     return (e->inputs < 2 || (e->state & ST_RATES_FIXED)) ? 1 : blk_sync_values(e, false);
 }
-inline int blk_sync_rates_cx(ElementRecord* e) {
+[[nodiscard]] inline int blk_sync_rates_cx(ElementRecord* e) {
     return (e->inputs < 2 || (e->state & ST_RATES_FIXED)) ? 1 : blk_sync_values(e, true);
 }
 
@@ -315,8 +315,10 @@ inline void blk_upconvert_outputs(ElementRecord* e) {
     }
 }
 
-void* blk_new_state(ElementRecord* e, int bytes);
-inline void* blk_state(ElementRecord* e, int bytes) { return e->block ? e->block : blk_new_state(e, bytes); }
+[[nodiscard]] void* blk_new_state(ElementRecord* e, int bytes);
+[[nodiscard]] inline void* blk_state(ElementRecord* e, int bytes) {
+    return e->block ? e->block : blk_new_state(e, bytes);
+}
 
 inline void blk_set_finished(ElementRecord* e) { e->state = (e->state & ~(ST_PRODUCED | ST_FRESH)) | ST_ACTIVE; }
 

@@ -79,7 +79,7 @@ void add_set_values(DataSet* s, std::vector<float>& xs, std::vector<float>& x2s,
 bool finish_set(DataSet* s, int ports, double rref, const char* label) {
     (void)label;
     if (s->points == 0) {
-        SysReportParseMessage(61, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportParseMessage(EM_NO_DATA_LINES, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return false;
     }
     const int per = s->per_point;
@@ -178,7 +178,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
         case 0: {
             int m = eq_scan_ereal(p, UNIT_OH, &rref);
             if (m <= 0)
-                SysReportParseMessage(22, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+                SysReportParseMessage(EM_RREF_NO_VALUE, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             else
                 p += m;
             if (rref != 50) s->flags |= DF_RENORM;
@@ -187,7 +187,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
         case 1: s->flags &= ~DF_MAGANGLE; break;
         case 2: s->flags |= DF_MAGANGLE; break;
         case 4:
-            SysReportParseMessage(23, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportParseMessage(EM_NO_NC_OPTION, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             s->flags |= DF_NC;
             break;
         case 5: {
@@ -231,7 +231,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
                 } else {
                     char w[33];
                     int wn = nl_get_field(w, q, " \t", 32);
-                    if (*q != ';') SysReportParseMessage(71, SYSMSG_KIND_ERROR, w, nullptr, nullptr);
+                    if (*q != ';') SysReportParseMessage(EM_UNEXPECTED_TEXT, SYSMSG_KIND_ERROR, w, nullptr, nullptr);
                     if (*q == ';') break;
                     q += wn;
                 }
@@ -241,7 +241,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
         if (got < need) {
             // An incomplete table is an entry in error: it loses the data set (and a huge order never
             // sizes an allocation that its lines cannot fill).
-            SysReportParseMessage(20, SYSMSG_KIND_ERROR, "mixer", nullptr, nullptr);
+            SysReportParseMessage(EM_TABLE_VALUES, SYSMSG_KIND_ERROR, "mixer", nullptr, nullptr);
             *dropped = true;
             return s;
         }
@@ -284,7 +284,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
             }
             char shown[9];
             trimmed(shown, word, 8);
-            SysReportParseMessage(71, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+            SysReportParseMessage(EM_UNEXPECTED_TEXT, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
             q += n;
         }
         line = nl_next_line();
@@ -293,7 +293,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
         s->mask = 1;
     }
     if (keyword != DK_XY && ports == 0) {
-        SysReportParseMessage(72, SYSMSG_KIND_ERROR, label, nullptr, nullptr);
+        SysReportParseMessage(EM_DATA_FORMAT, SYSMSG_KIND_ERROR, label, nullptr, nullptr);
         *dropped = true;
         while (*line && std::strchr("0123456789.eE+-", *skip_blanks(line))) line = nl_next_line();
         return s;
@@ -332,7 +332,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
                 nl_get_field(w, q, " \t", 32);
                 char shown[33];
                 trimmed(shown, w, 32);
-                SysReportParseMessage(71, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+                SysReportParseMessage(EM_UNEXPECTED_TEXT, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
                 break;
             }
             double v = 0;
@@ -343,7 +343,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
                 nl_get_field(w, q, " \t", 32);
                 char shown[33];
                 trimmed(shown, w, 32);
-                SysReportParseMessage(71, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+                SysReportParseMessage(EM_UNEXPECTED_TEXT, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
                 break;
             }
             point.push_back(static_cast<float>(v));
@@ -353,7 +353,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
             vs.insert(vs.end(), point.begin(), point.end());
             in_point = false;
         } else if (network) {
-            SysReportParseMessage(20, SYSMSG_KIND_ERROR, "data", nullptr, nullptr);
+            SysReportParseMessage(EM_TABLE_VALUES, SYSMSG_KIND_ERROR, "data", nullptr, nullptr);
             xs.pop_back();
             if (!x2s.empty()) x2s.pop_back();
             in_point = false;
@@ -365,7 +365,7 @@ DataSet* read_set(char*& line, int keyword, int ports, const char* label, bool* 
     if (in_point) {
         xs.pop_back();
         if (!x2s.empty()) x2s.pop_back();
-        SysReportParseMessage(20, SYSMSG_KIND_ERROR, "data", nullptr, nullptr);
+        SysReportParseMessage(EM_TABLE_VALUES, SYSMSG_KIND_ERROR, "data", nullptr, nullptr);
     }
     add_set_values(s, xs, x2s, vs);
     if (!finish_set(s, ports, rref, label)) *dropped = true;
@@ -410,7 +410,7 @@ void read_sets(char*& line, DataBlock* b, const char* label) {
         int nz = 0;
         for (float f : s->fixed) nz += f != 0;
         if (nz > 1) {
-            SysReportParseMessage(65, SYSMSG_KIND_ERROR, label, nullptr, nullptr);
+            SysReportParseMessage(EM_DATA_INDEPENDENT, SYSMSG_KIND_ERROR, label, nullptr, nullptr);
             break;
         }
     }
@@ -434,12 +434,12 @@ char* read_dsp_file(const std::string& path, const char* shown, DataBlock* b) {
     std::string text;
     int r = eng_read_file(path, &text);
     if (r < 0) {
-        SysReportParseMessage(16, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+        SysReportParseMessage(EM_FILE_NOT_FOUND, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
         return nullptr;
     }
-    if (r > 0) SysReportParseMessage(19, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+    if (r > 0) SysReportParseMessage(EM_FILE_CLOSE, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        SysReportParseMessage(17, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+        SysReportParseMessage(EM_FILE_EMPTY, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
         return nullptr;
     }
     return read_sets_from_text(text, b, shown, true);
@@ -692,7 +692,7 @@ std::string block_label(const DataBlock* b) {
 
 void check_group(Group& g, const std::string& label) {
     if (g.empty() || concordant(g)) return;
-    SysReportMessage(125, 0, SYSMSG_KIND_SEVERITY, label.c_str(), nullptr, nullptr);
+    SysReportMessage(EM_DATA_DISCORDANT, 0, SYSMSG_KIND_SEVERITY, label.c_str(), nullptr, nullptr);
     g.clear();
 }
 
@@ -726,7 +726,7 @@ int dat_get_element_data(int id, const DataBlock* b, Cd* s, Cd* noise, double* i
             {&gs, "SPARAMETERS or YPARAMETERS"}, {&gi, "IP3"}, {&gp, "POUT"}};
         for (const auto& [g, what] : refused)
             if (!g->empty()) {
-                SysReportMessage(221, 0, SYSMSG_KIND_SEVERITY, what, label.c_str(), "MIXER3P");
+                SysReportMessage(EM_DATA_IGNORED, 0, SYSMSG_KIND_SEVERITY, what, label.c_str(), "MIXER3P");
                 g->clear();
             }
     }
@@ -877,7 +877,7 @@ void dat_read_section(char* header) {
             if (std::strcmp(f, "END") != 0) {
                 char shown[9];
                 trimmed(shown, label, 8);
-                SysReportParseMessage(3, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+                SysReportParseMessage(EM_INVALID_KEYWORD, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
                 // The rest of the section up to its END is passed over.
                 while (*line) {
                     nl_get_field(f, line, " \t", 3);
@@ -907,7 +907,7 @@ void dat_read_section(char* header) {
                     char text[96];
                     std::snprintf(text, sizeof text, "In data block %s, at most %d ports are supported.", shown_label,
                                   kMaxDataPorts);
-                    SysReportParseMessage(0, SYSMSG_KIND_ERROR, text, nullptr, nullptr);
+                    SysReportParseMessage(EM_TEXT, SYSMSG_KIND_ERROR, text, nullptr, nullptr);
                     // The entry gets no block: its lines are passed over up to the next label or END.
                     char f[9];
                     do line = nl_next_line();
@@ -921,7 +921,7 @@ void dat_read_section(char* header) {
                 file_after_count = true;
                 p = w;
             } else {
-                SysReportParseMessage(116, SYSMSG_KIND_ERROR, shown_label, nullptr, nullptr);
+                SysReportParseMessage(EM_NO_POR, SYSMSG_KIND_ERROR, shown_label, nullptr, nullptr);
                 p = "";
             }
         }
@@ -948,7 +948,7 @@ void dat_read_section(char* header) {
         } else if (data_keyword(q)) {
             read_sets(line, b, shown_label);
         } else if (std::strncmp(word, "IMP ", 4) == 0) {
-            SysReportParseMessage(14, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportParseMessage(EM_NO_IMP, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             do line = nl_next_line();
             while (*line && line[nl_get_field(word, line, " +\t:", 8)] != ':');
             dat_free(b);
@@ -988,12 +988,12 @@ void dat_read_section(char* header) {
                 unread = eng_parse_errors != e0 && b->nsets == 0;
             } else if ((has_extension(fname, ".flp") || has_extension(fname, ".dat")) && device.empty()) {
                 // A device file needs a device: without one the file is taken as plain text.
-                defer(b, 18, "", fname.c_str(), nullptr);
+                defer(b, EM_DEVICE_NOT_FOUND, "", fname.c_str(), nullptr);
             } else if (has_extension(fname, ".flp") || has_extension(fname, ".dat")) {
                 // A device file: a device whose head line declares nPORT carries data sections.
                 std::string text;
                 if (eng_read_file(path, &text) < 0) {
-                    SysReportParseMessage(16, SYSMSG_KIND_ERROR, fname.c_str(), nullptr, nullptr);
+                    SysReportParseMessage(EM_FILE_NOT_FOUND, SYSMSG_KIND_ERROR, fname.c_str(), nullptr, nullptr);
                     unread = true;
                 } else {
                     bool found = false;
@@ -1020,7 +1020,7 @@ void dat_read_section(char* header) {
                             DataBlock* nb = nullptr;
                             char err[128];
                             if (dat_load_network_file(path.c_str(), device.c_str(), ports, &nb, 0, err, sizeof err)) {
-                                SysReportParseMessage(174, SYSMSG_KIND_ERROR, "FLP", fname.c_str(), err);
+                                SysReportParseMessage(EM_PARSE_FILE, SYSMSG_KIND_ERROR, "FLP", fname.c_str(), err);
                                 unread = true;
                             } else {
                                 dat_free(b);
@@ -1030,7 +1030,8 @@ void dat_read_section(char* header) {
                         break;
                     }
                     if (!found) {
-                        SysReportParseMessage(18, SYSMSG_KIND_ERROR, device.c_str(), fname.c_str(), nullptr);
+                        SysReportParseMessage(EM_DEVICE_NOT_FOUND, SYSMSG_KIND_ERROR, device.c_str(), fname.c_str(),
+                                              nullptr);
                         unread = true;
                     }
                 }
@@ -1040,9 +1041,9 @@ void dat_read_section(char* header) {
                 if (dat_load_network_file(path.c_str(), nullptr, ports, &nb, 1, err, sizeof err)) {
                     // A file without an option line that names no device is plain text.
                     if (std::strcmp(err, kNetNoDevice) == 0) {
-                        defer(b, 174, "SnP", fname.c_str(), err);
+                        defer(b, EM_PARSE_FILE, "SnP", fname.c_str(), err);
                     } else {
-                        SysReportParseMessage(174, SYSMSG_KIND_ERROR, "SnP", fname.c_str(), err);
+                        SysReportParseMessage(EM_PARSE_FILE, SYSMSG_KIND_ERROR, "SnP", fname.c_str(), err);
                         unread = true;
                     }
                 } else {

@@ -86,7 +86,7 @@ int dat_get_element_data(int id, const DataBlock* b, Cd* s, Cd* noise, double* i
 double dat_interpolate(const DataBlock* b, double temp, double bias);
 // S-parameters given for reference r at every port renormalised to 50 ohms, point by point;
 // false ("Wrong datasize!" reported) for sizes other than 1 to 4 ports.
-bool dat_renormalise(float* values, int per_point, int points, double r);
+[[nodiscard]] bool dat_renormalise(float* values, int per_point, int points, double r);
 // Y (kind 2) or Z (kind 3) values, real and imaginary, turned into S against 50 ohms.
 void dat_to_sparameters(float* values, int ports, int points, int kind);
 // Resolves a FILE= name against the netlist's folder (both separators, case-insensitive).
@@ -104,4 +104,4 @@ bool eng_fequalf(float a, float b);
 
 struct DataSet* dat_new_set();
 void dat_free_set(DataSet* s);
-bool dat_add_set(DataBlock* b, DataSet* s);
+[[nodiscard]] bool dat_add_set(DataBlock* b, DataSet* s);

@@ -214,12 +214,12 @@ void insert_fanouts(SystemRecord* s, const char* name) {
         const std::string nn = node_text(node);
         if (outs.size() >= 2) {
             eng_parse_line = outs[1].e->line;
-            SysReportParseMessage(143, SYSMSG_KIND_ERROR, nn.c_str(), name, nullptr);
+            SysReportParseMessage(EM_MULTIPLE_OUTPUTS, SYSMSG_KIND_ERROR, nn.c_str(), name, nullptr);
             return false;
         }
         if (kinds == 0) {
             eng_parse_line = (outs.empty() ? ins[0] : outs[0]).e->line;
-            SysReportParseMessage(115, SYSMSG_KIND_ERROR, nn.c_str(), name, nullptr);
+            SysReportParseMessage(EM_NODE_TYPES, SYSMSG_KIND_ERROR, nn.c_str(), name, nullptr);
             return false;
         }
         int port_entries = 0;
@@ -277,7 +277,7 @@ struct Walker {
     }
     void broken(int node, const ElementRecord* via) {
         if (via) eng_parse_line = via->line;
-        SysReportParseMessage(27, SYSMSG_KIND_ERROR, name, node_text(node).c_str(), nullptr);
+        SysReportParseMessage(EM_CHAIN_BROKEN, SYSMSG_KIND_ERROR, name, node_text(node).c_str(), nullptr);
         failed = true;
     }
     bool output_port(int node) const {
@@ -312,7 +312,8 @@ struct Walker {
                     if (e->visit[k] != cur) continue;
                     if (found) {
                         eng_parse_line = e->line;
-                        SysReportParseMessage(26, SYSMSG_KIND_ERROR, name, node_text(cur).c_str(), nullptr);
+                        SysReportParseMessage(EM_ILLEGAL_BRANCH, SYSMSG_KIND_ERROR, name, node_text(cur).c_str(),
+                                              nullptr);
                         broken(cur, nullptr);
                         return;
                     }
@@ -413,7 +414,7 @@ struct Walker {
             if (feeds && !driven) add_start(node);
         }
         if (starts.empty()) {
-            SysReportParseMessage(86, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+            SysReportParseMessage(EM_NO_SOURCES, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
             failed = true;
             return;
         }
@@ -434,7 +435,8 @@ struct Walker {
                             node = e->visit[k];
                             if (pass == 0) {
                                 eng_parse_line = e->line;
-                                SysReportParseMessage(205, SYSMSG_KIND_ERROR, name, node_text(node).c_str(), nullptr);
+                                SysReportParseMessage(EM_CONNECTIONS, SYSMSG_KIND_ERROR, name, node_text(node).c_str(),
+                                                      nullptr);
                                 failed = true;
                             }
                             break;
@@ -640,7 +642,7 @@ struct Registrar {
         blk_probe_qualified_name(e, label, names.data(), static_cast<int>(names.size()));
         const std::string q = e->probe ? e->probe : "";
         if (std::find(g_probe_names.begin(), g_probe_names.end(), q) != g_probe_names.end()) {
-            SysReportMessage(184, e->line, SYSMSG_KIND_ERROR, q.c_str(), nullptr, nullptr);
+            SysReportMessage(EM_PROBE_TWICE, e->line, SYSMSG_KIND_ERROR, q.c_str(), nullptr, nullptr);
             failed = true;
             return;
         }
@@ -701,19 +703,19 @@ void runtime_report(const SystemRecord* s, const ElementRecord* e, const char* p
         }
         return;
     }
-    int number = 82;
+    int number = EM_PROCESSING;
     switch (code) {
-    case ST_RATE_MISMATCH: number = 136; break;
-    case ST_CARRIER_MISMATCH: number = 137; break;
-    case ST_WAITING: number = 129; break;
-    case ST_NO_MEMORY: number = 112; break;
-    case ST_INPUT_TOO_LARGE: number = 133; break;
-    case ST_OUTPUT_FULL: number = 134; break;
+    case ST_RATE_MISMATCH: number = EM_RATE_MISMATCH; break;
+    case ST_CARRIER_MISMATCH: number = EM_CARRIER_MISMATCH; break;
+    case ST_WAITING: number = EM_FEW_SAMPLES; break;
+    case ST_NO_MEMORY: number = EM_ELEMENT_MEMORY; break;
+    case ST_INPUT_TOO_LARGE: number = EM_INPUT_TOO_LARGE; break;
+    case ST_OUTPUT_FULL: number = EM_OUTPUT_FULL; break;
     default: break;
     }
     const std::string who = subject(s, e), max = std::to_string(blk_max_block());
     SysReportMessage(number, e->line, SYSMSG_KIND_SEVERITY, who.c_str(), path,
-                     (number == 133 || number == 134) ? max.c_str() : nullptr);
+                     (number == EM_INPUT_TOO_LARGE || number == EM_OUTPUT_FULL) ? max.c_str() : nullptr);
 }
 
 int poll_stop() { return g_host.stop_poll && g_host.stop_poll(); }
@@ -901,8 +903,9 @@ void df_execute(SystemRecord* s, const char* path, int nested) {
             } else if (is_nested(e)) {
                 SystemRecord* sub = inner(e);
                 sub->run_flags &= SR_SCHEDULED;
-                blk_sync_rates(e);
-                blk_sync_rates_cx(e);
+                // A mismatch stays in the element's state and is reported after the pass.
+                (void)blk_sync_rates(e);
+                (void)blk_sync_rates_cx(e);
                 char label[9];
                 std::memcpy(label, df_label(s, e), 8);
                 label[8] = 0;
@@ -969,7 +972,7 @@ void df_execute(SystemRecord* s, const char* path, int nested) {
 int df_run_point(SystemRecord* s, const char* name, bool first) {
     df_prepare_system(s);
     if (!(s->run_flags & SR_SCHEDULED) && df_schedule_system(s)) {
-        SysReportMessage(120, 0, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+        SysReportMessage(EM_SCHEDULING, 0, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
         return 1;
     }
     if (first) {

@@ -55,15 +55,15 @@ void df_set_rf_services(const DfRfServices* services);
 void df_prepare_system(SystemRecord* s);
 // Expansion of nested systems, port binding and scheduling; SR_SCHEDULED or SR_SCHED_FAILED.
 // 0 when scheduled.
-int df_schedule_system(SystemRecord* s);
+[[nodiscard]] int df_schedule_system(SystemRecord* s);
 // Registers the probes of the run: qualified names, numbers in the run's probe-name list,
 // ST_PROBE_FIRST; 1 after message 184 for a name met twice.
-int df_register_probes(SystemRecord* s, const char* name);
+[[nodiscard]] int df_register_probes(SystemRecord* s, const char* name);
 // The execution loop; the outcome is in s->run_flags.
 void df_execute(SystemRecord* s, const char* path, int nested);
 // One point: 0 done, 1 failed (scheduling, probes or an element), 2 stopped. `first` marks the
 // first point of a run (probe registration).
-int df_run_point(SystemRecord* s, const char* name, bool first);
+[[nodiscard]] int df_run_point(SystemRecord* s, const char* name, bool first);
 
 // The run's probe-name list (qualified names in registration order).
 int df_probe_count();

@@ -8,6 +8,7 @@
 
 #include "dataflow.h"
 #include "datblock.h"
+#include "matlab.h"
 #include "eltdesc.h"
 #include "engarena.h"
 #include "enghooks.h"
@@ -372,7 +373,8 @@ ElementRecord* elt_read_library_statement(SystemRecord* system, const char* keyw
     for (int i = 0; i < lp.count; ++i)
         if (lp.refs[i] && lp.map[i] >= 0) {
             const int slot = 1 + nodes + lp.map[i];
-            eq_parameter_value(lp.refs[i], 0, &e->values[slot], system, e, slot);
+            // Registers the reference; a value that does not parse reports itself.
+            (void)eq_parameter_value(lp.refs[i], 0, &e->values[slot], system, e, slot);
         }
     return e;
 }
@@ -541,7 +543,10 @@ void elt_release_block(ElementRecord* e) {
     if (e->block) {
         // The final call: a block frees its own state, and whatever it leaves is plain memory.
         e->state |= ES_FINISHED;
-        if (e->model_kind & MK_FUNCTIONAL) blk_calc(e);
+        if (e->model_kind & MK_FUNCTIONAL)
+            blk_calc(e);
+        else if (e->model_kind & MK_MATLAB)
+            MatLab_Call(e);
         std::free(e->block);
         e->block = nullptr;
     }
@@ -695,7 +700,7 @@ static bool make_matrices(ElementRecord* e) {
 static inline bool ensure_matrices(ElementRecord* e) { return (e->response && e->noise) || make_matrices(e); }
 
 static void no_routine(ElementRecord* e) {
-    SysReportMessage(0, e->line, SYSMSG_KIND_PLAIN, "No calc routine for this element!", nullptr, nullptr);
+    SysReportMessage(EM_TEXT, e->line, SYSMSG_KIND_PLAIN, "No calc routine for this element!", nullptr, nullptr);
     e->state |= ES_ERROR;
     elt_run_error = 1;
 }
@@ -713,16 +718,21 @@ void vh_calc(ElementRecord* e) {
         }
         return;
     }
-    // MATLAB models, the older library and every model routine come from the layers above; an id
-    // without one reports that it cannot be evaluated.
-    const ElementDescriptor* d = (e->model_kind & MK_MATLAB) ? nullptr : elt_descriptor(e->id);
+    if (e->model_kind & MK_MATLAB) {
+        MatLab_Call(e);
+        if (e->state & ES_ERROR) elt_run_error = 1;
+        return;
+    }
+    // The older library and every model routine come from the layers above; an id without one
+    // reports that it cannot be evaluated.
+    const ElementDescriptor* d = elt_descriptor(e->id);
     if (!d || !d->routines.rf_model) return no_routine(e);
     d->routines.rf_model(e);
 }
 
 // A response that cannot take the solver's form leaves the element without a usable response.
 static void conversion_failed(ElementRecord* e) {
-    SysReportMessage(0, e->line, SYSMSG_KIND_PLAIN,
+    SysReportMessage(EM_TEXT, e->line, SYSMSG_KIND_PLAIN,
                      "The response of this element cannot be converted for the network solution.", nullptr, nullptr);
     e->state |= ES_ERROR;
     elt_run_error = 1;

@@ -8,7 +8,7 @@
 #include "cnum.h"
 #include "eltcat.h"
 #include "eltids.h"
-#include "eltmsg.h"
+#include "sysmsg.h"
 
 struct SystemRecord;
 struct NodeRecord;
@@ -90,11 +90,12 @@ struct ElementRecord {
 inline int32_t* elt_nodes(ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }
 inline const int32_t* elt_nodes(const ElementRecord* e) { return e->nodes <= 2 ? e->node_inline : e->node_array; }
 
-ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, const char* rest);
-ElementRecord* elt_read_library_statement(SystemRecord* system, const char* keyword, const char* rest);
-ElementRecord* elt_check_params(ElementRecord* e, const char* keyword);
+[[nodiscard]] ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, const char* rest);
+[[nodiscard]] ElementRecord* elt_read_library_statement(SystemRecord* system, const char* keyword, const char* rest);
+[[nodiscard]] ElementRecord* elt_check_params(ElementRecord* e, const char* keyword);
 // 0 in range, else 173 with the value ("%.3e") and the parameter name written out.
-int elt_check_range(ElementRecord* e, int index, double low, double high, char* value_text, char* name_text);
+[[nodiscard]] int elt_check_range(ElementRecord* e, int index, double low, double high, char* value_text,
+                                  char* name_text);
 void elt_set_param(ElementRecord* e, int index, double value);
 void elt_update_family(ElementRecord* e, uint32_t bits, uint32_t recompute);
 int elt_is_sparam_magnitude(const ElementRecord* e, int index);
@@ -105,11 +106,11 @@ void elt_free(ElementRecord* e);
 // Frees one of the element's arrays unless it lies in the record's own block.
 void elt_free_array(ElementRecord* e, void* array);
 // Grows the values to count slots, those from nparams on 0; false when memory ran out.
-bool elt_grow_values(ElementRecord* e, int count);
+[[nodiscard]] bool elt_grow_values(ElementRecord* e, int count);
 // A deep copy of an element with its own node, value, name and port arrays (the port records
 // still point at the original's node records) and no analysis or run-time storage; a nested
 // system stays linked, not owned.
-ElementRecord* elt_copy(const ElementRecord* e);
+[[nodiscard]] ElementRecord* elt_copy(const ElementRecord* e);
 void elt_release_block(ElementRecord* e);
 void eng_str_to_words(int count, const char* text, int32_t* words);
 
@@ -119,7 +120,7 @@ void vh_eval(ElementRecord* e, int wanted, uint32_t remask, int analysis_kind, i
 // The noise of an element whose response the model just made and which now stands in the form
 // wanted (nrep: the noise form the model left), at the run's temperature and bandwidth; the
 // noise form it leaves.
-int vh_element_noise(ElementRecord* e, int nrep, int wanted, const Cd* zref);
+[[nodiscard]] int vh_element_noise(ElementRecord* e, int nrep, int wanted, const Cd* zref);
 void sys_set_model_freq(double freq);
 double sys_model_freq();
 void sys_check_calc_freq(double a, double b, uint32_t remask);

@@ -348,8 +348,9 @@ int elt_catalog_add_user(const char* folder, const EltUserModel* m) {
     const int np = m->nparams + (probe ? 1 : 0);
     auto* e = static_cast<CatalogEntry*>(eng_calloc(1, sizeof(CatalogEntry)));
     if (!e) return 0;
-    e->model_kind = 10;
-    e->family = ELT_FAMILY_MARK;
+    e->model_kind = m->electrical ? (MK_BUILTIN | MK_MATLAB) : 10;
+    e->family = ELT_FAMILY_MARK | (m->electrical ? 1u : 0u);
+    e->reserved_count = m->electrical && m->noise_matrix ? 1 : 0;
     e->inputs = m->inputs;
     e->outputs = m->outputs;
     e->nodes = m->inputs + m->outputs;
@@ -375,8 +376,11 @@ int elt_catalog_add_user(const char* folder, const EltUserModel* m) {
     }
     for (int i = 0; i < m->inputs; ++i) e->input_kinds[i] = m->input_kinds ? m->input_kinds[i] : 1;
     for (int i = 0; i < m->outputs; ++i) e->output_kinds[i] = m->output_kinds ? m->output_kinds[i] : 1;
-    if (m->outputs > 0 && m->inputs == 0) e->flags |= EF_SOURCE;
-    if (m->inputs > 0 && m->outputs == 0) {
+    if (m->electrical) {
+        if (m->needs_substrate) e->flags |= EF_SUBSTRATE;
+    } else if (m->outputs > 0 && m->inputs == 0) {
+        e->flags |= EF_SOURCE;
+    } else if (m->inputs > 0 && m->outputs == 0) {
         e->flags |= EF_SINK;
         if (probe) {
             e->flags |= EF_PROBE;

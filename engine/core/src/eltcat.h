@@ -88,14 +88,18 @@ struct EltUserModel {
     const double* defaults;
     const int32_t* required;  // nonzero: required
     EltModelRoutine model_word;
+    // An electrical model: an RF element of inputs + outputs ports, evaluated at every frequency.
+    int32_t electrical;
+    int32_t needs_substrate;  // its statement may name a substrate
+    int32_t noise_matrix;     // it gives its own noise matrix (kept as the reserved count 1)
 };
 
 // 0 when all built-in records were parsed, 1 when one was malformed (reported as plain text).
-int elt_catalog_build();
+[[nodiscard]] int elt_catalog_build();
 void elt_catalog_free();
 void elt_catalog_reserve_user();
 void elt_catalog_free_user();
-int elt_catalog_add_user(const char* folder, const EltUserModel* model);
+[[nodiscard]] int elt_catalog_add_user(const char* folder, const EltUserModel* model);
 
 int elt_catalog_count();
 int elt_catalog_user_capacity();

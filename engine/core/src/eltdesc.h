@@ -12,7 +12,7 @@
 #include <span>
 
 #include "eltids.h"
-#include "eltmsg.h"
+#include "sysmsg.h"
 
 struct ElementRecord;
 struct EltChecker;
@@ -114,7 +114,7 @@ const ElementDescriptor* elt_descriptor(int32_t id);
 // failure was reported. Checks of the RF records run only on RF elements and those of the block
 // records only on functional ones, so an element that the system builder turned into a block
 // keeps its prepared values.
-ElementRecord* elt_run_checks(ElementRecord* e, const char* keyword);
+[[nodiscard]] ElementRecord* elt_run_checks(ElementRecord* e, const char* keyword);
 
 // Sets the routines of an id; members left null keep what was there.
 void elt_set_routines(int32_t id, const EltRoutines& routines);

@@ -43,14 +43,14 @@ Slab* new_slab(size_t need) {
     const size_t bytes = (need + sizeof(Slab) + kSlabBytes - 1) & ~(kSlabBytes - 1);
     auto* s = static_cast<Slab*>(std::aligned_alloc(kSlabBytes, bytes));
     if (!s) {
-        SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;
     }
     try {
         g_slabs.insert(slab_key(s), 1);
     } catch (...) {
         std::free(s);
-        SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;
     }
     s->used = sizeof(Slab);

@@ -7,7 +7,7 @@
 
 // A zero block of `bytes`, 16-byte aligned; null (reported like any refused allocation) when
 // memory ran out.
-void* eng_arena_alloc(size_t bytes);
+[[nodiscard]] void* eng_arena_alloc(size_t bytes);
 // Whether a block comes from the arena (any other is a heap block or null).
 bool eng_arena_owns(const void* block);
 // Frees a block of eng_arena_alloc (null is ignored).
@@ -16,4 +16,4 @@ void eng_arena_free(void* block);
 void eng_arena_or_heap_free(void* block);
 // Resizes a block of the arena or of the heap (null: a new one), as realloc does: a block of the
 // arena moves to the heap. Null, the block unchanged, when memory ran out (reported).
-void* eng_arena_or_heap_resize(void* block, size_t bytes);
+[[nodiscard]] void* eng_arena_or_heap_resize(void* block, size_t bytes);

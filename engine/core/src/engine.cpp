@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dataflow.h"
 #include "datblock.h"
 #include "dfsystem.h"
 #include "element.h"
@@ -22,6 +23,7 @@
 #include "eqsweep.h"
 #include "eqvars.h"
 #include "hostmsg.h"
+#include "matlab.h"
 #include "netread.h"
 #include "plat/paths.h"
 #include "probeout.h"
@@ -113,7 +115,8 @@ int32_t eng_initialize(const char* folder, SysMessageCallback callback) {
     sys_clear_probe_lists();
     g.started = true;
     g.run_state = 1;
-    (void)folder;  // the MATLAB user models of the folder are registered by the MATLAB binding
+    blk_matlab_call = MatLab_Call;
+    mat_register_models(folder);
     sys_msglist_deliver(callback);
     return 1;
 }
@@ -144,7 +147,7 @@ int32_t eng_parse(const char* text, const char* path, SysMessageCallback callbac
         else if (store)
             store = write_model(tops) == 0;
         if (!store) {
-            SysReportMessage(183, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportMessage(EM_STORAGE, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             result = 1;
         }
         eng_free_string_list(tops);
@@ -190,7 +193,7 @@ int32_t eng_reload(const char* path, SysMessageCallback callback) {
         g.reloaded_runs = h.runs;
         g.runs_completed = h.runs;
         g.runs = eng_new_string_list(0);
-        for (const std::string& r : sum.runs) eng_string_list_append(g.runs, r.c_str(), -1);
+        for (const std::string& r : sum.runs) eng_string_list_add(g.runs, r.c_str());
         g.reload_value = sum.value;
         g.reload_wave = sum.wave;
         sum.value = sum.wave = nullptr;

@@ -37,6 +37,12 @@ int eng_string_list_append(SysStringList* list, const char* text, int len) {
     return 0;
 }
 
+void eng_string_list_add(SysStringList*& list, const char* text, int len) {
+    if (!list || eng_string_list_append(list, text, len) == 0) return;
+    eng_free_string_list(list);
+    list = nullptr;
+}
+
 void eng_free_string_list(SysStringList* list) {
     if (!list) return;
     for (int i = 0; i < list->count; ++i) std::free(list->items[i]);

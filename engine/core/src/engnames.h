@@ -14,7 +14,7 @@ enum : int {
 };
 
 // 1 registered, 0 when the name was already there (the first record stays) or memory ran out.
-int eng_names_add(int kind, const char* name, void* record);
+[[nodiscard]] int eng_names_add(int kind, const char* name, void* record);
 // Room for n names in a list, so that registering them does not grow it.
 void eng_names_reserve(int kind, int n);
 void* eng_names_find(int kind, const char* name);  // name cut or padded to 8; empty finds nothing
@@ -22,8 +22,8 @@ int eng_names_count(int kind);
 void* eng_names_record(int kind, int i);
 const char* eng_names_key(int kind, int i);  // 8 characters, terminated
 // A new 9-byte text with the record's name without trailing blanks; null when absent.
-char* sys_list_name(int kind, const void* record);
+[[nodiscard]] char* sys_list_name(int kind, const void* record);
 // Empties a list, handing each record to free_record (when given).
 void eng_names_clear(int kind, void (*free_record)(void*));
 // The names without trailing blanks; null when the list is empty.
-SysStringList* eng_names_list(int kind);
+[[nodiscard]] SysStringList* eng_names_list(int kind);

@@ -36,11 +36,12 @@ SysStringList* eng_top_systems(bool report, int last) {
         const char* k = eng_names_key(NAMES_SYSTEMS, i);
         int n = 8;
         while (n > 0 && k[n - 1] == ' ') --n;
-        eng_string_list_append(list, k, n);
+        eng_string_list_add(list, k, n);
     }
+    if (!list) return nullptr;
     if (list->count == 0) {
         eng_free_string_list(list);
-        if (report) SysReportParseMessage(190, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        if (report) SysReportParseMessage(EM_NO_TOP, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;
     }
     return list;

@@ -62,7 +62,7 @@ SystemRecord* eng_find_top();
 // The systems that can be simulated (signal-processing and mixed systems with ports are
 // subsystems), or the last `last` of them when last > 0; report gives message 190 when there is
 // none.
-SysStringList* eng_top_systems(bool report, int last = 0);
+[[nodiscard]] SysStringList* eng_top_systems(bool report, int last = 0);
 
 // The analysis run of (system, source) for RF systems or (system, sweep) otherwise; null when none.
 AnalysisRun* eng_find_run(const SystemRecord* s, const void* source_or_sweep);

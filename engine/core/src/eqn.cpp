@@ -260,7 +260,7 @@ struct Compiler {
 
     void limit() {
         std::string text(start, std::strlen(start) > 200 ? 200 : std::strlen(start));
-        fail(10, text.c_str());
+        fail(EM_INVALID_EQUATION, text.c_str());
     }
 
     void next() {
@@ -314,7 +314,7 @@ struct Compiler {
             ++n;
         }
         word[n] = 0;
-        fail(37, word);
+        fail(EM_EXPR_UNKNOWN, word);
         kind = BAD;
     }
 
@@ -340,7 +340,7 @@ struct Compiler {
     bool operand_follows(char opc) {
         if (kind == NUM || kind == NAME || (kind == OP && op == '(')) return true;
         char s[2] = {opc, 0};
-        fail(13, s);
+        fail(EM_MISSING_AFTER, s);
         return false;
     }
 
@@ -382,7 +382,7 @@ struct Compiler {
             next();
             expression();
             if (failed) return;
-            if (!(kind == OP && op == ')')) return fail(38, nullptr);
+            if (!(kind == OP && op == ')')) return fail(EM_EXPR_PARENTHESIS, nullptr);
             next();
             return;
         }
@@ -403,21 +403,21 @@ struct Compiler {
                 return;
             }
             int f = eq_find_function(key);
-            if (f < 0) return fail(9, name.c_str());
+            if (f < 0) return fail(EM_UNKNOWN_NAME, name.c_str());
             next();
-            if (!(kind == OP && op == '(')) return fail(40, name.c_str());
+            if (!(kind == OP && op == '(')) return fail(EM_FUNCTION_NO_PARENTHESES, name.c_str());
             next();
             int argc = kFunctions[f].argc;
             for (int i = 0; i < argc && !failed; ++i) {
                 expression();
                 if (failed) return;
                 if (i < argc - 1) {
-                    if (!(kind == OP && op == ',')) return fail(41, name.c_str());
+                    if (!(kind == OP && op == ',')) return fail(EM_FUNCTION_FEW_PARAMETERS, name.c_str());
                     next();
                 }
             }
             if (failed) return;
-            if (!(kind == OP && op == ')')) return fail(42, name.c_str());
+            if (!(kind == OP && op == ')')) return fail(EM_FUNCTION_MANY_PARAMETERS, name.c_str());
             next();
             if (out->ncalls >= EQ_MAX_CALLS) return limit();
             out->calls[out->ncalls++] = f;
@@ -425,7 +425,7 @@ struct Compiler {
             push(1 - argc);
             return;
         }
-        if (kind != BAD) fail(39, nullptr);
+        if (kind != BAD) fail(EM_EXPR_MISSING, nullptr);
     }
 };
 
@@ -464,11 +464,11 @@ SplitResult split_words(const char* eq, int number, Mode mode, int expected, int
             std::memcpy(name, key, 8);
             name[8] = 0;
             if (mode == Mode::Variable && var == self) {
-                SysReportParseMessage(31, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+                SysReportParseMessage(EM_UNDEFINED_VARIABLE, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
             } else if (mode != Mode::Carrier && eq_db_mark(var) != 0 &&
                        (mode == Mode::Variable ||
                         (svc.is_sparam_magnitude && svc.is_sparam_magnitude(target, param)))) {
-                SysReportParseMessage(218, SYSMSG_KIND_ERROR, eq, name, nullptr);
+                SysReportParseMessage(EM_EQUATION_DB, SYSMSG_KIND_ERROR, eq, name, nullptr);
             } else {
                 eq_add_reference(owner, target, param, var, number);
                 if (mode == Mode::Parameter && var > EQ_RL) {
@@ -493,7 +493,7 @@ SplitResult split_words(const char* eq, int number, Mode mode, int expected, int
         char name[9];
         std::memcpy(name, key, 8);
         name[8] = 0;
-        SysReportParseMessage(31, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+        SysReportParseMessage(EM_UNDEFINED_VARIABLE, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
         if (mode != Mode::Variable) {
             r.stopped = true;
             break;
@@ -525,7 +525,7 @@ int equation_value(const char* text, Mode mode, int expected, int self, void* ow
         char name[9];
         std::memcpy(name, eq_key(self + EQ_IDX_FREQ), 8);
         name[8] = 0;
-        SysReportParseMessage(219, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+        SysReportParseMessage(EM_VARIABLE_NOT_SPECIFIED, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
     } else if (eng_parse_errors == e0) {
         r = split_words(eq, number, mode, expected, self, owner, target, param);
     }
@@ -537,7 +537,7 @@ int equation_value(const char* text, Mode mode, int expected, int self, void* ow
     if (eng_parse_errors != e0) return consumed;
     if (r.vars > 0 || r.funcs > 0 || r.nums > 1) {
         if (has_db_text(eq)) {
-            SysReportParseMessage(10, SYSMSG_KIND_ERROR, eq, nullptr, nullptr);
+            SysReportParseMessage(EM_INVALID_EQUATION, SYSMSG_KIND_ERROR, eq, nullptr, nullptr);
             *value = r.last_number;
         } else if (mode == Mode::Carrier && (r.vars > 0 || r.funcs > 0)) {
             *value = 1.0;  // the variables bring the real value when they are applied
@@ -548,7 +548,7 @@ int equation_value(const char* text, Mode mode, int expected, int self, void* ow
         // The word scan drops signs: (-5) is evaluated, so that it is -5.
         *value = std::strchr(eq, '-') ? eq_evaluate_stored(number) : r.last_number;
     } else {
-        SysReportParseMessage(10, SYSMSG_KIND_ERROR, eq, nullptr, nullptr);  // no word at all
+        SysReportParseMessage(EM_INVALID_EQUATION, SYSMSG_KIND_ERROR, eq, nullptr, nullptr);  // no word at all
     }
     return consumed;
 }
@@ -580,11 +580,11 @@ int eq_store_equation(const char* text, int* consumed) {
     for (;;) {
         char c = *q;
         if (c == 0) {
-            SysReportParseMessage(10, SYSMSG_KIND_ERROR, p, nullptr, nullptr);
+            SysReportParseMessage(EM_INVALID_EQUATION, SYSMSG_KIND_ERROR, p, nullptr, nullptr);
             break;
         }
         if (c == ';' || c == '=' || c == '\n') {
-            SysReportParseMessage(10, SYSMSG_KIND_ERROR, eq.c_str(), nullptr, nullptr);
+            SysReportParseMessage(EM_INVALID_EQUATION, SYSMSG_KIND_ERROR, eq.c_str(), nullptr, nullptr);
             break;
         }
         if (c == '(' || c == '[' || c == '{') {
@@ -601,7 +601,7 @@ int eq_store_equation(const char* text, int* consumed) {
     if (consumed) *consumed = static_cast<int>(q - text);
     for (const char* pair : kBadPairs)
         if (eq.find(pair) != std::string::npos) {
-            SysReportParseMessage(10, SYSMSG_KIND_ERROR, eq.c_str(), nullptr, nullptr);
+            SysReportParseMessage(EM_INVALID_EQUATION, SYSMSG_KIND_ERROR, eq.c_str(), nullptr, nullptr);
             break;
         }
     std::string out;
@@ -733,7 +733,7 @@ int eq_parameter_value(const char* text, int expected, double* value, void* syst
     if (n <= 0) return 0;
     int idx = eq_find_key(key);
     if (idx < 0) {
-        SysReportParseMessage(31, SYSMSG_KIND_ERROR, key, nullptr, nullptr);
+        SysReportParseMessage(EM_UNDEFINED_VARIABLE, SYSMSG_KIND_ERROR, key, nullptr, nullptr);
         return n;
     }
     int var = idx - EQ_IDX_FREQ;

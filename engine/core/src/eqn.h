@@ -42,21 +42,23 @@ void eq_free_functions();
 int eq_find_function(const char key8[8]);
 
 // Stores an equation; its number, or -1 when the text is not an equation.
-int eq_store_equation(const char* text, int* consumed);
+[[nodiscard]] int eq_store_equation(const char* text, int* consumed);
 const char* eq_equation_text(int number);
 int eq_equation_count();
 
 // Compiles from *pos (advanced past what was read); *line grows by the continuation lines.
 // Null when a diagnostic was reported while compiling.
-CompiledEquation* eq_compile(const char** pos, int* line);
+[[nodiscard]] CompiledEquation* eq_compile(const char** pos, int* line);
 double eq_eval(const CompiledEquation* code);
 void eq_free_code(CompiledEquation* code);
 double eq_evaluate_stored(int number);  // 1.0 when it does not compile
 
 // Values that may be equations.
-int eq_variable_equation(int var, const char* text, double* value, int* unit);
-int eq_parameter_value(const char* text, int expected_unit, double* value, void* system, void* element, int param);
-int eq_carrier_value(const char* text, int expected_unit, double* value, CarrierTable* carriers, int slot);
+[[nodiscard]] int eq_variable_equation(int var, const char* text, double* value, int* unit);
+[[nodiscard]] int eq_parameter_value(const char* text, int expected_unit, double* value, void* system, void* element,
+                                     int param);
+[[nodiscard]] int eq_carrier_value(const char* text, int expected_unit, double* value, CarrierTable* carriers,
+                                   int slot);
 void eq_set_carrier_value(CarrierTable* carriers, int slot, double value);
 
 // Reference lists: one per owner (a system record, or null for variables and carrier tables).

@@ -38,7 +38,7 @@ void var_name(int var, char name[9]) {
 void report_out_of_range(double value, const char* name) {
     char v[40];
     std::snprintf(v, sizeof v, "%.3e", value);
-    SysReportParseMessage(200, SYSMSG_KIND_ERROR, v, name, nullptr);
+    SysReportParseMessage(EM_PREDEFINED_RANGE, SYSMSG_KIND_ERROR, v, name, nullptr);
 }
 
 void apply(int var, double value, CarrierTable* active) {
@@ -67,7 +67,7 @@ const char* scan_range_value(const char* p, int unit, RangeValue* out) {
 int range_count(double n, const char* name, const char* after) {
     if (std::isnan(n) || n < 0) n = 0;
     if (n > static_cast<double>(EQ_MAX_SWEEP_VALUES)) {
-        SysReportParseMessage(11, SYSMSG_KIND_ERROR, name, after, nullptr);
+        SysReportParseMessage(EM_SWEEP_TOO_MANY, SYSMSG_KIND_ERROR, name, after, nullptr);
         return EQ_MAX_SWEEP_VALUES;
     }
     return static_cast<int>(std::trunc(n)) + 1;
@@ -86,7 +86,7 @@ struct ListReader {
     void close() {
         if (var < 0) return;
         if (values.empty()) {
-            SysReportParseMessage(51, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+            SysReportParseMessage(EM_VARIABLE_NO_VALUES, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
         } else if (values.size() == 1) {
             fixed.push_back({var, last_notation, values[0]});
             if (eq_check_range(var, values[0])) report_out_of_range(values[0], name);
@@ -118,14 +118,14 @@ struct ListReader {
         if (a.ok) p = scan_range_value(p, unit, &b);
         if (b.ok) p = scan_range_value(p, unit, &c);
         if (!c.ok) {
-            SysReportParseMessage(4, SYSMSG_KIND_ERROR, name, after, nullptr);
+            SysReportParseMessage(EM_SWEEP_TWO_VALUES, SYSMSG_KIND_ERROR, name, after, nullptr);
             return p;
         }
         eq_add_db_mark(var, a.mark + b.mark + c.mark);
         last_notation = a.notation;
         if (b.notation != a.notation ||
             (c.notation != a.notation && a.notation != NOTATION_DBM && a.notation != NOTATION_DBW)) {
-            SysReportParseMessage(5, SYSMSG_KIND_ERROR, name, after, nullptr);
+            SysReportParseMessage(EM_SWEEP_UNITS, SYSMSG_KIND_ERROR, name, after, nullptr);
             return p;
         }
         double start = a.v, stop = b.v, step = c.v;
@@ -136,7 +136,7 @@ struct ListReader {
         if (geometric) {
             if ((stop < start && step > 1) || (stop > start && step < 1) || step == 1 || start <= 0 || stop <= 0 ||
                 step <= 0) {
-                SysReportParseMessage(7, SYSMSG_KIND_ERROR, name, after, nullptr);
+                SysReportParseMessage(EM_SWEEP_UNREASONABLE, SYSMSG_KIND_ERROR, name, after, nullptr);
                 values.push_back(start);
                 return p;
             }
@@ -146,7 +146,7 @@ struct ListReader {
             if (stop > 1.01 * last || stop < 0.09 * last) values.push_back(stop);
         } else {
             if ((stop < start && step > 0) || (stop > start && step < 0) || step == 0) {
-                SysReportParseMessage(7, SYSMSG_KIND_ERROR, name, after, nullptr);
+                SysReportParseMessage(EM_SWEEP_UNREASONABLE, SYSMSG_KIND_ERROR, name, after, nullptr);
                 values.push_back(start);
                 return p;
             }
@@ -168,26 +168,26 @@ struct ListReader {
         long n = 0;
         int m = b.ok ? nl_get_int(p, &n) : 0;
         if (m <= 0) {
-            SysReportParseMessage(4, SYSMSG_KIND_ERROR, name, after, nullptr);
+            SysReportParseMessage(EM_SWEEP_TWO_VALUES, SYSMSG_KIND_ERROR, name, after, nullptr);
             return p;
         }
         p += m;
         eq_add_db_mark(var, a.mark + b.mark);
         last_notation = a.notation;
         if (b.notation != a.notation) {
-            SysReportParseMessage(6, SYSMSG_KIND_ERROR, name, after, nullptr);
+            SysReportParseMessage(EM_SWEEP_FIRST_UNITS, SYSMSG_KIND_ERROR, name, after, nullptr);
             return p;
         }
         if (n < 2) n = 2;
         double start = a.v, stop = b.v;
         if (start <= 0 || stop <= 0) {
-            SysReportParseMessage(7, SYSMSG_KIND_ERROR, name, after, nullptr);
+            SysReportParseMessage(EM_SWEEP_UNREASONABLE, SYSMSG_KIND_ERROR, name, after, nullptr);
             values.push_back(start);
             return p;
         }
         double ratio = std::exp(std::log(stop / start) / static_cast<double>(n - 1));
         if (n > EQ_MAX_SWEEP_VALUES) {
-            SysReportParseMessage(11, SYSMSG_KIND_ERROR, name, after, nullptr);
+            SysReportParseMessage(EM_SWEEP_TOO_MANY, SYSMSG_KIND_ERROR, name, after, nullptr);
             n = EQ_MAX_SWEEP_VALUES;
         }
         double x = start;
@@ -249,7 +249,7 @@ const char* eq_read_sweep_block(const char* text, SweepBlock** block_out, int* n
             if (r.has_sweep(var)) {
                 char name[9];
                 var_name(var, name);
-                SysReportParseMessage(75, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+                SysReportParseMessage(EM_SWEPT_TWICE, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
                 p = nl_next_line();
                 if (!*p) break;
                 continue;
@@ -267,7 +267,7 @@ const char* eq_read_sweep_block(const char* text, SweepBlock** block_out, int* n
     }
 
     if (!r.assigned()) {
-        SysReportParseMessage(67, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportParseMessage(EM_SOURCE_VARIABLE_NAME, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         for (Sweep& s : r.sweeps) std::free(s.values);
         return p;
     }
@@ -325,7 +325,7 @@ void eq_register_sweep(Sweep* sweep, const char* name) {
             for (int k = EQ_FIXED_SLOTS; k < EQ_SWEEP_SLOTS && slot < 0; ++k)
                 if (g_slots[k].var == 0) slot = k;
             if (slot < 0) {
-                SysReportParseMessage(32, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+                SysReportParseMessage(EM_SWEEP_VARIABLES, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
             } else {
                 g_slots[slot] = {v, 1};
                 const auto& svc = eng_element_services();

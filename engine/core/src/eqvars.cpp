@@ -268,13 +268,13 @@ void report_units(int number, const char* text) {
 void report_out_of_range(double value, const char* name) {
     char v[40];
     std::snprintf(v, sizeof v, "%.3e", value);
-    SysReportParseMessage(200, SYSMSG_KIND_ERROR, v, name, nullptr);
+    SysReportParseMessage(EM_PREDEFINED_RANGE, SYSMSG_KIND_ERROR, v, name, nullptr);
 }
 
 // Only blanks (or a comment) may follow a variable's value.
 void check_trailing(const char* rest) {
     while (*rest == ' ' || *rest == '\t') ++rest;
-    if (*rest && *rest != ';') SysReportParseMessage(70, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+    if (*rest && *rest != ';') SysReportParseMessage(EM_AFTER_VARIABLE, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
 }
 
 uint32_t seed_of(double v) {
@@ -380,7 +380,7 @@ int eq_scan_ereal(const char* text, int expected, double* out) {
             unit = UNIT_M;
             v *= 0.01;
         } else {
-            report_units(28, text);
+            report_units(EM_ILLEGAL_UNITS, text);
             *out = v;
             return consumed;
         }
@@ -420,7 +420,7 @@ int eq_scan_ereal(const char* text, int expected, double* out) {
         break;
     case UNIT_C: unit = UNIT_NONE; break;
     case 18:
-    case 23: SysReportMessage(0, 0, SYSMSG_KIND_ERROR, "eq_scan_ereal: default", nullptr, nullptr); break;
+    case 23: SysReportMessage(EM_TEXT, 0, SYSMSG_KIND_ERROR, "eq_scan_ereal: default", nullptr, nullptr); break;
     default: break;
     }
     if (recip) {
@@ -428,7 +428,7 @@ int eq_scan_ereal(const char* text, int expected, double* out) {
         if (unit == UNIT_M) unit = UNIT_PER_M;
     }
     g_unit = unit;
-    if (expected != 0 && expected != unit) report_units(29, text);
+    if (expected != 0 && expected != unit) report_units(EM_UNITS_DISAGREE, text);
     *out = v;
     return consumed;
 }
@@ -481,7 +481,7 @@ void eq_free_variables() {
 }
 
 void eq_reset_variables() {
-    if (eq_pi == 0) eq_startup();
+    if (eq_pi == 0) (void)eq_startup();  // constants and tables only: it cannot fail
     eq_free_variables();
     g_table = new VariableTable;
     char key[8];
@@ -580,7 +580,7 @@ void eq_define_variable(const char* name8, const char* text, int ordinal) {
     name[8] = 0;
     eng_trim_right(name);
     if (eq_is_reserved(name)) {
-        SysReportParseMessage(208, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+        SysReportParseMessage(EM_RESERVED_VARIABLE, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
         return;
     }
     int idx = eq_find_key(key);
@@ -590,7 +590,7 @@ void eq_define_variable(const char* name8, const char* text, int ordinal) {
         int n = eq_scan_ereal(text, g_table->units[var], &v);
         if (n <= 0) {
             Token tok(text);
-            SysReportParseMessage(2, SYSMSG_KIND_ERROR, tok.text, nullptr, nullptr);
+            SysReportParseMessage(EM_BAD_NUMBER, SYSMSG_KIND_ERROR, tok.text, nullptr, nullptr);
             return;
         }
         g_table->dbmarks[var] += g_dbmark;
@@ -623,7 +623,7 @@ void eq_define_variable(const char* name8, const char* text, int ordinal) {
         n = eq_scan_ereal(text, 0, &v);
         if (n <= 0) {
             Token tok(text);
-            SysReportParseMessage(2, SYSMSG_KIND_ERROR, tok.text, nullptr, nullptr);
+            SysReportParseMessage(EM_BAD_NUMBER, SYSMSG_KIND_ERROR, tok.text, nullptr, nullptr);
             return;
         }
         unit = g_unit;
@@ -648,12 +648,12 @@ int eq_remove_variable(const char* name) {
     shown[8] = 0;
     int idx = eq_find_key(key);
     if (idx < EQ_FIXED_ENTRIES) {
-        SysReportMessage(55, 0, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+        SysReportMessage(EM_REMOVE_PREDEFINED, 0, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
         return 1;
     }
     int var = idx - EQ_IDX_FREQ;
     if (eq_slot_of(var) >= 0) {
-        SysReportMessage(54, 0, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
+        SysReportMessage(EM_REMOVE_SOURCE_VARIABLE, 0, SYSMSG_KIND_ERROR, shown, nullptr, nullptr);
         return 1;
     }
     std::memset(g_table->names + 8 * idx, ' ', 8);
@@ -670,7 +670,7 @@ SysStringList* eq_list_variables() {
         if (k[0] == ' ') continue;
         int n = 8;
         while (n > 0 && k[n - 1] == ' ') --n;
-        eng_string_list_append(list, k, n);
+        eng_string_list_add(list, k, n);
     }
     return list;
 }

@@ -94,15 +94,15 @@ double eq_ip3_over_p1db();
 extern double eq_pi, eq_twopi, eq_halfpi, eq_deg2rad, eq_rad2deg;
 
 // Engine start and close; a reset at every parse and reload.
-int eq_startup();  // 1 ready, 0 failed
+[[nodiscard]] int eq_startup();  // 1 ready, 0 failed
 void eq_reset_variables();
 void eq_free_variables();
 void eq_shutdown();
 
 // Number scanner: characters consumed (leading blanks included), 0 when no number.
-int eq_scan_ereal(const char* text, int expected_unit, double* out);
-int eq_scan_float(const char* text, int expected_unit, float* out);
-int eq_scan_with_unit(const char* text, int* unit_out, double* out);
+[[nodiscard]] int eq_scan_ereal(const char* text, int expected_unit, double* out);
+[[nodiscard]] int eq_scan_float(const char* text, int expected_unit, float* out);
+[[nodiscard]] int eq_scan_with_unit(const char* text, int* unit_out, double* out);
 // Side results of the last scan.
 int eq_last_unit();
 int eq_last_notation();
@@ -111,8 +111,8 @@ int eq_last_raw_unit();  // the unit looked up, before CEL, FAH and the like wer
 
 // Variable lines.
 void eq_define_variable(const char* name8, const char* value_text, int ordinal);
-int eq_remove_variable(const char* name);  // 0 removed, 1 refused
-SysStringList* eq_list_variables();
+[[nodiscard]] int eq_remove_variable(const char* name);  // 0 removed, 1 refused
+[[nodiscard]] SysStringList* eq_list_variables();
 
 // Table access. Index arguments named `idx` count from the table's first entry, `var` from FREQ.
 int eq_count();                       // entries in the table
@@ -124,13 +124,13 @@ void eq_set_value(int idx, double value);
 int eq_unit_of(int var);
 int eq_db_mark(int var);
 void eq_add_db_mark(int var, int marks);
-int eq_check_range(int var, double value);  // 1 when out of range
-int eq_is_reserved(const char* name);       // the whole trimmed name is a reserved term
+[[nodiscard]] int eq_check_range(int var, double value);  // 1 when out of range
+int eq_is_reserved(const char* name);                     // the whole trimmed name is a reserved term
 bool eq_seed_given();
 
 // Unit texts for a unit code and an output function; new texts the caller frees with free().
-char* eq_unit_text(int unit, int outfn);
-char* eq_unit_label(int unit, int outfn);
+[[nodiscard]] char* eq_unit_text(int unit, int outfn);
+[[nodiscard]] char* eq_unit_label(int unit, int outfn);
 
 // Snapshot access: entries from FREQ on, their unit codes and dB marks, the name text.
 int eq_snapshot_count();

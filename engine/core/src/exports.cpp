@@ -8,6 +8,7 @@
 #include "dfsystem.h"
 #include "engapi.h"
 #include "engstate.h"
+#include "matlab.h"
 #include "sigstore.h"
 #include "sysmsglist.h"
 
@@ -163,7 +164,11 @@ int32_t FreeSingleTraceVector(TraceVector* trace) {
     return Guard(0, [&] { return trc_free_trace(trace); });
 }
 
-int32_t MatLab_D_DLL(void) { return 0; }
-int32_t MatLab_D_ENG(void) { return 0; }
+int32_t MatLab_D_DLL(void) {
+    return Guard(0, [] { return mat_free_libraries(); });
+}
+int32_t MatLab_D_ENG(void) {
+    return Guard(0, [] { return mat_close_engine(); });
+}
 
 }  // extern "C"

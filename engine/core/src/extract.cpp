@@ -72,11 +72,11 @@ bool read_block(ExpressionContext* c, int i1, int i2, FmProbeData* b) {
 }
 
 void no_result(const ExpressionContext* c) {
-    SysReportMessage(85, 0, SYSMSG_KIND_ERROR, c->probe ? c->probe : "", "display", nullptr);
+    SysReportMessage(EM_ABORTED, 0, SYSMSG_KIND_ERROR, c->probe ? c->probe : "", "display", nullptr);
 }
 
 bool fail_memory() {
-    SysReportMessage(113, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+    SysReportMessage(EM_REPORT_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
     return false;
 }
 
@@ -258,7 +258,7 @@ bool eng_list_append(double** list, double value) {
         const int64_t cap = g_capacity < 256 || !*list ? (g_length + 256) : g_capacity * 2;
         auto* grown = static_cast<double*>(eng_realloc(*list, static_cast<ptrdiff_t>(cap * sizeof(double))));
         if (!grown) {
-            SysReportMessage(113, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportMessage(EM_REPORT_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             std::free(*list);
             *list = nullptr;
             g_length = g_capacity = 0;
@@ -472,7 +472,7 @@ int FindSweepVariable(const char* run, SweepRecord* reloaded, const char* name8,
 SysStringList* SweepNameListOrEmpty(const SweepRecord* r) {
     if (!r) return nullptr;
     SysStringList* l = eng_new_string_list(0);
-    for (int k = 0; l && k < r->nvars; ++k) eng_string_list_append(l, eq_key(r->vars[k].var + EQ_IDX_FREQ), 8);
+    for (int k = 0; l && k < r->nvars; ++k) eng_string_list_add(l, eq_key(r->vars[k].var + EQ_IDX_FREQ), 8);
     return l;
 }
 

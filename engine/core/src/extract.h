@@ -49,14 +49,14 @@ std::vector<Combination> eng_combinations(const ExpressionContext* c);
 
 // Reads the context's results: the count of columns or values; 0 and a null list on failure.
 // The list is the engine's allocation; free it with free().
-int ExtractResult(ExpressionContext* c, double** out);
+[[nodiscard]] int ExtractResult(ExpressionContext* c, double** out);
 
 double ApplyFunction(double re, double im, int function, int unit);
 void eng_reset_phase();  // the phase continuation starts again
 double ShowSweepValue(double value, int notation, int unit);
 
 // The X column's name (a new 20-byte text); sets the context's unit and function for it.
-char* NameColumn(ExpressionContext* c, uint32_t flags);
+[[nodiscard]] char* NameColumn(ExpressionContext* c, uint32_t flags);
 
 // The swept variables of a run: the reloaded record when given, else the sweep of that name
 // (flags 0x2 or 0x8) or the RF source of that name (0x4).
@@ -68,25 +68,25 @@ int SweepNotation(const char* run, SweepRecord* reloaded, int position, uint32_t
 int FindSweepVariable(const char* run, SweepRecord* reloaded, const char* name8, uint32_t flags);
 // The 8-character names of a record's variables; null for no record (or, for the first form,
 // an empty one).
-SysStringList* SweepNameList(const SweepRecord* r);
-SysStringList* SweepNameListOrEmpty(const SweepRecord* r);
+[[nodiscard]] SysStringList* SweepNameList(const SweepRecord* r);
+[[nodiscard]] SysStringList* SweepNameListOrEmpty(const SweepRecord* r);
 
 // The part of a run's domain rule that depends on its RF source.
 int DomainAvailable(int domain, const RfSourceRecord* source);
 
 // The extraction's growing list (shared by the readers of every domain).
-bool eng_list_append(double** list, double value);
+[[nodiscard]] bool eng_list_append(double** list, double value);
 void eng_list_reset();
 int64_t eng_list_length();
 
 // Readers of the RF network, budget, mixer spur and multi-tone results.
-int rf_source_reader(ExpressionContext* c, double** out);
-int rf_budget_reader(ExpressionContext* c, double** out);
-int rf_budget50_reader(ExpressionContext* c, double** out);
-int spur_reader(ExpressionContext* c, double** out);
-int tone_reader(ExpressionContext* c, double** out);
+[[nodiscard]] int rf_source_reader(ExpressionContext* c, double** out);
+[[nodiscard]] int rf_budget_reader(ExpressionContext* c, double** out);
+[[nodiscard]] int rf_budget50_reader(ExpressionContext* c, double** out);
+[[nodiscard]] int spur_reader(ExpressionContext* c, double** out);
+[[nodiscard]] int tone_reader(ExpressionContext* c, double** out);
 // The budget stages' element names of a run's system.
-SysStringList* BudgetStageNames(AnalysisRun* run);
+[[nodiscard]] SysStringList* BudgetStageNames(AnalysisRun* run);
 // One spur-name list per column for Mixer Spurs data tables with Indices; null when a read fails.
 SysStringList** SpurNameLists(ExpressionContext* c, int* columns);
 int MergeSpurs(double* freqs, double* powers, double* second, int count);

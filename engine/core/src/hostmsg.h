@@ -53,7 +53,7 @@ void sys_free_probe_list(ProbeList* list);
 void sys_clear_probe_lists();
 
 // A new 1344-byte snapshot of the engine state (caller frees with free()); null without memory.
-uint8_t* sys_snapshot_build();
+[[nodiscard]] uint8_t* sys_snapshot_build();
 // Writes a snapshot back; 0 on success, 1 when its counts or texts are out of bounds (nothing
 // is changed then, and the caller treats the reload as failed).
-int sys_snapshot_restore(const uint8_t* snapshot, size_t size);
+[[nodiscard]] int sys_snapshot_restore(const uint8_t* snapshot, size_t size);

@@ -761,7 +761,12 @@ int dat_load_network_file(const char* file, const char* device, int expected_por
         dat_to_sparameters(s->values, n, s->points, s->keyword == DK_YPARAMETERS ? 2 : 3);
         s->keyword = DK_SPARAMETERS;
     }
-    dat_add_set(b, s);
+    if (!dat_add_set(b, s)) {
+        dat_free_set(s);
+        std::free(b);
+        nd_free(d);
+        return 1;
+    }
     if (n == 2 && d->nnoise > 0) {
         DataSet* ns = dat_new_set();
         if (ns) {
@@ -785,7 +790,7 @@ int dat_load_network_file(const char* file, const char* device, int expected_por
                     ns->values[4 * i + 2] = g[1];
                     ns->values[4 * i + 3] = static_cast<float>(gref * v[3]);
                 }
-                dat_add_set(b, ns);
+                if (!dat_add_set(b, ns)) dat_free_set(ns);
             } else {
                 dat_free_set(ns);
             }

@@ -38,17 +38,17 @@ inline constexpr char kNetNoDevice[] = "Device name not specified.";
 
 // spec: a file name, or a device name followed by the file name in double quotes.
 // Null with status -1 and the error text on failure.
-NetworkData* DataFileReader(const char* spec, int* status, int expected_ports, const char** error);
+[[nodiscard]] NetworkData* DataFileReader(const char* spec, int* status, int expected_ports, const char** error);
 void nd_free(NetworkData* d);
-int dat_load_network_file(const char* file, const char* device, int expected_ports, DataBlock** out, int plain_file,
-                          char* error, int error_size);
+[[nodiscard]] int dat_load_network_file(const char* file, const char* device, int expected_ports, DataBlock** out,
+                                        int plain_file, char* error, int error_size);
 
 // Number tokens of data files: value scaled by the unit suffix; false when the text is no number.
-bool eng_number_token(const char* text, int len, double* value);
+[[nodiscard]] bool eng_number_token(const char* text, int len, double* value);
 
 // The normalised immittance of a reflection coefficient (magnitude, angle in radians) given
 // against ref, referred to 50 ohms: (ref / 50) (1 + G) / (1 - G), written over the pair.
 void GAMIMM(const double* ref, float* mag_angle);
 
 // A whole file appended to text: 0 read, -1 not opened, 1 read but closing failed.
-int eng_read_file(const std::string& path, std::string* text);
+[[nodiscard]] int eng_read_file(const std::string& path, std::string* text);

@@ -67,7 +67,8 @@ void read_blocks(std::vector<DeferredBlock>& blocks) {
         std::memcpy(&key, b.name, strnlen(b.name, 8));
         uint64_t* earlier = nullptr;
         seen.insert(key, 0, &earlier);
-        for (uint64_t j = 0; j < *earlier; ++j) SysReportParseMessage(202, SYSMSG_KIND_ERROR, b.name, nullptr, nullptr);
+        for (uint64_t j = 0; j < *earlier; ++j)
+            SysReportParseMessage(EM_SUBSYSTEM_REDEFINED, SYSMSG_KIND_ERROR, b.name, nullptr, nullptr);
         ++*earlier;
     }
 }
@@ -129,7 +130,7 @@ void read_sections(int first_line) {
             nl_sweep_section = 1;
             break;
         default:
-            SysReportParseMessage(1, SYSMSG_KIND_ERROR, key, nullptr, nullptr);
+            SysReportParseMessage(EM_UNKNOWN_BLOCK, SYSMSG_KIND_ERROR, key, nullptr, nullptr);
             skip_section();
             break;
         }
@@ -137,7 +138,7 @@ void read_sections(int first_line) {
     }
 
     if (nl_source_section && nl_sweep_section) {
-        SysReportParseMessage(188, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportParseMessage(EM_SOURCE_SWEEP_KIND, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return;
     }
     if (!nl_source_section) nl_sweep_section = 1;
@@ -161,7 +162,7 @@ int nl_read_netlist(const char* text, int first_line) {
     nl_release_text();
     if (!text || !*text) {
         eng_parse_line = 0;
-        SysReportParseMessage(17, SYSMSG_KIND_ERROR, "", nullptr, nullptr);
+        SysReportParseMessage(EM_FILE_EMPTY, SYSMSG_KIND_ERROR, "", nullptr, nullptr);
         return 1;
     }
     // The host's text is only read: the reader cuts lines in a copy of its own.
@@ -172,7 +173,7 @@ int nl_read_netlist(const char* text, int first_line) {
     try {
         read_sections(first_line);
     } catch (const std::bad_alloc&) {
-        SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         ++eng_parse_errors;
     }
     return eng_parse_errors;

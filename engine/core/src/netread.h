@@ -24,7 +24,7 @@ struct NlSectionReaders {
 void nl_set_section_readers(const NlSectionReaders* readers);  // null: none
 
 // Reads a whole netlist; returns the parse error count (1 for a null or empty text).
-int nl_read_netlist(const char* text, int first_line);
+[[nodiscard]] int nl_read_netlist(const char* text, int first_line);
 void nl_release_text();
 
 // Line service.
@@ -42,4 +42,4 @@ extern int nl_sweep_section;
 // Token routines.
 int nl_get_field(char* dest, const char* src, const char* separators, int width);
 int nl_key_index(const char* keys, const char* field, int width);
-int nl_get_int(const char* src, long* out);
+[[nodiscard]] int nl_get_int(const char* src, long* out);

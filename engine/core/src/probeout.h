@@ -17,7 +17,8 @@
 typedef int (*FmProbeWriter)(int probe, int64_t n, const double* values, int64_t* position, double ts, double carrier,
                              int kind);
 
-int fm_write_probe(int probe, int64_t n, const double* values, int64_t* position, double ts, double carrier, int kind);
+[[nodiscard]] int fm_write_probe(int probe, int64_t n, const double* values, int64_t* position, double ts,
+                                 double carrier, int kind);
 // Installs a writer; null returns to the in-memory records.
 void fm_set_probe_writer(FmProbeWriter writer);
 

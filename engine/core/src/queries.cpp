@@ -62,17 +62,17 @@ SysStringList* strings(std::initializer_list<const char*> items) {
     return list;
 }
 
-void add(SysStringList* l, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void add(SysStringList* l, const char* fmt, ...) {
+void add(SysStringList*& l, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void add(SysStringList*& l, const char* fmt, ...) {
     char t[64];
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(t, sizeof t, fmt, ap);
     va_end(ap);
-    if (l) eng_string_list_append(l, t, -1);
+    eng_string_list_add(l, t);
 }
 
-void add_s(SysStringList* l, int i, int j, const char* qualifier) {
+void add_s(SysStringList*& l, int i, int j, const char* qualifier) {
     if (qualifier)
         add(l, "%s%d%d %s", "S", i, j, qualifier);
     else if (i <= 9 && j <= 9)
@@ -129,7 +129,7 @@ SysStringList* responses(int run, int domain) {
         SysStringList* l = eng_new_string_list(0);
         if (!l) return nullptr;
         if (domain != DOM_BUDGET)
-            for (int i = 0; value && i < value->count; ++i) eng_string_list_append(l, value->entries[i]->name, -1);
+            for (int i = 0; value && i < value->count; ++i) eng_string_list_add(l, value->entries[i]->name);
         const bool nonlinear = f & 0x10;
         if (p >= 3) {
             if (domain == DOM_SPURS || domain == DOM_MULTITONE)
@@ -183,11 +183,11 @@ SysStringList* responses(int run, int domain) {
         if (domain == DOM_TIME || domain == DOM_SPECTRAL) {
             const uint32_t without = domain == DOM_TIME ? PROBE_NOT_TIME : PROBE_NOT_SPECTRAL;
             for (int i = 0; wave && i < wave->count; ++i)
-                if (!(wave->entries[i]->flags & without)) eng_string_list_append(l, wave->entries[i]->name, -1);
+                if (!(wave->entries[i]->flags & without)) eng_string_list_add(l, wave->entries[i]->name);
         } else if (domain == DOM_SWEEP) {
-            for (int i = 0; value && i < value->count; ++i) eng_string_list_append(l, value->entries[i]->name, -1);
+            for (int i = 0; value && i < value->count; ++i) eng_string_list_add(l, value->entries[i]->name);
         }
-        if (l->count == 0) {
+        if (!l || l->count == 0) {
             eng_free_string_list(l);
             return nullptr;
         }
@@ -220,9 +220,9 @@ SysStringList* variable_texts(const SweepRecord* r, const char* skip_key) {
             name[8] = 0;
             if (std::strstr(name, skip_key)) continue;
         }
-        eng_string_list_append(l, variable_text(r->vars[k]).c_str(), -1);
+        eng_string_list_add(l, variable_text(r->vars[k]).c_str());
     }
-    if (l->count == 0) {
+    if (!l || l->count == 0) {
         eng_free_string_list(l);
         return nullptr;
     }
@@ -314,7 +314,7 @@ SysStringList* eng_sweep_value_texts(const char* variable) {
         char t[260];
         const Sweep& v = r->vars[k];
         std::snprintf(t, sizeof t, "%g", ShowSweepValue(v.values[i], v.notation, eq_unit_of(v.var)));
-        eng_string_list_append(l, t, -1);
+        eng_string_list_add(l, t);
     }
     return l;
 }
@@ -326,7 +326,7 @@ SysStringList* query_sources() {
     if (g.reloaded) {
         if (!g.runs || (g.runs->count == 1 && !g.runs->items[0][0])) return nullptr;
         SysStringList* copy = eng_new_string_list(0);
-        for (int i = 0; copy && i < g.runs->count; ++i) eng_string_list_append(copy, g.runs->items[i], -1);
+        for (int i = 0; copy && i < g.runs->count; ++i) eng_string_list_add(copy, g.runs->items[i]);
         return copy;
     }
     if (!eng_find_top()) return nullptr;
@@ -339,7 +339,7 @@ SysStringList* query_sweeps() {
     if (g.reloaded) {
         if (!g.runs || (g.runs->count == 1 && !g.runs->items[0][0])) return nullptr;
         SysStringList* copy = eng_new_string_list(0);
-        for (int i = 0; copy && i < g.runs->count; ++i) eng_string_list_append(copy, g.runs->items[i], -1);
+        for (int i = 0; copy && i < g.runs->count; ++i) eng_string_list_add(copy, g.runs->items[i]);
         return copy;
     }
     return eng_names_list(NAMES_SWEEPS);
@@ -358,13 +358,13 @@ SysStringList* query_domains(const char* run) {
         eng_free_string_list(r);
         return any;
     };
-    if ((bits & 0x80) && with_responses("Sweep")) eng_string_list_append(l, "Sweep", -1);
-    if (bits & 0x10) eng_string_list_append(l, "Budget", -1);
-    if (bits & 4) eng_string_list_append(l, "Mixer Spurs", -1);
-    if (bits & 8) eng_string_list_append(l, "Multi Tone", -1);
-    if ((bits & 1) && with_responses("Time")) eng_string_list_append(l, "Time", -1);
-    if ((bits & 2) && with_responses("Spectral")) eng_string_list_append(l, "Spectral", -1);
-    if (l->count == 0) {
+    if ((bits & 0x80) && with_responses("Sweep")) eng_string_list_add(l, "Sweep");
+    if (bits & 0x10) eng_string_list_add(l, "Budget");
+    if (bits & 4) eng_string_list_add(l, "Mixer Spurs");
+    if (bits & 8) eng_string_list_add(l, "Multi Tone");
+    if ((bits & 1) && with_responses("Time")) eng_string_list_add(l, "Time");
+    if ((bits & 2) && with_responses("Spectral")) eng_string_list_add(l, "Spectral");
+    if (!l || l->count == 0) {
         eng_free_string_list(l);
         return nullptr;
     }
@@ -396,9 +396,9 @@ SysStringList* query_functions(const char* run, const char* domain) {
                                    "dBw", "dBc", "dB10", "dB20", "Rad"});
     if (!list || !domain) return list;
     if (std::strcmp(domain, "Time") == 0)
-        for (const char* t : {"Constela", "Reye", "Ieye"}) eng_string_list_append(list, t, -1);
+        for (const char* t : {"Constela", "Reye", "Ieye"}) eng_string_list_add(list, t);
     else if (std::strcmp(domain, "Mixer Spurs") == 0)
-        eng_string_list_append(list, "Indices", -1);
+        eng_string_list_add(list, "Indices");
     return list;
 }
 

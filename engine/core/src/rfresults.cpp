@@ -360,7 +360,7 @@ SysStringList* BudgetStageNames(AnalysisRun* run) {
         if (!counted(s->rf[i])) continue;
         char name[9];
         std::snprintf(name, sizeof name, "%-8.8s", s->rf_labels ? s->rf_labels + 8 * i : "");
-        eng_string_list_append(l, name, -1);
+        eng_string_list_add(l, name);
     }
     return l;
 }

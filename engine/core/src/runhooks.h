@@ -81,6 +81,6 @@ void SysReportProgress(SystemRecord* s, int nested, const char* status);
 void sys_report_point_progress(int done, int total);
 // An RF source run's store block: the fixed blocks, then the value probes it registered (in the
 // run's value-probe list); 0 when written. Probe k of that list is block TOTALS_COUNT + k.
-int sys_begin_run_block();
+[[nodiscard]] int sys_begin_run_block();
 // The stop poll of the running analysis (0 without a host).
 int sys_stop_requested();

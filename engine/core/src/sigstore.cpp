@@ -17,6 +17,7 @@
 #include "englists.h"
 #include "eqsweep.h"
 #include "plat/paths.h"
+#include "plat/savefile.h"
 #include "srcread.h"
 #include "sysmsg.h"
 
@@ -138,8 +139,9 @@ struct Block {
 };
 
 struct Store {
-    std::string name;  // the results file
-    std::string temp;  // the file being written, empty when the stream is the results file itself
+    std::string name;                      // the results file
+    std::string temp;                      // the file being written, empty when the stream is the results file itself
+    std::unique_ptr<plat::SaveFile> save;  // the save that made temp
     int fd = -1;
     // Writes not yet in the file: one run of bytes from pending_at (writes that continue it join it).
     std::vector<uint8_t> pending;
@@ -282,10 +284,15 @@ bool get_bytes(int fd, int64_t offset, void* out, size_t n) {
     return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n);
 }
 
+// Bytes to the file being written: through its save while it is one, in place after.
+bool store_put(Store* s, int64_t offset, const uint8_t* p, size_t n) {
+    return s->save ? s->save->WriteAt(offset, p, n) : put_bytes(s->fd, offset, p, n);
+}
+
 // What is gathered goes to the file; a failure loses it and fails the store.
 bool flush(Store* s) {
     if (s->pending.empty()) return true;
-    const bool ok = put_bytes(s->fd, s->pending_at, s->pending.data(), s->pending.size());
+    const bool ok = store_put(s, s->pending_at, s->pending.data(), s->pending.size());
     s->pending.clear();
     if (!ok) s->failed = true;
     return ok;
@@ -303,7 +310,7 @@ bool write_bytes(Store* s, int64_t offset, const void* data, size_t n) {
         return true;
     }
     if (!flush(s)) return false;
-    if (n >= kWriteBehind) return put_bytes(s->fd, offset, p, n);
+    if (n >= kWriteBehind) return store_put(s, offset, p, n);
     s->pending_at = offset;
     s->pending.assign(p, p + n);
     return true;
@@ -718,35 +725,31 @@ bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, in
     return after < kExtentValues || place_tail(s, r, tail);
 }
 
-// A new file beside the results file, for the next results.
+// A new file beside the results file, for the next results: saved as every file is, so a
+// read-only results file is refused and one replaced keeps its permissions. The temporary it
+// follows, if any, is the caller's to remove.
 bool open_temp(Store* s) {
-    std::string dir = plat::PathDirectory(s->name);
-    std::string base = s->name.substr(dir.empty() ? 0 : dir.size() + 1);
-    std::string pattern = (dir.empty() ? std::string() : dir + "/") + "." + base + ".XXXXXX";
-    std::vector<char> t(pattern.begin(), pattern.end());
-    t.push_back(0);
-    const int fd = mkostemp(t.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    s->fd = fd;
-    s->temp = t.data();
+    auto save = std::make_unique<plat::SaveFile>(s->name);
+    if (!save->Open()) return false;
+    if (s->save) s->save->Release();
+    s->save = std::move(save);
+    s->fd = s->save->Descriptor();
+    s->temp = s->save->TempName();
     s->pending.clear();
     return true;
 }
 
-// Puts the written file in the results file's place. An earlier results file is exchanged with
-// it and then removed by remove_behind: replacing it by a rename would make the file system
-// write the new file out and free the old one's blocks before the rename returns.
+// Puts the written file in the results file's place, keeping it open for the writes that follow.
+// The earlier results file is held open and let go later, so that freeing its blocks does not
+// slow the rename.
 bool replace_results(Store* s) {
-    const int old = ::open(s->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (old >= 0 && ::fstat(old, &st) == 0 && S_ISREG(st.st_mode) &&
-        renameat2(AT_FDCWD, s->temp.c_str(), AT_FDCWD, s->name.c_str(), RENAME_EXCHANGE) == 0) {
-        remove_behind(s->temp, old);
-        return true;
-    }
-    const bool ok = std::rename(s->temp.c_str(), s->name.c_str()) == 0;
+    int fd = -1, old = -1;
+    const bool ok = s->save && s->save->TempName() == s->temp && s->save->Commit(&fd, &old);
+    s->save.reset();
+    if (!ok) return false;
+    s->fd = fd;
     retire(old);
-    return ok;
+    return true;
 }
 
 }  // namespace
@@ -764,7 +767,9 @@ std::string fm_file_name(const char* path) {
 }
 
 int fm_store_open(const char* path, bool for_reading) {
-    fm_store_close(false);
+    // The next open ends the previous store whatever its close answers: a host that keeps a
+    // store closes it itself and looks at the answer.
+    (void)fm_store_close(false);
     std::string name = fm_file_name(path);
     if (name.empty()) return 1;
     g_store = new (std::nothrow) Store;
@@ -783,8 +788,14 @@ int fm_store_close(bool remove) {
     g_store = nullptr;
     int r = 0;
     if (!s->temp.empty()) {
-        // A file that never got its summary holds nothing to keep.
-        remove_behind(s->temp, s->fd);
+        // A file that never got its summary holds nothing to keep. After a failed write the
+        // device may be full: then its space comes back at once.
+        if (s->failed && s->save) {
+            s->save->Cancel();
+        } else {
+            if (s->save) s->save->Release();
+            remove_behind(s->temp, s->fd);
+        }
         if (remove) remove_behind(s->name);
     } else if (s->fd >= 0 && remove) {
         remove_behind(s->name, s->fd);

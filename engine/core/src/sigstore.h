@@ -24,16 +24,16 @@ struct SysStringList;
 // "sig", or ".sig" is appended; empty for an empty path.
 std::string fm_file_name(const char* path);
 
-int fm_store_open(const char* path, bool for_reading);
+[[nodiscard]] int fm_store_open(const char* path, bool for_reading);
 // Closes the store: remove deletes its results file (and any file being written); otherwise only
 // a file that never got its summary is removed. The result of closing the stream (0 without one).
-int fm_store_close(bool remove);
+[[nodiscard]] int fm_store_close(bool remove);
 bool fm_store_has_file();
 // True once a write failed since the last reset; the analysis reports it.
 bool fm_store_failed();
 
 // A new parse: model, blocks and cursor go; the next results go to a new file.
-int fm_reset();
+[[nodiscard]] int fm_reset();
 
 // The model header: the systems that can be run and the runs, each with its variables.
 struct FmRun {
@@ -43,16 +43,16 @@ struct FmRun {
 };
 // The file names at most FM_MAX_SYSTEMS systems: of a longer list the last are kept.
 enum : int { FM_MAX_SYSTEMS = 10000 };
-int fm_build_model(const SysStringList* systems, int nruns, const FmRun* runs);
+[[nodiscard]] int fm_build_model(const SysStringList* systems, int nruns, const FmRun* runs);
 
-int fm_begin_block(const char* system, const char* run, int nprobes, const char* const* names);
-int fm_set_point(int nvars, const int* indexes);
+[[nodiscard]] int fm_begin_block(const char* system, const char* run, int nprobes, const char* const* names);
+[[nodiscard]] int fm_set_point(int nvars, const int* indexes);
 // n values of probe `probe` (its place in the block's probe names) at *position of its record of
 // the current point; *position advances past them. A position beyond the stored values is taken
 // as their end; a write below it replaces what was there and drops what lay behind. n = 0 does
 // nothing; a negative n or position, or no values, fail.
-int fm_store_write(int probe, int64_t n, const double* values, int64_t* position, double sampling_time, double carrier,
-                   int kind);
+[[nodiscard]] int fm_store_write(int probe, int64_t n, const double* values, int64_t* position, double sampling_time,
+                                 double carrier, int kind);
 
 struct FmProbeData {
     int count;             // doubles
@@ -62,14 +62,15 @@ struct FmProbeData {
     int kind;  // 4 real, 8 complex
 };
 // i2 is -1 when the run has one variable (or none).
-int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2, FmProbeData* out);
+[[nodiscard]] int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2,
+                                FmProbeData* out);
 
-int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, const uint8_t* snapshot);
+[[nodiscard]] int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, const uint8_t* snapshot);
 
 struct FmSummaryHeader {
     int systems, runs, blocks, value_probes, wave_probes, snapshot_size;
 };
-int fm_read_summary_header(FmSummaryHeader* out);
+[[nodiscard]] int fm_read_summary_header(FmSummaryHeader* out);
 
 // What a reload takes from the store. The run records are copies of each run's variables (no
 // sweep block); free them with fm_free_run_records.
@@ -81,7 +82,7 @@ struct FmSummary {
     ProbeList* wave = nullptr;
     std::vector<uint8_t> snapshot;
 };
-int fm_read_summary(FmSummary* out);
+[[nodiscard]] int fm_read_summary(FmSummary* out);
 void fm_free_run_records(std::vector<SweepRecord*>& records);
 
 // Test access: where the next extent would be reserved, so that the limits of the file's 32-bit

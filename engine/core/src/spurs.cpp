@@ -128,7 +128,7 @@ void merge(std::vector<Spur>& s) {
 bool significant(const Spur& s, bool first) { return first || ApplyFunction(s.p.re, s.p.im, FN_MAG, 0) > kSignificant; }
 
 void empty_table(const ExpressionContext* c, bool totals) {
-    SysReportMessage(85, 0, SYSMSG_KIND_ERROR, totals ? "Pout" : c->probe, "display", nullptr);
+    SysReportMessage(EM_ABORTED, 0, SYSMSG_KIND_ERROR, totals ? "Pout" : c->probe, "display", nullptr);
 }
 
 bool spur_column(ExpressionContext* c, std::vector<Spur> s, bool totals, bool tones, double** out) {
@@ -263,7 +263,7 @@ SysStringList** SpurNameLists(ExpressionContext* c, int* columns) {
                 t += names[j] + o + " ";
             }
             t.erase(t.find_last_not_of(' ') + 1);
-            eng_string_list_append(l, t.c_str(), -1);
+            eng_string_list_add(l, t.c_str());
         }
         lists[col] = l;
     }

@@ -72,7 +72,7 @@ void register_current(Reading& r) {
     } else if (eng_parse_errors != r.errors) {
         // a fault in its statement discards it
     } else if (rec->nvars == 0) {
-        SysReportParseMessage(36, SYSMSG_KIND_ERROR, r.label, name, nullptr);
+        SysReportParseMessage(EM_NO_VARIABLES, SYSMSG_KIND_ERROR, r.label, name, nullptr);
     } else {
         // Entering and leaving once brings the parameters and carriers that depend on the
         // variables up to date, and lets their checks report bad values now.
@@ -101,7 +101,7 @@ void check_carrier(int var, double v, const char* what) {
     if (!eq_check_range(var, v)) return;
     char text[40];
     std::snprintf(text, sizeof text, "%.3e", v);
-    SysReportParseMessage(200, SYSMSG_KIND_ERROR, text, what, nullptr);
+    SysReportParseMessage(EM_PREDEFINED_RANGE, SYSMSG_KIND_ERROR, text, what, nullptr);
 }
 
 // Carrier lines from p on; returns the first line that is not one, to be handled again.
@@ -119,7 +119,7 @@ const char* read_carriers(RfSourceRecord* s, const char* p) {
         check_carrier(EQ_FREQ, f, "carrier frequency");
         n = eq_carrier_value(p, UNIT_W, &power, t, 3 * k + 1);
         if (n <= 0) {
-            SysReportParseMessage(12, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportParseMessage(EM_CARRIER_NO_POWER, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             p = nl_next_line();
             break;
         }
@@ -159,7 +159,7 @@ const char* read_variables(Reading& r, const char* p, const char* field) {
     if (!block) {
         char f[9];
         trimmed(field, f);
-        SysReportParseMessage(3, SYSMSG_KIND_ERROR, f, nullptr, nullptr);
+        SysReportParseMessage(EM_INVALID_KEYWORD, SYSMSG_KIND_ERROR, f, nullptr, nullptr);
         return "";  // the rest of the line goes with the bad word (it may not have moved on)
     }
     r.rec->spec = block;
@@ -168,7 +168,7 @@ const char* read_variables(Reading& r, const char* p, const char* field) {
     if (n >= 3) {
         char name[9];
         trimmed(r.name, name);
-        SysReportParseMessage(209, SYSMSG_KIND_ERROR, r.term, name, nullptr);
+        SysReportParseMessage(EM_SWEPT_MORE_THAN_TWO, SYSMSG_KIND_ERROR, r.term, name, nullptr);
     }
     return rest;
 }
@@ -190,7 +190,7 @@ const char* handle(Reading& r, const char* p) {
         if (eng_reserved_or_predefined(field)) {
             char t[9];
             trimmed(field, t);
-            SysReportParseMessage(207, SYSMSG_KIND_ERROR, t, r.term, nullptr);
+            SysReportParseMessage(EM_RESERVED_LABEL, SYSMSG_KIND_ERROR, t, r.term, nullptr);
         }
         // The label stands; what its statement reports decides whether it is registered.
         r.errors = eng_parse_errors;
@@ -205,19 +205,19 @@ const char* handle(Reading& r, const char* p) {
     }
     if (r.rf && key == KEY_CARRIERS) return read_carriers(static_cast<RfSourceRecord*>(r.rec), after);
     if (r.rf && key == KEY_MODULATION) {
-        SysReportParseMessage(144, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportParseMessage(EM_MODULATION_GONE, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return "";
     }
     if (r.rf && key == KEY_DEMODULATION) return read_demodulation(static_cast<RfSourceRecord*>(r.rec), after);
     if (!r.name[0]) {
-        SysReportParseMessage(66, SYSMSG_KIND_ERROR, r.label, nullptr, nullptr);
+        SysReportParseMessage(EM_NO_LABEL, SYSMSG_KIND_ERROR, r.label, nullptr, nullptr);
         return "";
     }
     if (field[0] == ';') return "";
     if (r.rec->nvars == 0 && !r.rec->spec) return read_variables(r, p, field);
     char f[9];
     trimmed(field, f);
-    SysReportParseMessage(3, SYSMSG_KIND_ERROR, f, nullptr, nullptr);
+    SysReportParseMessage(EM_INVALID_KEYWORD, SYSMSG_KIND_ERROR, f, nullptr, nullptr);
     return "";
 }
 

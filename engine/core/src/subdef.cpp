@@ -12,7 +12,6 @@
 
 namespace {
 
-enum : int { kMsgUnknownKeyword = 25, kMsgMissingKeyword = 52 };
 
 struct Medium {
     const char* keyword;
@@ -123,13 +122,13 @@ float* sub_read_definition(const char* text, int medium) {
             else if (number(metal, &v))
                 val.metal[m] = word_of(v);
             else
-                return SysReportParseMessage(kMsgUnknownKeyword, SYSMSG_KIND_ERROR, metal.c_str(), nullptr, nullptr),
+                return SysReportParseMessage(EM_UNKNOWN_KEYWORD, SYSMSG_KIND_ERROR, metal.c_str(), nullptr, nullptr),
                        nullptr;
             if (value(&v)) val.thick[m] = word_of(v);
         } else if (name == "RS" && value(&val.rs[0])) {
             value(&val.rs[1]) && value(&val.rs[2]);
         } else {
-            SysReportParseMessage(kMsgUnknownKeyword, SYSMSG_KIND_ERROR, name.c_str(), nullptr, nullptr);
+            SysReportParseMessage(EM_UNKNOWN_KEYWORD, SYSMSG_KIND_ERROR, name.c_str(), nullptr, nullptr);
             return nullptr;
         }
     }
@@ -138,7 +137,7 @@ float* sub_read_definition(const char* text, int medium) {
         int k = 0;
         while (std::strcmp(md.values[k], r) != 0) ++k;
         if (!val.given[k]) {
-            SysReportParseMessage(kMsgMissingKeyword, SYSMSG_KIND_ERROR, r, nullptr, nullptr);
+            SysReportParseMessage(EM_SUBSTRATE_KEYWORD, SYSMSG_KIND_ERROR, r, nullptr, nullptr);
             return nullptr;
         }
     }

@@ -23,4 +23,4 @@ float sub_metal_word(const char* symbol);
 
 // Reads a definition's keywords and values; reports a missing required keyword (message 52) or
 // an unknown one (message 25) and then gives null. The record is the caller's to free.
-float* sub_read_definition(const char* text, int medium);
+[[nodiscard]] float* sub_read_definition(const char* text, int medium);

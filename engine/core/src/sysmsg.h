@@ -16,13 +16,20 @@ enum : int {
     SYSMSG_KIND_ERROR = 8,
 };
 
+// The rows of the message table by name (sysmsg.def): EM_OUT_OF_MEMORY is 62.
+enum SysMsg : int {
+#define SYSMSG(number, name, kind, text) name = number,
+#include "sysmsg.def"
+#undef SYSMSG
+};
 enum : int {
-    SYSMSG_TABLE_SIZE = 228,
-    SYSMSG_UNDETERMINED = 45,  // stands in for a number outside the table
-    SYSMSG_OUT_OF_MEMORY = 62,
+    SYSMSG_TABLE_SIZE = 0
+#define SYSMSG(number, name, kind, text) +1
+#include "sysmsg.def"
+#undef SYSMSG
 };
 
-// Row n of the message table (n clamped as the reports do) and its own kind (4 or 8).
+// Row n of the message table (a number outside it reads as EM_UNDETERMINED) and its own kind (4 or 8).
 const char* sys_message_text(int number);
 int sys_message_kind(int number);
 
@@ -35,15 +42,15 @@ void SysReportParseMessage(int number, int kind, const char* s1, const char* s2,
 
 // The formatted text a report would hand on, and the kind it is handed on with
 // (caller frees the text with free()); null only when memory runs out.
-char* sys_format_message(int number, int line, bool line_form, int kind, const char* s1, const char* s2, const char* s3,
-                         int* kind_out);
+[[nodiscard]] char* sys_format_message(int number, int line, bool line_form, int kind, const char* s1, const char* s2,
+                                       const char* s3, int* kind_out);
 
 // The netlist reader keeps eng_parse_line at the line it is reading; every
 // SysReportParseMessage adds one to eng_parse_errors (the reader reads and resets it).
 extern int eng_parse_line;
 extern int eng_parse_errors;
 
-// The allocation wrappers (numhost.h): a failure reports message 62 as an error and returns null.
+// The allocation wrappers (numhost.h): a failure reports EM_OUT_OF_MEMORY as an error and returns null.
 
 // A list record {count, array of blocks}: frees every block, the array, then the record.
 void eng_free_list(void* list);

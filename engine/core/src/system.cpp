@@ -182,9 +182,9 @@ struct Orderer {
         char nn[16];
         std::snprintf(nn, sizeof nn, "%d", node);
         if (via) eng_parse_line = via->line;
-        if (number == 26) SysReportParseMessage(26, SYSMSG_KIND_ERROR, name, nn, nullptr);
-        if (number == 119) SysReportParseMessage(119, SYSMSG_KIND_ERROR, nn, name, nullptr);
-        SysReportParseMessage(27, SYSMSG_KIND_ERROR, name, nn, nullptr);
+        if (number == EM_ILLEGAL_BRANCH) SysReportParseMessage(EM_ILLEGAL_BRANCH, SYSMSG_KIND_ERROR, name, nn, nullptr);
+        if (number == EM_OPEN_ELEMENT) SysReportParseMessage(EM_OPEN_ELEMENT, SYSMSG_KIND_ERROR, nn, name, nullptr);
+        SysReportParseMessage(EM_CHAIN_BROKEN, SYSMSG_KIND_ERROR, name, nn, nullptr);
         failed = true;
     }
 
@@ -258,7 +258,7 @@ struct Orderer {
             if (!next_el && !ended && t < 0 && finished.empty() && !branched && via) {
                 int r = sys_open_end(via, node, work.data(), static_cast<int>(work.size()));
                 if (r <= 0) {
-                    broken(via, node, r == 0 ? 26 : 119);
+                    broken(via, node, r == 0 ? EM_ILLEGAL_BRANCH : EM_OPEN_ELEMENT);
                     return false;
                 }
                 nr->flags |= NF_OPEN;
@@ -592,7 +592,7 @@ int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nrea
     o.reset(s, name);
     if (s->flags & SF_RF) {
         if (s->nports == 0) {
-            SysReportParseMessage(34, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+            SysReportParseMessage(EM_SYS_NO_DEFINITION, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
             return 0;
         }
         for (int i = 0; i < s->nports; ++i) o.terminals.push_back(s->ports[i]);
@@ -600,7 +600,7 @@ int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nrea
         for (int i = 0; i < ndriven; ++i) o.terminals.push_back(driven[i]);
         for (int i = 0; i < nreading; ++i) o.terminals.push_back(reading[i]);
         if (o.terminals.empty()) {
-            SysReportParseMessage(138, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
+            SysReportParseMessage(EM_MIXED_TOPOLOGY, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
             return 0;
         }
     }
@@ -616,12 +616,12 @@ int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nrea
         for (ElementRecord* e : o.work) {
             int other = Orderer::unvisited_other(e, 0);
             if (other < 0) continue;
-            o.broken(e, e->visit[other], 27);
+            o.broken(e, e->visit[other], EM_CHAIN_BROKEN);
             break;
         }
         // An element that no chain can reach (its nodes all missing) must not drop the system
         // without a word.
-        if (!o.failed && !o.work.empty()) o.broken(o.work[0], std::max(0, elt_nodes(o.work[0])[0]), 27);
+        if (!o.failed && !o.work.empty()) o.broken(o.work[0], std::max(0, elt_nodes(o.work[0])[0]), EM_CHAIN_BROKEN);
         o.failed = true;
     }
     auto store_nodes = [&]() {
@@ -646,7 +646,7 @@ int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nrea
 
 void sys_read_block(char* line, int kind, char name[9], int top_level) {
     if (kind == 2) {
-        SysReportParseMessage(24, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportParseMessage(EM_NO_BLK, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return;
     }
     const int e0 = eng_parse_errors;
@@ -671,7 +671,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
             if (std::memcmp(field, "SYS_NAME", 8) == 0) {  // the padded field
                 char nm[9];
                 if (nl_get_field(nm, after, " \t:", 8) == 0)
-                    SysReportParseMessage(111, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+                    SysReportParseMessage(EM_NO_SYSTEM, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
                 else
                     copy_name(sysname, nm);
                 defined = true;
@@ -686,7 +686,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
                     long node = 0;
                     int k = nl_get_int(p, &node);
                     if (k == 0) {
-                        SysReportParseMessage(78, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+                        SysReportParseMessage(EM_2POR_NODES, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
                         break;
                     }
                     p += k;
@@ -734,23 +734,24 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
         char* endline = nl_next_line();
         char f[4];
         nl_get_field(f, endline, " \t", 3);
-        if (std::strcmp(f, "END") != 0) SysReportParseMessage(68, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+        if (std::strcmp(f, "END") != 0)
+            SysReportParseMessage(EM_CIRCUIT_NO_END, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
     } else {
-        SysReportParseMessage(68, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+        SysReportParseMessage(EM_CIRCUIT_NO_END, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
     }
     if (s->nrf == 0 && s->nfunc == 0) {
-        SysReportParseMessage(35, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportParseMessage(EM_SYS_NO_COMPONENTS, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         sys_free(s);
         return;
     }
     s->flags = s->nrf == 0 ? SF_FUNCTIONAL : (s->nfunc == 0 ? SF_RF : SF_MIXED);
     if ((s->flags & SF_MIXED) && s->nports > 0) {
-        SysReportParseMessage(189, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+        SysReportParseMessage(EM_MIXED_PORTS, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
         sys_free(s);
         return;
     }
     if (top_level && s->nports > 0 && nl_sweep_section) {
-        SysReportParseMessage(187, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+        SysReportParseMessage(EM_RF_SOURCE_NEEDED, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
         sys_free(s);
         return;
     }
@@ -789,7 +790,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
             }
         }
         if (driven.empty() && reading.empty()) {
-            SysReportParseMessage(124, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+            SysReportParseMessage(EM_DSP_RF, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
             sys_free(s);
             return;
         }
@@ -808,7 +809,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
                 auto* sub = static_cast<SystemRecord*>(e->link);
                 s->family |= sub->family;
                 if (s->kind == 1)
-                    SysReportParseMessage(53, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
+                    SysReportParseMessage(EM_LADDER_NESTED, SYSMSG_KIND_ERROR, sysname, nullptr, nullptr);
                 else
                     s->nmixers += sub->nmixers;
             } else {

@@ -83,8 +83,8 @@ struct SystemRecord {
 };
 
 void sys_read_block(char* first_line, int kind, char name[9], int top_level);
-int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nreading, const int32_t* driven,
-                        const int32_t* reading);
+[[nodiscard]] int sys_order_rf_chains(SystemRecord* s, const char* name, int ndriven, int nreading,
+                                      const int32_t* driven, const int32_t* reading);
 // 0 when another element of the work list is joined at the node (a branch); else marks the
 // element's port there open: 1 when the element allows open ports, -1 when it does not.
 int sys_open_end(ElementRecord* e, int node, ElementRecord* const* work, int nwork);
@@ -102,7 +102,7 @@ void sys_prepare_instances(SystemRecord* s);
 void sys_share_port_records(SystemRecord* s);
 // A deep copy of a system for a private instance: its own elements, nested systems, node records
 // (with fresh analysis records) and arrays, flagged 32; null when memory ran out.
-SystemRecord* sys_clone_system(const SystemRecord* s);
+[[nodiscard]] SystemRecord* sys_clone_system(const SystemRecord* s);
 // The RF side's record of a system (its analysis field), released with the system.
 extern void (*sys_release_analysis)(SystemRecord* s);
 // Marks a finished RF-only system for the network solution (top_level: the netlist's last block).
@@ -113,7 +113,7 @@ extern SystemRecord* (*sys_clone_hook)(const SystemRecord* s);
 // Array growth shared by the system builders: appends one value (false when memory ran out). The
 // first arrays of a system read from a netlist come from the parse arena.
 template <class T>
-bool sys_append(T*& array, int32_t& count, T value) {
+[[nodiscard]] bool sys_append(T*& array, int32_t& count, T value) {
     auto* grown = static_cast<T*>(eng_arena_or_heap_resize(array, (count + 1) * sizeof(T)));
     if (!grown) return false;
     array = grown;
@@ -121,6 +121,6 @@ bool sys_append(T*& array, int32_t& count, T value) {
     return true;
 }
 // Appends an 8-character label behind `count` labels and keeps the text terminated.
-bool sys_append_label(char*& labels, int count, const char* label8);
+[[nodiscard]] bool sys_append_label(char*& labels, int count, const char* label8);
 // The highest node number used by the elements of the system.
 int sys_highest_node(const SystemRecord* s);

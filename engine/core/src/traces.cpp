@@ -280,7 +280,7 @@ bool check(ExpressionContext* c) {
         const bool sweep = c->domain == DOM_SWEEP;
         const int idx = g.current_run;
         if (sweep ? idx >= g.runs_completed : idx > g.runs_completed) {
-            SysReportMessage(85, 0, SYSMSG_KIND_WARNING, "present", c->run_name, nullptr);
+            SysReportMessage(EM_ABORTED, 0, SYSMSG_KIND_WARNING, "present", c->run_name, nullptr);
             return false;
         }
     }
@@ -456,7 +456,7 @@ TraceVector* new_trace(GraphReport* r, int n, bool second) {
     if (second) t->yValues2 = static_cast<double*>(GetMem(bytes));
     if (!t->screenPoints || !t->xValues || !t->yValues || (second && !t->yValues2)) {
         FreeSingleTraceVector(t);
-        SysReportMessage(SYSMSG_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;
     }
     r->traces[r->traceCount] = t;
@@ -741,7 +741,7 @@ int sweep_builder(GraphReport* r, ExpressionContext* c, int axis) {
                     continue;
                 }
                 if (k >= p.lists.ny) {
-                    SysReportMessage(85, 0, SYSMSG_KIND_ERROR, c->probe ? c->probe : "", "display", nullptr);
+                    SysReportMessage(EM_ABORTED, 0, SYSMSG_KIND_ERROR, c->probe ? c->probe : "", "display", nullptr);
                     r->traceCount += 0;
                     return 0;
                 }
@@ -799,7 +799,7 @@ ExpressionContext* new_context(int* result) {
     const char* run = eng_selection(SEL_RUN);
     const uint32_t flags = static_cast<uint32_t>(sys_run_facts.top_flags);
     if (*run && !eng_run_in_list(g.runs, run)) {
-        SysReportMessage(69, 0, SYSMSG_KIND_WARNING, run, "RF Source/Sweep block", g.top);
+        SysReportMessage(EM_NO_LONGER_AVAILABLE, 0, SYSMSG_KIND_WARNING, run, "RF Source/Sweep block", g.top);
         return nullptr;
     }
     std::snprintf(g_header, sizeof g_header, "System: %s  ", g.top);
@@ -813,7 +813,7 @@ ExpressionContext* new_context(int* result) {
     const uint32_t bits =
         g.current_run >= 0 && g.current_run < SYS_MAX_RUNS ? sys_run_facts.domain_bits[g.current_run] : 0;
     if (code < 0 || !(bits & (1u << code))) {
-        SysReportMessage(69, 0, SYSMSG_KIND_WARNING, domain, "Domain", g_header);
+        SysReportMessage(EM_NO_LONGER_AVAILABLE, 0, SYSMSG_KIND_WARNING, domain, "Domain", g_header);
         return nullptr;
     }
     AnalysisRun* ar = nullptr;

@@ -39,7 +39,7 @@ protected:
         ASSERT_EQ(SysInitializeEngine(dir.c_str(), collect), 1);
     }
     void TearDown() override {
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
         SysCloseEngine();
         std::filesystem::remove_all(dir);
     }
@@ -178,7 +178,7 @@ TEST_F(InterfaceTest, NoTopLevelSystem) {
 TEST_F(InterfaceTest, LongPathIsCut) {
     ASSERT_EQ(fm_open(net.c_str()), 0);
     const std::string path(300, 'p');
-    SysParsing(kRf, path.c_str(), collect);
+    EXPECT_EQ(SysParsing(kRf, path.c_str(), collect), 0);
     EXPECT_EQ(std::string(eng_netlist_path()), path.substr(0, 260));
 }
 

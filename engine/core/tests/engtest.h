@@ -33,7 +33,7 @@ inline bool has_message(const std::string& body, int line = -1) {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eq_startup();
+        ASSERT_EQ(eq_startup(), 1);
         eq_reset_variables();
         eq_free_equations();
         eng_set_element_services(nullptr);

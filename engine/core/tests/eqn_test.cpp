@@ -123,7 +123,7 @@ TEST_F(EquationTest, DiagnosticsTakeOne) {
         EXPECT_EQ(value_of(c.text, &errors), 1.0) << c.text;
         EXPECT_GT(errors, 0) << c.text;
         EXPECT_TRUE(has_message(c.message)) << c.text;
-        eq_remove_variable("V_TEST");
+        EXPECT_EQ(eq_remove_variable("V_TEST"), 0);
     }
 }
 
@@ -272,7 +272,7 @@ TEST_F(EquationTest, RemovingAVariableDropsItsReferences) {
     int sys = 0, elt = 0;
     eq_define_variable("W", "1", 0);
     double v;
-    eq_parameter_value("W", 0, &v, &sys, &elt, 0);
+    ASSERT_GT(eq_parameter_value("W", 0, &v, &sys, &elt, 0), 0);
     ASSERT_EQ(eq_reference_list_count(), 1);
     EXPECT_EQ(eq_remove_variable("W"), 0);
     EXPECT_EQ(eq_reference_list_count(), 0);

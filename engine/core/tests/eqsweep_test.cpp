@@ -187,8 +187,8 @@ TEST_F(SweepTest, ApplyAndRestore) {
     int sys = 0, elt = 0;
     eq_define_variable("HALF", "(FREQ/2)", 0);
     double v = 0;
-    eq_parameter_value("(HALF*2)", UNIT_HZ, &v, &sys, &elt, 0);
-    eq_parameter_value("TEMP", UNIT_KEL, &v, &sys, &elt, 1);
+    ASSERT_GT(eq_parameter_value("(HALF*2)", UNIT_HZ, &v, &sys, &elt, 0), 0);
+    ASSERT_GT(eq_parameter_value("TEMP", UNIT_KEL, &v, &sys, &elt, 1), 0);
 
     ASSERT_TRUE(read("FREQ 1GHZ 2GHZ TEMP 100"));
     eq_apply_block_values(block, nullptr);

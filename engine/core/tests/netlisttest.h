@@ -32,7 +32,7 @@ protected:
         g_msgs.clear();
     }
     void TearDown() override {
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
         SysCloseEngine();
         std::filesystem::remove_all(dir);
     }

@@ -38,7 +38,7 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("jqeng_readers_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         systems = eng_new_string_list(0);
-        eng_string_list_append(systems, "TOP", -1);
+        ASSERT_EQ(eng_string_list_append(systems, "TOP", -1), 0);
         ASSERT_EQ(fm_store_open((dir / "r.ckt").c_str(), false), 0);
         ASSERT_EQ(fm_reset(), 0);
         FmRun r{"SRC", 1, &var};
@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override {
         eng_free_selection();
-        fm_store_close(true);
+        EXPECT_EQ(fm_store_close(true), 0);
         eng_free_string_list(systems);
         std::filesystem::remove_all(dir);
         EngineTest::TearDown();

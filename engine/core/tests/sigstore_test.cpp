@@ -31,10 +31,10 @@ protected:
         std::filesystem::create_directories(dir);
         net = (dir / "design.ckt").string();
         systems = eng_new_string_list(0);
-        eng_string_list_append(systems, "TOP", -1);
+        ASSERT_EQ(eng_string_list_append(systems, "TOP", -1), 0);
     }
     void TearDown() override {
-        fm_store_close(true);
+        EXPECT_EQ(fm_store_close(true), 0);
         eng_free_string_list(systems);
         std::filesystem::remove_all(dir);
     }
@@ -83,7 +83,7 @@ TEST_F(StoreTest, WritesGrowInExtentsAndReadBackInOrder) {
     EXPECT_EQ(pos, 6000);
     EXPECT_EQ(read(), v);
     summary();
-    fm_store_close(false);
+    ASSERT_EQ(fm_store_close(false), 0);
     // Read back through the directory of the file.
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     FmProbeData d{};
@@ -149,7 +149,7 @@ TEST_F(StoreTest, InterleavedWritesOfSeveralProbesReadBackAsWritten) {
     }
     EXPECT_EQ(read("B"), b);
     summary();
-    fm_store_close(false);
+    ASSERT_EQ(fm_store_close(false), 0);
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     EXPECT_EQ(read("A"), a);
     EXPECT_EQ(read("B"), b);
@@ -185,7 +185,7 @@ TEST_F(StoreTest, PointsOfFewValuesTakeOnlyTheirBytes) {
     ASSERT_EQ(fm_read_probe("TOP", "SRC", "S", 1999, -1, &d), 0);  // still held in memory
     EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), values(1999, 0));
     summary();
-    fm_store_close(false);
+    ASSERT_EQ(fm_store_close(false), 0);
     // The values, the points' words and offsets, the swept values and 52 bytes a record in the
     // directory: about 0.5 MB.
     EXPECT_LT(std::filesystem::file_size(dir / "design.sig"), 2000u * (8 * (6 + 2 + 3) + 4 + 8 + 3 * 52) + 4096u);
@@ -217,7 +217,7 @@ TEST_F(StoreTest, ARecordCutBackInsideItsExtentGrowsThereAgain) {
     std::copy(w, w + 3, want.begin() + 100);
     EXPECT_EQ(read(), want);
     summary();
-    fm_store_close(false);
+    ASSERT_EQ(fm_store_close(false), 0);
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     EXPECT_EQ(read(), want);
 }
@@ -259,7 +259,7 @@ TEST_F(StoreTest, FilesThatAreNoResultsAreRefused) {
         FmSummaryHeader h{};
         EXPECT_EQ(fm_read_summary_header(&h), 1);
         EXPECT_EQ(read(), std::vector<double>{});
-        fm_store_close(false);
+        ASSERT_EQ(fm_store_close(false), 0);
     }
     // A results file cut short loses its directory.
     open_block();
@@ -267,7 +267,7 @@ TEST_F(StoreTest, FilesThatAreNoResultsAreRefused) {
     int64_t pos = 0;
     ASSERT_EQ(fm_store_write(0, 1, &a, &pos, 0, 0, 4), 0);
     summary();
-    fm_store_close(false);
+    ASSERT_EQ(fm_store_close(false), 0);
     std::filesystem::resize_file(dir / "design.sig", std::filesystem::file_size(dir / "design.sig") - 20);
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     FmSummaryHeader h{};
@@ -285,7 +285,7 @@ TEST_F(StoreTest, OffsetsPastTheFileFieldsFailInsteadOfWrapping) {
     EXPECT_TRUE(fm_store_failed());
     uint8_t snapshot[SYS_RUN_STATE_SIZE] = {};
     EXPECT_EQ(fm_write_summary(nullptr, nullptr, SYS_RUN_STATE_SIZE, snapshot), 1);
-    fm_store_close(false);
+    ASSERT_EQ(fm_store_close(false), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "design.sig"));
 }
 
@@ -295,12 +295,12 @@ TEST_F(StoreTest, ResultsFileIsReplacedOnlyByACompleteOne) {
     int64_t pos = 0;
     ASSERT_EQ(fm_store_write(0, 1, &a, &pos, 0, 0, 4), 0);
     summary();
-    fm_store_close(false);
+    ASSERT_EQ(fm_store_close(false), 0);
     // A second store writes beside it; closed without a summary, the first results stay.
     open_block();
     pos = 0;
     ASSERT_EQ(fm_store_write(0, 1, &b, &pos, 0, 0, 4), 0);
-    fm_store_close(false);
+    ASSERT_EQ(fm_store_close(false), 0);
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     EXPECT_EQ(read(), std::vector<double>{1});
     // Closing a store for good deletes its file.
@@ -326,13 +326,13 @@ TEST_F(StoreTest, CompleteResultsReplaceTheEarlierFileAndLeaveNothingBeside) {
             ASSERT_EQ(fm_store_write(0, 1, &w, &pos, 0, 0, 4), 0);
         }
         summary();
-        fm_store_close(false);
+        ASSERT_EQ(fm_store_close(false), 0);
         std::vector<std::string> files;
         for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
         EXPECT_EQ(files, std::vector<std::string>{"design.sig"});
         ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
         EXPECT_EQ(read(), std::vector<double>{v == 3.0 ? 4.0 : v});
-        fm_store_close(false);
+        ASSERT_EQ(fm_store_close(false), 0);
     }
 }
 

@@ -32,36 +32,36 @@ struct SysAnalysisCallbacks {
     SysMessageCallback deliver;
 };
 
-BRV_C_API int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback);
+BRV_C_API_NODISCARD int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback);
 BRV_C_API void SysCloseEngine(void);
-BRV_C_API int32_t SysParsing(const char* text, const char* path, SysMessageCallback callback);
-BRV_C_API int32_t SysAnalysis(struct SysAnalysisCallbacks* callbacks);
-BRV_C_API struct SysStringList* SysGetSources(void);
-BRV_C_API struct SysStringList* SysGetSweeps(void);
-BRV_C_API struct SysStringList* SysGetDomains(const char* run);
-BRV_C_API struct SysStringList* SysGetOutputType(void);
-BRV_C_API struct SysStringList* SysGetResponse(const char* run, const char* domain, const char* output_kind);
-BRV_C_API struct SysStringList* SysGetFunctions(const char* run, const char* domain);
+BRV_C_API_NODISCARD int32_t SysParsing(const char* text, const char* path, SysMessageCallback callback);
+BRV_C_API_NODISCARD int32_t SysAnalysis(struct SysAnalysisCallbacks* callbacks);
+BRV_C_API_NODISCARD struct SysStringList* SysGetSources(void);
+BRV_C_API_NODISCARD struct SysStringList* SysGetSweeps(void);
+BRV_C_API_NODISCARD struct SysStringList* SysGetDomains(const char* run);
+BRV_C_API_NODISCARD struct SysStringList* SysGetOutputType(void);
+BRV_C_API_NODISCARD struct SysStringList* SysGetResponse(const char* run, const char* domain, const char* output_kind);
+BRV_C_API_NODISCARD struct SysStringList* SysGetFunctions(const char* run, const char* domain);
 BRV_C_API int32_t SysSetPeriod(const char* function);
-BRV_C_API struct SysStringList* SysGetFirstSweep(const char* run, const char* domain);
-BRV_C_API struct SysStringList* SysGetSecondSweep(const char* run, const char* domain, const char* first);
-BRV_C_API struct SysValueList* SysGetSweepValues(const char* variable);
+BRV_C_API_NODISCARD struct SysStringList* SysGetFirstSweep(const char* run, const char* domain);
+BRV_C_API_NODISCARD struct SysStringList* SysGetSecondSweep(const char* run, const char* domain, const char* first);
+BRV_C_API_NODISCARD struct SysValueList* SysGetSweepValues(const char* variable);
 BRV_C_API void SysSetSourceDomainOutputType(const char* run, const char* domain, const char* output_kind);
 BRV_C_API void SysFreeList(struct SysStringList* list);
 BRV_C_API void SysFreeValuesList(struct SysValueList* list);
 BRV_C_API int32_t SysRemoveSigFile(void);
-BRV_C_API int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback);
-BRV_C_API int32_t fm_open(const char* path);
-BRV_C_API int32_t fm_openr(const char* path);
-BRV_C_API int32_t fm_close(void);
-BRV_C_API int32_t fm_closer(void);
+BRV_C_API_NODISCARD int32_t SysGetDataFromSigFile(const char* path, SysMessageCallback callback);
+BRV_C_API_NODISCARD int32_t fm_open(const char* path);
+BRV_C_API_NODISCARD int32_t fm_openr(const char* path);
+BRV_C_API_NODISCARD int32_t fm_close(void);
+BRV_C_API_NODISCARD int32_t fm_closer(void);
 BRV_C_API uint32_t GetEngStamp(void);
 // Traces: a selection text (build 0) or a response expression (build 1) of the current report
 // response; target is the GraphReport (a double in value mode). 1 done, 0 failed.
 struct GraphReport;
 struct TraceVector;
-BRV_C_API int32_t JQParseExpression(const char* text, void* target, int32_t build, int32_t axis, int32_t first,
-                                    int32_t value, SysMessageCallback callback);
+BRV_C_API_NODISCARD int32_t JQParseExpression(const char* text, void* target, int32_t build, int32_t axis,
+                                              int32_t first, int32_t value, SysMessageCallback callback);
 BRV_C_API int32_t FreeTraceVectors(struct GraphReport* report);
 BRV_C_API int32_t FreeSingleTraceVector(struct TraceVector* trace);
 BRV_C_API int32_t MatLab_D_DLL(void);

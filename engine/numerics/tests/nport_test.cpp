@@ -400,7 +400,7 @@ TEST_F(FrontEnd, SeriesForms) {
     const std::vector<Cd> r{{25, 0}, {75, 0}};
     std::vector<Cd> m{{100, 0}};
     m.resize(4);
-    ma_convert(2, NPK_SIMPLE_Z, NPK_S, m.data(), m.data(), r.data());
+    ASSERT_EQ(1, ma_convert(2, NPK_SIMPLE_Z, NPK_S, m.data(), m.data(), r.data()));
     EXPECT_DOUBLE_EQ(0.5, m[0].re);
     EXPECT_DOUBLE_EQ(0.5, m[2].re);
     EXPECT_EQ(0, sys_msglist_count());
@@ -480,7 +480,7 @@ TEST_F(FrontEnd, NoiseConversions) {
     EXPECT_EQ(1, ma_passive_noise(3, NPK_Y, NPK_Y, lossless.data(), kn.data(), nullptr));
     for (auto v : kn) EXPECT_EQ(0.0, cmod(v));
     std::vector<Cd> lossy{{0.02, 0.01}, {-0.01, 0.003}, {-0.01, 0.001}, {0.04, 0}};
-    ma_passive_noise(2, NPK_Y, NPK_Y, lossy.data(), kn.data(), nullptr);
+    ASSERT_EQ(1, ma_passive_noise(2, NPK_Y, NPK_Y, lossy.data(), kn.data(), nullptr));
     EXPECT_DOUBLE_EQ(0.04, kn[0].re);
     EXPECT_DOUBLE_EQ(-0.02, kn[1].re);
     EXPECT_DOUBLE_EQ(0.002, kn[1].im);
@@ -493,7 +493,7 @@ TEST_F(FrontEnd, NoiseConversions) {
     EXPECT_NEAR(0.5, packed[0], 1e-15);
     EXPECT_NEAR(0.5, packed[3], 1e-15);
     std::vector<Cd> abcd = s;
-    ma_convert(2, NPK_S, NPK_ABCD, abcd.data(), abcd.data(), r2.data());
+    ASSERT_EQ(1, ma_convert(2, NPK_S, NPK_ABCD, abcd.data(), abcd.data(), r2.data()));
     double from_chain[4];
     EXPECT_EQ(1, ma_passive_noise(2, NPK_ABCD, NPK_S, abcd.data(), reinterpret_cast<Cd*>(from_chain), r2.data()));
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(packed[i], from_chain[i], 1e-14);

@@ -22,7 +22,7 @@ const int32_t* data_record(const ElementRecord* e) {
 }
 
 void fail(ElementRecord* e, const std::string& text) {
-    SysReportMessage(0, e->line, SYSMSG_KIND_PLAIN, text.c_str(), nullptr, nullptr);
+    SysReportMessage(EM_TEXT, e->line, SYSMSG_KIND_PLAIN, text.c_str(), nullptr, nullptr);
     e->state |= ES_ERROR;
     elt_run_error = 1;
 }

@@ -167,8 +167,9 @@ Cd* rf_totals_matrix(ElementRecord* e) {
     const std::vector<Cd> y = flat_matrix(e, false);
     std::memcpy(m, y.data(), sizeof(Cd) * n * n);
     const std::vector<Cd> z = refs(n);
-    ma_convert(n, NPK_Y, NPK_S, m, m, z.data());
-    return m;
+    if (ma_convert(n, NPK_Y, NPK_S, m, m, z.data())) return m;
+    std::free(m);  // the refusal was reported
+    return nullptr;
 }
 
 double rf_totals_noise(ElementRecord* e, int i, int j) {
@@ -295,8 +296,9 @@ Cd* rf_cascade_sparams(SystemRecord* s, int a1, int b1, int a2, int b2) {
     const std::vector<Cd> z = refs(rf_sys(s)->p);
     rf_cascade_twoport(s, in, outp, out, nullptr, 0, 0, 0, z.data());
     const Cd zr[2] = {{rsrc, 0}, load_of(s, a2, b2)};
-    ma_convert(2, NPK_Y, NPK_S, out, out, zr);
-    return out;
+    if (ma_convert(2, NPK_Y, NPK_S, out, out, zr)) return out;
+    std::free(out);  // the refusal was reported
+    return nullptr;
 }
 
 double rf_cascade_noise_factor(SystemRecord* s, int a1, int b1, int a2, int b2) {

@@ -180,7 +180,7 @@ int rf_impulse_length(const Cd* h, int n, int report, const char* name, int line
             if (count == 0 && report) {
                 char t[32];
                 std::snprintf(t, sizeof t, "%.2e", r);
-                SysReportMessage(191, line, SYSMSG_KIND_ERROR, t, nullptr, nullptr);
+                SysReportMessage(EM_IMPULSE_RATIO, line, SYSMSG_KIND_ERROR, t, nullptr, nullptr);
             }
             return k + 1;  // up to and with the maximum itself
         }
@@ -196,13 +196,13 @@ int rf_impulse_response(SystemRecord* s, ImpulseResult* result, double ts, doubl
     // A bandwidth that is not positive would leave a one-point response without a word.
     if (!(min_bw > 0) || 0.5 / ts < min_bw) {
         std::snprintf(t, sizeof t, "%.2e sec.", ts);
-        SysReportMessage(140, line, SYSMSG_KIND_ERROR, t, nullptr, nullptr);
+        SysReportMessage(EM_MIN_BW_ALIASING, line, SYSMSG_KIND_ERROR, t, nullptr, nullptr);
         return 1;
     }
     const double n0 = std::ceil(10.0 / (ts * min_bw));
     if (n0 > 1048576.0) {
         std::snprintf(t, sizeof t, "%.2e Hz", 1.0 / ts);
-        SysReportMessage(178, line, SYSMSG_KIND_ERROR, t, "524288", nullptr);
+        SysReportMessage(EM_IMPULSE_LONG, line, SYSMSG_KIND_ERROR, t, "524288", nullptr);
         return 1;
     }
     int n = 1;

@@ -45,7 +45,7 @@ struct ImpulseResult {
 };
 
 // 0 done or stopped by the user, 1 failed (reported, or an element failed).
-int rf_impulse_response(SystemRecord* s, ImpulseResult* result, double ts, double fc);
+[[nodiscard]] int rf_impulse_response(SystemRecord* s, ImpulseResult* result, double ts, double fc);
 // Leading samples of an n-sample response to keep (the MAX_RATIO rule): up to and with its last
 // significant local maximum; report allows message 191.
 int rf_impulse_length(const Cd* h, int n, int report, const char* name, int line = 0);

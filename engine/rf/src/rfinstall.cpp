@@ -1,6 +1,7 @@
 #include "rfinstall.h"
 
 #include "elmlib.h"
+#include "matlab.h"
 #include "rfnet.h"
 #include "system.h"
 
@@ -12,4 +13,7 @@ void rf_install() {
     rf_install_run_services();
     sys_release_analysis = rf_release_system;
     sys_mark_rf_system = rf_mark_subsystem;
+    mat_element_data = [](ElementRecord* e, double* out, int metal) {
+        return metal ? vh_metal_data(e, out) : vh_substrate_data(e, out);
+    };
 }

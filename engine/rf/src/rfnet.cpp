@@ -697,7 +697,7 @@ double vh_input_frequency(ElementRecord* e, int mode, int) {
             char a[16], b[16];
             std::snprintf(a, sizeof a, "%d", from->number);
             std::snprintf(b, sizeof b, "%d", n->number);
-            SysReportMessage(132, e->line, SYSMSG_KIND_ERROR, a, b, nullptr);
+            SysReportMessage(EM_TWO_FREQUENCIES, e->line, SYSMSG_KIND_ERROR, a, b, nullptr);
             e->state |= ES_ERROR;
         }
     }

@@ -96,7 +96,7 @@ void vh_free_matrices(ElementRecord* e, int count);
 double vh_input_frequency(ElementRecord* e, int mode, int channel);
 void vh_propagate_frequency(ElementRecord* e, int mode, int channel);
 void vh_load_powers(ElementRecord* e);
-ElementRecord* vh_copy_element(const ElementRecord* e);
+[[nodiscard]] ElementRecord* vh_copy_element(const ElementRecord* e);
 int vh_node_position(const ElementRecord* e, int number);
 
 // FREQ and the model frequency together.
@@ -127,7 +127,7 @@ void rf_add_channel(SystemRecord* r, ElementRecord* e, const char* value8, uint3
 int rf_contains(const void* value, const void* const* array, int n);
 int rf_index_in(const void* value, const void* const* array, int n);
 void rf_source_setup(SystemRecord* s, void* data, int mode, int channel);
-SystemRecord* rf_clone_subsystem(const SystemRecord* s);
+[[nodiscard]] SystemRecord* rf_clone_subsystem(const SystemRecord* s);
 void rf_free_node_list(NodeRecord* n);
 void rf_free_analysis(SystemRecord* s);
 uint32_t rf_order_flags(SystemRecord* s);
@@ -142,21 +142,21 @@ double rf_output_noise(NodeRecord* load, SystemRecord* s);
 double ma_noise_ratio(Cd a, Cd zs, Cd z);
 
 // Budget and per-stage quantities (node numbers as written in the netlist; ports from 1).
-Cd* rf_totals_matrix(ElementRecord* e);
+[[nodiscard]] Cd* rf_totals_matrix(ElementRecord* e);
 double rf_totals_noise(ElementRecord* e, int i, int j);
 ElementRecord* rf_find_stage(SystemRecord* s, int a, int b);
 RfPin* rf_stage_pin(SystemRecord* s, int a, int b, int first);
 Cd rf_pin_impedance(SystemRecord* s, ElementRecord* e, int pin, int mode, int channel, int side);
 void rf_cascade_twoport(SystemRecord* s, RfPin* in, RfPin* out, Cd* y2, Cd* n2, int mode, int channel, int noise,
                         const Cd* terminations);
-Cd* rf_cascade_sparams(SystemRecord* s, int a1, int b1, int a2, int b2);
+[[nodiscard]] Cd* rf_cascade_sparams(SystemRecord* s, int a1, int b1, int a2, int b2);
 double rf_cascade_noise_factor(SystemRecord* s, int a1, int b1, int a2, int b2);
 double rf_stage_power(SystemRecord* s, int a1, int b1, int a2, int b2);
 
 // Whole-point helpers of an analysis.
 // Orders the system and its nested instances and makes the analysis storage; false when the
 // topology check failed.
-bool rf_prepare_system(SystemRecord* s);
+[[nodiscard]] bool rf_prepare_system(SystemRecord* s);
 // Every element's first evaluation of an analysis is pending again.
 void rf_begin_analysis(SystemRecord* s);
 // The next point is the first of a sweep: every element is evaluated there (rf_prepare_system
@@ -164,7 +164,7 @@ void rf_begin_analysis(SystemRecord* s);
 void rf_begin_sweep();
 // One frequency point: reset, sources, evaluation, reduction and (with noise) the noise step;
 // false when an element failed (the run error flag is set).
-bool rf_solve_point(SystemRecord* s, double f, int noise);
+[[nodiscard]] bool rf_solve_point(SystemRecord* s, double f, int noise);
 // The port S-parameters of the reduced system against (RN, 0), p x p row-major; false when the
 // conversion failed.
-bool rf_port_sparams(SystemRecord* s, Cd* out);
+[[nodiscard]] bool rf_port_sparams(SystemRecord* s, Cd* out);

@@ -289,7 +289,7 @@ int source_run(SystemRecord* s, RfSourceRecord* src) {
     for (int i = 0; i < s->nrf; ++i) elt_prepare(s->rf[i]);
     elt_run_error = 0;
     if (!rf_prepare_system(s)) {
-        SysReportMessage(90, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
+        SysReportMessage(EM_ANALYSIS, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return 1;
     }
     r.ports = ports_of(s);

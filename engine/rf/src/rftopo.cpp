@@ -260,7 +260,7 @@ void rf_check_multichannel(SystemRecord* s) {
                 char nn[16], sn[9];
                 std::snprintf(nn, sizeof nn, "%d", out->number);
                 system_name(s, sn);
-                SysReportMessage(130, e->line, SYSMSG_KIND_ERROR, nn, sn, nullptr);
+                SysReportMessage(EM_MULTICHANNEL_TOPOLOGY, e->line, SYSMSG_KIND_ERROR, nn, sn, nullptr);
                 failed = true;
                 break;
             }

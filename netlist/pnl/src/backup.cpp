@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "plat/paths.h"
+#include "plat/savefile.h"
 
 #define XXMODULE "netlist/pnl/src/backup"
 
@@ -23,33 +24,10 @@ int xxmkdir(const char* dir) {
 
 int xxmv(const char* src, const char* dst) {
     XXENTER("xxmv");
-    FILE* in = xxfopen(src, "rb");
-    FILE* out = in ? xxfopen(dst, "wb") : nullptr;
-    if (!in || !out) {
-        if (in) fclose(in);
-        if (out) fclose(out);
-        return 0;
-    }
-    char block[1999];
-    size_t total = 0, n;
-    bool ok = true;
-    while ((n = fread(block, 1, sizeof block, in)) > 0) {
-        if (fwrite(block, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
-        total += n;
-    }
-    if (ferror(in)) ok = false;
-    fclose(in);
-    if (fclose(out) != 0) ok = false;
-    // The original goes only when a complete copy exists: a full disk keeps it in place.
-    struct stat ss {
-    }, ds{};
-    std::string s = plat::FindPathNoCase(src), d = plat::FindPathNoCase(dst);
-    if (!ok || ::stat(s.c_str(), &ss) != 0 || ::stat(d.c_str(), &ds) != 0 || size_t(ss.st_size) != total ||
-        size_t(ds.st_size) != total)
-        return 0;
+    const std::string s = plat::FindPathNoCase(src);
+    if (s.empty()) return 0;
+    // The original goes only once a complete copy is in place: a full disk keeps it.
+    if (plat::SaveFileCopy(s, plat::ResolvePath(dst)) != 0) return 0;
     if (::access(s.c_str(), W_OK) != 0) return 0;  // read-only: left in place
     return ::unlink(s.c_str()) == 0 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 
 #include "internal.h"
 #include "plat/paths.h"
+#include "plat/savefile.h"
 
 #define XXMODULE "netlist/pnl/src/dsn"
 
@@ -636,7 +637,7 @@ PnlNet* xxrddsn2(const char* fname) {
     PnlProperty* f = xxalprop(PR_LIB, "file", fname);
     if (f) xxlinkprop(net, f, 2);
     d2.net = net;
-    if (xxDsnDebug) xxwritedsn("stdout");
+    if (xxDsnDebug) (void)xxwritedsn("stdout");  // a debugging dump
     return net;
 }
 
@@ -727,39 +728,25 @@ int xxwritedsn(const char* fname) {
     // The new file is written beside the old one first; the old one is backed up and
     // replaced only once the new one is complete.
     std::string target = plat::ResolvePath(name);
-    std::string temp = target + ".XXXXXX";
-    std::vector<char> tbuf(temp.begin(), temp.end());
-    tbuf.push_back(0);
-    int fd = mkstemp(tbuf.data());
-    FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    plat::SaveFile save(target);
+    FILE* f = save.Open() ? save.Stream() : nullptr;
     if (!f) {
-        if (fd >= 0) ::close(fd);
-        xxmessage("en", "Can not open file %s", name.c_str());
+        xxmessage("en", "Can not open file %s: %s", name.c_str(), save.Error().c_str());
         return 0;
     }
     bool ok = writeDesign2(f);
-    if (fclose(f) != 0) ok = false;
-    if (!ok) {
-        ::unlink(tbuf.data());
-        xxmessage("en", "Can not open file %s", name.c_str());
+    if (ok && fflush(f) != 0) ok = false;
+    if (!ok || save.Failed()) {
+        xxmessage("en", "Can not write file %s: %s", name.c_str(), save.Error().c_str());
         return 0;
     }
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
-        if (!xxbackup(name.c_str())) {
-            ::unlink(tbuf.data());
-            return 0;
-        }
+        if (!xxbackup(name.c_str())) return 0;
         if (xxVerbose) xxmessage("m", "backup complete (%d)", 0);
-        ::chmod(tbuf.data(), st.st_mode & 07777);
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(tbuf.data(), 0666 & ~mask);
     }
-    if (::rename(tbuf.data(), target.c_str()) != 0) {
-        ::unlink(tbuf.data());
-        xxmessage("en", "Can not open file %s", name.c_str());
+    if (!save.Commit()) {
+        xxmessage("en", "Can not write file %s: %s", name.c_str(), save.Error().c_str());
         return 0;
     }
     return 1;

@@ -1,5 +1,6 @@
 // The readers on the fixtures: the model they build, compared with golden dumps, and the
 // properties, nodes, buses and probes of a two-level hierarchy.
+#include "faults.h"
 #include "pnl_fixture.h"
 
 namespace {
@@ -482,6 +483,17 @@ TEST_F(pnl_Read, Design2WriteAndBackup) {
     EXPECT_TRUE(fs::exists(home / "bak" / "d2.dsn"));
 }
 
+TEST_F(pnl_Read, Design2WriteLosesNothing) {
+    InFixtures();
+    xxprefix = stralloc("pnltest");
+    brvtest::FullFolder dev(256);
+    const std::string file = dev.file("d2.dsn");
+    brvtest::WriteAll(file, "[design2]\n[sch:sym]\nT\nc top top0\n_\n[tools]\n[attributes]\n[comments]\n");
+    top = xxreadfile(nullptr, file.c_str(), nullptr, 0);
+    ASSERT_NE(top, nullptr) << Log();
+    brvtest::ExpectFaultsLoseNothing(dev, file, [] { return xxwritedsn(nullptr) == 1; });
+}
+
 TEST_F(pnl_Read, BackupRules) {
     InFixtures();
     std::ofstream("one.txt") << "first";
@@ -507,7 +519,7 @@ TEST_F(pnl_Read, BackupRules) {
     }
     // a home whose parent does not exist
     std::string ini = (home / (plat::PathFileName(plat::ProgramPath()) + ".ini")).string();
-    plat::WritePrivateProfileString("BREVINOR", "~", (tmp / "no" / "such").c_str(), ini.c_str());
+    EXPECT_TRUE(plat::WritePrivateProfileString("BREVINOR", "~", (tmp / "no" / "such").c_str(), ini.c_str()));
     PathFree();
     Log(true);
     EXPECT_EQ(xxbackup("one.txt"), 0);

@@ -54,7 +54,7 @@ PnlHandle ParseSystemArgs(int argc, char** argv, const NlStartup& start) {
         xxerror('m', "%s", strerror(err));
         NetlistExit(-1);
     }
-    SphDirect("*Circuit file: %s\n", outPath.c_str());
+    SphDirect("*Circuit file: %s\n", nl_comment(outPath).c_str());
     xxaddqual("MR");
     PnlHandle top = xxreadfile(nullptr, o.base.c_str(), nullptr, 0);
     if (!top) {
@@ -79,6 +79,11 @@ void CheckSystemNames(const PnlHandle* nets, int count) {
                         xxnetname(nets[k], 0), tn, key.c_str());
                 NetlistExit(-1);
             }
+        if (!nl_one_word(tn, kNotInAName)) {
+            xxerror('e', "sub-circuit %s has a name the simulator cannot read as one word",
+                    nl_comment(tn ? tn : "").c_str());
+            NetlistExit(-1);
+        }
         if (IsCatalogName(key.c_str())) {
             xxerror('e', "sub-circuit %s has the name of a simulator element", tn);
             NetlistExit(-1);
@@ -100,10 +105,7 @@ int Run(int argc, char** argv) {
     PnlHandle top = ParseSystemArgs(argc, argv, start);
 
     int count = xxnettbl(nullptr, &g_nets, nullptr, 0);
-    if (xxsymtbl(top, nullptr, nullptr, 0) == 0) {
-        xxerror('e', "The top schematic %s has no instances", xxnetname(top, 0));
-        NetlistExit(-1);
-    }
+    nl_require_instances(top);
     NlHierarchy h = nl_hierarchy(top, g_nets, count);
     if (!h.recursive.empty()) {
         for (int i : h.recursive) xxerror('e', "Sub-circuit %s is recursively inside itself.", xxnetname(g_nets[i], 0));

@@ -10,9 +10,16 @@ extern const char* const kSch2WzCaption;
 int Sch2WzMain(int argc, char** argv);  // the tool's entry, guarded
 
 // ---- the SystemNetlist (sphfile.cpp) --------------------------------------------------------
-extern FILE* sph_out;          // the netlist being written
-extern int sph_digital_count;  // digital elements of the current sub-circuit
-extern PnlHandle sph_current;  // the instance whose line is being written
+// Besides blanks and control characters, what a name on a system netlist line may not hold:
+// the label's ':' and the parameter's '='.
+inline constexpr const char kNotInAName[] = ":=";
+extern FILE* sph_out;
+// A parameter's name and value that the engine reads as one word each; else a warning and false.
+bool ValueFits(PnlHandle inst, const std::string& name, const char* value);
+// A label the engine reads as one word; else a warning and false.
+bool NameFits(PnlHandle inst, const char* name);  // the netlist being written
+extern int sph_digital_count;                     // digital elements of the current sub-circuit
+extern PnlHandle sph_current;                     // the instance whose line is being written
 
 int SphLineOut(const char* text);
 void SphDirect(const char* format, ...) __attribute__((format(printf, 1, 2)));

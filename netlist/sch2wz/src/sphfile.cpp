@@ -20,6 +20,34 @@ namespace {
 int g_col = 0;
 
 
+}  // namespace
+
+bool ValueFits(PnlHandle inst, const std::string& name, const char* value) {
+    if (nl_one_word(value) && nl_one_word(name.c_str(), kNotInAName)) return true;
+    nl_inst_msg('w', inst, "value of %s cannot be read by the simulator as one word; not written.\n",
+                nl_comment(name).c_str());
+    return false;
+}
+
+bool NameFits(PnlHandle inst, const char* name) {
+    if (nl_one_word(name, kNotInAName)) return true;
+    nl_inst_msg('w', inst, "label %s cannot be read by the simulator as one word; not written.\n",
+                nl_comment(name).c_str());
+    return false;
+}
+
+// A value of a block where a line holds the rest of it: blanks are allowed, line ends not.
+bool LineFits(PnlHandle inst, const std::string& name, const char* value) {
+    bool ok = nl_one_word(name.c_str(), kNotInAName);
+    for (const char* c = value; ok && *c; ++c) ok = static_cast<unsigned char>(*c) >= 0x20 || *c == '\t';
+    if (!ok)
+        nl_inst_msg('w', inst, "value of %s cannot be read by the simulator on one line; not written.\n",
+                    nl_comment(name).c_str());
+    return ok;
+}
+
+namespace {
+
 void marker(PnlHandle inst) {
     if (!MarkInactive(inst)) SphLineOut(" ");
 }
@@ -47,7 +75,7 @@ int WriteElementHead(PnlHandle inst, const char* part, const NodeTable& nt) {
     const char* name = xxsymname(inst, 0);
     const bool labelled =
         name && !strchr(name, '#') && !(!nl_has_prop(inst, "primitive", 0) && nl_has_prop(inst, "Inst_name", 0));
-    if (labelled) SphLineOut((std::string(name) + ": ").c_str());
+    if (labelled && NameFits(inst, name)) SphLineOut((std::string(name) + ": ").c_str());
     SphLineOut(part);
     for (int i = 0; i < ports.n; ++i) {
         char num[24];
@@ -59,9 +87,10 @@ int WriteElementHead(PnlHandle inst, const char* part, const NodeTable& nt) {
 
 void WriteElementLine(PnlHandle inst, const NodeTable& nt) {
     sph_current = inst;
-    const std::string closing = std::string(" ;") + nl_inst_name(inst) + "\n";
+    const std::string closing = " ;" + nl_comment(nl_inst_name(inst)) + "\n";
     if (PnlHandle def = xxsymnetdescr(inst)) {
-        if (const char* in = nl_prop(inst, "Inst_name", 0)) SphLineOut((std::string(in) + ": ").c_str());
+        if (const char* in = nl_prop(inst, "Inst_name", 0); in && NameFits(inst, in))
+            SphLineOut((std::string(in) + ": ").c_str());
         WriteElementHead(inst, TnOf(def), nt);
         SphLineOut(closing.c_str());
     } else {
@@ -113,7 +142,7 @@ void WriteSubstrates(PnlHandle net) {
             const char* part = xxsympart(media[i]);
             SphLineOut((m->label + ":" + part).c_str());
             WriteMediumProperties(media[i], part);
-            SphLineOut((std::string(" ;") + nl_inst_name(media[i]) + "\n").c_str());
+            SphLineOut((" ;" + nl_comment(nl_inst_name(media[i])) + "\n").c_str());
             sph_current = nullptr;
         }
 }
@@ -213,9 +242,11 @@ int WriteVarBlock(PnlHandle net, const char* primitive, const char* separator, c
             name = name.substr(0, name.find(' '));
             const char* value = props.value(k);
             if (name == "primitive" || !value) continue;  // a variable needs its value
+            if (!ValueFits(vars[i], name, value)) continue;
             sph_current = vars[i];
             if (!MarkInactive(vars[i])) SphDirect(" ");
-            SphDirect("%s%s %s ;%s %s", name.c_str(), separator, value, nl_inst_name(vars[i]), lineEnd);
+            SphDirect("%s%s %s ;%s %s", name.c_str(), separator, value, nl_comment(nl_inst_name(vars[i])).c_str(),
+                      lineEnd);
         }
     }
     sph_current = nullptr;
@@ -253,7 +284,7 @@ void WriteSysBlock(PnlHandle net, int level) {
     SphDirect("\nEND\n");
     for (int i = 0; i < ports.n; ++i) {
         const char* name = xxportname(ports[i], 0);
-        SphDirect("*   port %s: %d\n", name ? name : "", nt.of(xxportnode(ports[i], 0)));
+        SphDirect("*   port %s: %d\n", nl_comment(name ? name : "").c_str(), nt.of(xxportnode(ports[i], 0)));
     }
     SphDirect("\n");
 }
@@ -315,8 +346,9 @@ void WriteSweepBlock(PnlHandle top) {
         PnlHandle s = sweeps[i];
         Props props(s);
         if (props.size() == 0) continue;
-        sph_current = s;
         const char* label = nl_prop(s, "Label", 0x202);
+        if (!NameFits(s, label ? label : nl_inst_name(s))) continue;
+        sph_current = s;
         if (!MarkInactive(s)) SphDirect(" ");
         if (label)
             SphDirect(" %s: \n", label);
@@ -326,11 +358,11 @@ void WriteSweepBlock(PnlHandle top) {
         for (int j = 0; j < n; ++j) {
             std::string name = props.name(j);
             if (name == "primitive" || name == "Label") {
-                if (j == n - 1) SphDirect("\t;%s\n", nl_inst_name(s));
+                if (j == n - 1) SphDirect("\t;%s\n", nl_comment(nl_inst_name(s)).c_str());
                 continue;
             }
             const char* value = props.value(j);
-            if (!value) continue;
+            if (!value || !LineFits(s, name, value)) continue;
             if (!MarkInactive(s)) SphDirect(" ");
             SphDirect("   %s ", name.c_str());
             if (j == n - 2 && props.name(n - 1) == "primitive")
@@ -352,7 +384,13 @@ void WriteSourceBlock(PnlHandle top) {
         PnlHandle s = sources[i];
         Props props(s);
         if (props.size() == 0) continue;
-        if (const char* label = nl_prop(s, "Label", 0x202)) {
+        const char* given = nl_prop(s, "Label", 0x202);
+        if (!NameFits(s, given ? given : nl_inst_name(s))) continue;
+        bool lines = true;
+        for (int k = 0; k < props.size() && lines; ++k)
+            if (props.value(k)) lines = LineFits(s, props.name(k), props.value(k));
+        if (!lines) continue;
+        if (const char* label = given) {
             SphDirect(" %s: \n", label);
         } else {
             SphDirect("%s: \n", nl_inst_name(s));
@@ -406,7 +444,7 @@ void WriteSourceBlock(PnlHandle top) {
             std::string name = props.name(k);
             if (!strcieql(name.c_str(), "p1")) continue;
             if (const char* value = props.value(k))
-                SphDirect("   %s\t%s\t;%s\n", name.c_str(), value, nl_inst_name(s));
+                SphDirect("   %s\t%s\t;%s\n", name.c_str(), value, nl_comment(nl_inst_name(s)).c_str());
             else
                 required(name);
         }

@@ -23,6 +23,7 @@ const char* owner_tn(PnlHandle inst) {
 void out(const std::string& text) { SphLineOut(text.c_str()); }
 
 void CheckDataReference(PnlHandle inst, const char* label, const char* device, const char* file) {
+    if ((file && !ValueFits(inst, "file", file)) || (device && !ValueFits(inst, "device", device))) return;
     const char* p = xxsympart(inst);
     if (nl_is_one_of(p, {"intlv", "deilv"}) && !file) return;
     if (!nl_is_one_of(p, {"two", "mixer", "amp", "psplit", "pcombine", "atte", "coupler", "mixer3p"})) {
@@ -86,6 +87,7 @@ int WriteModelParameter(PnlHandle inst, const std::string& name, int type, int i
             if (type == 1) nl_inst_msg('w', inst, "required value is not specified.\n");
             return 0;
         }
+        if (!ValueFits(inst, name, v)) return 0;
         // The engine reads a network element's values only with "=" right after the name.
         out(kind == CAT_RF ? " " + name + "=" + v + " " : " " + name + " = " + v + " ");
         return 1;
@@ -95,6 +97,7 @@ int WriteModelParameter(PnlHandle inst, const std::string& name, int type, int i
     case 5:
     case 6: {
         const char* label = nl_prop(inst, "label", 0x200);
+        if (label && !ValueFits(inst, "label", label)) label = nullptr;
         if (label) out(std::string(" ") + label);
         if ((kind == CAT_RF && rfType == 11) || (kind == CAT_RECORD && !data_file_record(index)))
             AddModelLabel(label, owner_tn(inst), inst);
@@ -180,11 +183,12 @@ int WriteGenericElement(PnlHandle inst) {
             label = value;
         } else if (strcmp(name, "device") == 0) {
             device = value;
-        } else if (strcmp(name, "primitive") != 0 && value) {
+        } else if (strcmp(name, "primitive") != 0 && value && ValueFits(inst, name, value)) {
             out(std::string(" ") + name + " = " + value);
         }
     }
     xxfree(props);
+    if (label && !ValueFits(inst, "label", label)) label = nullptr;
     if (!hasFile) {
         if (label) {
             out(std::string(" ") + label);

@@ -22,7 +22,7 @@ protected:
         g_messages.clear();
         EXPECT_EQ(SysParsing(text.c_str(), path.c_str(), Collect), 0) << text;
         for (const std::string& m : g_messages) ADD_FAILURE() << m;
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
     }
 };
 

@@ -1,5 +1,6 @@
 // Runs of the system netlister: start-up, command line, results and the Result key, the tool
 // library loaded in-process and run twice, and the program's messages and exit codes.
+#include "nlfaults.h"
 #include "nltest.h"
 #include "plat/messages.h"
 #include "plat/module.h"

@@ -195,6 +195,56 @@ TEST_F(SystemNetlist, Rules) {
     }
 }
 
+// Names and values from the design that would read as more (or less) than one word on a
+// netlist line: refused with a warning and counted, never written; a comment stays one line.
+TEST_F(SystemNetlist, HostileNamesNeverReachTheNetlist) {
+    Connectors();
+    Write("two.sym", Symbol("two", {"a:1", "b:2"}, {"primitive:two"}));
+    const auto one = [](const char* name, std::initializer_list<const char*> props) {
+        return Sheet().port("in", "a").port("out", "b", "outhier").inst("two", name, {"a=a", "b=b"}, props).text();
+    };
+    fs::create_directories(work / "new\nline");
+    struct Hostile {
+        const char* what;
+        std::string schematic;  // as run, in the working folder
+        std::string text;
+        int result;
+        std::string log;                  // in the log
+        std::vector<std::string> absent;  // never in the netlist
+    } cases[] = {
+        {"a schematic name with a blank",
+         "with blank.sch",
+         one("A1", {"MS21:2"}),
+         -1,
+         "error: sub-circuit with blank has a name the simulator cannot read as one word",
+         {"with blank:"}},
+        {"a line end in a folder name", "new\nline/top.sch", one("A1", {"MS21:2"}), 0, "", {"new\nline"}},
+        {"a label holding ':'",
+         "top.sch",
+         one("A:1", {"MS21:2"}),
+         1,
+         "label A:1 cannot be read by the simulator as one word; not written.",
+         {"A:1:"}},
+        {"a value holding a blank and another parameter",
+         "top.sch",
+         one("A1", {"MS21:2 NF=99"}),
+         1,
+         "value of MS21 cannot be read by the simulator as one word; not written.",
+         {"NF=99", "NF = 99"}},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.schematic, c.text);
+        EXPECT_EQ(Netlist({c.schematic}), c.result);
+        std::string base = c.schematic.substr(0, c.schematic.size() - 4);
+        const std::string log = Read(base + ".log"), sph = Read(base + ".sph");
+        EXPECT_TRUE(Has(log, c.log)) << log;
+        for (const std::string& a : c.absent) EXPECT_FALSE(Has(sph, a)) << a << " in\n" << sph;
+        if (c.result >= 0) EXPECT_TRUE(Has(sph, "two 1 2")) << sph;
+        fs::remove(work / (base + ".sph"));
+    }
+}
+
 TEST_F(SystemNetlist, LevelsPutEverySubCircuitBeforeItsUsers) {
     // The stage is used directly by the top, first, and inside the pair.
     CopyFixtures();

@@ -114,7 +114,7 @@ bool nl_rewrite_output(FILE* f, long offset, const char* text) {
 }
 
 int NetlistExit(int code) {
-    nl_end_run();
+    (void)nl_end_run();  // the run ends with its code; a log that cannot be kept was reported
     if (code < 0) throw NetlistExitSignal{code};
     return code;
 }
@@ -157,7 +157,7 @@ int nl_guarded(int (*body)(int, char**), int argc, char** argv) {
         try {
             xxerror('f', "out of memory");
         } catch (const NetlistExitSignal&) {}
-        nl_end_run();
+        (void)nl_end_run();  // the run has failed; a log that cannot be kept was reported
         return -1;
     }
 }
@@ -199,6 +199,12 @@ bool nl_open_design_and_log(int argc, char** argv, const char* caption, NlStartu
     return true;
 }
 
+void nl_require_instances(PnlHandle top) {
+    if (xxsymtbl(top, nullptr, nullptr, 0) != 0) return;
+    xxerror('e', "The top schematic %s has no instances", xxnetname(top, 0));
+    NetlistExit(-1);
+}
+
 void nl_usage(const char* error, const char* program) {
     xxerror('e', "%s", error);
     xxmessage("m", "usage:");
@@ -221,7 +227,7 @@ NlOutput nl_setup_output(const NlStartup& start, const char* caption, const char
     nl_split_schematic(start.schematic, o.dir, o.base);
     if (!o.dir.empty()) {
         char* list = stralcat(o.dir.c_str(), "+");
-        PSetPath(list);
+        if (PSetPath(list) != 0) xxerror('w', "The folder %s is not searched for schematics", o.dir.c_str());
         free(list);
     }
     std::string name;
@@ -308,6 +314,22 @@ void nl_inst_msg(int type, PnlHandle inst, const char* format, ...) {
     if (len > 0) vsnprintf(text.data(), text.size() + 1, format, ap2);
     va_end(ap2);
     xxerror(type, "\n\\\\%s\\%s| %s", nl_subckt.c_str(), nl_inst_name(inst), text.c_str());
+}
+
+bool nl_one_word(const char* text, const char* also) {
+    if (!text || !*text) return false;
+    for (const char* c = text; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u < 0x20 || u == 0x7f || u == ' ' || u == ';' || strchr(also, *c)) return false;
+    }
+    return true;
+}
+
+std::string nl_comment(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = '?';
+    return s;
 }
 
 const char* nl_prop(PnlHandle obj, const char* name, int flags) {

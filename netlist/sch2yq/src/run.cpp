@@ -86,7 +86,7 @@ PnlHandle ParseCircuitArgs(int argc, char** argv, const NlStartup& start, Args& 
         xxerror('m', "%s", strerror(err));
         NetlistExit(-1);
     }
-    CktDirect("* Circuit file: %s\n", a.outPath.c_str());
+    CktDirect("* Circuit file: %s\n", nl_comment(a.outPath).c_str());
     char* stem = stralloc(a.outPath.c_str());
     PathStripExt(stem, "");
     const std::string por = std::string(stem) + ".por";
@@ -131,7 +131,7 @@ void BindEngine() {
 
 // The header said linear; an element met later needs the nonlinear analysis.
 void MarkNonlinear(const std::string& path) {
-    const std::string first = "* Circuit file: " + path + "\n";
+    const std::string first = "* Circuit file: " + nl_comment(path) + "\n";
     if (!nl_rewrite_output(ckt_out, long(first.size()), kNonlinearLine))
         xxerror('e', "The circuit file %s can not be written.", path.c_str());
 }
@@ -151,6 +151,7 @@ int Run(int argc, char** argv) {
     xxclrinact();
     Args a;
     PnlHandle top = ParseCircuitArgs(argc, argv, start, a);
+    nl_require_instances(top);
 
     for (const char* sym : kNonlinearSymbols)
         if (xxfindsymdef(nullptr, sym, 0)) ckt_nonlinear = true;

@@ -69,6 +69,7 @@ TEST_F(CircuitNetlist, Rules) {
     std::string sixteen = [] {
         Sheet s;
         for (int i = 1; i <= 16; ++i) s.port("p" + std::to_string(i), "n" + std::to_string(i));
+        s.inst("res", "R1", {"a=n1", "b=n2"}, {"type:ideal", "r:50"});
         return s.text();
     }();
     const Case cases[] = {
@@ -84,9 +85,14 @@ TEST_F(CircuitNetlist, Rules) {
          0,
          {" q4 2147483647 1 0 3 A = 1\n"}},
         {"sixteen ports break the port line and the port comments after the sixteenth",
-         {{"top.sch", sixteen}},
+         {{"res.sym", res}, {"top.sch", sixteen}},
          0,
          {" 15 16\n+ \nEND\n", "p16=16  \n* Ports\t\n"}},
+        {"a top schematic without instances, refused as by the system netlister",
+         {{"top.sch", Sheet().port("in", "a").text()}},
+         -1,
+         {},
+         {"error: The top schematic top has no instances"}},
         {"terminations of the port file",
          {{"res.sym", res},
           {"top.sch", Sheet()

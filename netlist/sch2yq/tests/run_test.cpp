@@ -1,6 +1,7 @@
 // Runs of the circuit netlister: the analysis type and the outside engine library, the dump
 // run, the output file, the tool library twice in one process, and the program's messages and
 // exit codes.
+#include "nlfaults.h"
 #include "nltest.h"
 #include "plat/module.h"
 #include "plat/msgbox.h"

@@ -14,3 +14,4 @@
 #include "plat/app/wnd.h"
 #include "plat/app/resource.h"
 #include "plat/app/toolbar.h"
+#include "plat/app/treeview.h"

@@ -38,7 +38,12 @@ public:
     // The temporary's descriptor, for reading back what was written; -1 before Open.
     int Descriptor() const { return m_fd; }
     // Flushes, syncs, closes and renames the temporary over the target; false with the cause.
-    [[nodiscard]] bool Commit();
+    // With stay_open the descriptor is not closed but handed over, open on the target now; with
+    // replaced the file that was replaced is handed over open, so that freeing its blocks waits
+    // for the caller's close (-1 when there was none).
+    [[nodiscard]] bool Commit(int* stay_open = nullptr, int* replaced = nullptr);
+    // Lets go of the temporary as it is: its descriptor and file are the caller's from now on.
+    void Release();
     // Gives up: the temporary goes, the target stays.
     void Cancel();
 
@@ -59,7 +64,12 @@ private:
 };
 
 // The whole file at once; false with the cause in *error (when given).
-PLAT_API bool SaveFileContents(const std::string& path, std::string_view contents, std::string* error = nullptr);
+[[nodiscard]] PLAT_API bool SaveFileContents(const std::string& path, std::string_view contents,
+                                             std::string* error = nullptr);
+
+// A copy of the file `from` saved as `to` the same way, with from's modification time. 0 when
+// done, else the errno of the failure; *reading (when given) tells whether reading `from` failed.
+[[nodiscard]] PLAT_API int SaveFileCopy(const std::string& from, const std::string& to, bool* reading = nullptr);
 
 // Why a path cannot be saved to at all (too long, a folder, read-only), or 0 when it can.
 PLAT_API int SaveRefusal(const std::string& path);

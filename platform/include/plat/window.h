@@ -155,6 +155,14 @@ enum : int {
     SM_CYSMCAPTION = 51
 };
 PLAT_API BOOL GetCursorPos(POINT* p);
+// The mouse cursor shown: the previous one is answered. The toolkit shows a stock cursor
+// (LoadCursor(nullptr, IDC_...)) by its shape, another one by its picture.
+PLAT_API HCURSOR SetCursor(HCURSOR cursor);
+PLAT_API HCURSOR GetCursor();
+// The screen rectangle the cursor is held in while the user drags (null: the whole screen). It
+// is kept and answered; the toolkit has no way to hold the pointer, so the pointer is free.
+PLAT_API BOOL ClipCursor(const RECT* rect);
+PLAT_API BOOL GetClipCursor(RECT* rect);
 PLAT_API short GetKeyState(int vk);
 PLAT_API short GetAsyncKeyState(int vk);
 PLAT_API void MessageBeep(UINT type);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include "app/app_internal.h"
 #include "gdi/qt_backend.h"
+#include "plat/app/gadgets.h"
 #include "plat/gdi.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"
@@ -74,6 +75,7 @@ LRESULT DialogWndProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 
 void RegisterDialogClass() {
     RegisterStandardControls();
+    RegisterGadgetControls();
     WNDCLASS wc;
     if (GetClassInfo(nullptr, kDialogClass, &wc)) return;
     // The class goes with a reset of the window core, the brush stays for the next one.
@@ -663,12 +665,13 @@ std::intptr_t FileDialog::DoModal() {
     const QString start =
         QString::fromStdString(m_initialDir.empty() ? m_fileName : PathJoin(m_initialDir, m_fileName));
     const QString caption = QString::fromStdString(m_title);
-    const QString sel = filters.value(m_filterIndex > 0 ? m_filterIndex - 1 : 0);
+    // The dialog starts on the caller's filter (index 1 the first) and tells which one was used.
+    QString sel = filters.value(m_filterIndex > 0 ? m_filterIndex - 1 : 0);
     QWidget* parent = DialogParent(m_owner);
-    const QString chosen = m_bOpen ? QFileDialog::getOpenFileName(parent, caption, start, filters.join(";;"))
-                                   : QFileDialog::getSaveFileName(parent, caption, start, filters.join(";;"));
-    (void)sel;
+    const QString chosen = m_bOpen ? QFileDialog::getOpenFileName(parent, caption, start, filters.join(";;"), &sel)
+                                   : QFileDialog::getSaveFileName(parent, caption, start, filters.join(";;"), &sel);
     if (chosen.isEmpty()) return IDCANCEL;
+    if (const qsizetype used = filters.indexOf(sel); used >= 0) m_filterIndex = int(used) + 1;
     m_fileName = chosen.toStdString();
     return IDOK;
 }

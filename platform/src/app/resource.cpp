@@ -23,6 +23,7 @@ struct AccelObj {
 };
 struct IconObj {
     QImage image;
+    int stock = 0;  // a stock cursor's id
 };
 
 namespace {
@@ -798,7 +799,18 @@ static IconObj* LoadIconKind(HINSTANCE module, const char* name, int kind, int c
 }
 
 HICON LoadIcon(HINSTANCE module, const char* name) { return LoadIconKind(module, name, 1, 0, 0); }
-HCURSOR LoadCursor(HINSTANCE module, const char* name) { return LoadIconKind(module, name, 2, 0, 0); }
+HCURSOR LoadCursor(HINSTANCE module, const char* name) {
+    if (!module && IS_INTRESOURCE(name)) {
+        const int id = int(std::uintptr_t(name));
+        static IconObj stock[3] = {{QImage(), 32512}, {QImage(), 32513}, {QImage(), 32514}};
+        if (id >= 32512 && id <= 32514) return &stock[id - 32512];
+    }
+    return LoadIconKind(module, name, 2, 0, 0);
+}
+
+int StockCursorId(HCURSOR cursor) { return cursor ? cursor->stock : 0; }
+
+const QImage* CursorImage(HCURSOR cursor) { return cursor && !cursor->stock ? &cursor->image : nullptr; }
 BOOL DestroyIcon(HICON icon) {
     delete icon;
     return TRUE;

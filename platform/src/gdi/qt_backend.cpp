@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <deque>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
+#include "plat/app/resource.h"
 #include "plat/clock.h"
 #include "plat/msgbox.h"
 
@@ -650,6 +652,27 @@ public:
         g_requestedActive = wg->window();
         g_requestedAt = GetTickCount();
         wg->window()->activateWindow();
+    }
+
+    // The wait cursor shows over the whole application while it lasts; another cursor is the
+    // cursor of the window under the mouse, as Windows shows a cursor until the mouse moves on.
+    void cursorChanged(HCURSOR c) override {
+        if (!QCoreApplication::instance()) return;
+        const int stock = StockCursorId(c);
+        if (stock == 32514) {
+            if (QGuiApplication::overrideCursor())
+                QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+            else
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            return;
+        }
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        QWidget* under = QApplication::widgetAt(QCursor::pos());
+        if (!under || !dynamic_cast<WinWidget*>(under)) return;
+        const QImage* img = CursorImage(c);
+        under->setCursor(stock == 32513          ? QCursor(Qt::IBeamCursor)
+                         : img && !img->isNull() ? QCursor(QPixmap::fromImage(*img))
+                                                 : QCursor(Qt::ArrowCursor));
     }
 
     void captureChanged(HWND) override {

@@ -155,17 +155,32 @@ bool SaveFile::Open() {
     const std::string dir = FolderOf(m_target);
     const std::string prefix = TempPrefix(PathFileName(m_target));
     RemoveStale(dir, prefix);
+    // Made nameless and locked first where the file system can, so that no other save ever
+    // sees it unlocked; created with 0666, the umask then decides, as for any new file.
+    int anon = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (anon >= 0) ::flock(anon, LOCK_EX | LOCK_NB);
+    const std::string self = "/proc/self/fd/" + std::to_string(anon);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         std::string name = PathJoin(dir, prefix + RandomPart() + kSuffix);
-        // Created with 0666, the umask then decides, as for any new file.
-        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
-            m_temp = std::move(name);
-        else if (errno != EEXIST)
-            return Fail(errno);
+        if (anon >= 0) {
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                m_fd = anon;
+            } else if (errno != EEXIST) {
+                ::close(anon);  // no way to name it here: a named file, locked at once
+                anon = -1;
+                continue;
+            }
+        } else {
+            m_fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST) return Fail(errno);
+            if (m_fd >= 0) ::flock(m_fd, LOCK_EX | LOCK_NB);
+        }
+        if (m_fd >= 0) m_temp = std::move(name);
     }
-    if (m_fd < 0) return Fail(EEXIST);
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    if (m_fd < 0) {
+        if (anon >= 0) ::close(anon);
+        return Fail(EEXIST);
+    }
     if (exists) {
         if (::fchmod(m_fd, st.st_mode & 07777) != 0) return Fail(errno);
         // Only root can give a file away; for anyone else the owner is the writer anyway.
@@ -224,20 +239,37 @@ void SaveFile::CloseStream() {
     m_stream = nullptr;
 }
 
-bool SaveFile::Commit() {
+bool SaveFile::Commit(int* stay_open, int* replaced) {
+    if (stay_open) *stay_open = -1;
+    if (replaced) *replaced = -1;
     if (m_fd < 0) return Fail(m_errno ? m_errno : EBADF);
     CloseStream();
     if (!m_errno && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) Fail(errno);
-    if (::close(m_fd) != 0) Fail(errno);
+    if (stay_open && !m_errno) {
+        *stay_open = m_fd;
+    } else if (::close(m_fd) != 0) {
+        Fail(errno);
+    }
     m_fd = -1;
+    const int old = replaced && !m_errno ? ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (!m_errno && !m_temp.empty() && ::rename(m_temp.c_str(), m_target.c_str()) != 0) Fail(errno);
     if (m_errno) {
+        if (old >= 0) ::close(old);
+        if (stay_open && *stay_open >= 0) ::close(*stay_open), *stay_open = -1;
         if (!m_temp.empty()) ::unlink(m_temp.c_str());
         m_temp.clear();
         return false;
     }
+    if (replaced) *replaced = old;
     m_temp.clear();
     return true;
+}
+
+void SaveFile::Release() {
+    if (m_stream) std::fflush(m_stream);
+    m_fd = -1;
+    m_temp.clear();
+    Cancel();
 }
 
 void SaveFile::Cancel() {
@@ -256,6 +288,39 @@ bool SaveFileContents(const std::string& path, std::string_view contents, std::s
     const bool ok = f.Open() && f.Write(contents) && f.Commit();
     if (!ok && error) *error = f.Error();
     return ok;
+}
+
+int SaveFileCopy(const std::string& from, const std::string& to, bool* reading) {
+    if (reading) *reading = true;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = in < 0 ? errno : EISDIR;
+        if (in >= 0) ::close(in);
+        return err;
+    }
+    if (reading) *reading = false;
+    SaveFile out(to);
+    bool ok = out.Open();
+    char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            if (reading) *reading = true;
+            return err;
+        }
+        if (n == 0) break;
+        ok = out.Write(buf, size_t(n));
+    }
+    ::close(in);
+    if (ok) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out.Descriptor(), times);
+    }
+    return ok && out.Commit() ? 0 : out.ErrorCode();
 }
 
 namespace testing {

@@ -551,6 +551,45 @@ BOOL GetCursorPos(POINT* p) {
     return 1;
 }
 
+namespace {
+struct CursorState {
+    HCURSOR current = nullptr;
+    bool clipped = false;
+    RECT clip;
+};
+CursorState& Cursor() {
+    static CursorState c;
+    return c;
+}
+}  // namespace
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    HCURSOR old = Cursor().current;
+    Cursor().current = cursor;
+    if (old != cursor)
+        if (WindowBackend* b = S().backend) b->cursorChanged(cursor);
+    return old;
+}
+
+HCURSOR GetCursor() { return Cursor().current; }
+
+BOOL ClipCursor(const RECT* rect) {
+    Cursor().clipped = rect != nullptr;
+    if (rect) Cursor().clip = *rect;
+    return 1;
+}
+
+BOOL GetClipCursor(RECT* rect) {
+    if (!rect) return 0;
+    if (Cursor().clipped) {
+        *rect = Cursor().clip;
+    } else {
+        const SIZE s = S().backend ? S().backend->screenSize() : SIZE{0, 0};
+        *rect = RECT{0, 0, s.cx, s.cy};
+    }
+    return 1;
+}
+
 short GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
     return short(S().keys[vk]);

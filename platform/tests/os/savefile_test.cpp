@@ -1,5 +1,8 @@
 #include "plat/savefile.h"
 
+#include "plat/profile.h"
+#include "plat/registry.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -158,6 +161,29 @@ TEST_F(Save, KilledWriterLeavesTheFileAndItsTemporaryGoesAtTheNextSave) {
     ASSERT_TRUE(live.Commit());
     EXPECT_EQ(ReadAll(file), "live");
     EXPECT_EQ(CountTemporaries(root), 0);
+}
+
+// The writers of the layer itself: the profile functions and the registry's user part.
+TEST_F(Save, ProfileAndRegistryWritersLoseNothing) {
+    brvtest::FullFolder dev(256);
+    const std::string ini = dev.file("p.ini");
+    WriteAll(ini, "[s]\nk=earlier\n");
+    int n = 0;
+    brvtest::ExpectFaultsLoseNothing(dev, ini, [&] {
+        const std::string v = std::string(600, 'v') + std::to_string(++n);
+        return WritePrivateProfileString("s", "k", v.c_str(), ini.c_str()) != 0;
+    });
+
+    const std::string user = dev.file("user.reg");
+    SetRegistryFiles(root + "/machine.reg", user);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\T", 0, nullptr, 0, 0, nullptr, &key, nullptr), 0);
+    ASSERT_EQ(RegSetValueEx(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("earlier"), 8), 0);
+    brvtest::ExpectFaultsLoseNothing(dev, user, [&] {
+        const std::string v = std::string(600, 'r') + std::to_string(++n);
+        return RegSetValueEx(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()), DWORD(v.size() + 1)) == 0;
+    });
+    RegCloseKey(key);
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST(XInput, MenuItemsAreClickedWhereTheyAreShown) {
     xdrv::RunScript(
         [&](xdrv::Driver& d) {
             ASSERT_TRUE(d.wait_window("X Input Form"));
-            d.settle(300);
+            // Menu rectangles are measured from where the program has the window.
+            ASSERT_TRUE(d.wait_placed("X Input Form"));
             auto centre = [&](HMENU m, UINT pos, int* x, int* y) {
                 RECT r{};
                 if (!d.query<BOOL>([&] { return GetMenuItemRect(f.top, m, pos, &r); })) return false;

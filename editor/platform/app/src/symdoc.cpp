@@ -1,5 +1,6 @@
 #include "symdoc.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "edstart.h"
 #include "edmem.h"
 #include "mixtmpl.h"
+#include "plat/savefile.h"
 #include "plugnotify.h"
 #include "symframe.h"
 #include "symview.h"
@@ -44,10 +46,22 @@ std::string Lower(std::string s) {
 
 std::string editor_save_dialog(const char* extension, const char* filter, const char* pattern) {
     const std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
-    FileDialog dlg(FALSE, extension, ed_vars.basename, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
-                   frame_context() ? frame_context()->window : nullptr);
-    dlg.m_filter = f;
-    return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
+    std::string initial = ed_vars.basename ? ed_vars.basename : "";
+    // A name the suite would refuse to open is refused here, with the reason, and asked again.
+    for (;;) {
+        FileDialog dlg(FALSE, extension, initial.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
+                       frame_context() ? frame_context()->window : nullptr);
+        dlg.m_filter = f;
+        if (dlg.DoModal() != IDOK) return std::string();
+        const std::string chosen = dlg.GetPathName();
+        // The title: the name without the folder and without the extension the dialog adds.
+        std::string title = PathFileName(chosen);
+        const std::size_t n = std::strlen(extension);
+        if (title.size() > n && strcasecmp(title.c_str() + title.size() - n, extension) == 0)
+            title.resize(title.size() - n);
+        if (CheckFileName(title.c_str())) return chosen;
+        initial = chosen;
+    }
 }
 
 bool copy_companion_symbol(const std::string& from, const std::string& to) {
@@ -75,9 +89,7 @@ bool copy_companion_symbol(const std::string& from, const std::string& to) {
             at = stop + 1;
         }
     }
-    std::ofstream out(ResolvePath(to), std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out.flush());
+    return plat::SaveFileContents(ResolvePath(to), text);
 }
 
 std::string CSymbolDoc::CompanionOf(const std::string& path) const { return WithSym(path); }
@@ -166,6 +178,11 @@ BOOL CSymbolDoc::OnOpenDocument(const char* path) {
 
 BOOL CSymbolDoc::OnSaveDocument(const char* path) {
     if (m_saving) return TRUE;
+    // A work copy for the project's tools ("<project>.~PT") is a copy: the design stays the
+    // user's file, so that the next save does not go to a copy the project deletes.
+    const std::string own = GetPathName(), ownCompanion = m_companion;
+    const std::string target = path ? path : "";
+    const bool workCopy = !own.empty() && target != own && target.find(".~PT") != std::string::npos;
     m_saving = 1;
     int result = 1;
     for (View* view : std::vector<View*>(GetViews())) {
@@ -182,6 +199,12 @@ BOOL CSymbolDoc::OnSaveDocument(const char* path) {
     if (!m_companion.empty() && !now.empty() && m_companion != now) {
         copy_companion_symbol(m_companion, now);
         m_companion = now;
+    }
+    if (workCopy) {
+        Document::SetPathName(own.c_str(), FALSE);
+        m_companion = ownCompanion;
+        for (View* view : GetViews())
+            if (auto* v = dynamic_cast<CSymbolView*>(view)) v->SetEditFile(own.c_str());
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "edpath.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -429,7 +430,6 @@ int path_search(const char* name, const char* const* exts, const char* const* di
     if (!exts) exts = kNoExt;
     for (const char* const* d = dirs; d && *d; ++d) {
         std::string cand = **d ? dircat(*d, name) : std::string(name);
-        if (cand.size() > 1023) cand.resize(1023);
         for (const char* const* e = exts; *e; ++e) {
             std::string file = cand + *e;
             if (plat::FileExists(file)) {
@@ -445,8 +445,8 @@ int path_search(const char* name, const char* const* exts, const char* const* di
 std::FILE* path_open(const char* name, const char* const* exts, const char* mode, const char* const* dirs,
                      char** full) {
     static const char* const kNoExt[] = {"", nullptr};
+    // A name is never cut: a shorter one would be another file.
     std::string n = name;
-    if (n.size() > 1023) n.resize(1023);
     if (exts) {
         std::vector<char> b(n.begin(), n.end());
         b.push_back(0);
@@ -468,7 +468,7 @@ std::FILE* path_open(const char* name, const char* const* exts, const char* mode
         n = one;
         dirs = single;
     }
-    char found[1024];
+    char found[PATH_MAX];
     if (path_search(n.c_str(), exts, dirs, found, sizeof found)) {
         *full = string_dup(found);
         return std::fopen(plat::ResolvePath(found).c_str(), mode);

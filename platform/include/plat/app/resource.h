@@ -66,6 +66,12 @@ enum : UINT { IMAGE_BITMAP = 0, IMAGE_ICON = 1, IMAGE_CURSOR = 2 };
 PLAT_API HANDLE LoadImage(HINSTANCE module, const char* name, UINT type, int cx, int cy, UINT flags);
 PLAT_API HICON LoadIcon(HINSTANCE module, const char* name);
 PLAT_API HCURSOR LoadCursor(HINSTANCE module, const char* name);
+// The stock cursors, for LoadCursor with a null module; the same object on every load.
+inline const char* const IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const char* const IDC_IBEAM = MAKEINTRESOURCE(32513);
+inline const char* const IDC_WAIT = MAKEINTRESOURCE(32514);
+// Which stock cursor a cursor is (32512 ...), or 0 for one of a module's pictures.
+PLAT_API int StockCursorId(HCURSOR cursor);
 PLAT_API BOOL DestroyIcon(HICON icon);
 PLAT_API const DialogTemplate* FindDialogTemplate(HINSTANCE module, const char* name);
 // The names of the dialog templates a module holds (the chain's with a null module), as

@@ -1,0 +1,205 @@
+// Graph window layout and refresh: the frame's own messages, the places of its children (the
+// drawing child, the legend, the read-out windows and the tag windows), the exports that show,
+// lay out and reconfigure every graph window at once, and the library's small numeric helpers.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "internal.h"
+
+namespace gw {
+
+namespace {
+
+constexpr UINT kCmdCopyToClipboard = 1141;
+
+HWND GraphicChildOf(HWND frame) { return static_cast<HWND>(GetProp(frame, KTI_PROP_GRAPHIC_CHILD)); }
+HWND LegendChildOf(HWND frame) { return static_cast<HWND>(GetProp(frame, KTI_PROP_GRAPH_TEXT_CHILD)); }
+
+// Tag windows keep their size; the frame's layout puts them in a column at the right of a polar
+// chart and in a row along the bottom of a rectangular plot.
+void PlaceTagWindows(GraphReport* r, int w, int h) {
+    int from = 0;
+    bool lost = false;
+    for (TagNode* n = r->tagHead; n; n = n->next) {
+        const TagRecord* t = n->tag;
+        if (!t || !t->window || !IsWindow(t->window)) continue;
+        RECT c;
+        GetClientRect(t->window, &c);
+        const int tw = c.right ? c.right : 5, th = c.bottom ? c.bottom : 5;
+        int index = GRAPH_TAG_SLOTS;
+        if (!lost && r->tagSlots) {
+            for (int s = from; s < GRAPH_TAG_SLOTS && index == GRAPH_TAG_SLOTS; ++s)
+                if (r->tagSlots[s].id == t->id) index = s;
+            if (index == GRAPH_TAG_SLOTS)
+                lost = true;
+            else
+                from = index;
+        }
+        const int x = IsPolar(r) ? w - tw - 5 : 5 + index * tw;
+        const int y = IsPolar(r) ? 10 + (index + 2) * th : h - th - 5;
+        SetWindowPos(t->window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(t->window, nullptr, TRUE);
+    }
+}
+
+void SetCursorOfFrame(int which) {
+    Library& g = Lib();
+    HCURSOR c = which == kCursorZoom   ? g.cursors[1]
+                : which == kCursorText ? LoadCursor(nullptr, IDC_IBEAM)
+                                       : g.cursors[0];
+    if (c) SetCursor(c);
+}
+
+}  // namespace
+
+void LayoutGraphFrame(HWND frame, int, LPARAM, int refresh) {
+    RECT rc;
+    GetClientRect(frame, &rc);
+    const int W = rc.right, H = rc.bottom, L = W / 7, G = W - L;
+    char status[64];
+    std::snprintf(status, sizeof status, "Aspect Ratio = %9.3G",
+                  std::fabs(double(H)) < 1e-6 ? double(G) : double(G) / H);
+    ShowGraphStatus(status);
+    HWND child = GraphicChildOf(frame), legend = LegendChildOf(frame);
+    if (child && legend && IsWindow(child) && IsWindow(legend)) {
+        MoveWindow(child, 0, 0, G, H, TRUE);
+        MoveWindow(legend, G, 0, L, H, TRUE);
+    }
+    if (!child || !IsWindow(child)) return;
+    RECT c;
+    GetClientRect(child, &c);
+    const int w = c.right, h = c.bottom;
+    if (HWND fw = static_cast<HWND>(GetProp(child, KTI_PROP_FLOAT_CURSOR_WIN)))
+        MoveWindow(fw, 0, h - h / 6, w / 5, h / 6, TRUE);
+    if (HWND qw = static_cast<HWND>(GetProp(child, KTI_PROP_FREQ_WIN))) {
+        const int fw = (w / 5) * 3 / 4, fh = (h / 6) / 4;
+        MoveWindow(qw, w - fw, h - fh, fw, fh, TRUE);
+    }
+    GraphReport* r = ReportOfFrame(frame);
+    if (!ValidPointer(r)) return;
+    PlaceTagWindows(r, w, h);
+    if (GraphDrawing* d = DrawingOfChild(child)) RefreshTextExtents(d, r);
+    if (refresh && !IsPolar(r)) RedrawGraph(r, 0);
+}
+
+int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp) {
+    Interaction& ui = UI();
+    switch (m) {
+    case WM_CLOSE: ReleaseGraph(frame); return 0;
+    case WM_SIZE: {
+        if (!GetWindow(frame, GW_CHILD)) return 0;
+        GraphReport* r = ReportOfFrame(frame);
+        const bool valid = ValidPointer(r) && r->graphicChild && IsWindow(r->graphicChild);
+        const bool refresh = wp == SIZE_MAXIMIZED || (wp == SIZE_RESTORED && ui.wasMinimised) || (valid && !ui.sizing);
+        LayoutGraphFrame(frame, int(wp), lp, refresh);
+        return 0;
+    }
+    case WM_QUERYENDSESSION: return 1;
+    case WM_NCACTIVATE:
+        if (wp == 1)
+            if (GraphReport* r = ReportOfFrame(frame); ValidPointer(r)) {
+                if (r->markerMode == 1 && r->graphicChild) SetFocus(r->graphicChild);
+                ui.wasMinimised = IsIconic(frame) != 0;
+            }
+        return 0;
+    case WM_KEYDOWN:
+        // Keys reach the drawing child wherever the focus sits in the graph window.
+        if (HWND child = GraphicChildOf(frame); child && IsWindow(child)) SendMessage(child, m, wp, lp);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wp) == kCmdCopyToClipboard) CopyGraphToClipboard(frame, Lib().floatCursor);
+        return 0;
+    case WM_ENTERSIZEMOVE: ui.sizing = true; return 0;
+    case WM_EXITSIZEMOVE:
+        if (GetWindow(frame, GW_CHILD)) LayoutGraphFrame(frame, 10, lp, 1);
+        ui.sizing = false;
+        return 0;
+    case kMsgFrameCursor:
+        if (ValidPointer(ReportOfFrame(frame))) SetCursorOfFrame(int(wp));
+        return 0;
+    case kMsgFrameFocus:
+        if (HWND child = GraphicChildOf(frame); child && IsWindow(child)) SendMessage(child, kMsgFrameFocus, 0, 0);
+        return 0;
+    case kMsgRender:
+        for (HWND c : {GraphicChildOf(frame), LegendChildOf(frame)})
+            if (c && IsWindow(c)) SendMessage(c, kMsgRender, wp, 0);
+        return 0;
+    default: return 0;
+    }
+}
+
+int AbsMagnitudeDifference(int a, int b) {
+    const long long d = std::llabs(a) - std::llabs(b);
+    return int(std::min<long long>(std::llabs(d), INT_MAX));
+}
+int MaxInt(int a, int b) { return a > b ? a : b; }
+int MinInt(int a, int b) { return a < b ? a : b; }
+int ClampToInt(double v) {
+    if (v >= 2147483647.0) return INT_MAX;
+    if (!(v >= -2147483648.0)) return INT_MIN;
+    return int(v);
+}
+double PointDistance(int x1, int y1, int x2, int y2) {
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    return std::sqrt(dx * dx + dy * dy);
+}
+int GetDropDownRows() { return Lib().dropDownRows; }
+
+}  // namespace gw
+
+using namespace gw;
+
+BRV_C_API int ShowMDIChild(HWND window, const RECT* placement) {
+    return Guard(0, [&]() -> int {
+        HWND client = Lib().mdiClient;
+        HWND w = window;
+        while (w && w != client && !GetProp(w, KTI_PROP_MDICHILD_TYPE)) w = GetParent(w);
+        if (!w || w == client) return 0;
+        BOOL maximized = FALSE;
+        if (client && IsWindow(client)) SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized));
+        if (maximized) return ShowWindow(w, SW_SHOWMAXIMIZED);
+        if (placement && placement->left != -1 && placement->top != -1 && placement->right != -1 &&
+            placement->bottom != -1)
+            MoveWindow(w, placement->left, placement->top, placement->right - placement->left,
+                       placement->bottom - placement->top, TRUE);
+        BringWindowToTop(w);
+        const BOOL shown = ShowWindow(w, SW_SHOW);
+        if (client && IsWindow(client)) SendMessage(client, WM_MDIACTIVATE, WPARAM(w), 0);
+        return shown;
+    });
+}
+
+BRV_C_API void RefreshAllGraphs(void) {
+    Guard([] {
+        const int n = CountGraphWindows();
+        if (n <= 0) return;
+        auto* frames = static_cast<HWND*>(GetMem(unsigned(sizeof(HWND) * size_t(n))));
+        if (!frames) return;
+        const int got = std::min(n, CollectGraphWindows(frames));
+        for (int i = 0; i < got; ++i)
+            if (IsWindow(frames[i])) LayoutGraphFrame(frames[i], 10, 0, 1);
+        FreeMem(frames);
+    });
+}
+
+BRV_C_API void SetFloatCursor(HWND window, int on) {
+    Guard([&] {
+        WriteIniFloatDataCursorFlag(on);
+        if (on) {
+            if (GraphWindowKind(window) == 5 && ValidPointer(ReportOfFrame(window))) ForEachGraphWindow(15, 1);
+        } else {
+            ForEachGraphWindow(15, 0);
+        }
+        Lib().floatCursor = on ? 1 : 0;
+    });
+}
+
+BRV_C_API void SetGridLabelVisibility(int on) {
+    Guard([&] {
+        WriteIniGridLabelFlag(on);
+        Lib().gridLabels = on ? 1 : 0;
+        for (HWND frame : GraphFrameList())
+            if (GraphReport* r = ReportOfFrame(frame); ValidPointer(r) && IsPolar(r)) UpdateGraphicsMDIWindow(r, 0);
+    });
+}
