@@ -159,12 +159,7 @@ public:
         if (!project_window("ProjectCmdUI") && !GetFirstDocPosition()) ResetMenu();
     }
 
-    int ResetMenu() override {
-        LoadAccelerators(MAKEINTRESOURCE(IDR_SCHEMATIC));
-        if (m_hMenuShared && IsMenu(m_hMenuShared)) DestroyMenu(m_hMenuShared);
-        m_hMenuShared = nullptr;
-        return 1;
-    }
+    int ResetMenu() override { return ResetSharedMenu(); }
 
     int BuildMenu() override {
         if (m_hMenuShared) return 0;

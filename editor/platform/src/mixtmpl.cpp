@@ -52,6 +52,13 @@ CMixMDITemplate::~CMixMDITemplate() {
     m_hAccelTable = nullptr;  // a loaded table belongs to its module
 }
 
+int CMixMDITemplate::ResetSharedMenu() {
+    LoadAccelerators(MAKEINTRESOURCE(m_nIDResource));
+    if (m_hMenuShared && IsMenu(m_hMenuShared)) DestroyMenu(m_hMenuShared);
+    m_hMenuShared = nullptr;
+    return 1;
+}
+
 HMENU CMixMDITemplate::LoadSharedMenu() {
     if (m_hMenuShared && IsMenu(m_hMenuShared)) DestroyMenu(m_hMenuShared);
     const char* name = MAKEINTRESOURCE(IDR_SHELL_DOCUMENT_MENU);

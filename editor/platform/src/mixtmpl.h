@@ -44,6 +44,9 @@ public:
     plat::Document* OpenDocumentFile(const char* path, plat::BOOL makeVisible = plat::TRUE) override;
 
     virtual int ResetMenu() { return 1; }
+    // The editors' menu reset: the accelerators loaded again and the shared menu destroyed, so
+    // that the next BuildMenu builds it anew.
+    int ResetSharedMenu();
     virtual int BuildMenu() { return 1; }
     virtual int LoadToolGroups();
     virtual int StatusPaneTable();

@@ -256,6 +256,7 @@ const char* io_justification_word(int index) { return kJustifications[std::clamp
 
 int io_text_dialog(Canvas* canvas, int form) {
     if (form != TEXT_FORM_LABEL && form != TEXT_FORM_NOTE) return 0;
+    io_release_capture();
     TextStyleDialog dlg(OwnerOf(canvas), form);
     return dlg.DoModal() == 1 ? 1 : 0;
 }
@@ -265,6 +266,7 @@ int io_line_style_dialog(Canvas* canvas, int* style, ColourRecord* colour, int m
         *colour = *result;
         return 2;
     }
+    io_release_capture();
     LineStyleDialog dlg(OwnerOf(canvas), style ? *style : 0, *colour, mode);
     if (dlg.DoModal() != 2) return 1;
     if (mode != -555 && style && dlg.pattern_choice_ >= 0) *style = dlg.pattern_choice_;

@@ -57,6 +57,13 @@ public:
         return CMixMDITemplate::OnCmdMsg(id, code, extra, info);
     }
 
+    void RemoveDocument(Document* doc) override {
+        CMixMDITemplate::RemoveDocument(doc);
+        if (!project_window("ProjectCmdUI") && !GetFirstDocPosition()) ResetMenu();
+    }
+
+    int ResetMenu() override { return ResetSharedMenu(); }
+
     int BuildMenu() override {
         if (m_hMenuShared) return 0;
         LoadSharedMenu();
