@@ -37,6 +37,9 @@ Continuation current_continuation();
 void run_continuations();
 // Drops the pending line, the last line and every continuation (tests, editor end).
 void commands_reset();
+// Forgets the state of every command that interacts: selections, drags, placements, property
+// editing, wiring (tests, editor end).
+void editing_commands_reset();
 
 // The n-th word (from 0) of a text, into buf (cut to size - 1) or, when buf is null, a new
 // block; null when there is no such word. A double quote starts a word that runs to the next

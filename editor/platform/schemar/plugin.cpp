@@ -243,6 +243,7 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     ed_hooks().save_dialog = [](const char* filter, const char* pattern) {
         return editor_save_dialog(".sch", filter, pattern);
     };
+    ed_hooks().open_dialog = editor_open_dialog;
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");
     else

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "cmload.h"
+#include "cmpending.h"
+#include "cmpick.h"
 #include "cmsmall.h"
 #include "cmview.h"
 #include "display.h"
@@ -40,102 +42,12 @@ namespace {
 
 Canvas* canvas() { return canvas_context(); }
 
-// Commands of the table that other parts of the suite have not given this editor yet.
-template <const char* Name>
-void not_available(const char*) {
-    message_outf("\n\a'%s' is not available in the symbol editor", Name);
-}
-constexpr char kCload[] = ":cload", kColor[] = ":color", kCopyclip[] = ":copyclip", kImport[] = ":import",
-               kMark[] = ":mark", kOffset[] = ":offset", kOption[] = ":option", kPlot[] = ":plot",
-               kRemmenu[] = ":remmenu", kSetupplotter[] = ":setupplotter", kToolbar[] = ":toolbar",
-               kTransferfocus[] = ":transferfocus", kViewmark[] = ":viewmark", kWritepath[] = ":writepath",
-               kWriterc[] = ":writerc";
-
-// ---- points ----
-
-void cm_point(const char* args) {
-    int x, y;
-    if (std::sscanf(args ? args : "", "%d %d", &x, &y) == 2) {
-        digitise_point(x, y);
-        return;
-    }
-    ask_text(
-        "\n\aPlease enter coordinates (x y): ", nullptr, "\n\aCommand aborted", [](const char* a) { cm_point(a); },
-        nullptr);
-}
-
-void mousepoint_at(int x, int y) {
-    prompt_select();
-    digitise_point(x, y);
-}
-
-void cm_mousepoint(const char*) {
-    show_prompt(PROMPT_POINT_POINT);
-    menu_lock(1);
-    InteractionHooks& h = ev_hooks();
-    h.left = h.middle = mousepoint_at;
-    h.right = [](int, int) { prompt_select(); };
-    h.abort = [](const char*) { prompt_select(); };
-    h.character = space_key_hook;
-}
-
-void cm_clearpoints(const char*) { clear_points(0); }
-
-void cm_deletepoint(const char*) {
-    PointNode** last = &ed_design.digitised;
-    if (!*last) return;
-    int n = 1;
-    while ((*last)->next) last = &(*last)->next, ++n;
-    display_point_mark(canvas(), (*last)->x, (*last)->y, n, COL_BACKGROUND);
-    nu_free(*last);
-    *last = nullptr;
-    if (ed_design.ndigitised > 0) --ed_design.ndigitised;
-}
-
-// ---- view ----
-
-void view_done(int first, int second) {
-    if (Canvas* c = canvas()) {
-        const int x1 = packed_x(first), y1 = packed_y(first), x2 = packed_x(second), y2 = packed_y(second);
-        set_view(c, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-    }
-    menu_lock(0);
-}
-
-void cm_view(const char*) {
-    const PointNode* a = ed_design.digitised;
-    if (a && a->next) {
-        const int first = pack_point(a->x, a->y), second = pack_point(a->next->x, a->next->y);
-        clear_points(1);
-        menu_lock(1);
-        view_done(first, second);
-        return;
-    }
-    menu_lock(1);
-    ask_rectangle(view_done);
-}
-
-void redrawarea_done(int first, int second) {
-    repaint_area(canvas(), packed_x(first), packed_y(first), packed_x(second), packed_y(second), 1);
-    menu_lock(0);
-}
-
-void cm_redrawarea(const char* args) {
-    int x1, y1, x2, y2;
-    if (std::sscanf(args ? args : "", "%d %d %d %d", &x1, &y1, &x2, &y2) == 4) {
-        repaint_area(canvas(), x1, y1, x2, y2, 1);
-        return;
-    }
-    menu_lock(1);
-    ask_rectangle(redrawarea_done);
-}
-
-void cm_sleep(const char* args) {
+void sym_sleep(const char* args) {
     const int s = std::atoi(args ? args : "");
     if (s > 0) ::sleep(unsigned(std::min(s, 60)));
 }
 
-void cm_cd(const char* args) {
+void sym_cd(const char* args) {
     char* dir = nth_word(args ? args : "", 0, nullptr, 0);
     if (!dir) return;
     char* full = nullptr;
@@ -146,7 +58,7 @@ void cm_cd(const char* args) {
     nu_free(dir);
 }
 
-void cm_delpathdir(const char* args) {
+void sym_delpathdir(const char* args) {
     char* dir = nth_word(args ? args : "", 0, nullptr, 0);
     if (!dir) return;
     char* full = nullptr;
@@ -250,8 +162,7 @@ void select_at(int x, int y, bool fresh, bool area_fallback) {
     const int count = ed_design.ndigitised;
     zozuv_snap_to_object(x, y, &sx, &sy, ed_vars.snapgridsize, ed_vars.align, 0);
     ed_design.ndigitised = count;
-    show_prompt(PROMPT_CORNER);
-    rubber_begin(sx, sy, true, RUBBER_RECTANGLE, areaselect_done);
+    ask_rectangle(areaselect_done, 1, sx, sy);
 }
 
 void left_press(const CanvasEvent* e, int x, int y) {
@@ -491,34 +402,34 @@ void merge_attributes(PropertyRecord* read) {
 const CommandTableEntry symbol_command_table[] = {
     {":about", cm_about, 1},
     {":areaselect", zozuv_cmd_areaselect, 1},
-    {":cd", cm_cd, 1},
+    {":cd", sym_cd, 1},
     {":clearpoints", cm_clearpoints, 1},
-    {":cload", not_available<kCload>, 1},
-    {":color", not_available<kColor>, 1},
+    {":cload", cm_cload, 1},
+    {":color", cm_color, 1},
     {":copy", zozuv_cmd_copy, 0},
-    {":copyclip", not_available<kCopyclip>, 1},
+    {":copyclip", cm_copyclip, 1},
     {":deletepoint", cm_deletepoint, 1},
-    {":delpathdir", cm_delpathdir, 1},
+    {":delpathdir", sym_delpathdir, 1},
     {":echo", cm_echo, 1},
     {":edit", zozuv_cmd_edit, 0},
     {":empty", zozuv_cmd_empty, 0},
     {":erase", zozuv_cmd_erase, 0},
     {":cut", zozuv_cmd_cut, 0},
     {":help", cm_help, 1},
-    {":import", not_available<kImport>, 0},
+    {":import", cm_import, 0},
     {":linestyle", zozuv_cmd_linestyle, 0},
-    {":mark", not_available<kMark>, 1},
+    {":mark", cm_mark, 1},
     {":mload", cm_mload, 1},
     {":modtext", zozuv_cmd_modtext, 0},
     {":mousepoint", cm_mousepoint, 1},
     {":move", zozuv_cmd_move, 0},
     {":movetext", zozuv_cmd_movetext, 0},
     {":note", zozuv_cmd_note, 0},
-    {":offset", not_available<kOffset>, 1},
-    {":option", not_available<kOption>, 1},
+    {":offset", cm_offset, 1},
+    {":option", cm_option, 1},
     {":pan", cm_pan, 1},
     {":path", cm_path, 1},
-    {":plot", not_available<kPlot>, 1},
+    {":plot", cm_plot, 1},
     {":point", cm_point, 1},
     {":popup", cm_popup, 1},
     {":prompt", cm_prompt, 1},
@@ -529,26 +440,26 @@ const CommandTableEntry symbol_command_table[] = {
     {":redraw", cm_redraw, 1},
     {":redrawarea", cm_redrawarea, 1},
     {":relabel", zozuv_cmd_relabel, 0},
-    {":remmenu", not_available<kRemmenu>, 1},
+    {":remmenu", cm_remmenu, 1},
     {":rotate", zozuv_cmd_rotate, 0},
     {":rzoom", cm_rzoom, 1},
     {":select", zozuv_cmd_select, 0},
     {":set", cm_set, 1},
-    {":setupplotter", not_available<kSetupplotter>, 1},
-    {":sleep", cm_sleep, 1},
+    {":setupplotter", cm_setupplotter, 1},
+    {":sleep", sym_sleep, 1},
     {":source", cm_source, 0},
     {":text", zozuv_cmd_text, 0},
     {":txtdlg", zozuv_cmd_txtdlg, 0},
     {":toggle", cm_toggle, 1},
-    {":toolbar", not_available<kToolbar>, 1},
-    {":transferfocus", not_available<kTransferfocus>, 1},
+    {":toolbar", cm_toolbar, 1},
+    {":transferfocus", cm_transferfocus, 1},
     {":undo", zozuv_cmd_undo, 0},
     {":unselect", zozuv_cmd_unselect, 1},
     {":view", cm_view, 1},
-    {":viewmark", not_available<kViewmark>, 1},
+    {":viewmark", cm_viewmark, 1},
     {":write", zozuv_cmd_write, 0},
-    {":writepath", not_available<kWritepath>, 1},
-    {":writerc", not_available<kWriterc>, 1},
+    {":writepath", cm_writepath, 1},
+    {":writerc", cm_writerc, 1},
     {":xmirror", zozuv_cmd_xmirror, 0},
     {":ymirror", zozuv_cmd_ymirror, 0},
     {":zoom", cm_zoom, 1},
@@ -748,7 +659,7 @@ void zozuv_cmd_areaselect(const char*) {
         return;
     }
     if (a) clear_points(0);
-    ask_rectangle(areaselect_done);
+    ask_rectangle(areaselect_done, 0, 0, 0);
 }
 
 // ---- loading ----

@@ -440,7 +440,7 @@ void zozuv_cmd_rectangle(const char*) {
         rectangle_done(pack_point(p[0].first, p[0].second), pack_point(p[1].first, p[1].second));
         return;
     }
-    ask_rectangle(rectangle_done);
+    ask_rectangle(rectangle_done, 0, 0, 0);
 }
 
 void zozuv_cmd_arc(const char*) {
@@ -455,7 +455,7 @@ void zozuv_cmd_arc(const char*) {
     }
     message_out("\a\nPlease define circle");
     show_prompt("  POINT   | DRAG/STRETCH |   ABORT");
-    rubber_begin(p.empty() ? 0 : p[0].first, p.empty() ? 0 : p[0].second, p.size() == 1, RUBBER_CIRCLE, circle_done);
+    circle_begin(p.empty() ? 0 : p[0].first, p.empty() ? 0 : p[0].second, p.size() == 1, circle_done);
 }
 
 void draw_state_reset() {

@@ -12,8 +12,6 @@
 #include "symstore.h"
 #include "variables.h"
 
-const char* const PROMPT_CORNER = " CORNER   | DRAG/STRETCH |   ABORT";
-
 namespace {
 
 Canvas* canvas() { return canvas_context(); }
@@ -32,45 +30,35 @@ void clear_interaction_hooks() {
     h.repaint = nullptr;
 }
 
-// ---- rubber rectangle and circle ----
+// ---- rubber circle ----
 
-struct Rubber {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // first and moving corner
-    int cx = 0, cy = 0;                  // the last cursor position
-    bool started = false, dragging = false, shown = false;
-    RubberShape shape = RUBBER_RECTANGLE;
-    RubberDone done = nullptr;
-} g_rubber;
+struct Circle {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // centre and the pointer
+    bool started = false, shown = false;
+    RectDone done = nullptr;
+} g_circle;
 
-void rubber_outline() {
+void circle_outline() {
     Canvas* c = canvas();
-    if (!c || !g_rubber.started) return;
-    const Rubber& r = g_rubber;
-    if (r.shape == RUBBER_RECTANGLE) {
-        draw_app_rect(c, r.x1, r.y1, r.x2, r.y2);
-        return;
-    }
+    if (!c || !g_circle.started) return;
+    xor_on();
     int ax, ay, bx, by;
-    io_app_to_view(c, r.x1, r.y1, &ax, &ay);
-    io_app_to_view(c, r.x2, r.y2, &bx, &by);
+    io_app_to_view(c, g_circle.x1, g_circle.y1, &ax, &ay);
+    io_app_to_view(c, g_circle.x2, g_circle.y2, &bx, &by);
     const int radius = int(std::hypot(double(bx - ax), double(by - ay)));
     if (radius > 0) io_draw_arc(c, ax - radius, ay - radius, 2 * radius, 2 * radius, 0, 360);
+    g_circle.shown = !g_circle.shown;
 }
 
-void rubber_toggle_outline() {
-    xor_on();
-    rubber_outline();
-    g_rubber.shown = !g_rubber.shown;
-}
-
-void rubber_snap(int x, int y, int* ox, int* oy) {
+// Snapped as a corner: the count of digitised points stays as it was.
+void circle_snap(int x, int y, int* ox, int* oy) {
     const int count = ed_design.ndigitised;
     zozuv_snap_to_object(x, y, ox, oy, ed_vars.snapgridsize, ed_vars.align, 0);
     ed_design.ndigitised = count;
 }
 
-// The rubber input holds no lock of its own: its caller's is released when it is aborted.
-void rubber_end(bool aborted) {
+void circle_end(bool aborted) {
+    if (g_circle.shown) circle_outline();
     xor_off();
     clear_interaction_hooks();
     if (aborted)
@@ -79,82 +67,51 @@ void rubber_end(bool aborted) {
         show_prompt(PROMPT_IDLE);
 }
 
-void rubber_left(int x, int y) {
-    if (!g_rubber.started) {
-        int sx, sy;
-        rubber_snap(x, y, &sx, &sy);
-        g_rubber.x1 = g_rubber.x2 = sx;
-        g_rubber.y1 = g_rubber.y2 = sy;
-        g_rubber.cx = x;
-        g_rubber.cy = y;
-        g_rubber.started = true;
-        rubber_toggle_outline();
+void circle_left(int x, int y) {
+    if (!g_circle.started) {
+        circle_snap(x, y, &g_circle.x1, &g_circle.y1);
+        g_circle.x2 = g_circle.x1;
+        g_circle.y2 = g_circle.y1;
+        g_circle.started = true;
+        circle_outline();
         return;
     }
-    if (g_rubber.shown) rubber_toggle_outline();
-    rubber_snap(x, y, &g_rubber.x2, &g_rubber.y2);
-    const RubberDone done = g_rubber.done;
-    const int first = pack_point(g_rubber.x1, g_rubber.y1), second = pack_point(g_rubber.x2, g_rubber.y2);
-    g_rubber = Rubber{};
-    rubber_end(false);
+    int sx, sy;
+    circle_snap(x, y, &sx, &sy);
+    // The release of the press that placed the centre is no point of the circle.
+    if (sx == g_circle.x1 && sy == g_circle.y1) return;
+    const RectDone done = g_circle.done;
+    const int first = pack_point(g_circle.x1, g_circle.y1), second = pack_point(sx, sy);
+    circle_end(false);
+    g_circle = Circle{};
     if (done) done(first, second);
 }
 
-void rubber_motion(int x, int y) {
-    if (!g_rubber.started) return;
-    if (g_rubber.shown) rubber_toggle_outline();
-    if (g_rubber.dragging) {
-        g_rubber.x1 += x - g_rubber.cx;
-        g_rubber.y1 += y - g_rubber.cy;
-        g_rubber.x2 += x - g_rubber.cx;
-        g_rubber.y2 += y - g_rubber.cy;
-    } else {
-        g_rubber.x2 = x;
-        g_rubber.y2 = y;
-    }
-    g_rubber.cx = x;
-    g_rubber.cy = y;
-    rubber_toggle_outline();
+void circle_motion(int x, int y) {
+    if (!g_circle.started) return;
+    if (g_circle.shown) circle_outline();
+    g_circle.x2 = x;
+    g_circle.y2 = y;
+    circle_outline();
 }
 
-void rubber_middle(int x, int y) {
-    if (!g_rubber.started) return;
-    if (!g_rubber.dragging) {
-        g_rubber.dragging = true;
-        return;
-    }
-    if (g_rubber.shown) rubber_toggle_outline();
-    int sx, sy;
-    rubber_snap(g_rubber.x1 + x - g_rubber.cx, g_rubber.y1 + y - g_rubber.cy, &sx, &sy);
-    g_rubber.x2 += sx - g_rubber.x1;
-    g_rubber.y2 += sy - g_rubber.y1;
-    g_rubber.x1 = sx;
-    g_rubber.y1 = sy;
-    g_rubber.cx = x;
-    g_rubber.cy = y;
-    g_rubber.dragging = false;
-    rubber_toggle_outline();
-}
-
-void rubber_abort(int, int) {
-    if (g_rubber.shown) rubber_toggle_outline();
-    g_rubber = Rubber{};
+void circle_abort_text(const char*) {
     message_out("\n\aCommand aborted");
-    rubber_end(true);
+    circle_end(true);
+    g_circle = Circle{};
 }
-void rubber_abort_text(const char*) { rubber_abort(0, 0); }
+void circle_abort(int, int) { circle_abort_text(""); }
 
-void rubber_repaint() {
-    if (g_rubber.shown) {
-        xor_on();
-        rubber_outline();
-    }
+void circle_repaint() {
+    if (!g_circle.shown) return;
+    g_circle.shown = false;
+    circle_outline();
 }
 
 // ---- picking ----
 
 struct Pick {
-    PickDone done = nullptr;
+    ItemPickDone done = nullptr;
     SymbolItem* flashed = nullptr;
 } g_pick;
 
@@ -164,7 +121,7 @@ void redraw_plain(SymbolItem* it) {
 
 void pick_end(int code) {
     SymbolItem* item = g_pick.flashed;
-    const PickDone done = g_pick.done;
+    const ItemPickDone done = g_pick.done;
     g_pick.done = nullptr;
     clear_interaction_hooks();
     menu_lock(0);
@@ -232,33 +189,25 @@ bool cursor_point(int* x, int* y) {
     return c && io_get_cursor_pos(c, x, y);
 }
 
-void ask_rectangle(RubberDone done) {
-    message_out("\n\aPlease define rectangular area ");
-    show_prompt(PROMPT_CORNER);
-    rubber_begin(0, 0, false, RUBBER_RECTANGLE, done);
-}
-
-void rubber_begin(int x, int y, bool from_point, RubberShape shape, RubberDone done) {
-    g_rubber = Rubber{};
-    g_rubber.shape = shape;
-    g_rubber.done = done;
+void circle_begin(int x, int y, bool from_point, RectDone done) {
+    g_circle = Circle{};
+    g_circle.done = done;
     InteractionHooks& h = ev_hooks();
-    h.left = rubber_left;
-    h.motion = rubber_motion;
-    h.middle = rubber_middle;
-    h.right = rubber_abort;
-    h.abort = rubber_abort_text;
+    h.left = circle_left;
+    h.motion = circle_motion;
+    h.right = h.middle = circle_abort;
+    h.abort = circle_abort_text;
     h.character = space_key_hook;
-    h.repaint = rubber_repaint;
+    h.repaint = circle_repaint;
     if (from_point) {
-        g_rubber.x1 = g_rubber.x2 = g_rubber.cx = x;
-        g_rubber.y1 = g_rubber.y2 = g_rubber.cy = y;
-        g_rubber.started = true;
-        rubber_toggle_outline();
+        g_circle.x1 = g_circle.x2 = x;
+        g_circle.y1 = g_circle.y2 = y;
+        g_circle.started = true;
+        circle_outline();
     }
 }
 
-void zozuv_pick_begin(PickDone done, int forget) {
+void zozuv_pick_begin(ItemPickDone done, int forget) {
     if (forget) g_pick.flashed = nullptr;
     g_pick.done = done;
     menu_lock(1);

@@ -1,31 +1,31 @@
 #pragma once
-// The symbol editor's pointer interactions on the core's hook slots: the rubber rectangle
-// (and the rubber circle of ":arc"), picking with the item under the pointer highlighted, and
-// dragging the outline of a box.
-#include <functional>
-
+// The symbol editor's pointer interactions on the core's hook slots: the rubber circle of
+// ":arc", picking with the item under the pointer highlighted, and dragging the outline of a
+// box. Rectangles are the core's (ask_rectangle).
+#include "cmpick.h"
 #include "dbsch.h"
 
-extern const char* const PROMPT_CORNER;  // " CORNER   | DRAG/STRETCH |   ABORT"
+// Corners as the core's rectangle input hands them over (x in the low 16 bits, y above).
+inline int pack_point(int x, int y) { return pack_corner(x, y); }
+inline int packed_x(int p) {
+    int x, y;
+    unpack_corner(p, &x, &y);
+    return x;
+}
+inline int packed_y(int p) {
+    int x, y;
+    unpack_corner(p, &x, &y);
+    return y;
+}
 
-// Two corners; the done hook receives them (packed as 16-bit pairs, low x, high y).
-using RubberDone = void (*)(int first, int second);
-enum RubberShape { RUBBER_RECTANGLE, RUBBER_CIRCLE };
-inline int pack_point(int x, int y) { return int((std::uint32_t(std::uint16_t(y)) << 16) | std::uint16_t(x)); }
-inline int packed_x(int p) { return std::int16_t(std::uint32_t(p) & 0xFFFF); }
-inline int packed_y(int p) { return std::int16_t(std::uint32_t(p) >> 16); }
+// The rubber circle of ":arc": a centre (given with `from_point`, else clicked) and a point of
+// the circle; the done hook receives the two, packed.
+void circle_begin(int x, int y, bool from_point, RectDone done);
 
-// "\n\aPlease define rectangular area ", the corner prompt and the rectangle.
-void ask_rectangle(RubberDone done);
-// The rubber input itself; with `from_point` it starts at (x, y) as its first corner.
-void rubber_begin(int x, int y, bool from_point, RubberShape shape, RubberDone done);
-
-// Picking: the done hook receives the button's code (4096 left, 8192 middle, 0x4000 right,
-// 27 abort) and the item under the pointer, or null. The forget flag forgets the item
-// highlighted last.
-enum : int { PICK_LEFT = 4096, PICK_MIDDLE = 8192, PICK_RIGHT = 0x4000, PICK_ABORT = 27 };
-using PickDone = void (*)(int code, SymbolItem* item);
-void zozuv_pick_begin(PickDone done, int forget);
+// Picking: the done hook receives the button's code (the core's PICK_ codes) and the item
+// under the pointer, or null. The forget flag forgets the item highlighted last.
+using ItemPickDone = void (*)(int code, SymbolItem* item);
+void zozuv_pick_begin(ItemPickDone done, int forget);
 void zozuv_pick_hover(int x, int y);
 void zozuv_pick_reset();
 void zozuv_pick_cancel();

@@ -554,5 +554,5 @@ void zozuv_cmd_note(const char* args) {
         note_frame_done(first, second);
         return;
     }
-    ask_rectangle(note_frame_done);
+    ask_rectangle(note_frame_done, 0, 0, 0);
 }

@@ -783,6 +783,9 @@ void ControlUserSelect(HWND control, int index, bool doubleClick) {
     if (!c || index < 0 || index >= int(c->items.size())) return;
     if (c->kind == Kind::ListView) {
         SelectRow(control, *c, index);
+        NMHDR n{control, UINT_PTR(GetDlgCtrlID(control)), NM_DBLCLK};
+        HWND parent = GetParent(control);
+        if (parent && doubleClick) SendMessage(parent, WM_NOTIFY, n.idFrom, LPARAM(&n));
         return;
     }
     const bool changed = c->cursel != index;

@@ -202,6 +202,8 @@ QWidget* Make(WinWidget* wg, Kind k) {
         QObject::connect(t, &QTreeWidget::currentItemChanged, t, [h, t](QTreeWidgetItem* it, QTreeWidgetItem*) {
             if (it) UserSelect(h, t->indexOfTopLevelItem(it), false);
         });
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
+                         [h, t](QTreeWidgetItem* it, int) { UserSelect(h, t->indexOfTopLevelItem(it), true); });
         c = t;
         break;
     }

@@ -64,6 +64,14 @@ std::string editor_save_dialog(const char* extension, const char* filter, const 
     }
 }
 
+std::string editor_open_dialog(const char* filter, const char* pattern) {
+    const std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
+    FileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr,
+                   frame_context() ? frame_context()->window : nullptr);
+    dlg.m_filter = f;
+    return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
+}
+
 bool copy_companion_symbol(const std::string& from, const std::string& to) {
     std::ifstream in(ResolvePath(from), std::ios::binary);
     if (!in) return false;

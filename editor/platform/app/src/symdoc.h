@@ -54,6 +54,8 @@ private:
 
 // The editor's save dialog for a design of the default extension: the chosen name, or empty.
 std::string editor_save_dialog(const char* extension, const char* filter, const char* pattern);
+// The editor's open dialog for a file that exists: the chosen name, or empty.
+std::string editor_open_dialog(const char* filter, const char* pattern);
 
 // Copies the companion symbol to its new name, with the symbol's name label renamed; false
 // when the old file cannot be read or the new one cannot be written.
