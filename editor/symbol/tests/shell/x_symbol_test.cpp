@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -146,7 +147,7 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
         ASSERT_TRUE(Choose(d, "&Draw", "&Rectangle"));
         ClickIn(d, v, 140, 80);
         ClickIn(d, v, 260, 160);
-        TypeCommand(d, v, "property A primitive:res+A R:50");
+        TypeCommand(d, v, "property A primitive:res+A type:ideal+A R:50");
         // Saved through the save dialog.
         d.key("ctrl+s");
         ASSERT_TRUE(d.wait_window("Save"));
@@ -164,11 +165,37 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
         d.on_ui([&] { GetWindowText(GetParent(v), title, sizeof title); });
         EXPECT_NE(std::string(title).find("myres"), std::string::npos) << title;
 
-        // Closed, then reopened beside a schematic and changed there: a third port.
+        // Placed in a schematic, which is saved and netlisted: the element has its two ports.
         d.on_ui([&] { SendMessage(GetParent(v), WM_CLOSE, 0, 0); });
         ASSERT_TRUE(d.wait_ui([&] { return FindView("SymbolView") == nullptr; }));
-        d.on_ui([&] { app->OpenDocumentFile(Work("top.sch").c_str()); });
-        ASSERT_TRUE(d.wait_ui([&] { return FindView("SchematicView") != nullptr; }));
+        d.on_ui([&] { app->OpenDocumentFile(Work("rfchain.sch").c_str()); });
+        HWND sch = nullptr;
+        ASSERT_TRUE(d.wait_ui([&] { return (sch = FindView("SchematicView")) != nullptr; }));
+        d.settle(300);
+        TypeCommand(d, sch, "set readproperties NO;:get myres");
+        ClickIn(d, sch, 200, 300);
+        const std::string placed = Work("placed.sch");
+        TypeCommand(d, sch, "write " + placed);
+        ASSERT_TRUE(d.wait_ui([&] { return ReadAll(placed).find("use myres ") != std::string::npos; }))
+            << ReadAll(placed);
+        const std::string netlist = Work("placed.sph");
+        const std::string run = "cd '" + Work("") + "' && '" + std::string(BRV_BINARY_DIR) +
+                                "/bin/sch2wz' -o placed.sph placed.sch > /dev/null 2>&1";
+        EXPECT_EQ(std::system(run.c_str()), 0) << ReadAll(Work("placed.log"));
+        const std::string sph = ReadAll(netlist);
+        // The placed element's line: its kind, a node for each of its two ports, its value.
+        std::string ours;
+        std::istringstream lines(sph);
+        for (std::string l; std::getline(lines, l);)
+            if (l.find(";myres#") != std::string::npos) ours = l;
+        const std::size_t kind = ours.find("res ");
+        ASSERT_NE(kind, std::string::npos) << sph;
+        int a = 0, b = 0;
+        EXPECT_EQ(std::sscanf(ours.c_str() + kind, "res %d %d", &a, &b), 2) << ours;
+        EXPECT_NE(a, b) << ours;
+        EXPECT_NE(ours.find("R=50"), std::string::npos) << ours;
+
+        // Reopened while the schematic is open and changed there: a third port.
         d.on_ui([&] { app->OpenDocumentFile(file.c_str()); });
         ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
         d.settle(300);
