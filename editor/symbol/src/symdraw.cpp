@@ -78,14 +78,17 @@ struct PortRun {
     SymbolItem* last = nullptr;
 } g_port;
 
-void port_shape(int x, int y, int colour) {
+// A port's shape of a function in one colour; nothing without a canvas.
+void port_glyph(int x, int y, int function, int colour) {
     Canvas* c = canvas();
     if (!c) return;
     const int saved = display_override();
     display_set_override(colour);
-    draw_port_shape(c, x, y, g_port.function < 0 ? 0 : g_port.function, 0, 1);
+    draw_port_shape(c, x, y, function, 0, 1);
     display_set_override(saved);
 }
+
+void port_shape(int x, int y, int colour) { port_glyph(x, y, g_port.function < 0 ? 0 : g_port.function, colour); }
 
 void parse_port_args(const char* args) {
     g_port.function = kUnset;
@@ -113,9 +116,10 @@ void parse_port_args(const char* args) {
 
 // The shape that follows the pointer while a port's place is clicked (exclusive-or drawn).
 void follow_shape() {
-    if (Canvas* c = canvas()) io_set_draw_mode(c, COL_HILITE, 1);
-    draw_port_shape(canvas(), g_port.cursor_x + 4, g_port.cursor_y + 4, g_port.function < 0 ? 0 : g_port.function, 0,
-                    0);
+    Canvas* c = canvas();
+    if (!c) return;
+    io_set_draw_mode(c, COL_HILITE, 1);
+    draw_port_shape(c, g_port.cursor_x + 4, g_port.cursor_y + 4, g_port.function < 0 ? 0 : g_port.function, 0, 0);
 }
 
 void end_follow() {
@@ -241,23 +245,18 @@ void port_command(int kind, const char* args) {
 // A port's function, erased and drawn again in the colour of a change.
 void set_port_function(SymbolItem* it, int function) {
     zozuv_undo_keep_item(it, &sym_items(), 0);
-    const int saved = display_override();
-    display_set_override(COL_BACKGROUND);
-    draw_port_shape(canvas(), it->pin->x, it->pin->y, it->pin->kind, 0, 1);
+    port_glyph(it->pin->x, it->pin->y, it->pin->kind, COL_BACKGROUND);
     it->pin->kind = function;
-    display_set_override(SCOL_PORT_CHANGE);
-    draw_port_shape(canvas(), it->pin->x, it->pin->y, it->pin->kind, 0, 1);
-    display_set_override(saved);
+    port_glyph(it->pin->x, it->pin->y, it->pin->kind, SCOL_PORT_CHANGE);
 }
 
 void rename_port(SymbolItem* it, const std::string& name) {
     TextRecord* t = it->pin->names;
     if (!t) return;
-    Canvas* c = canvas();
-    const int saved = display_override();
-    display_set_override(COL_BACKGROUND);
-    draw_text_item(c, t->text, t->x, t->y, t->size, t->orientation, t->justification, 0);
-    display_set_override(saved);
+    if (Canvas* c = canvas()) {
+        io_set_colour(c, COL_BACKGROUND);
+        draw_text_item(c, t->text, t->x, t->y, t->size, t->orientation, t->justification, 0);
+    }
     zozuv_undo_keep_item(it, &sym_items(), 0);
     zozuv_set_text(t, t->x, t->y, t->size, t->orientation, t->justification, name.c_str(), it, 1);
 }

@@ -95,6 +95,7 @@ void add_property(std::string text) {
         zozuv_unlink_prop(old, &sym_attributes());
     }
     if (PointNode* d = ed_design.digitised) {
+        display_point_mark(canvas(), d->x, d->y, 1, COL_BACKGROUND);
         p->x = d->x, p->y = d->y;
         ed_design.digitised = d->next;
         nu_free(d);

@@ -60,6 +60,8 @@ void relabel_item(SymbolItem* it, TextRecord* t, const std::string& answer) {
     const std::string text = is_port(it) ? first_word(answer) : answer;
     if (text.empty() || text == (t->text ? t->text : "")) return;
     draw_text_in(t, COL_BACKGROUND);
+    // The item is kept before anything of it changes, so that one undo restores all of it.
+    zozuv_undo_keep_item(it, &sym_items(), 0);
     zozuv_set_text(t, t->x, t->y, t->size, t->orientation, t->justification, text.c_str(), it, 1);
     if (t->size >= 0) draw_text_in(t, COL_SELECT);
     ed_design.modified = 1;

@@ -78,14 +78,12 @@ protected:
         fs::remove_all(root);
     }
 
-    // The text dialog of a question: the next answer of the list ("\x1b" refuses it).
+    // The text dialog of a question: the next answer of the list (one that begins with Escape
+    // refuses it); with none left the dialog is cancelled.
     int answer(const plat::ModalRequest& r) {
         if (r.kind == plat::ModalRequest::Dialog && r.templateName == "59") {
             asked.push_back(plat::GetDlgItemTextString(plat::CurrentModalDialog(), 60));
-            if (lines.empty() || lines.front() == "\x1b") {
-                if (!lines.empty()) lines.pop_front();
-                return int(plat::IDCANCEL);
-            }
+            if (lines.empty()) return int(plat::IDCANCEL);
             plat::SetDlgItemText(plat::CurrentModalDialog(), 61, lines.front().c_str());
             lines.pop_front();
             return int(plat::IDOK);

@@ -10,6 +10,7 @@
 
 #include "edio.h"
 #include "plat/savefile.h"
+#include "plat/profile.h"
 #include "plugnotify.h"
 
 using namespace plat;
@@ -245,4 +246,19 @@ TEST_F(SymbolEditor, ASymbolAndASchematicSideBySideKeepTheirOwnUndoAndSettings) 
     EXPECT_NE(LastLine().find("No such command"), std::string::npos) << LastLine();
     Command(sym, ":wire");
     EXPECT_NE(LastLine().find("No such command"), std::string::npos) << LastLine();
+}
+
+TEST_F(SymbolEditor, WithOutputToAFileAChangedSymbolIsSavedWithoutAsking) {
+    ASSERT_TRUE(Start());
+    // The shared tools' settings file in the home directory: output goes to a file.
+    WritePrivateProfileString("GlobalSettings", "OutputFile", "TRUE", (home + "/brvt85.ini").c_str());
+    HWND v = Open("amp.sym");
+    ASSERT_NE(v, nullptr);
+    Command(v, ":point 64 64;:point 96 96;:rectangle");
+    boxes->requests.clear();
+    SendMessage(GetParent(v), WM_CLOSE, 0, 0);
+    PumpMessages();
+    EXPECT_TRUE(boxes->requests.empty());
+    EXPECT_FALSE(IsWindow(v));
+    EXPECT_NE(ReadAll(Work("amp.sym")).find("\nr 0 64 64 96 96\n"), std::string::npos);
 }
