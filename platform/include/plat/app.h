@@ -13,4 +13,5 @@
 #include "plat/app/winapp.h"
 #include "plat/app/wnd.h"
 #include "plat/app/resource.h"
+#include "plat/app/richedit.h"
 #include "plat/app/toolbar.h"

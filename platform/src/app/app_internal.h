@@ -21,6 +21,10 @@ void RunModalLoop(HWND dlg, const bool& ended);
 // A rectangle filled with a colour (the layer's own controls paint with it).
 void FillColour(HDC dc, const RECT& r, COLORREF c);
 
+// Classes of common controls kept in files of their own, registered with the others.
+void RegisterProgressClass();
+void RegisterRichEditClass();
+
 // Idle update of a frame's bars and the active document's menu (used by the MDI code).
 void UpdateMenuPopup(FrameWnd* frame, HMENU popup, BOOL autoEnable);
 

@@ -649,6 +649,8 @@ void FillColour(HDC dc, const RECT& r, COLORREF c) {
 
 void RegisterCommonControls() {
     RegisterStandardControls();
+    app::RegisterProgressClass();
+    app::RegisterRichEditClass();
     const struct {
         const char* name;
         WNDPROC proc;

@@ -17,13 +17,28 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
 #include "plat/app/controls.h"
+#include "plat/app/richedit.h"
 #include "plat/gdi.h"
 
 namespace plat {
 
 namespace {
 
-enum Kind { KNone, KPush, KCheck, KRadio, KGroup, KLine, KText, KLabel, KList, KComboEdit, KComboList, KListView };
+enum Kind {
+    KNone,
+    KPush,
+    KCheck,
+    KRadio,
+    KGroup,
+    KLine,
+    KText,
+    KLabel,
+    KList,
+    KComboEdit,
+    KComboList,
+    KListView,
+    KRich
+};
 
 bool ClassIs(HWND w, const char* name) {
     return w->cls && QString::fromStdString(w->cls->name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -48,6 +63,7 @@ Kind WantKind(HWND w) {
     if (ClassIs(w, kListBoxClass)) return KList;
     if (ClassIs(w, kComboBoxClass)) return (st & 3) == CBS_DROPDOWNLIST ? KComboList : KComboEdit;
     if (ClassIs(w, kListViewClass)) return KListView;
+    if (ClassIs(w, kRichEditClass)) return KRich;
     return KNone;
 }
 
@@ -212,6 +228,7 @@ QWidget* Make(WinWidget* wg, Kind k) {
         c = cb;
         break;
     }
+    case KRich: c = MakeRichEdit(wg); break;
     default: return nullptr;
     }
     c->installEventFilter(new FocusFilter(h, c));
@@ -378,6 +395,7 @@ void Show(WinWidget* wg, Kind k) {
         }
         break;
     }
+    case KRich: ShowRichEdit(wg); break;
     default: break;
     }
 }
@@ -418,7 +436,7 @@ void SyncControl(WinWidget* wg) {
     }
     if (wg->control) {
         Show(wg, k);
-        ShowFont(wg);
+        if (k != KRich) ShowFont(wg);  // the rich edit shows its character format
     }
     SyncControlColours(wg);
 }
