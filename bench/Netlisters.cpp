@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     xxlog = log;
     int instances = 0;
     const double read = best_of(runs, [&] {
-        PSetPath(".");
+        if (PSetPath(".") != 0) return false;
         PnlHandle top = xxreadfile(nullptr, "top", nullptr, 0);
         if (!top) return false;
         PnlHandle* nets = nullptr;

@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
     double best = 1e30;
     int instances = 0;
     for (int i = 0; i < runs; ++i) {
-        PSetPath(".");
+        if (PSetPath(".") != 0) {
+            std::printf("the data path could not be set\n");
+            return 1;
+        }
         auto t0 = std::chrono::steady_clock::now();
         PnlHandle top = xxreadfile(nullptr, "top", nullptr, 0);
         auto t1 = std::chrono::steady_clock::now();

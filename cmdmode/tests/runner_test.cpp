@@ -133,7 +133,9 @@ TEST_F(CommandMode, ASettingsFileThatCannotBeWrittenIsSaid) {
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr, 0,
                              KEY_ALL_ACCESS, nullptr, &k, nullptr),
               ERROR_SUCCESS);
-    RegSetValueEx(k, "Home Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(home.c_str()), DWORD(home.size() + 1));
+    EXPECT_EQ(
+        RegSetValueEx(k, "Home Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(home.c_str()), DWORD(home.size() + 1)),
+        ERROR_SUCCESS);
     RegCloseKey(k);
     SetINICktFileName(nullptr);
     Write("c.ckt", "x");

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size && prog.size() < 16 && data[i] > ' ' && data[i] < 0x7f; ++i)
         prog += static_cast<char>(data[i]);
     if (prog.empty()) prog = "sch2wz";
-    PSetPath(".");
+    if (PSetPath(".") != 0) return 0;
     char* argv0 = const_cast<char*>(prog.c_str());
     char* words[] = {argv0, nullptr};
     int argc = 1;

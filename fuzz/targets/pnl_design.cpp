@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::WriteFile(parts[i], reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
         rest = cut == std::string::npos ? std::string() : rest.substr(cut + 4);
     }
-    PSetPath(".");
+    if (PSetPath(".") != 0) return 0;
     xxinit();
     xxprefix = stralloc("fuzz");
     PnlHandle top = xxreadfile(nullptr, "top", nullptr, flags);

@@ -12,7 +12,7 @@ void Walk(plat::HKEY key, int depth) {
         plat::DWORD n = sizeof name, type = 0, size = sizeof data;
         if (plat::RegEnumValue(key, i, name, &n, nullptr, &type, data, &size) != 0) break;
         plat::DWORD small = sizeof tiny;
-        plat::RegQueryValueEx(key, name, nullptr, &type, tiny, &small);
+        (void)plat::RegQueryValueEx(key, name, nullptr, &type, tiny, &small);  // a short buffer: any answer
     }
     if (depth >= 4) return;
     for (plat::DWORD i = 0; i < 32; ++i) {

@@ -17,11 +17,13 @@ inline void UseOwnUser(const std::filesystem::path& tmp) {
     setenv("BREVINOR_CONFIG_HOME", (tmp / "config").c_str(), 1);
     plat::SetRegistryFiles((tmp / "machine.reg").string(), (tmp / "config" / "user.reg").string());
     plat::HKEY key = nullptr;
-    plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr, 0,
-                         plat::KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    EXPECT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr,
+                                   0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              plat::ERROR_SUCCESS);
     const std::string h = home.string();
-    plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(h.c_str()),
-                        plat::DWORD(h.size() + 1));
+    EXPECT_EQ(plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(h.c_str()),
+                                  plat::DWORD(h.size() + 1)),
+              plat::ERROR_SUCCESS);
     plat::RegCloseKey(key);
 }
 

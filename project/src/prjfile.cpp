@@ -129,8 +129,8 @@ std::string ProjectKey(const std::string& projectFile, const char* section, cons
     return buf.data();
 }
 
-void WriteProjectKey(const std::string& projectFile, const char* section, const char* key, const char* value) {
-    plat::WritePrivateProfileString(section, key, value, projectFile.c_str());
+bool WriteProjectKey(const std::string& projectFile, const char* section, const char* key, const char* value) {
+    return plat::WritePrivateProfileString(section, key, value, projectFile.c_str());
 }
 
 std::vector<std::string> ReadSearchPaths(const std::string& projectFile) {
@@ -141,23 +141,30 @@ std::vector<std::string> ReadPdfList(const std::string& projectFile) {
     return NumberedKeys(projectFile, "PdfFiles", "PdfFiles%d");
 }
 
-void WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) {
+bool WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) {
+    bool ok = true;
     for (size_t i = 0; i < paths.size(); ++i)
-        WriteProjectKey(projectFile, kSearchPaths, ("SearchPath" + std::to_string(i)).c_str(), paths[i].c_str());
+        ok = WriteProjectKey(projectFile, kSearchPaths, ("SearchPath" + std::to_string(i)).c_str(), paths[i].c_str()) &&
+             ok;
+    return ok;
 }
 
-void UpdateProjectKeys(const std::string& f, const ProjectKeys& k, const std::vector<std::string>& searchPaths,
+bool UpdateProjectKeys(const std::string& f, const ProjectKeys& k, const std::vector<std::string>& searchPaths,
                        std::time_t now) {
-    WriteProjectKey(f, kProject, "ProjectID", k.name.c_str());
-    WriteProjectKey(f, kProject, "ProjectRelease", kProjectRelease);
-    WriteProjectKey(f, kProject, "ProjectVersion", std::to_string(kProjectVersion).c_str());
-    WriteProjectKey(f, kProject, "DateCreated", k.dateCreated.c_str());
-    WriteProjectKey(f, kProject, "LastUpdated", ProjectDateTime(now).c_str());
-    WriteProjectKey(f, kProject, "TopLevelSchematic", k.topLevel.c_str());
-    WriteProjectKey(f, kProject, "Simulator", std::to_string(k.simulator).c_str());
-    WriteProjectKey(f, kProject, "Location", k.location.c_str());
-    WriteProjectKey(f, kProject, "RelativePath", k.relativePath.c_str());
-    WriteSearchPaths(f, searchPaths);
+    const std::pair<const char*, std::string> keys[] = {
+        {"ProjectID", k.name},
+        {"ProjectRelease", kProjectRelease},
+        {"ProjectVersion", std::to_string(kProjectVersion)},
+        {"DateCreated", k.dateCreated},
+        {"LastUpdated", ProjectDateTime(now)},
+        {"TopLevelSchematic", k.topLevel},
+        {"Simulator", std::to_string(k.simulator)},
+        {"Location", k.location},
+        {"RelativePath", k.relativePath},
+    };
+    bool ok = true;
+    for (const auto& [key, value] : keys) ok = WriteProjectKey(f, kProject, key, value.c_str()) && ok;
+    return WriteSearchPaths(f, searchPaths) && ok;
 }
 
 std::string RelativePath(const std::string& schematicDir, const std::string& location) {

@@ -91,6 +91,15 @@ std::string Slashes(std::string_view path) {
     return p;
 }
 
+std::vector<std::string> SplitFields(std::string_view text, char separator) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t c; (c = text.find(separator, at)) != std::string::npos; at = c + 1)
+        out.emplace_back(text.substr(at, c - at));
+    out.emplace_back(text.substr(at));
+    return out;
+}
+
 std::vector<std::string> SplitPathParts(std::string_view path) {
     std::vector<std::string> parts;
     std::string cur;

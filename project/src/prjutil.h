@@ -29,6 +29,8 @@ std::string WithSeparator(std::string_view dir);
 std::string WithoutSeparator(std::string_view dir);
 // Every "\" becomes "/" (the form this system's paths are kept in).
 std::string Slashes(std::string_view path);
+// The fields of a text between the separator characters (one more than separators).
+std::vector<std::string> SplitFields(std::string_view text, char separator);
 // The parts between separators.
 std::vector<std::string> SplitPathParts(std::string_view path);
 

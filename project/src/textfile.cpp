@@ -11,43 +11,14 @@
 #include <vector>
 
 #include "plat/paths.h"
+#include "plat/savefile.h"
 
 namespace fs = std::filesystem;
 
 namespace prj {
 
 bool SaveTextFile(const std::string& given, const std::string& text) {
-    const std::string path = plat::ResolvePath(given);
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || IsReadOnlyFile(path))) return false;
-    std::string dir = plat::PathDirectory(path);
-    std::string temp = plat::PathJoin(dir.empty() ? "." : dir, "." + plat::PathFileName(path) + ".XXXXXX");
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back(0);
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            ok = false;
-    }
-    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    if (ok && !exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
-    return ok;
+    return plat::SaveFileContents(plat::ResolvePath(given), text);
 }
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
@@ -86,7 +57,7 @@ bool CopyFileOver(const std::string& from, const std::string& to) {
     const std::string src = plat::ResolvePath(from), dst = plat::ResolvePath(to);
     if (!fs::is_regular_file(src, ec)) return false;
     if (fs::equivalent(src, dst, ec)) return true;
-    return fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+    return plat::SaveFileCopy(src, dst) == 0;
 }
 
 bool MoveFileOver(const std::string& from, const std::string& to) {

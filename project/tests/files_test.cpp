@@ -3,6 +3,7 @@
 // the work files, the file kinds and the simulator descriptor.
 #include <gtest/gtest.h>
 
+#include "faults.h"
 #include "nltest.h"
 #include "plat/profile.h"
 #include "prjfile.h"
@@ -37,7 +38,7 @@ TEST_F(ProjectFiles, WholeFileHoldsEveryKeyAndReadsBack) {
                         "\nLastUpdated=\nTopLevelSchematic=/w/filt/lpf.sch\nSimulator=1\nLocation=/w/filt/\n"
                         "RelativePath=\n\n[Search Paths]\n\n\n[Setting]\n\n[Extra]\n\n");
     ASSERT_TRUE(SaveTextFile(P("lpf.ssp"), text));
-    WriteSearchPaths(P("lpf.ssp"), {"/w/lib", "/w/filt"});
+    ASSERT_TRUE(WriteSearchPaths(P("lpf.ssp"), {"/w/lib", "/w/filt"}));
     ProjectFileContents c;
     ASSERT_TRUE(ReadProjectFile(P("lpf.ssp"), &c));
     EXPECT_EQ(c.name, "lpf");
@@ -52,12 +53,21 @@ TEST_F(ProjectFiles, WholeFileHoldsEveryKeyAndReadsBack) {
     EXPECT_EQ(ProjectKey(P("lpf.ssp"), "Project", "LastUpdated"), "");
 }
 
+TEST_F(ProjectFiles, WholeFileLosesNothing) {
+    brvtest::FullFolder dev(256);
+    const std::string file = dev.file("lpf.ssp");
+    brvtest::WriteAll(file, "[Project]\nProjectID=earlier\n");
+    brvtest::ExpectFaultsLoseNothing(dev, file, [&] {
+        return WriteWholeProjectFile(file, WholeProjectFile{"lpf", "/w/filt/lpf.sch", "/w/filt/", 1, ""});
+    });
+}
+
 TEST_F(ProjectFiles, UpdateRewritesTheKeysAndLeavesTheRest) {
     Write("p.ssp",
           "[Project]\nProjectID=old\nOwner=someone\nFatalPath=/x\n[Search Paths]\nSearchPath0=a\n"
           "SearchPath1=b\nSearchPath2=c\n");
     ProjectKeys k{"p", "01/02/03 04:05:06", "/w/p.sch", "/w/", "../s/", 1};
-    UpdateProjectKeys(P("p.ssp"), k, {"x", "y"}, 1700000000);
+    ASSERT_TRUE(UpdateProjectKeys(P("p.ssp"), k, {"x", "y"}, 1700000000));
     const std::string f = P("p.ssp");
     for (const auto& [key, value] :
          std::vector<std::pair<const char*, std::string>>{{"ProjectID", "p"},

@@ -201,7 +201,8 @@ BOOL CBrevinor::InitInstance() {
         }
 
     const std::string work = GetProfileString("Brevinor", "WorkPath", "");
-    if (!work.empty()) SetCurrentDirectory(work.c_str());
+    // A work folder that is gone leaves the program in the folder it started in.
+    if (!work.empty()) (void)SetCurrentDirectory(work.c_str());
     m_strFileOpenPath = GetProfileString("Brevinor", "FileOpenPath", "");
     if (m_strFileOpenPath.empty()) m_strFileOpenPath = work;
     m_nFilterIndex = int(GetProfileInt("Brevinor", "FileFilter", 0));
@@ -236,9 +237,12 @@ void CBrevinor::OpenFirstDocuments(CommandLineInfo& info) {
             plat::SendMessage(main, WM_COMMAND, ID_HIDDEN_PROJECT, 0);
             m_pHiddenProject = nullptr;
         }
+        m_bHandlingCommandLine = true;
         OpenSession(1);
         ShellBoxLog told;
-        if (!ProcessShellCommand(info)) {
+        const bool opened = ProcessShellCommand(info);
+        m_bHandlingCommandLine = false;
+        if (!opened) {
             // The summary sends the user to the Error Log: the entry is there first.
             std::string entry = "Error occurred while opening: " + m_lpCmdLine;
             for (const std::string& t : told.Texts()) entry += "\n" + t;
@@ -291,7 +295,7 @@ void CBrevinor::CloseSplash() {
 }
 
 void CBrevinor::DismissSplash() {
-    if (!g_splashLib) return;
+    if (!g_splashLib || m_bHandlingCommandLine) return;
     m_dwSplashIdleStart = 0;
     CloseSplash();
     if (HWND main = GetMainHwnd()) InvalidateRect(main, nullptr, TRUE);

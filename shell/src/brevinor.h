@@ -59,6 +59,9 @@ public:
     int m_nFilterIndex = 0;
     std::string m_strFileOpenPath;
     bool m_bChildMaximized = false;
+    // Set while the command line is handled: the session it restores does not end the splash,
+    // so no Quick Start comes before the named file has opened.
+    bool m_bHandlingCommandLine = false;
     int m_nExitCode = 0;
 
 private:

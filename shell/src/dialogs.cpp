@@ -301,7 +301,7 @@ public:
             char cwd[4096] = {0};
             GetCurrentDirectory(sizeof cwd, cwd);
             if (BrowseForDirectory(dir)) SetDlgItemText(m_hWnd, IDC_HD_EDIT, dir.c_str());
-            SetCurrentDirectory(cwd);
+            (void)SetCurrentDirectory(cwd);  // back to the folder that was current a moment ago
             return TRUE;
         }
         return Dialog::OnCmdMsg(id, code, extra, info);

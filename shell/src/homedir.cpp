@@ -109,12 +109,16 @@ int SetupHomeDirectory(const std::string& programBase, std::string* profileOut) 
         if (chosen.empty()) return 0;
         home = chosen;
         plat::HKEY key = nullptr;
-        if (plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, kDirKey, 0, nullptr, 0, plat::KEY_WRITE, nullptr, &key,
-                                 nullptr) == plat::ERROR_SUCCESS) {
-            plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(home.c_str()),
-                                plat::DWORD(home.size() + 1));
+        bool kept = plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, kDirKey, 0, nullptr, 0, plat::KEY_WRITE, nullptr,
+                                         &key, nullptr) == plat::ERROR_SUCCESS;
+        if (kept) {
+            kept =
+                plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(home.c_str()),
+                                    plat::DWORD(home.size() + 1)) == plat::ERROR_SUCCESS;
             plat::RegCloseKey(key);
         }
+        // This run goes on with the folder; the next start asks again.
+        if (!kept) ShellBox("Failed to remember the home directory:\n" + home, 0);
     }
     home = plat::NormalizePath(home);
     if (!Exists(home)) {

@@ -171,8 +171,9 @@ void COutputView::Copy() {
     }
     if (!OpenClipboard(m_hWnd)) return;
     EmptyClipboard();
-    SetClipboardText(text.c_str());
+    const bool copied = SetClipboardText(text.c_str());
     CloseClipboard();
+    if (!copied) MessageBeep(0);
 }
 
 void COutputView::FontMetrics() {

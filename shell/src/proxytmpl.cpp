@@ -134,6 +134,17 @@ void CProxyDocTemplate::CloseAllDocuments(BOOL endSession) {
     if (m_pPlugin) m_pPlugin->CloseAllDocuments(endSession);
 }
 
+namespace {
+
+// A plug-in as the user knows it: the Template List names its Windows library file.
+std::string ModuleName(std::string library) {
+    if (library.size() > 4 && EqualNoCase(library.substr(library.size() - 4), ".dll"))
+        library.resize(library.size() - 4);
+    return library;
+}
+
+}  // namespace
+
 bool CProxyDocTemplate::Bind(bool* loadedNow) {
     std::string library = Field(7);
     if (library.empty()) {
@@ -146,7 +157,7 @@ bool CProxyDocTemplate::Bind(bool* loadedNow) {
     for (const std::string& req : SplitText(Field(8), ' ')) {
         if (req.empty()) continue;
         if (!SearchFile(req)) {
-            ShellBox("Required file: '" + req + "' not found.\n\n'" + library + "' will not be loaded",
+            ShellBox("Required file: '" + req + "' not found.\n\n'" + ModuleName(library) + "' will not be loaded",
                      MB_ICONEXCLAMATION);
             if (app) app->EndWaitCursor();
             return false;
@@ -158,10 +169,11 @@ bool CProxyDocTemplate::Bind(bool* loadedNow) {
     StatusText("Ready");
     if (!m_hLibrary) {
         char text[600];
+        const std::string name = ModuleName(library);
         if (ResolveModulePath(library.c_str()).empty())
-            std::snprintf(text, sizeof text, "The module %s cannot be found.", library.c_str());
+            std::snprintf(text, sizeof text, "The module %s cannot be found.", name.c_str());
         else
-            std::snprintf(text, sizeof text, "Unable to load %s; error code:%x.", library.c_str(), 193u);
+            std::snprintf(text, sizeof text, "Unable to load %s; error code:%x.", name.c_str(), 193u);
         ShellBox(text, MB_ICONEXCLAMATION);
         if (app) app->EndWaitCursor();
         return false;

@@ -124,12 +124,12 @@ TEST_F(ShellApp, BindingFailuresAreReportedAndLeaveTheProxyUnbound) {
     } cases[] = {
         {"T,T,T,T (*.tst),.tst,T,T,,,EOP", "Unable to load DLL;  Please check [Template Setting] in .ini file"},
         {"T,T,T,T (*.tst),.tst,T,T,TestPlug.DLL ,brvt85.ini nowhere.dat,EOP",
-         "Required file: 'nowhere.dat' not found.\n\n'TestPlug.DLL' will not be loaded"},
-        {"T,T,T,T (*.tst),.tst,T,T,Missing.DLL,,EOP", "The module Missing.DLL cannot be found."},
+         "Required file: 'nowhere.dat' not found.\n\n'TestPlug' will not be loaded"},
+        {"T,T,T,T (*.tst),.tst,T,T,Missing.DLL,,EOP", "The module Missing cannot be found."},
         {"T,T,T,T (*.tst),.tst,T,T,TestPlugNoExport.DLL,,EOP", nullptr},
         {"T,T,T,T (*.tst),.tst,T,T,TestPlugNull.DLL,,EOP", nullptr},
     };
-    SetCurrentDirectory(home.c_str());
+    EXPECT_TRUE(SetCurrentDirectory(home.c_str()));
     const std::string path = File("amp.sch");
     for (const Case& c : cases) {
         std::string text = c.entry;
@@ -323,7 +323,7 @@ TEST_F(ShellApp, StaleMarkerIsTakenOverAndALiveOneRefuses) {
     plat::ProcessInfo p;
     ASSERT_TRUE(plat::StartProcess({"/bin/true"}, &p));
     int code = 0;
-    plat::WaitForProcess(p, 5000, &code);
+    EXPECT_TRUE(plat::WaitForProcess(p, 5000, &code));
     Set("Brevinor", "ProcessID", std::to_string(p.pid));
     plat::CloseProcess(&p);
     ASSERT_TRUE(Start());
@@ -348,7 +348,7 @@ TEST_F(ShellApp, StaleMarkerIsTakenOverAndALiveOneRefuses) {
     EXPECT_EQ(BoxTexts().back(),
               "The process to start the Brevinor application already exists on your computer! Wait!");
     plat::TerminateProcess(twin, 0);
-    plat::WaitForProcess(twin, 5000, &code);
+    EXPECT_TRUE(plat::WaitForProcess(twin, 5000, &code));
     plat::CloseProcess(&twin);
 }
 

@@ -84,7 +84,7 @@ TEST(ProcessMarker, OnlyALiveInstanceRefuses) {
     ASSERT_TRUE(plat::StartProcess({"/bin/sleep", "5"}, &other));
     EXPECT_EQ(JudgeMarker(other.pid, self), MarkerVerdict::TakeOver);
     plat::TerminateProcess(other, 0);
-    plat::WaitForProcess(other, 5000, &code);
+    EXPECT_TRUE(plat::WaitForProcess(other, 5000, &code));
     plat::CloseProcess(&other);
 }
 
@@ -241,6 +241,17 @@ TEST_F(HomeDir, CancelAndBadDirectoriesEndStartUp) {
     EXPECT_EQ(SetupHomeDirectory("brevinor", nullptr), 0);
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_EQ(boxes.requests[0].text, home + "/brevinor.ini is a directory name.\nInitialization failed.");
+}
+
+TEST_F(HomeDir, AHomeThatCannotBeRememberedIsSaid) {
+    // The user's registry lies under a plain file, so the chosen folder cannot be kept there.
+    env.writeFile("home/plainfile", "x");
+    plat::SetRegistryFiles(plat::MachineRegistryFile(), env.path("home/plainfile/user.reg"));
+    std::string profile;
+    EXPECT_EQ(SetupHomeDirectory("brevinor", &profile), 1);  // this run goes on with the folder
+    EXPECT_EQ(profile, home + "/brevinor.ini");
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, "Failed to remember the home directory:\n" + home);
 }
 
 TEST_F(HomeDir, SessionProjectFile) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -204,16 +205,8 @@ TEST_F(ShellOnDisplay, FirstStartIsClickedThroughToTheMainWindow) {
             EXPECT_GT(d.stack_index(qs->id), d.stack_index(main->id));
             ASSERT_TRUE(d.click_dlg_item(Find(d, "Quick Start"), 25797));  // "&Close"
             ASSERT_TRUE(d.wait_no_window("Quick Start"));
-            // The fresh session wants the project manager, which this build has not: its box.
-            for (int i = 0; i < 75; ++i) {
-                bool box = false;
-                for (const xdrv::XWindow& w : d.clients()) box = box || (w.title == "Brevinor" && w.id != main->id);
-                if (box) {
-                    d.key("Return");
-                    break;
-                }
-                d.settle(40);
-            }
+            // The fresh session opens in the project manager: its project window is registered.
+            EXPECT_TRUE(d.wait_ui([] { return GetMainHwnd() && GetProp(GetMainHwnd(), "Project"); }));
             if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_first_start.png");
             Quit(d);
         },
@@ -456,4 +449,60 @@ TEST_F(ShellOnDisplay, TheOpenDialogStartsOnTheFilterLastUsed) {
             Quit(d);
         },
         [&] { RunProgram({}, &exitCode); }, 20000);
+}
+
+// A file named on the command line opens before anything else asks the user: the session's
+// failing project module is reported once, by the name the user knows, and no Quick Start comes
+// while the splash is up or after it goes.
+TEST_F(ShellOnDisplay, AFileOnTheCommandLineOpensWithoutQuickStart) {
+    Prepared();
+    fs::create_directories(env->path("lib"));
+    fs::create_symlink(BRV_SHELL_TEST_LIB_DIR "/TestPlug.so", env->path("lib/TestPlug.so"));
+    fs::create_symlink(BRV_BINARY_DIR "/lib/Splash.so", env->path("lib/Splash.so"));
+    SetLibraryFolder(env->path("lib"));
+    const std::string profile = env->path("home/brv/brevinor.ini");
+    WriteProfileText(profile, "Brevinor", "SkipSplash", "0");
+    WriteProfileText(profile, "Quick Start", "Initialize", "1");
+    WriteProfileText(profile, "Template List", "Template1",
+                     "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,Project.DLL,,EOP");
+    env->writeFile("work/amp.sch", "x");
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            std::vector<std::string> said;
+            // Until the file is open, every box is read and answered with Return; Quick Start is
+            // never among them.
+            bool opened = false;
+            for (int i = 0; i < 6 && !opened; ++i) {
+                std::string text;
+                ASSERT_TRUE(d.wait_ui(
+                    [&] {
+                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                            text = box->text().toStdString();
+                        opened = text.empty() && GetApp() && GetApp()->GetOpenDocumentCount() == 1;
+                        return opened || !text.empty() || d.find_window("Quick Start");
+                    },
+                    20000));
+                ASSERT_FALSE(d.find_window("Quick Start")) << "Quick Start came first";
+                if (text.empty()) break;
+                said.push_back(text);
+                d.wait_window("Brevinor");
+                d.key("Return");
+                d.wait_ui([] { return !QApplication::activeModalWidget(); });
+            }
+            ASSERT_TRUE(opened) << "the file did not open";
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], "The module Project cannot be found.");
+            // The splash goes at a click; with the file open no Quick Start follows.
+            ASSERT_TRUE(WaitMain(d));
+            auto main = Largest(d, "Brevinor");
+            d.click(main->x + 40, main->y + main->height / 2);
+            EXPECT_TRUE(d.wait_ui([] {
+                auto* app = dynamic_cast<CBrevinor*>(GetApp());
+                return app && !app->SplashShown() && !QApplication::activeModalWidget();
+            }));
+            EXPECT_FALSE(d.find_window("Quick Start"));
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_command_line.png");
+            Quit(d);
+        },
+        [&] { RunProgram({env->path("work/amp.sch")}, &exitCode); }, 30000);
 }

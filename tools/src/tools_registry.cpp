@@ -324,7 +324,8 @@ BRV_C_API int LaunchSimulator(const char* arguments) {
 BRV_C_API int CloseSimulator(void) {
     if (!g_slots[KTI_SLOT_MAIN].window || g_simulator.pid == 0) return 0;
     plat::TerminateProcess(g_simulator, 0);
-    plat::WaitForProcess(g_simulator, 5000, nullptr);
+    // A simulator that has not ended in time is let go: CloseProcess releases it either way.
+    (void)plat::WaitForProcess(g_simulator, 5000, nullptr);
     plat::CloseProcess(&g_simulator);
     return 1;
 }

@@ -82,10 +82,12 @@ protected:
     // Points the user's "Home Dir" at a folder and rebuilds the settings path.
     void SetHomeDir(const std::string& dir) {
         plat::HKEY k = nullptr;
-        plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr, 0,
-                             plat::KEY_ALL_ACCESS, nullptr, &k, nullptr);
-        plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(dir.c_str()),
-                            plat::DWORD(dir.size() + 1));
+        EXPECT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0,
+                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &k, nullptr),
+                  plat::ERROR_SUCCESS);
+        EXPECT_EQ(plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(dir.c_str()),
+                                      plat::DWORD(dir.size() + 1)),
+                  plat::ERROR_SUCCESS);
         plat::RegCloseKey(k);
         SetINICktFileName(nullptr);
     }

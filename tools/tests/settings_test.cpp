@@ -31,8 +31,9 @@ TEST_F(KtiSettings, KeyWithoutHomeDirReadsNeitherFolder) {
     WriteText(config + "/brvt85.ini", "[S]\nK=config\n");
     WriteText(home + "/brvt85.ini", "[S]\nK=home\n");
     plat::HKEY k = nullptr;
-    plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr, 0,
-                         plat::KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    EXPECT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr,
+                                   0, plat::KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              plat::ERROR_SUCCESS);
     plat::RegCloseKey(k);
     SetINICktFileName(nullptr);
     char buf[16];
@@ -46,10 +47,12 @@ TEST_F(KtiSettings, PathIsBuiltOnceUntilAskedAgain) {
     ::mkdir(b.c_str(), 0755);
     SetHomeDir(a);
     plat::HKEY k = nullptr;
-    plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, plat::KEY_ALL_ACCESS,
-                       &k);
-    plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(b.c_str()),
-                        plat::DWORD(b.size() + 1));
+    EXPECT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0,
+                                 plat::KEY_ALL_ACCESS, &k),
+              plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(b.c_str()),
+                                  plat::DWORD(b.size() + 1)),
+              plat::ERROR_SUCCESS);
     plat::RegCloseKey(k);
     ASSERT_TRUE(IniWriteInt("S", "K", 1));
     EXPECT_TRUE(plat::FileExists(a + "/brvt85.ini"));

@@ -1,9 +1,15 @@
 #include "cmedit.h"
 
 #include "cmload.h"
+#include "cmpending.h"
+#include "cmpick.h"
+#include "cmplace.h"
+#include "cmprop.h"
 #include "cmsmall.h"
 #include "cmview.h"
 #include "cmwire.h"
+#include "cmxform.h"
+#include "dragimg.h"
 #include "menufile.h"
 
 #include <cstdio>
@@ -18,15 +24,95 @@
 #include "variables.h"
 #include "wrsch.h"
 
-// Rows of commands whose handlers the core has, in the table's order; the rest join as their
-// modules arrive.
+// The schematic editor's command table, in its order; flag 1: may run while the editor is busy.
 const CommandTableEntry schematic_command_table[] = {
-    {":about", cm_about, 1},   {":echo", cm_echo, 1},     {":edit", cm_edit, 0},         {":empty", cm_empty, 0},
-    {":help", cm_help, 1},     {":mload", cm_mload, 1},   {":pan", cm_pan, 1},           {":path", cm_path, 1},
-    {":popup", cm_popup, 1},   {":prompt", cm_prompt, 1}, {":pwd", cm_pwd, 1},           {":quit", cm_quit, 0},
-    {":redraw", cm_redraw, 1}, {":rzoom", cm_rzoom, 1},   {":set", cm_set, 1},           {":source", cm_source, 0},
-    {":toggle", cm_toggle, 1}, {":undo", cm_undo, 0},     {":unselect", cm_unselect, 1}, {":write", cm_write, 0},
-    {":zoom", cm_zoom, 1},     {":bus", cm_bus, 0},       {":wire", cm_wire, 0},         {nullptr, nullptr, 0},
+    {":about", cm_about, 1},
+    {":areaselect", cm_areaselect, 1},
+    {":cd", cm_cd, 1},
+    {":clearpoints", cm_clearpoints, 1},
+    {":cload", cm_cload, 1},
+    {":color", cm_color, 1},
+    {":copy", cm_copy, 0},
+    {":copyclip", cm_copyclip, 1},
+    {":deletepoint", cm_deletepoint, 1},
+    {":delpathdir", cm_delpathdir, 1},
+    {":deactivate", cm_deactivate, 0},
+    {":activate", cm_activate, 0},
+    {":deactivatex", cm_deactivatex, 0},
+    {":echo", cm_echo, 1},
+    {":edit", cm_edit, 0},
+    {":empty", cm_empty, 0},
+    {":erase", cm_erase, 0},
+    {":cut", cm_cut, 0},
+    {":help", cm_help, 1},
+    {":import", cm_import, 0},
+    {":linestyle", cm_linestyle, 0},
+    {":mark", cm_mark, 1},
+    {":mload", cm_mload, 1},
+    {":modtext", cm_modtext, 0},
+    {":mousepoint", cm_mousepoint, 1},
+    {":move", cm_move, 0},
+    {":movetext", cm_movetext, 0},
+    {":note", cm_note, 0},
+    {":offset", cm_offset, 1},
+    {":option", cm_option, 1},
+    {":pan", cm_pan, 1},
+    {":path", cm_path, 1},
+    {":plot", cm_plot, 1},
+    {":point", cm_point, 1},
+    {":popup", cm_popup, 1},
+    {":prompt", cm_prompt, 1},
+    {":property", cm_property, 0},
+    {":pwd", cm_pwd, 1},
+    {":quit", cm_quit, 0},
+    {":read", cm_read, 0},
+    {":redraw", cm_redraw, 1},
+    {":redrawarea", cm_redrawarea, 1},
+    {":relabel", cm_relabel, 0},
+    {":remmenu", cm_remmenu, 1},
+    {":rotate", cm_rotate, 0},
+    {":rzoom", cm_rzoom, 1},
+    {":select", cm_select, 0},
+    {":set", cm_set, 1},
+    {":setupplotter", cm_setupplotter, 1},
+    {":sleep", cm_sleep, 1},
+    {":source", cm_source, 0},
+    {":text", cm_text, 0},
+    {":txtdlg", cm_txtdlg, 0},
+    {":txtsizedlg", cm_txtsizedlg, 0},
+    {":toggle", cm_toggle, 1},
+    {":toolbar", cm_toolbar, 1},
+    {":transferfocus", cm_transferfocus, 1},
+    {":undo", cm_undo, 0},
+    {":unselect", cm_unselect, 1},
+    {":view", cm_view, 1},
+    {":viewmark", cm_viewmark, 1},
+    {":write", cm_write, 0},
+    {":writepath", cm_writepath, 1},
+    {":writerc", cm_writerc, 1},
+    {":xmirror", cm_xmirror, 0},
+    {":ymirror", cm_ymirror, 0},
+    {":zoom", cm_zoom, 1},
+    {":analyse", cm_analyse, 0},
+    {":block", cm_block, 0},
+    {":bus", cm_bus, 0},
+    {":exec", cm_exec, 1},
+    {":findlabel", cm_findlabel, 1},
+    {":findsymbol", cm_findsymbol, 1},
+    {":findbyprop", cm_findbyprop, 1},
+    {":get", cm_get, 0},
+    {":getex", cm_getex, 0},
+    {":next", cm_next, 1},
+    {":node", cm_node, 1},
+    {":qcheck", cm_qcheck, 0},
+    {":return", cm_return, 0},
+    {":rewire", cm_rewire, 0},
+    {":smithtool", cm_smithtool, 0},
+    {":filtertool", cm_filtertool, 0},
+    {":subedit", cm_subedit, 0},
+    {":symbol", cm_symbol, 0},
+    {":wire", cm_wire, 0},
+    {nullptr, nullptr, 0},
 };
 
 namespace {
@@ -98,8 +184,6 @@ bool word_span(const char* text, int n, const char** start, std::size_t* len, co
 
 void run_set(const char* text) { cm_set(text); }
 }  // namespace
-
-bool is_command_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void set_command_table(const CommandTableEntry* table) { g_table = table ? table : schematic_command_table; }
 const CommandTableEntry* command_table() { return g_table; }
@@ -268,17 +352,14 @@ void commands_reset() {
     g_table = schematic_command_table;
 }
 
-char* command_quote(const char* text) {
-    if (std::strchr(text, '"')) return nullptr;
-    std::string out;
-    bool wrap = !*text;
-    for (const char* p = text; *p; ++p) {
-        if (is_command_space(*p)) wrap = true;
-        if (*p == ';' || *p == '$' || *p == '%') out += '@';
-        out += *p;
-    }
-    if (wrap) out = "\"" + out + "\"";
-    return string_nalloc(out.c_str(), out.size());
+void editing_commands_reset() {
+    view_state_reset();
+    pick_state_reset();
+    xform_state_reset();
+    place_state_reset();
+    prop_state_reset();
+    wire_state_reset();
+    drag_state_reset();
 }
 
 void help_set_window(int index, const void* window) {

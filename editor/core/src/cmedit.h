@@ -3,6 +3,7 @@
 // run_commands, each dispatched through a command table looked up by unique prefix.
 #include <cstddef>
 #include <cstdint>
+#include "cmquote.h"
 
 using CommandHandler = void (*)(const char* args);
 using Continuation = void (*)(const char* text);
@@ -36,6 +37,9 @@ Continuation current_continuation();
 void run_continuations();
 // Drops the pending line, the last line and every continuation (tests, editor end).
 void commands_reset();
+// Forgets the state of every command that interacts: selections, drags, placements, property
+// editing, wiring (tests, editor end).
+void editing_commands_reset();
 
 // The n-th word (from 0) of a text, into buf (cut to size - 1) or, when buf is null, a new
 // block; null when there is no such word. A double quote starts a word that runs to the next
@@ -43,12 +47,6 @@ void commands_reset();
 char* nth_word(const char* text, int n, char* buf, std::size_t size);
 // Position just after the first word of text (its end, for the rest of the arguments).
 const char* after_first_word(const char* text);
-bool is_command_space(char c);
-
-// A text made safe to stand as one word of a command line: ";", "$" and "%" escaped with
-// "@", and double quotes around it when it holds white space or is empty. Null (nothing to
-// free) when the text holds a double quote, which no command word can carry.
-[[nodiscard]] char* command_quote(const char* text);
 
 // Window help contexts: the layer registers a window at index 0 to 4.
 void help_set_window(int index, const void* window);

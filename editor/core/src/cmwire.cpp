@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cmedit.h"
+#include "cmview.h"
 #include "dbutil.h"
 #include "display.h"
 #include "edevent.h"
@@ -14,6 +16,7 @@
 #include "edstring.h"
 #include "nets.h"
 #include "plat/msgbox.h"
+#include "undodb.h"
 #include "variables.h"
 
 namespace {
@@ -183,6 +186,253 @@ void wire_aborted(int, PointNode*) {
 
 void bus_answered(const char* answer) { cm_bus(answer ? answer : ""); }
 
+// ---- :rewire ----
+
+struct Rewire {
+    int step = 0;  // 0 idle, 1 vertex chosen, 2 position chosen
+    std::vector<DesignObject*> walk;
+    std::size_t next = 0;
+    bool met = false;
+    DesignObject* wire = nullptr;
+    std::vector<std::pair<int, int>> pts;  // the route being edited
+    int vertex = 0;                        // its index in pts
+    int prev = -1, next_n = -1;            // tied neighbours
+    bool prev_x = false, next_x = false;   // a neighbour follows the vertex in x
+    int sq_x = 0, sq_y = 0;
+    bool square = false;
+    int cursor_x = 0, cursor_y = 0;
+    bool rubber = false;
+} g_rw;
+
+void rewire_walk();
+
+void rw_xor() {
+    if (Canvas* c = canvas_context()) io_set_draw_mode(c, COL_HILITE, 1);
+}
+void rw_normal() {
+    if (Canvas* c = canvas_context()) io_set_draw_mode(c, COL_BACKGROUND, 0);
+}
+
+void rw_square() {
+    Canvas* c = canvas_context();
+    if (!c || !g_rw.square) return;
+    rw_xor();
+    int ax, ay, bx, by;
+    io_app_to_view(c, g_rw.sq_x - 12, g_rw.sq_y + 12, &ax, &ay);
+    io_app_to_view(c, g_rw.sq_x + 12, g_rw.sq_y - 12, &bx, &by);
+    io_draw_rect(c, ax, ay, bx - ax + 1, by - ay + 1);
+}
+
+void rw_lines() {
+    Canvas* c = canvas_context();
+    if (!c || !g_rw.rubber) return;
+    rw_xor();
+    for (std::size_t i = 1; i < g_rw.pts.size(); ++i) {
+        int ax, ay, bx, by;
+        io_app_to_view(c, g_rw.pts[i - 1].first, g_rw.pts[i - 1].second, &ax, &ay);
+        io_app_to_view(c, g_rw.pts[i].first, g_rw.pts[i].second, &bx, &by);
+        io_draw_line(c, ax, ay, bx, by);
+    }
+}
+
+void rw_end_command() {
+    g_rw = Rewire{};
+    rw_normal();
+    prompt_select();
+}
+
+int nearest_vertex(int x, int y) {
+    int index = 1;
+    wire_nearest_vertex(g_rw.wire, x, y, &index);
+    return index - 1;
+}
+
+void rw_square_motion(int x, int y) {
+    rw_square();
+    int index = 1;
+    const PointNode* v = wire_nearest_vertex(g_rw.wire, x, y, &index);
+    if (!v) return;
+    g_rw.sq_x = v->x;
+    g_rw.sq_y = v->y;
+    g_rw.square = true;
+    rw_square();
+}
+void rw_square_repaint() { rw_square(); }
+
+void rw_take_vertex(int v);
+
+void rw_vertex_clicked(int x, int y) {
+    rw_square();
+    g_rw.square = false;
+    ev_clear_hooks(false);
+    menu_lock(0);
+    rw_take_vertex(nearest_vertex(x, y));
+}
+
+void rw_abort_vertex(int, int) {
+    rw_square();
+    g_rw.square = false;
+    menu_lock(0);
+    rw_end_command();
+}
+void rw_abort_vertex_text(const char*) { rw_abort_vertex(0, 0); }
+
+void rw_follow(int x, int y) {
+    auto& v = g_rw.pts[std::size_t(g_rw.vertex)];
+    v = {x, y};
+    if (g_rw.prev >= 0)
+        (g_rw.prev_x ? g_rw.pts[std::size_t(g_rw.prev)].first : g_rw.pts[std::size_t(g_rw.prev)].second) =
+            g_rw.prev_x ? x : y;
+    if (g_rw.next_n >= 0)
+        (g_rw.next_x ? g_rw.pts[std::size_t(g_rw.next_n)].first : g_rw.pts[std::size_t(g_rw.next_n)].second) =
+            g_rw.next_x ? x : y;
+}
+
+void rw_install(int x, int y);
+
+void rw_rubber_motion(int x, int y) {
+    rw_lines();
+    rw_follow(x, y);
+    rw_lines();
+}
+void rw_rubber_repaint() { rw_lines(); }
+
+void rw_position_clicked(int x, int y) {
+    rw_lines();
+    g_rw.rubber = false;
+    ev_clear_hooks(false);
+    menu_lock(0);
+    int sx, sy;
+    const int count = ed_design.ndigitised;
+    snap_to_object(x, y, &sx, &sy, ed_vars.snapgridsize, ed_vars.align, 0);
+    ed_design.ndigitised = count;
+    rw_install(sx, sy);
+}
+
+void rw_abort_position(int, int) {
+    rw_lines();
+    g_rw.rubber = false;
+    if (Canvas* c = canvas_context()) display_object(c, g_rw.wire, COL_SELECT);
+    menu_lock(0);
+    rw_end_command();
+}
+void rw_abort_position_text(const char*) { rw_abort_position(0, 0); }
+
+void rw_take_vertex(int v) {
+    DesignObject* w = g_rw.wire;
+    g_rw.pts.clear();
+    for (const PointNode* p = w->points; p; p = p->next) g_rw.pts.emplace_back(p->x, p->y);
+    g_rw.vertex = v;
+    g_rw.prev = v > 0 ? v - 1 : -1;
+    g_rw.next_n = v + 1 < int(g_rw.pts.size()) ? v + 1 : -1;
+    if (ed_vars.allanglewires != VAR_YES) {
+        // The ends stay where they are; neighbours that are the ends become corners.
+        if (g_rw.prev == 0) {
+            g_rw.pts.insert(g_rw.pts.begin(), g_rw.pts.front());
+            ++g_rw.vertex;
+            g_rw.prev = g_rw.vertex - 1;
+            if (g_rw.next_n >= 0) ++g_rw.next_n;
+        }
+        if (g_rw.next_n == int(g_rw.pts.size()) - 1) g_rw.pts.push_back(g_rw.pts.back());
+        const auto at = g_rw.pts[std::size_t(g_rw.vertex)];
+        if (g_rw.prev >= 0) g_rw.prev_x = g_rw.pts[std::size_t(g_rw.prev)].first == at.first;
+        if (g_rw.next_n >= 0) g_rw.next_x = g_rw.pts[std::size_t(g_rw.next_n)].first == at.first;
+        if (g_rw.prev >= 0 && g_rw.next_n >= 0 && g_rw.prev_x == g_rw.next_x) g_rw.prev_x = !g_rw.prev_x;
+    } else {
+        g_rw.prev = g_rw.next_n = -1;
+    }
+    g_rw.step = 1;
+    if (Canvas* c = canvas_context()) display_object(c, w, COL_BACKGROUND);
+    if (ed_design.ndigitised >= 2 && point_count(ed_design.digitised) >= 2) {
+        const PointNode* last = last_point(ed_design.digitised);
+        int sx, sy;
+        const int count = ed_design.ndigitised;
+        snap_to_object(last->x, last->y, &sx, &sy, ed_vars.snapgridsize, ed_vars.align, 0);
+        ed_design.ndigitised = count;
+        rw_install(sx, sy);
+        return;
+    }
+    show_prompt(PROMPT_POINT_POINT);
+    menu_lock(1);
+    g_rw.rubber = true;
+    rw_lines();
+    InteractionHooks& h = ev_hooks();
+    h.motion = rw_rubber_motion;
+    h.repaint = rw_rubber_repaint;
+    h.left = h.middle = rw_position_clicked;
+    h.right = rw_abort_position;
+    h.abort = rw_abort_position_text;
+}
+
+bool same_route(const PointNode* a, const PointNode* b) {
+    for (; a && b; a = a->next, b = b->next)
+        if (a->x != b->x || a->y != b->y) return false;
+    return !a && !b;
+}
+
+void rw_install(int x, int y) {
+    DesignObject* w = g_rw.wire;
+    rw_follow(x, y);
+    g_rw.step = 2;
+    const UndoEntry* before = undo_current_step();
+    PointNode* old = nullptr;
+    copy_point_list(w->points, &old);
+    undo_log_snapshot(w, &ed_design.objects);
+    PointNode* route = nullptr;
+    for (auto& p : g_rw.pts) point_append(p.first, p.second, &route);
+    wire_simplify_points(&route, w->start_obj, w->end_obj);
+    free_point_list(w->points);
+    w->points = route;
+    wire_replace_label(w);
+    wire_follow_attachments(w, 1, 0);
+    const bool ok = reconnect(w) == 1 && join_free_ends(w, w->start_obj, w->end_obj, 0) == 0;
+    Canvas* c = canvas_context();
+    if (ok) {
+        free_point_list(old);
+        if (c) display_object(c, w, COL_SELECT);
+        clear_points(0);
+        ed_design.modified = 1;
+    } else {
+        if (c) display_object(c, w, COL_BACKGROUND);
+        undo_roll_back(before);
+        if (!same_route(w->points, old)) {
+            free_point_list(w->points);
+            w->points = old;
+        } else {
+            free_point_list(old);
+        }
+        if (c) display_object(c, w, -1);
+        select_remove(w, &ed_design.selection);
+        clear_points(0);
+    }
+    g_rw.step = 0;
+    rewire_walk();
+}
+
+void rewire_walk() {
+    while (g_rw.next < g_rw.walk.size()) {
+        DesignObject* o = g_rw.walk[g_rw.next++];
+        if (o->type != OBJ_WIRE || !o->points) continue;
+        g_rw.met = true;
+        g_rw.wire = o;
+        if (const PointNode* d = ed_design.digitised) {
+            rw_take_vertex(nearest_vertex(d->x, d->y));
+            return;
+        }
+        show_prompt(PROMPT_POINT_POINT);
+        menu_lock(1);
+        InteractionHooks& h = ev_hooks();
+        h.motion = rw_square_motion;
+        h.repaint = rw_square_repaint;
+        h.left = h.middle = rw_vertex_clicked;
+        h.right = rw_abort_vertex;
+        h.abort = rw_abort_vertex_text;
+        return;
+    }
+    if (!g_rw.met) message_out("\nNo wire selected ");
+    rw_end_command();
+}
+
 }  // namespace
 
 void point_list_input(int first_flag, int alignment, const char* abort_text, PointListDone done, PointListDone abort) {
@@ -252,7 +502,18 @@ void cm_bus(const char* args) {
     g_bus.on = true;
 }
 
+void cm_rewire(const char*) {
+    if (!ed_design.selection) {
+        select_at_points(cm_rewire, "", "\n\aNo current set to use.  Command aborted.", nullptr);
+        return;
+    }
+    g_rw = Rewire{};
+    for (DesignObject* o = ed_design.selection; o; o = o->sel_next) g_rw.walk.push_back(o);
+    rewire_walk();
+}
+
 void wire_state_reset() {
+    g_rw = Rewire{};
     g_input = PointInput{};
     g_bus = BusMode{};
     g_requested.clear();

@@ -9,5 +9,7 @@ void point_list_input(int first_flag, int alignment, const char* abort_text, Poi
 
 void cm_wire(const char* args);
 void cm_bus(const char* args);
+// Moves one vertex of each wire of the current set.
+void cm_rewire(const char* args);
 
 void wire_state_reset();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cmedit.h"
 #include "edhooks.h"
@@ -471,4 +472,24 @@ void align_set_to_grid(DesignObject* set) {
     if (tx == x && ty == y) return;
     for (DesignObject* o = set; o; o = o->sel_next)
         db_transform_object(o, 0, 0, tx - x, ty - y, 0, 0, 0, &ed_design.objects);
+}
+
+char* instance_name_from_value(const char* value) {
+    std::string v = value ? value : "";
+    const std::size_t b = v.find_first_not_of(" \t");
+    v = b == std::string::npos ? std::string() : v.substr(b);
+    v = v.substr(0, v.find_first_of(" \t"));
+    if (v.find_first_of(".\"") != std::string::npos) {
+        message_outf("\nSymbol name must not contain \".\" or double quotes: %s\n", v.c_str());
+        return nullptr;
+    }
+    return string_dup(v.c_str());
+}
+
+void set_instance_label(DesignObject* obj, const char* name) {
+    if (TextRecord* t = obj->labels) {
+        db_set_text(t, t->x, t->y, t->size, t->orientation, t->justification, name, obj, 1);
+        return;
+    }
+    set_label_plain(obj, name);
 }

@@ -42,3 +42,10 @@ void copy_set(DesignObject* first, int ref_x, int ref_y, const PointNode* points
 // Reference point of the first instance of a list (following the selection links).
 int instance_reference_point(DesignObject* list, int* x, int* y);
 void align_set_to_grid(DesignObject* set);
+
+// The instance name a property value gives: cut at its first blank; null (after a message)
+// when the rest holds "." or a double quote, which an instance name in the file cannot carry.
+[[nodiscard]] char* instance_name_from_value(const char* value);
+// Sets the first label of an instance (made at its first box corner when it has none), with an
+// undo entry.
+void set_instance_label(DesignObject* obj, const char* name);

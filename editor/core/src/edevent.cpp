@@ -6,6 +6,9 @@
 
 #include "cmedit.h"
 #include "cmview.h"
+#include "cmprop.h"
+#include "cmxform.h"
+#include "dbutil.h"
 #include "display.h"
 #include "edhooks.h"
 #include "edmem.h"
@@ -13,6 +16,8 @@
 #include "edstring.h"
 #include "ipc.h"
 #include "menufile.h"
+#include "nets.h"
+#include "plat/msgbox.h"
 #include "undodb.h"
 #include "variables.h"
 #include "wrsch.h"
@@ -30,6 +35,7 @@ std::string g_prompt = PROMPT_IDLE;
 int g_lock_count = 0;
 int g_point_x = 0, g_point_y = 0;
 int g_event_x = 0, g_event_y = 0;
+int g_event_type = 0;
 
 struct Press {
     int x = 0, y = 0;
@@ -218,6 +224,36 @@ void menu_event(const CanvasEvent* e, bool release_when_none) {
     user_menu_opening(rec ? rec->opening : nullptr, release_when_none);
 }
 
+// After the Properties dialog of a double click: the names that follow a property.
+void name_from_current_property(DesignObject* o) {
+    std::string name, value;
+    if (o->type != OBJ_INSTANCE || !o->cell || !property_last_current(&name, &value)) return;
+    const char* sym = o->cell->name ? o->cell->name : "";
+    bool notify = false;
+    if (name == "label" && (std::strncmp(sym, "yqunhie", 7) == 0 || std::strcmp(sym, "mrunhier") == 0)) {
+        if (value.empty() || name_in_use(value.c_str(), o, nullptr)) {
+            char msg[600];
+            std::snprintf(msg, sizeof msg, "The port with the name \"%s\" already exists in the circuit.",
+                          value.c_str());
+            ed_message_box(msg, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+            return;
+        }
+        if (value.find_first_of(" \t") != std::string::npos)
+            ed_message_box("The port names can not have spaces.", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    } else if (string_cmpi(name.c_str(), "Name") == 0 &&
+               (std::strcmp(sym, "yqsconn") == 0 || std::strcmp(sym, "mrsconn") == 0)) {
+    } else if (string_cmpi(name.c_str(), "Inst_name") == 0 && !value.empty()) {
+        notify = true;
+    } else {
+        return;
+    }
+    char* n = instance_name_from_value(value.c_str());
+    if (!n) return;
+    if (*n) set_instance_label(o, n);
+    nu_free(n);
+    if (notify) io_project_notify_name("relable");
+}
+
 int left_down(const CanvasEvent* e, int x, int y) {
     if (g_hooks.left) {
         g_hooks.left(x, y);
@@ -257,6 +293,7 @@ int left_double(int x, int y) {
             run_if_known(":set propertymode");
         } else {
             run_if_known(":property");
+            name_from_current_property(o);
         }
     } else if (o->type == OBJ_NOTE || o->type == OBJ_TEXT) {
         run_if_known(":txtdlg");
@@ -275,12 +312,15 @@ int motion(const CanvasEvent* e, int x, int y) {
     if (ed_design.selection && g_press.down && held && !ipc_is_busy() && (x != g_press.x || y != g_press.y)) {
         g_press.already = false;
         g_press.down = false;
+        // The handlers without argument text: the set follows the cursor from the press.
+        set_drag_press(true, g_press.x, g_press.y);
         if (e->code & MOD_CONTROL) {
             ed_vars.cpyinst = 1;
-            run_if_known(":copy");
+            cm_copy(nullptr);
         } else {
-            run_if_known(":move");
+            cm_move(nullptr);
         }
+        set_drag_press(false, 0, 0);
     }
     return 0;
 }
@@ -412,6 +452,8 @@ void last_event_point(int* x, int* y) {
     *y = g_event_y;
 }
 
+int last_event_type() { return g_event_type; }
+
 int canvas_event_handler(Canvas* c, CanvasEvent* e) {
     if (e->type == EV_CHAR || e->type == EV_KEY_DOWN || e->type == EV_HELP) return frame_event_handler(c, e);
     int x = 0, y = 0;
@@ -420,6 +462,7 @@ int canvas_event_handler(Canvas* c, CanvasEvent* e) {
         g_event_x = x;
         g_event_y = y;
     }
+    g_event_type = e->type;
     int r = 0;
     switch (e->type) {
     case EV_MENU_POPUP:
@@ -555,4 +598,5 @@ void events_reset() {
     g_text = TextRequest{};
     g_poly = Polyline{};
     g_point_x = g_point_y = 0;
+    g_event_x = g_event_y = g_event_type = 0;
 }

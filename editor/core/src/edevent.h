@@ -49,7 +49,8 @@ const char* property_find(const char* name, PropertyRecord* list, PropertyRecord
 int canvas_event_handler(Canvas* canvas, CanvasEvent* event);
 int frame_event_handler(Canvas* canvas, CanvasEvent* event);
 
-// The mouse position of the last event, in application units.
+// The mouse position of the last event, in application units, and the kind of that event.
 void last_event_point(int* x, int* y);
+int last_event_type();
 
 void events_reset();

@@ -66,8 +66,9 @@ struct EdHooks {
     // The editor's boxes; answers with the editor's codes (OK 14, Cancel 11, Yes 16, No 13).
     // An empty slot answers Cancel for a question and OK otherwise.
     std::function<int(const char* text, unsigned type)> message_box;
-    // The save dialog: the chosen name, or empty when cancelled.
+    // The save and open dialogs: the chosen name, or empty when cancelled.
     std::function<std::string(const char* filter, const char* pattern)> save_dialog;
+    std::function<std::string(const char* filter, const char* pattern)> open_dialog;
     // The outside translator that upgrades an old schematic in place; 0 when it ran.
     std::function<int(const char* path)> run_translator;
     std::function<void(bool on)> lock_menu;  // lock or unlock the menu bar around a backup

@@ -388,6 +388,7 @@ void editor_cleanup() {
     user_vars_free();
     output_reset();
     commands_reset();
+    editing_commands_reset();
     command_keys_reset();
     db_free_design();
     for (PathList* l : {&path_rc_list, &path_k_list, &path_symbol_list}) path_list_clear(l);

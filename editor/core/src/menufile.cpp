@@ -72,6 +72,21 @@ bool one_word(const std::string& text, std::string* word, bool* several) {
     return true;
 }
 
+// Whether a menu leads to the target through the submenus read so far (itself included): such
+// a submenu would put a menu inside itself.
+bool leads_to(const UserMenu* from, const UserMenu* target) {
+    std::vector<const UserMenu*> seen, todo{from};
+    while (!todo.empty()) {
+        const UserMenu* m = todo.back();
+        todo.pop_back();
+        if (m == target) return true;
+        if (std::find(seen.begin(), seen.end(), m) != seen.end()) continue;
+        seen.push_back(m);
+        for (const UserMenu* s : m->subs) todo.push_back(s);
+    }
+    return false;
+}
+
 UserMenu* find_by_name(const std::string& name) {
     for (auto& m : g_menus)
         if (m->name == name) return m.get();
@@ -261,6 +276,10 @@ int menu_load(UserMenu* m) {
             s = g_menus.back().get();
             s->name = subname;
         }
+        if (leads_to(s, m)) {
+            r.syntax((", submenu " + quoted_keyword(subname.c_str()) + " leads back to this menu").c_str());
+            return fail();
+        }
         got.subs.push_back(s);
     }
     std::fclose(f);
@@ -379,6 +398,11 @@ void menu_update_uses(const char* variable) {
         }
         UserMenu* sub = menu_get(word.c_str());
         if (!(sub->flags & MENU_LOADED) || std::size_t(u.sub) >= m->subs.size()) continue;
+        if (leads_to(sub, m)) {
+            message_outf("\n\aError: '%s' evaluated to '%s', which leads back to menu '%s'", u.text.c_str(),
+                         value.c_str(), m->name.c_str());
+            continue;
+        }
         if (m->handle && (m->flags & MENU_BUILT)) {
             if (!sub->handle && !(sub->handle = io_menu_create(0))) {
                 message_outf("\n\aCould not create menu '%s' : reason unknown", sub->name.c_str());

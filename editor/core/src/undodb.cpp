@@ -317,6 +317,94 @@ void undo_set_steps(UndoEntry* current, UndoEntry* previous) {
 const UndoEntry* undo_current_step() { return g_current; }
 const UndoEntry* undo_previous_step() { return g_previous; }
 
+namespace {
+void finish(UndoEntry* e, bool keep, UndoKind kind) {
+    if (keep)
+        relog(e, kind);
+    else
+        release_entry(e);
+}
+
+// Takes one change back; with keep the reversal is logged into the current step.
+void reverse_entry(UndoEntry* e, BoxSum& sum, bool keep) {
+    auto* obj = static_cast<DesignObject*>(e->object);
+    switch (e->kind) {
+    case UNDO_CREATED:
+        sum.add(obj);
+        db_delete_object(obj, static_cast<DesignObject**>(e->list), 0);
+        release_entry(e);
+        break;
+    case UNDO_DELETED:
+        db_push(obj, static_cast<DesignObject**>(e->list));
+        select_add(obj, &ed_design.selection);
+        sum.add(obj);
+        e->saved = nullptr;
+        finish(e, keep, UNDO_CREATED);
+        break;
+    case UNDO_CHANGED:
+        sum.add(obj);
+        exchange_object(obj, static_cast<DesignObject*>(e->saved));
+        sum.add(obj);
+        if (e->selected) select_add(obj, &ed_design.selection);
+        finish(e, keep, UNDO_CHANGED);
+        break;
+    case UNDO_TEXT_ADDED:
+        sum.add(e->extra);
+        undo_unlink_text(static_cast<TextRecord*>(e->object), static_cast<TextRecord**>(e->list), e->extra);
+        release_entry(e);
+        break;
+    case UNDO_TEXT_REMOVED:
+        relink_at_head<TextRecord>(e);
+        sum.add(e->extra);
+        finish(e, keep, UNDO_TEXT_ADDED);
+        break;
+    case UNDO_TEXT_CHANGED:
+        sum.add(e->extra);
+        exchange_text(static_cast<TextRecord*>(e->object), static_cast<TextRecord*>(e->saved));
+        sum.add(e->extra);
+        if (e->extra) select_add(e->extra, &ed_design.selection);
+        finish(e, keep, UNDO_TEXT_CHANGED);
+        break;
+    case UNDO_START_CONNECTED:
+    case UNDO_END_CONNECTED:
+        sum.add(obj);
+        db_disconnect(e->extra, obj, e->kind == UNDO_START_CONNECTED ? 1 : 2);
+        release_entry(e);
+        break;
+    case UNDO_START_DISCONNECTED:
+    case UNDO_END_DISCONNECTED:
+        db_connect(obj, e->pin, e->extra, e->kind == UNDO_START_DISCONNECTED ? 1 : 2);
+        sum.add(obj);
+        release_entry(e);
+        break;
+    case UNDO_PROPERTY_ADDED:
+        sum.add(e->extra);
+        db_unlink_sub(static_cast<PropertyRecord*>(e->object), static_cast<PropertyRecord**>(e->list), e->extra);
+        release_entry(e);
+        break;
+    case UNDO_PROPERTY_REMOVED:
+        relink_at_head<PropertyRecord>(e);
+        sum.add(e->extra);
+        finish(e, keep, UNDO_PROPERTY_ADDED);
+        break;
+    case UNDO_PROPERTY_CHANGED:
+        exchange_property(static_cast<PropertyRecord*>(e->object), static_cast<PropertyRecord*>(e->saved));
+        sum.add(e->extra);
+        finish(e, keep, UNDO_PROPERTY_CHANGED);
+        break;
+    case UNDO_DEACTIVATED:
+    case UNDO_ACTIVATED:
+    case UNDO_DEACTIVATED_SHORTED:
+    case UNDO_ACTIVATED_SHORTED:
+        reverse_activation(obj, static_cast<UndoKind>(e->kind), static_cast<DesignObject**>(e->list));
+        sum.add(obj);
+        release_entry(e);
+        break;
+    default: release_entry(e); break;
+    }
+}
+}  // namespace
+
 void cm_undo(const char*) {
     if (!g_recording) {
         message_out("Undo has been turned off");
@@ -339,87 +427,29 @@ void cm_undo(const char*) {
         step = e->next;
         e->next = nullptr;
         changed = true;
-        auto* obj = static_cast<DesignObject*>(e->object);
-        switch (e->kind) {
-        case UNDO_CREATED:
-            sum.add(obj);
-            db_delete_object(obj, static_cast<DesignObject**>(e->list), 0);
-            release_entry(e);
-            break;
-        case UNDO_DELETED:
-            db_push(obj, static_cast<DesignObject**>(e->list));
-            select_add(obj, &ed_design.selection);
-            sum.add(obj);
-            e->saved = nullptr;
-            relog(e, UNDO_CREATED);
-            break;
-        case UNDO_CHANGED:
-            sum.add(obj);
-            exchange_object(obj, static_cast<DesignObject*>(e->saved));
-            sum.add(obj);
-            if (e->selected) select_add(obj, &ed_design.selection);
-            relog(e, UNDO_CHANGED);
-            break;
-        case UNDO_TEXT_ADDED:
-            sum.add(e->extra);
-            undo_unlink_text(static_cast<TextRecord*>(e->object), static_cast<TextRecord**>(e->list), e->extra);
-            release_entry(e);
-            break;
-        case UNDO_TEXT_REMOVED:
-            relink_at_head<TextRecord>(e);
-            sum.add(e->extra);
-            relog(e, UNDO_TEXT_ADDED);
-            break;
-        case UNDO_TEXT_CHANGED:
-            sum.add(e->extra);
-            exchange_text(static_cast<TextRecord*>(e->object), static_cast<TextRecord*>(e->saved));
-            sum.add(e->extra);
-            if (e->extra) select_add(e->extra, &ed_design.selection);
-            relog(e, UNDO_TEXT_CHANGED);
-            break;
-        case UNDO_START_CONNECTED:
-        case UNDO_END_CONNECTED:
-            sum.add(obj);
-            db_disconnect(e->extra, obj, e->kind == UNDO_START_CONNECTED ? 1 : 2);
-            release_entry(e);
-            break;
-        case UNDO_START_DISCONNECTED:
-        case UNDO_END_DISCONNECTED:
-            db_connect(obj, e->pin, e->extra, e->kind == UNDO_START_DISCONNECTED ? 1 : 2);
-            sum.add(obj);
-            release_entry(e);
-            break;
-        case UNDO_PROPERTY_ADDED:
-            sum.add(e->extra);
-            db_unlink_sub(static_cast<PropertyRecord*>(e->object), static_cast<PropertyRecord**>(e->list), e->extra);
-            release_entry(e);
-            break;
-        case UNDO_PROPERTY_REMOVED:
-            relink_at_head<PropertyRecord>(e);
-            sum.add(e->extra);
-            relog(e, UNDO_PROPERTY_ADDED);
-            break;
-        case UNDO_PROPERTY_CHANGED:
-            exchange_property(static_cast<PropertyRecord*>(e->object), static_cast<PropertyRecord*>(e->saved));
-            sum.add(e->extra);
-            relog(e, UNDO_PROPERTY_CHANGED);
-            break;
-        case UNDO_DEACTIVATED:
-        case UNDO_ACTIVATED:
-        case UNDO_DEACTIVATED_SHORTED:
-        case UNDO_ACTIVATED_SHORTED:
-            reverse_activation(obj, static_cast<UndoKind>(e->kind), static_cast<DesignObject**>(e->list));
-            sum.add(obj);
-            release_entry(e);
-            break;
-        default: release_entry(e); break;
-        }
+        reverse_entry(e, sum, true);
     }
     // Undoing changes the design like any edit: it must be saved again.
     if (changed) ed_design.modified = 1;
     if (sum.have && ed_hooks().redraw_area)
         ed_hooks().redraw_area(sum.box.x1 - 19, sum.box.y1 - 19, sum.box.x2 + 19, sum.box.y2 + 19);
     if (sum.have && ed_hooks().redraw_view) ed_hooks().redraw_view();
+}
+
+void undo_roll_back(const UndoEntry* stop) {
+    bool found = stop == nullptr;
+    for (const UndoEntry* e = g_current; e && !found; e = e->next) found = e == stop;
+    if (!found) return;
+    const bool recording = g_recording;
+    g_recording = false;
+    BoxSum sum;
+    while (g_current && g_current != stop) {
+        UndoEntry* e = g_current;
+        g_current = e->next;
+        e->next = nullptr;
+        reverse_entry(e, sum, false);
+    }
+    g_recording = recording;
 }
 
 namespace {

@@ -80,6 +80,9 @@ const UndoEntry* undo_current_step();
 const UndoEntry* undo_previous_step();
 
 void cm_undo(const char* args);
+// Takes back, newest first, the current step's entries recorded after stop (null: all of
+// them), logging nothing: an edit that failed leaves no trace.
+void undo_roll_back(const UndoEntry* stop);
 void cm_pan(const char* args);
 int command_key(const char* typed);
 int pan_key(int key, int digits_only);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ TEST_F(Commands, LookupByUniquePrefix) {
     int status = -1;
     EXPECT_STREQ(lookup_command(":set", schematic_command_table, &status)->name, ":set");
     EXPECT_EQ(lookup_command(":und", schematic_command_table, &status)->handler, cm_undo);
-    EXPECT_EQ(lookup_command(":wri", schematic_command_table, &status)->flag, 0);
+    EXPECT_EQ(lookup_command(":write", schematic_command_table, &status)->flag, 0);
 }
 
 TEST_F(Commands, BusyGating) {
@@ -252,4 +253,84 @@ TEST(Help, KindsAndTopics) {
     EXPECT_EQ(help_window_context(&w2), -1);
     help_set_window(3, nullptr);
     ed_hooks_reset();
+}
+
+// The editor's table: every command word, in the table's order, with its busy flag.
+TEST(CommandTable, HoldsEveryCommandInOrderWithItsBusyFlag) {
+    const char* const kRows[] = {
+        ":about 1",      ":areaselect 1",    ":cd 1",          ":clearpoints 1",  ":cload 1",
+        ":color 1",      ":copy 0",          ":copyclip 1",    ":deletepoint 1",  ":delpathdir 1",
+        ":deactivate 0", ":activate 0",      ":deactivatex 0", ":echo 1",         ":edit 0",
+        ":empty 0",      ":erase 0",         ":cut 0",         ":help 1",         ":import 0",
+        ":linestyle 0",  ":mark 1",          ":mload 1",       ":modtext 0",      ":mousepoint 1",
+        ":move 0",       ":movetext 0",      ":note 0",        ":offset 1",       ":option 1",
+        ":pan 1",        ":path 1",          ":plot 1",        ":point 1",        ":popup 1",
+        ":prompt 1",     ":property 0",      ":pwd 1",         ":quit 0",         ":read 0",
+        ":redraw 1",     ":redrawarea 1",    ":relabel 0",     ":remmenu 1",      ":rotate 0",
+        ":rzoom 1",      ":select 0",        ":set 1",         ":setupplotter 1", ":sleep 1",
+        ":source 0",     ":text 0",          ":txtdlg 0",      ":txtsizedlg 0",   ":toggle 1",
+        ":toolbar 1",    ":transferfocus 1", ":undo 0",        ":unselect 1",     ":view 1",
+        ":viewmark 1",   ":write 0",         ":writepath 1",   ":writerc 1",      ":xmirror 0",
+        ":ymirror 0",    ":zoom 1",          ":analyse 0",     ":block 0",        ":bus 0",
+        ":exec 1",       ":findlabel 1",     ":findsymbol 1",  ":findbyprop 1",   ":get 0",
+        ":getex 0",      ":next 1",          ":node 1",        ":qcheck 0",       ":return 0",
+        ":rewire 0",     ":smithtool 0",     ":filtertool 0",  ":subedit 0",      ":symbol 0",
+        ":wire 0"};
+    int n = 0, busy = 0;
+    for (const CommandTableEntry* row = schematic_command_table; row->name; ++row, ++n) {
+        ASSERT_LT(n, 86);
+        EXPECT_EQ(std::string(row->name) + " " + std::to_string(row->flag), kRows[n]);
+        EXPECT_NE(row->handler, nullptr) << row->name;
+        busy += row->flag;
+    }
+    EXPECT_EQ(n, 86);
+    EXPECT_EQ(busy, 45);
+}
+
+// Every prefix of every command word resolves as the whole table says: the command whose name
+// it is, else the one command it begins, else it is ambiguous.
+TEST(CommandTable, EveryPrefixResolvesAgainstAllRows) {
+    std::vector<std::string> names;
+    for (const CommandTableEntry* row = schematic_command_table; row->name; ++row) names.push_back(row->name);
+    for (const std::string& name : names) {
+        for (std::size_t len = 1; len <= name.size(); ++len) {
+            const std::string word = name.substr(0, len);
+            std::vector<std::string> begun;
+            for (const std::string& n : names)
+                if (n.compare(0, len, word) == 0) begun.push_back(n);
+            const bool exact = std::find(names.begin(), names.end(), word) != names.end();
+            int status = -1;
+            const CommandTableEntry* row = lookup_command(word.c_str(), schematic_command_table, &status);
+            SCOPED_TRACE(word);
+            if (exact || begun.size() == 1) {
+                ASSERT_NE(row, nullptr);
+                EXPECT_EQ(row->name, exact ? word : begun[0]);
+            } else {
+                EXPECT_EQ(status, LOOKUP_AMBIGUOUS);
+                EXPECT_EQ(row, nullptr);
+            }
+        }
+    }
+    // What the words users type most find.
+    const struct {
+        const char* word;
+        const char* found;
+    } cases[] = {{":r", nullptr},     {":re", nullptr},       {":q", nullptr},
+                 {":redr", nullptr},  {":redraw", ":redraw"}, {":set", ":set"},
+                 {":z", ":zoom"},     {":wri", nullptr},      {":co", nullptr},
+                 {":cop", nullptr},   {":copy", ":copy"},     {":getex", ":getex"},
+                 {":ge", nullptr},    {":deac", nullptr},     {":deactivate", ":deactivate"},
+                 {":rew", ":rewire"}, {":sy", ":symbol"},     {":mo", nullptr},
+                 {":mov", nullptr},   {":u", nullptr},        {":uns", ":unselect"},
+                 {":pro", nullptr},   {":prop", ":property"}};
+    for (auto& c : cases) {
+        int status = -1;
+        const CommandTableEntry* row = lookup_command(c.word, schematic_command_table, &status);
+        if (c.found) {
+            ASSERT_NE(row, nullptr) << c.word;
+            EXPECT_STREQ(row->name, c.found);
+        } else {
+            EXPECT_EQ(status, LOOKUP_AMBIGUOUS) << c.word;
+        }
+    }
 }

@@ -39,7 +39,8 @@ protected:
         plat::SetRegistryFiles((root / "machine.reg").string(), (root / "cfg" / "user.reg").string());
         old_cwd = fs::current_path();
         fs::current_path(root / "work");
-        plat::WritePrivateProfileString("Brevinor", "~", (root / "home").c_str(), path_settings_file());
+        if (!plat::WritePrivateProfileString("Brevinor", "~", (root / "home").c_str(), path_settings_file()))
+            ADD_FAILURE() << "the settings file cannot be written";
         ed_hooks_reset();
         builtins_init();
         ed_design = DesignState{};

@@ -69,3 +69,24 @@ TEST_F(MenuFiles, EveryMenuFileOfTheHomeSetReadsWithoutAMessage) {
     }
     EXPECT_GT(files, 0);
 }
+
+// A menu that names itself, or a submenu leading back to it, is refused with a message: a
+// menu never holds itself, however the files are read.
+TEST_F(MenuFiles, AMenuThatLeadsBackToItselfIsRefused) {
+    put(root / "work" / "self.mnu", "[pmenu]\n[text use]\ntext Zoom\nstring :zoom\ntext Me\nstring :popup self\n");
+    UserMenu* m = menu_get("self");
+    EXPECT_FALSE(m->flags & MENU_LOADED);
+    EXPECT_TRUE(m->labels.empty());
+    EXPECT_NE(out.find(", line: 6, submenu `self' leads back to this menu"), std::string::npos) << out;
+    EXPECT_EQ(menu_display(m, 0, 0), 0);
+    // Through another menu: the second file read closes the ring and is refused.
+    out.clear();
+    put(root / "work" / "ring_a.mnu", "[pmenu]\n[text use]\ntext B\nstring :popup ring_b\n");
+    put(root / "work" / "ring_b.mnu", "[pmenu]\n[text use]\ntext A\nstring :popup ring_a\n");
+    UserMenu* a = menu_get("ring_a");
+    ASSERT_TRUE(a->flags & MENU_LOADED);
+    ASSERT_EQ(a->subs.size(), 1u);
+    EXPECT_FALSE(menu_load(a->subs[0]));
+    EXPECT_NE(out.find("submenu `ring_a' leads back to this menu"), std::string::npos) << out;
+    EXPECT_TRUE(a->subs[0]->labels.empty());
+}

@@ -246,6 +246,14 @@ std::string SaveDialog(const char* filter, const char* pattern) {
     }
 }
 
+std::string OpenDialog(const char* filter, const char* pattern) {
+    std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
+    FileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr,
+                   frame_context() ? frame_context()->window : nullptr);
+    dlg.m_filter = f;
+    return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
+}
+
 // The module of this library, as the layer knows it: asked once the loader that loaded us has
 // registered it, so the handle stays live while we are loaded.
 HINSTANCE OwnModule() {
@@ -282,6 +290,7 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     io_set_status_hook(SetStatusFromCore);
     set_output_sink(OutputLine);
     ed_hooks().save_dialog = SaveDialog;
+    ed_hooks().open_dialog = OpenDialog;
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");
     else

@@ -4,6 +4,7 @@
 #include "shell_fixture.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <fstream>
@@ -65,6 +66,23 @@ protected:
             return HMENU{};
         });
         return sub && ClickMenuItem(d, bar, menu) && ClickMenuItem(d, sub, item);
+    }
+    // A file dialog is up and has the keyboard.
+    static bool FileDialogHasTheKeys(xdrv::Driver& d) {
+        return d.wait_ui([] {
+            auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return fd && fd->isActiveWindow();
+        });
+    }
+    // The text of the message box that comes, once it has the keyboard; empty when none came.
+    static std::string BoxText(xdrv::Driver& d) {
+        std::string text;
+        d.wait_ui([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box) text = box->text().toStdString();
+            return box && box->isActiveWindow();
+        });
+        return text;
     }
     // A point of the view's client area on the screen.
     POINT OnScreenAt(xdrv::Driver& d, HWND view, int x, int y) {
@@ -302,6 +320,7 @@ TEST_F(SchemarOnScreen, CancelInTheSaveDialogStopsTheExit) {
         fs::rename(Work("gone"), Work("moved"));
         ASSERT_TRUE(ClickMenuPath(d, "&File", "E&xit"));
         ASSERT_TRUE(d.wait_window("Save As"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
         d.key("Escape");
         EXPECT_TRUE(d.wait_no_window("Save As"));
         // The exit stopped: the desktop is shown with the schematic still open and changed.
@@ -324,21 +343,41 @@ TEST_F(SchemarOnScreen, SaveAsRefusesANameThatCannotBeOpened) {
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(ClickMenuPath(d, "&File", "Save &As"));
         ASSERT_TRUE(d.wait_window("Save As"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
         d.type(bad);
         d.key("Return");
-        std::string said;
-        EXPECT_TRUE(d.wait_ui([&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box) said = box->text().toStdString();
-            return box != nullptr;
-        })) << "no word about the name";
+        const std::string said = BoxText(d);
+        EXPECT_NE(said, "") << "no word about the name";
         EXPECT_NE(said.find("is not valid filename"), std::string::npos) << said;
         d.key("Return");
-        // The dialog comes again; cancelled, nothing was written.
-        EXPECT_TRUE(d.wait_window("Save As"));
+        // The dialog comes again, and has the keys; cancelled, nothing was written.
+        EXPECT_TRUE(FileDialogHasTheKeys(d));
         d.key("Escape");
-        EXPECT_TRUE(d.wait_no_window("Save As"));
+        EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
         EXPECT_FALSE(fs::exists(bad));
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_save_as_name.png");
+    });
+}
+
+// Printing into a folder that takes no file tells which file and why, and leaves nothing.
+TEST_F(SchemarOnScreen, PrintingWhereNoFileCanBeMadeSaysSo) {
+    if (!fs::is_directory("/sys")) GTEST_SKIP() << "no folder that refuses every file here";
+    const std::string target = "/sys/brv_print.pdf";
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "&Print"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
+        d.type(target);
+        d.key("Return");
+        const std::string said = BoxText(d);
+        EXPECT_NE(said, "") << "nothing said";
+        EXPECT_NE(said.find(target), std::string::npos) << said;
+        EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+        d.key("Return");
+        EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
+        EXPECT_FALSE(fs::exists(target));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_print_refused.png");
     });
 }

@@ -258,7 +258,7 @@ inline int blk_max_block() { return blk_point_max_block > 0 ? blk_point_max_bloc
         e->state |= ST_WAITING;
         return 0;
     }
-    [[nodiscard]] return blk_input_short(e, w, n);
+    return blk_input_short(e, w, n);
 }
 
 [[nodiscard]] int blk_output_room(ElementRecord* e, int o, int64_t n);
@@ -268,7 +268,7 @@ inline int blk_max_block() { return blk_point_max_block > 0 ? blk_point_max_bloc
         const int max = blk_max_block();
         if (w->count < max) return static_cast<int>(n < max - w->count ? n : max - w->count);
     }
-    [[nodiscard]] return blk_output_room(e, o, n);
+    return blk_output_room(e, o, n);
 }
 
 [[nodiscard]] int blk_sync_values(ElementRecord* e, bool carrier);

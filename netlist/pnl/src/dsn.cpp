@@ -637,7 +637,7 @@ PnlNet* xxrddsn2(const char* fname) {
     PnlProperty* f = xxalprop(PR_LIB, "file", fname);
     if (f) xxlinkprop(net, f, 2);
     d2.net = net;
-    if (xxDsnDebug) xxwritedsn("stdout");
+    if (xxDsnDebug) (void)xxwritedsn("stdout");  // a debugging dump
     return net;
 }
 

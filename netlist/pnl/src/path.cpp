@@ -161,7 +161,8 @@ void addWords(const char* text, char** expanded, char** given) {
 
 bool makeDefault(SearchPathList& l, const char* def) {
     if (l.expanded) return true;
-    SetPath(def, &l.expanded, &l.given);
+    // The default list's words always expand; only memory can fail, and the list's absence says so.
+    (void)SetPath(def, &l.expanded, &l.given);
     return l.expanded != nullptr;
 }
 

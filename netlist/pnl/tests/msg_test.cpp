@@ -127,7 +127,7 @@ TEST_F(pnl_Arena, ChunkBoundaries) {
     EXPECT_EQ(xxalbuf->prev, first);
     EXPECT_GE(static_cast<char*>(p), reinterpret_cast<char*>(xxalbuf + 1));
     // a request of 65516 that opens a chunk is served
-    xxalmem(&xxalbuf, 100);
+    EXPECT_NE(xxalmem(&xxalbuf, 100), nullptr);
     MemChunk* before = xxalbuf;
     EXPECT_NE(xxalmem(&xxalbuf, 65516), nullptr);
     EXPECT_NE(xxalbuf, before);
@@ -137,14 +137,14 @@ TEST_F(pnl_Arena, ChunkBoundaries) {
     EXPECT_NE(xxalmem(&xxalbuf, 65517), nullptr);
     EXPECT_NE(Log().find("fatal error: Object is too large to fit in membuf"), std::string::npos);
     // records start pointer-aligned
-    xxalstr(&xxalbuf, "odd");
+    EXPECT_NE(xxalstr(&xxalbuf, "odd"), nullptr);
     void* r = xxcalmem(&xxalbuf, 24);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(r) % alignof(void*), 0u);
 }
 
 TEST_F(pnl_Arena, FreeAllThenInitAgain) {
     xxinit();
-    xxnewnetdef("one", nullptr);
+    ASSERT_NE(xxnewnetdef("one", nullptr), nullptr);
     EXPECT_NE(xxfindnet("one", 0), nullptr);
     xxfreeall();
     EXPECT_EQ(xxfindnet("one", 0), nullptr);

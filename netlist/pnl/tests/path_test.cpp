@@ -29,7 +29,7 @@ TEST_F(pnl_Paths, TildeWordsAndDefaults) {
     // the default data path, expanded through the home profile
     EXPECT_EQ(std::string(GetDataPath()), ".+" + h + "+p3dir\\library\\default");
     EXPECT_EQ(given(), ".+~+~p3\\library\\default");
-    PSetPath("~kit\\x+~/y+c:~p3");
+    EXPECT_EQ(PSetPath("~kit\\x+~/y+c:~p3"), 0);
     EXPECT_EQ(given(), "~kit\\x+~/y+c:~p3");
     EXPECT_EQ(std::string(GetDataPath()), "kitdir\\lib\\x+" + h + "/y+c:p3dir");
     char* x = exptilde("~.\\a");
@@ -61,7 +61,7 @@ TEST_F(pnl_Paths, PathOpenAlongTheList) {
     InFixtures();
     fs::create_directories("sub");
     std::ofstream("sub/a.sch") << "[schematic2]\n";
-    PSetPath("nothere+.+lib");
+    ASSERT_EQ(PSetPath("nothere+.+lib"), 0);
     char* full = nullptr;
     FILE* f = PathOpenData("res", "r", ".sym", &full, 0);
     ASSERT_NE(f, nullptr);
@@ -101,7 +101,7 @@ TEST_F(pnl_Paths, PathOpenAlongTheList) {
 
 TEST_F(pnl_Paths, PathOpenDebugLines) {
     InFixtures();
-    PSetPath("nothere+.");
+    ASSERT_EQ(PSetPath("nothere+."), 0);
     xxPathDebug = 1;
     char* full = nullptr;
     FILE* f = PathOpenData("res", "r", ".sym", &full, 0);

@@ -52,7 +52,7 @@ protected:
         // The home profile, named after this program, with "~" pointing at the home folder.
         std::string ini = (home / (plat::PathFileName(plat::ProgramPath()) + ".ini")).string();
         fs::copy_file(Fixtures() + "/home.ini", ini, fs::copy_options::overwrite_existing);
-        plat::WritePrivateProfileString("BREVINOR", "~", h.c_str(), ini.c_str());
+        EXPECT_TRUE(plat::WritePrivateProfileString("BREVINOR", "~", h.c_str(), ini.c_str()));
         log = tmpfile();
         xxlog = log;
         g_exitCode = 0;
@@ -95,6 +95,6 @@ protected:
     void InFixtures() {
         fs::copy(Fixtures(), tmp / "fx", fs::copy_options::recursive);
         fs::current_path(tmp / "fx");
-        PSetPath(".");
+        ASSERT_EQ(PSetPath("."), 0);
     }
 };

@@ -519,7 +519,7 @@ TEST_F(pnl_Read, BackupRules) {
     }
     // a home whose parent does not exist
     std::string ini = (home / (plat::PathFileName(plat::ProgramPath()) + ".ini")).string();
-    plat::WritePrivateProfileString("BREVINOR", "~", (tmp / "no" / "such").c_str(), ini.c_str());
+    EXPECT_TRUE(plat::WritePrivateProfileString("BREVINOR", "~", (tmp / "no" / "such").c_str(), ini.c_str()));
     PathFree();
     Log(true);
     EXPECT_EQ(xxbackup("one.txt"), 0);

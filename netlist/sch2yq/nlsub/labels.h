@@ -16,10 +16,10 @@ struct ModelLabel {
 // 0 for a null label; 1 when the label (compared without case) is listed already or was added
 // at the front of the list.
 int AddModelLabel(const char* label, const char* subckt, PnlHandle inst);
-ModelLabel* ModelLabelAlloc();  // the next entry of the current block of 16
-ModelLabel* nl_model_labels();  // newest first
-int nl_model_label_blocks();    // blocks taken in this run
+[[nodiscard]] ModelLabel* ModelLabelAlloc();  // the next entry of the current block of 16
+ModelLabel* nl_model_labels();                // newest first
+int nl_model_label_blocks();                  // blocks taken in this run
 // "label" and the run's counter; a new text that the caller frees.
-char* NewLabelName();
+[[nodiscard]] char* NewLabelName();
 // Empties the list and restarts the counter; every run starts here.
 void nl_labels_reset();

@@ -114,7 +114,7 @@ bool nl_rewrite_output(FILE* f, long offset, const char* text) {
 }
 
 int NetlistExit(int code) {
-    nl_end_run();
+    (void)nl_end_run();  // the run ends with its code; a log that cannot be kept was reported
     if (code < 0) throw NetlistExitSignal{code};
     return code;
 }
@@ -157,7 +157,7 @@ int nl_guarded(int (*body)(int, char**), int argc, char** argv) {
         try {
             xxerror('f', "out of memory");
         } catch (const NetlistExitSignal&) {}
-        nl_end_run();
+        (void)nl_end_run();  // the run has failed; a log that cannot be kept was reported
         return -1;
     }
 }
@@ -227,7 +227,7 @@ NlOutput nl_setup_output(const NlStartup& start, const char* caption, const char
     nl_split_schematic(start.schematic, o.dir, o.base);
     if (!o.dir.empty()) {
         char* list = stralcat(o.dir.c_str(), "+");
-        PSetPath(list);
+        if (PSetPath(list) != 0) xxerror('w', "The folder %s is not searched for schematics", o.dir.c_str());
         free(list);
     }
     std::string name;

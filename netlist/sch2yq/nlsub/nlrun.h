@@ -22,15 +22,15 @@ using NetlistCloser = void (*)();
 void nl_begin_run(NetlistCloser closer);
 // Ends a run that got past its start-up: the closer, the log put in place, then the message
 // count to Netwyre. Once per run; NetlistExit calls it too. False when the log was lost.
-bool nl_end_run();
+[[nodiscard]] bool nl_end_run();
 // A file the run writes (the log with `always`, else a netlist output): a stream over a
 // temporary beside it; null with errno when it cannot be saved. A netlist output replaces its
 // file only through nl_commit_outputs, so a run that fails or is killed leaves the earlier one.
-FILE* nl_open_output(const std::string& path, bool always = false);
+[[nodiscard]] FILE* nl_open_output(const std::string& path, bool always = false);
 // Puts the netlist outputs in place once the run is complete; false after the error message.
-bool nl_commit_outputs();
+[[nodiscard]] bool nl_commit_outputs();
 // Overwrites text at an offset of an output already written (a header line made final).
-bool nl_rewrite_output(FILE* f, long offset, const char* text);
+[[nodiscard]] bool nl_rewrite_output(FILE* f, long offset, const char* text);
 // The end of every run: the net list, the labels, and the reading library's design, paths
 // and static state, so that the next run in the process starts clean.
 void nl_release_design(PnlHandle*& nets);
@@ -47,7 +47,7 @@ struct NlStartup {
     std::string log;
     bool fromCommandLine = false;
 };
-bool nl_open_design_and_log(int argc, char** argv, const char* caption, NlStartup& out, FILE** log);
+[[nodiscard]] bool nl_open_design_and_log(int argc, char** argv, const char* caption, NlStartup& out, FILE** log);
 
 // A top schematic without instances has nothing to netlist: the run ends with an error.
 void nl_require_instances(PnlHandle top);
@@ -72,7 +72,7 @@ NlOutput nl_setup_output(const NlStartup& start, const char* caption, const char
 bool nl_same_file(const char* a, const char* b);
 
 // A new text of a followed by b (a null counts as empty); null when memory runs out.
-char* stralcat(const char* a, const char* b);
+[[nodiscard]] char* stralcat(const char* a, const char* b);
 
 // A listing array of the reading library that frees itself.
 struct Listing {

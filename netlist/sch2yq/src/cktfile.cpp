@@ -206,7 +206,8 @@ void ReadStateCircuits(PnlHandle net) {
                 (ckt_schematic_dir.empty() ? std::string(".") : ckt_schematic_dir) + "\\" + lower + ".sch";
             if (FILE* f = xxfopen(path.c_str(), "r")) {
                 fclose(f);
-                if (!xxfindnet(lower.c_str(), 0)) xxreadfile(nullptr, lower.c_str(), nullptr, 0);
+                // The model keeps what was read; a file that cannot be read says so itself.
+                if (!xxfindnet(lower.c_str(), 0)) (void)xxreadfile(nullptr, lower.c_str(), nullptr, 0);
             }
         }
         if (label && !known) g_states.push_back(std::move(entry));

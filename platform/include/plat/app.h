@@ -15,3 +15,4 @@
 #include "plat/app/resource.h"
 #include "plat/app/richedit.h"
 #include "plat/app/toolbar.h"
+#include "plat/app/treeview.h"

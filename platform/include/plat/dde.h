@@ -59,13 +59,13 @@ enum : UINT {
 constexpr DWORD TIMEOUT_ASYNC = 0xFFFFFFFFu;
 
 // An instance per library (0 in *inst asks for a new one). Returns DMLERR_NO_ERROR.
-PLAT_API UINT DdeInitialize(DWORD* inst, PFNCALLBACK callback, DWORD flags, DWORD reserved);
+[[nodiscard]] PLAT_API UINT DdeInitialize(DWORD* inst, PFNCALLBACK callback, DWORD flags, DWORD reserved);
 // Ends the instance: its services, conversations, string and data handles go.
 PLAT_API BOOL DdeUninitialize(DWORD inst);
 PLAT_API UINT DdeGetLastError(DWORD inst);
 
 // String handles compare without case, like atoms. Each create adds a reference to the text.
-PLAT_API HSZ DdeCreateStringHandle(DWORD inst, const char* text, int codePage);
+[[nodiscard]] PLAT_API HSZ DdeCreateStringHandle(DWORD inst, const char* text, int codePage);
 PLAT_API BOOL DdeFreeStringHandle(DWORD inst, HSZ hsz);
 PLAT_API BOOL DdeKeepStringHandle(DWORD inst, HSZ hsz);
 // The text, cut to max - 1 bytes; its length, or the length needed when buf is null.
@@ -77,20 +77,20 @@ PLAT_API int DdeCmpStringHandles(HSZ a, HSZ b);
 PLAT_API HDDEDATA DdeNameService(DWORD inst, HSZ service, HSZ reserved, UINT cmd);
 
 // A conversation with the instance that registered the service and accepts the topic.
-PLAT_API HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, const void* context);
+[[nodiscard]] PLAT_API HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, const void* context);
 PLAT_API BOOL DdeDisconnect(HCONV conv);
 
 // Data handles hold a copy of the bytes.
-PLAT_API HDDEDATA DdeCreateDataHandle(DWORD inst, const void* src, DWORD size, DWORD offset, HSZ item, UINT fmt,
-                                      UINT cmd);
+[[nodiscard]] PLAT_API HDDEDATA DdeCreateDataHandle(DWORD inst, const void* src, DWORD size, DWORD offset, HSZ item,
+                                                    UINT fmt, UINT cmd);
 PLAT_API DWORD DdeGetData(HDDEDATA data, void* dst, DWORD max, DWORD offset);  // null dst: the size
 PLAT_API BOOL DdeFreeDataHandle(HDDEDATA data);
 
 // A client's transaction. Only XTYP_POKE is carried: `data` is a data handle when size is
 // (DWORD)-1, else the bytes. Non-null when the server acknowledged; *result gets DDE_FACK_BIT
 // or DDE_FBUSY_BIT (0 when not processed).
-PLAT_API HDDEDATA DdeClientTransaction(const void* data, DWORD size, HCONV conv, HSZ item, UINT fmt, UINT type,
-                                       DWORD timeoutMs, DWORD* result);
+[[nodiscard]] PLAT_API HDDEDATA DdeClientTransaction(const void* data, DWORD size, HCONV conv, HSZ item, UINT fmt,
+                                                     UINT type, DWORD timeoutMs, DWORD* result);
 
 // Test support: ends every instance.
 PLAT_API void ResetDdeForTests();

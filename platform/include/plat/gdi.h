@@ -296,6 +296,32 @@ PLAT_API BOOL GetTextExtentPoint32(HDC dc, const char* text, int len, SIZE* out)
 PLAT_API BOOL GetTextMetrics(HDC dc, TEXTMETRIC* out);
 PLAT_API int GetTextFace(HDC dc, int size, char* out);
 
+// Device-independent bitmaps: a 40-byte header, a colour table of RGBQUADs for 8 bits per
+// pixel, then the rows bottom-up, each a multiple of 4 bytes.
+struct BITMAPINFOHEADER {
+    DWORD biSize = 40;
+    LONG biWidth = 0, biHeight = 0;
+    WORD biPlanes = 1, biBitCount = 0;
+    DWORD biCompression = 0, biSizeImage = 0;
+    LONG biXPelsPerMeter = 0, biYPelsPerMeter = 0;
+    DWORD biClrUsed = 0, biClrImportant = 0;
+};
+struct RGBQUAD {
+    BYTE rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
+};
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[256];
+};
+enum : UINT { DIB_RGB_COLORS = 0 };
+// The rows [start, start + lines) of a bitmap (counted from the bottom) in the header's form:
+// 8 bits per pixel with a colour table (exact while the picture has at most 256 colours, else
+// the nearest of 3-3-2 levels), or 24 and 32. The answer is the number of rows copied; null
+// bits only fill in the header (and the table).
+PLAT_API int GetDIBits(HDC dc, HBITMAP bm, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+// The bytes of a packed DIB (header, table, rows) as a picture; null when they are not one.
+PLAT_API QImage ImageFromPackedDib(const void* data, size_t size);
+
 // The retained image behind a window (tests read pixels and save pictures from it).
 PLAT_API const QImage* GetWindowImage(HWND w);
 PLAT_API BOOL SaveWindowImage(HWND w, const char* pngPath);

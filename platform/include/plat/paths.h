@@ -28,7 +28,7 @@ PLAT_API std::string InstallDataFolder();  // <program folder>/../share/brevinor
 PLAT_API UINT GetWindowsDirectory(char* buf, UINT size);
 PLAT_API std::string WindowsDirectory();
 PLAT_API DWORD GetCurrentDirectory(DWORD size, char* buf);
-PLAT_API BOOL SetCurrentDirectory(const char* path);
+[[nodiscard]] PLAT_API BOOL SetCurrentDirectory(const char* path);
 PLAT_API DWORD GetTempPath(DWORD size, char* buf);
 PLAT_API DWORD GetEnvironmentVariable(const char* name, char* buf, DWORD size);
 

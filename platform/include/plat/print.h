@@ -14,16 +14,18 @@ struct DOCINFO {
 
 // A printer context that writes `pdfPath`; the page is widthMm x heightMm at dpi dots per
 // inch (Letter at 300 when not given). GetDeviceCaps answers the page's pixels and the dpi.
-PLAT_API HDC CreatePrinterDC(const char* pdfPath, int widthMm = 216, int heightMm = 279, int dpi = 300);
+[[nodiscard]] PLAT_API HDC CreatePrinterDC(const char* pdfPath, int widthMm = 216, int heightMm = 279, int dpi = 300);
 PLAT_API bool IsPrinterDC(HDC dc);
 // Positive when started; SP_ERROR (-1) on failure (the file cannot be made, no page open).
-PLAT_API int StartDoc(HDC dc, const DOCINFO* info);
-PLAT_API int StartPage(HDC dc);  // a fresh white page
-PLAT_API int EndPage(HDC dc);
-PLAT_API int EndDoc(HDC dc);
+[[nodiscard]] PLAT_API int StartDoc(HDC dc, const DOCINFO* info);
+[[nodiscard]] PLAT_API int StartPage(HDC dc);  // a fresh white page
+[[nodiscard]] PLAT_API int EndPage(HDC dc);
+[[nodiscard]] PLAT_API int EndDoc(HDC dc);
 PLAT_API int AbortDoc(HDC dc);  // the file is removed
 // The pages written so far in the current or last document.
 PLAT_API int PrintedPageCount(HDC dc);
+// Why the last StartDoc or EndPage failed ("the file", "the reason"), empty when it did not.
+PLAT_API std::string PrintFailure(HDC dc);
 constexpr int SP_ERROR = -1;
 
 // The print dialog: where the pages go. Flags as the common dialog's; PD_RETURNDEFAULT asks

@@ -17,10 +17,11 @@ struct StartOptions {
 
 // argv[0] names the program: a path, or a name looked up in the program's folder first and
 // then along PATH. Returns false (and an empty info) when it could not start.
-PLAT_API bool StartProcess(const std::vector<std::string>& argv, ProcessInfo* out, const StartOptions& opts = {});
+[[nodiscard]] PLAT_API bool StartProcess(const std::vector<std::string>& argv, ProcessInfo* out,
+                                         const StartOptions& opts = {});
 PLAT_API bool TerminateProcess(const ProcessInfo& p, int exitCode);
 // Waits up to ms (0: poll). Returns true when ended, with its exit code.
-PLAT_API bool WaitForProcess(const ProcessInfo& p, DWORD ms, int* exitCode);
+[[nodiscard]] PLAT_API bool WaitForProcess(const ProcessInfo& p, DWORD ms, int* exitCode);
 // Reaps a process that was started and releases what is kept of it.
 PLAT_API void CloseProcess(ProcessInfo* p);
 PLAT_API bool IsProcessAlive(int pid);

@@ -15,16 +15,17 @@ PLAT_API DWORD GetPrivateProfileString(const char* section, const char* key, con
                                        const char* file);
 // The value's leading optionally signed decimal digits; the default when the key is missing.
 PLAT_API UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file);
-PLAT_API BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+[[nodiscard]] PLAT_API BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                                                      const char* file);
 // "key=value" lines of a section, each NUL-ended, then a final NUL.
 PLAT_API DWORD GetPrivateProfileSection(const char* section, char* buf, DWORD size, const char* file);
-PLAT_API BOOL WritePrivateProfileSection(const char* section, const char* lines, const char* file);
+[[nodiscard]] PLAT_API BOOL WritePrivateProfileSection(const char* section, const char* lines, const char* file);
 PLAT_API DWORD GetPrivateProfileSectionNames(char* buf, DWORD size, const char* file);
 
 // The user's win.ini in the Windows directory.
 PLAT_API DWORD GetProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size);
 PLAT_API UINT GetProfileInt(const char* section, const char* key, int def);
-PLAT_API BOOL WriteProfileString(const char* section, const char* key, const char* value);
+[[nodiscard]] PLAT_API BOOL WriteProfileString(const char* section, const char* key, const char* value);
 
 // Convenience for C++ callers: the value as a string (default when missing).
 PLAT_API std::string ProfileString(const char* section, const char* key, const char* def, const char* file);

@@ -33,13 +33,15 @@ enum : DWORD {
 };
 
 // Key paths use "\" (and accept "/"); names compare without case.
-PLAT_API LSTATUS RegOpenKeyEx(HKEY parent, const char* subKey, DWORD options, DWORD access, HKEY* out);
-PLAT_API LSTATUS RegCreateKeyEx(HKEY parent, const char* subKey, DWORD reserved, char* cls, DWORD options, DWORD access,
-                                void* security, HKEY* out, DWORD* disposition);
+[[nodiscard]] PLAT_API LSTATUS RegOpenKeyEx(HKEY parent, const char* subKey, DWORD options, DWORD access, HKEY* out);
+[[nodiscard]] PLAT_API LSTATUS RegCreateKeyEx(HKEY parent, const char* subKey, DWORD reserved, char* cls, DWORD options,
+                                              DWORD access, void* security, HKEY* out, DWORD* disposition);
 PLAT_API LSTATUS RegCloseKey(HKEY key);
 // `size` is in bytes and includes the terminator of a text; ERROR_MORE_DATA when it is short.
-PLAT_API LSTATUS RegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
-PLAT_API LSTATUS RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+[[nodiscard]] PLAT_API LSTATUS RegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data,
+                                               DWORD* size);
+[[nodiscard]] PLAT_API LSTATUS RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data,
+                                             DWORD size);
 PLAT_API LSTATUS RegDeleteValue(HKEY key, const char* name);
 PLAT_API LSTATUS RegDeleteKey(HKEY parent, const char* subKey);
 PLAT_API LSTATUS RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type,

@@ -64,11 +64,12 @@ private:
 };
 
 // The whole file at once; false with the cause in *error (when given).
-PLAT_API bool SaveFileContents(const std::string& path, std::string_view contents, std::string* error = nullptr);
+[[nodiscard]] PLAT_API bool SaveFileContents(const std::string& path, std::string_view contents,
+                                             std::string* error = nullptr);
 
 // A copy of the file `from` saved as `to` the same way, with from's modification time. 0 when
 // done, else the errno of the failure; *reading (when given) tells whether reading `from` failed.
-PLAT_API int SaveFileCopy(const std::string& from, const std::string& to, bool* reading = nullptr);
+[[nodiscard]] PLAT_API int SaveFileCopy(const std::string& from, const std::string& to, bool* reading = nullptr);
 
 // Why a path cannot be saved to at all (too long, a folder, read-only), or 0 when it can.
 PLAT_API int SaveRefusal(const std::string& path);

@@ -20,6 +20,8 @@ void RunModalLoop(HWND dlg, const bool& ended);
 
 // A rectangle filled with a colour (the layer's own controls paint with it).
 void FillColour(HDC dc, const RECT& r, COLORREF c);
+// The colour chooser of a caller's template (colourchooser.cpp).
+BOOL ChooseColorFromTemplate(CHOOSECOLOR* cc);
 
 // Classes of common controls kept in files of their own, registered with the others.
 void RegisterProgressClass();

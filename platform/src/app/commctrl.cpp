@@ -11,6 +11,7 @@
 
 #include "app/app_internal.h"
 #include "plat/app/dock.h"
+#include "plat/app/treeview.h"
 #include "plat/gdi.h"
 
 namespace plat {
@@ -467,6 +468,7 @@ struct CheckList {
     std::vector<CheckItem> items;
     int cursel = -1, top = 0;
     HFONT font = nullptr;
+    int itemHeight = 18;
 };
 
 std::unordered_map<HWND, CheckList>& CheckLists() {
@@ -474,22 +476,52 @@ std::unordered_map<HWND, CheckList>& CheckLists() {
     return m;
 }
 
-constexpr int kItemHeight = 18;
 constexpr int kBoxSize = 13;
+
+bool OwnerDrawn(HWND w) { return (StyleOf(w) & LBS_OWNERDRAWFIXED) != 0; }
+
+// An owner-drawn list: each item drawn by the parent, on the list's own picture.
+void PaintOwnerDrawnList(HWND w, HDC dc, const CheckList& c, const RECT& rc) {
+    Fill(dc, rc, kLight);
+    HWND parent = GetParent(w);
+    for (int i = c.top; i < int(c.items.size()) && (i - c.top) * c.itemHeight < rc.bottom; ++i) {
+        DRAWITEMSTRUCT dis;
+        dis.CtlType = ODT_LISTBOX;
+        dis.CtlID = UINT(GetDlgCtrlID(w));
+        dis.itemID = UINT(i);
+        dis.itemState = (i == c.cursel ? UINT(ODS_SELECTED) : 0u) | (IsWindowEnabled(w) ? 0u : UINT(ODS_DISABLED));
+        dis.hwndItem = w;
+        dis.hDC = dc;
+        dis.rcItem = RECT{0, (i - c.top) * c.itemHeight, rc.right, (i - c.top + 1) * c.itemHeight};
+        dis.itemData = std::uintptr_t(c.items[size_t(i)].data);
+        const int saved = SaveDC(dc);
+        if (parent) SendMessage(parent, WM_DRAWITEM, dis.CtlID, LPARAM(&dis));
+        RestoreDC(dc, saved);
+    }
+    FrameRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+}
 
 void PaintCheckList(HWND w, const CheckList& c) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
+    const int rowHeight = c.itemHeight;
+    if (OwnerDrawn(w)) {
+        RECT rc;
+        GetClientRect(w, &rc);
+        PaintOwnerDrawnList(w, dc, c, rc);
+        EndPaint(w, &ps);
+        return;
+    }
     RECT rc;
     GetClientRect(w, &rc);
     Fill(dc, rc, kLight);
     HGDIOBJ oldFont = SelectObject(dc, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    for (int i = c.top; i < int(c.items.size()) && (i - c.top) * kItemHeight < rc.bottom; ++i) {
+    for (int i = c.top; i < int(c.items.size()) && (i - c.top) * rowHeight < rc.bottom; ++i) {
         const CheckItem& it = c.items[size_t(i)];
-        const int y = (i - c.top) * kItemHeight;
-        RECT box{3, y + (kItemHeight - kBoxSize) / 2, 3 + kBoxSize, y + (kItemHeight + kBoxSize) / 2};
+        const int y = (i - c.top) * rowHeight;
+        RECT box{3, y + (rowHeight - kBoxSize) / 2, 3 + kBoxSize, y + (rowHeight + kBoxSize) / 2};
         FrameRect(dc, &box, it.enabled ? black : static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
         if (it.check) {
             HPEN pen = CreatePen(PS_SOLID, 2, it.enabled ? RGB(0, 0, 0) : kShadow);
@@ -500,7 +532,7 @@ void PaintCheckList(HWND w, const CheckList& c) {
             SelectObject(dc, old);
             DeleteObject(pen);
         }
-        RECT tr{box.right + 4, y, rc.right - 1, y + kItemHeight};
+        RECT tr{box.right + 4, y, rc.right - 1, y + rowHeight};
         if (i == c.cursel) {
             Fill(dc, tr, RGB(0, 0, 128));
             SetTextColor(dc, kLight);
@@ -590,12 +622,17 @@ LRESULT CheckListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         changed();
         return 0;
     case CLB_ISENABLED: return valid ? (c.items[wp].enabled ? 1 : 0) : LB_ERR;
+    case LB_SETITEMHEIGHT:
+        c.itemHeight = std::max(1, int(LOWORD(lp)));
+        changed();
+        return 0;
+    case LB_GETITEMHEIGHT: return c.itemHeight;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        const int i = c.top + GET_Y_LPARAM(lp) / kItemHeight;
+        const int i = c.top + GET_Y_LPARAM(lp) / c.itemHeight;
         if (i < 0 || i >= n) return 0;
         SetFocus(w);
-        const bool onBox = GET_X_LPARAM(lp) < 3 + kBoxSize + 2;
+        const bool onBox = !OwnerDrawn(w) && GET_X_LPARAM(lp) < 3 + kBoxSize + 2;
         if (onBox && c.items[size_t(i)].enabled) {
             c.items[size_t(i)].check = c.items[size_t(i)].check ? 0 : 1;
             NotifyParent(w, CLBN_CHKCHANGE);
@@ -649,6 +686,7 @@ void FillColour(HDC dc, const RECT& r, COLORREF c) {
 
 void RegisterCommonControls() {
     RegisterStandardControls();
+    RegisterTreeViewControl();
     app::RegisterProgressClass();
     app::RegisterRichEditClass();
     const struct {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "app/app_internal.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
 #include "plat/msgbox.h"
@@ -93,6 +94,7 @@ void AnswerChooseFont(const LOGFONT& lf, int pointSizeTenths) {
 
 BOOL ChooseColor(CHOOSECOLOR* cc) {
     if (!cc) return FALSE;
+    if ((cc->Flags & CC_ENABLETEMPLATE) && cc->lpTemplateName) return app::ChooseColorFromTemplate(cc);
     g_colorAnswered = false;
     const int a = AskHook(cc->hwndOwner, "ChooseColor");
     if (a != -1) {

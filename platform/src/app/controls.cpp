@@ -383,6 +383,25 @@ void Paint(HWND w, Control& c) {
     EndPaint(w, &ps);
 }
 
+// The list view's one selected row: the parent hears of each change.
+void SelectRow(HWND w, Control& c, int row) {
+    const int old = c.cursel;
+    if (row == old) return;
+    c.cursel = row;
+    Changed(w);
+    HWND parent = GetParent(w);
+    if (!parent) return;
+    NMLISTVIEW nm;
+    nm.hdr.hwndFrom = w;
+    nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID(w));
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = row >= 0 ? row : old;
+    nm.uChanged = 0x8;  // LVIF_STATE
+    nm.uNewState = row >= 0 ? LVIS_SELECTED : 0;
+    nm.uOldState = row >= 0 ? 0 : LVIS_SELECTED;
+    SendMessage(parent, WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm));
+}
+
 // The list view's columns and rows; false for other messages.
 bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT* r) {
     const int n = int(c.items.size());
@@ -438,11 +457,37 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         if ((li->mask & LVIF_TEXT) && li->pszText) it->text = li->pszText;
         if (li->mask & LVIF_PARAM) it->data = li->lParam;
         c.items.insert(size_t(at), std::move(it));
+        if (c.cursel >= at) ++c.cursel;
         ItemsChanged(w, at, 0, 1);
         Changed(w);
         *r = at;
         return true;
     }
+    case LVM_GETNEXTITEM: {
+        const int from = int(wp) + 1;
+        if (lp & (LVNI_SELECTED | LVNI_FOCUSED))
+            *r = c.cursel >= from && c.cursel < n ? c.cursel : -1;
+        else
+            *r = from >= 0 && from < n ? from : -1;
+        return true;
+    }
+    case LVM_SETITEMSTATE: {
+        const auto* li = reinterpret_cast<const LVITEM*>(lp);
+        if (!li || (!valid && int(wp) != -1)) {
+            *r = FALSE;
+            return true;
+        }
+        if (li->stateMask & LVIS_SELECTED) {
+            if (li->state & LVIS_SELECTED)
+                SelectRow(w, c, int(wp) == -1 ? (n ? 0 : -1) : int(wp));
+            else if (int(wp) == -1 || c.cursel == int(wp))
+                SelectRow(w, c, -1);
+        }
+        *r = TRUE;
+        return true;
+    }
+    case LVM_GETITEMSTATE: *r = valid && c.cursel == int(wp) ? LRESULT(LVIS_SELECTED & lp) : 0; return true;
+    case LVM_ENSUREVISIBLE: *r = valid; return true;
     case LVM_SETITEMTEXT: {
         const auto* li = reinterpret_cast<const LVITEM*>(lp);
         if (!valid || !li || li->iSubItem < 0) {
@@ -483,12 +528,17 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
             return true;
         }
         c.items.erase(size_t(wp));
+        if (c.cursel == int(wp))
+            c.cursel = -1;
+        else if (c.cursel > int(wp))
+            --c.cursel;
         ItemsChanged(w, int(wp), 1, 0);
         Changed(w);
         *r = TRUE;
         return true;
     case LVM_DELETEALLITEMS:
         c.items.clear();
+        c.cursel = -1;
         ItemsChanged(w, 0, n, 0);
         Changed(w);
         *r = TRUE;
@@ -520,6 +570,12 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
         return 0;
     case WM_GETFONT: return LRESULT(c->font);
     case WM_GETDLGCODE: return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // Edits and combo boxes tell their parent when the focus comes and goes.
+        if (kind == Kind::Edit) Notify(w, msg == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
+        if (kind == Kind::ComboBox) Notify(w, msg == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
+        return DefWindowProc(w, msg, wp, lp);
     case WM_SETTEXT: {
         std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
         if (kind == Kind::Edit && t.size() > c->limit) t.resize(c->limit);
@@ -671,6 +727,11 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
         break;
     case Kind::ListView:
         if (ListViewMessage(w, *c, msg, wp, lp, &r)) return r;
+        if (msg == WM_LBUTTONDOWN) {
+            const int row = GET_Y_LPARAM(lp) / 16 - ((Style(w) & LVS_NOCOLUMNHEADER) ? 0 : 1);
+            if (row >= 0 && row < int(c->items.size())) ControlUserSelect(w, row);
+            return 0;
+        }
         break;
     }
     return DefWindowProc(w, msg, wp, lp);
@@ -720,6 +781,13 @@ void ControlUserClick(HWND control) {
 void ControlUserSelect(HWND control, int index, bool doubleClick) {
     Control* c = Of(control);
     if (!c || index < 0 || index >= int(c->items.size())) return;
+    if (c->kind == Kind::ListView) {
+        SelectRow(control, *c, index);
+        NMHDR n{control, UINT_PTR(GetDlgCtrlID(control)), NM_DBLCLK};
+        HWND parent = GetParent(control);
+        if (parent && doubleClick) SendMessage(parent, WM_NOTIFY, n.idFrom, LPARAM(&n));
+        return;
+    }
     const bool changed = c->cursel != index;
     c->cursel = index;
     if (c->kind == Kind::ComboBox) DefWindowProc(control, WM_SETTEXT, 0, LPARAM(c->items[size_t(index)]->text.c_str()));

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include "app/app_internal.h"
 #include "gdi/qt_backend.h"
+#include "plat/app/gadgets.h"
 #include "plat/gdi.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"
@@ -74,6 +75,7 @@ LRESULT DialogWndProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 
 void RegisterDialogClass() {
     RegisterStandardControls();
+    RegisterGadgetControls();
     WNDCLASS wc;
     if (GetClassInfo(nullptr, kDialogClass, &wc)) return;
     // The class goes with a reset of the window core, the brush stays for the next one.

@@ -1,5 +1,6 @@
 // A view's print run: the dialog (or the context it was handed), then the pages in order.
 #include "app/app_internal.h"
+#include "plat/msgbox.h"
 #include "plat/print.h"
 
 namespace plat {
@@ -40,6 +41,14 @@ BOOL View::DoPreparePrinting(PrintInfo* info) {
 
 void View::OnPrint(HDC dc, PrintInfo*) { OnDraw(dc); }
 
+// A print run that wrote nothing tells the user which file and why.
+void View::ReportPrintFailure(HDC dc) {
+    const std::string why = PrintFailure(dc);
+    if (why.empty()) return;
+    MessageBox(GetMainHwnd() ? GetMainHwnd() : m_hWnd, ("Cannot print to " + why + ".").c_str(),
+               GetApp() ? GetApp()->m_pszAppName.c_str() : "", MB_OK | MB_ICONEXCLAMATION);
+}
+
 BOOL View::PrintPages(BOOL direct) {
     PrintInfo info;
     info.m_bDirect = direct;
@@ -50,6 +59,7 @@ BOOL View::PrintPages(BOOL direct) {
     DOCINFO di;
     di.lpszDocName = title.c_str();
     if (StartDoc(dc, &di) <= 0) {
+        ReportPrintFailure(dc);
         DeleteDC(dc);
         return FALSE;
     }
@@ -72,10 +82,11 @@ BOOL View::PrintPages(BOOL direct) {
             break;
         }
     }
-    if (ok)
-        ok = EndDoc(dc) > 0;
-    else
+    if (ok) ok = EndDoc(dc) > 0;
+    if (!ok) {
+        ReportPrintFailure(dc);
         AbortDoc(dc);
+    }
     OnEndPrinting(dc, &info);
     DeleteDC(dc);
     return ok ? TRUE : FALSE;

@@ -3,6 +3,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <map>
+
+#include "plat/gdi.h"
 
 namespace plat {
 
@@ -10,6 +14,7 @@ namespace {
 
 bool g_open = false;
 std::string g_text;  // while no toolkit runs
+std::map<UINT, std::vector<unsigned char>> g_blocks;
 
 QClipboard* Desktop() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
@@ -26,6 +31,7 @@ BOOL OpenClipboard(HWND) {
 BOOL EmptyClipboard() {
     if (!g_open) return 0;
     g_text.clear();
+    g_blocks.clear();
     if (QClipboard* c = Desktop()) c->clear();
     return 1;
 }
@@ -35,6 +41,28 @@ BOOL SetClipboardText(const char* text) {
     g_text = text;
     if (QClipboard* c = Desktop()) c->setText(QString::fromUtf8(text));
     return 1;
+}
+
+BOOL SetClipboardData(UINT format, const void* data, size_t size) {
+    if (!g_open || !data) return 0;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    g_blocks[format].assign(bytes, bytes + size);
+    if (format == CF_DIB)
+        if (QClipboard* c = Desktop()) {
+            const QImage img = ImageFromPackedDib(data, size);
+            if (!img.isNull()) c->setImage(img);
+        }
+    return 1;
+}
+
+std::vector<unsigned char> GetClipboardData(UINT format) {
+    auto it = g_blocks.find(format);
+    return it == g_blocks.end() ? std::vector<unsigned char>() : it->second;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format) {
+    if (format == CF_TEXT) return !GetClipboardText().empty();
+    return g_blocks.count(format) ? 1 : 0;
 }
 
 BOOL CloseClipboard() {

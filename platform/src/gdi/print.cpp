@@ -4,7 +4,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include "gdi/gdi_internal.h"
@@ -21,6 +26,7 @@ struct PrintJob {
     std::unique_ptr<QPainter> painter;
     std::string writing;  // the file of the document being written
     QImage page;          // the page being drawn, null outside a page
+    std::string failure;  // why the file could not be written, for the caller's message
     int pages = 0;
     bool inDoc = false;
 };
@@ -91,6 +97,18 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     if (!j || j->inDoc) return SP_ERROR;
     EnsureQtApp();
     j->writing = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput : j->path;
+    // The writer opens the file only at the first page and says nothing of why it could not:
+    // the file is tried here, so that a folder that takes no file is told at once with its cause.
+    j->failure.clear();
+    const bool existed = ::access(j->writing.c_str(), F_OK) == 0;
+    const int fd = ::open(j->writing.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) {
+        j->failure = j->writing + ": " + std::strerror(errno);
+        j->writing.clear();
+        return SP_ERROR;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(j->writing.c_str());
     j->writer = std::make_unique<QPdfWriter>(QString::fromStdString(j->writing));
     j->writer->setResolution(j->dpi);
     j->writer->setPageSize(QPageSize(QSizeF(j->widthMm, j->heightMm), QPageSize::Millimeter));
@@ -117,10 +135,12 @@ int EndPage(HDC dc) {
     if (!j->painter) {
         j->painter = std::make_unique<QPainter>();
         if (!j->painter->begin(j->writer.get())) {
+            j->failure = j->writing + ": the file could not be written";
             CloseWriter(j, false);
             return SP_ERROR;
         }
     } else if (!j->writer->newPage()) {
+        j->failure = j->writing + ": the file could not be written";
         CloseWriter(j, false);
         return SP_ERROR;
     }
@@ -133,7 +153,8 @@ int EndPage(HDC dc) {
 int EndDoc(HDC dc) {
     PrintJob* j = JobOf(dc);
     if (!j || !j->inDoc) return SP_ERROR;
-    if (!j->page.isNull()) EndPage(dc);
+    // A last page that cannot be written closes the job, which the answer below then reports.
+    if (!j->page.isNull()) (void)EndPage(dc);
     const bool any = j->pages > 0 && j->painter;
     CloseWriter(j, any);
     return any ? 1 : SP_ERROR;
@@ -149,6 +170,11 @@ int AbortDoc(HDC dc) {
 int PrintedPageCount(HDC dc) {
     PrintJob* j = JobOf(dc);
     return j ? j->pages : 0;
+}
+
+std::string PrintFailure(HDC dc) {
+    PrintJob* j = JobOf(dc);
+    return j ? j->failure : std::string();
 }
 
 }  // namespace plat

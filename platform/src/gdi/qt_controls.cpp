@@ -215,6 +215,11 @@ QWidget* Make(WinWidget* wg, Kind k) {
         t->setRootIsDecorated(false);
         t->setUniformRowHeights(true);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
+        QObject::connect(t, &QTreeWidget::currentItemChanged, t, [h, t](QTreeWidgetItem* it, QTreeWidgetItem*) {
+            if (it) UserSelect(h, t->indexOfTopLevelItem(it), false);
+        });
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
+                         [h, t](QTreeWidgetItem* it, int) { UserSelect(h, t->indexOfTopLevelItem(it), true); });
         c = t;
         break;
     }
@@ -377,6 +382,11 @@ void Show(WinWidget* wg, Kind k) {
         if (t->topLevelItemCount() != rows) {
             t->clear();
             for (int i = 0; i < rows; ++i) t->addTopLevelItem(new QTreeWidgetItem(RowTexts(h, i, t->columnCount())));
+        }
+        const int sel = int(SendMessage(h, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+        if (sel >= 0 && sel < rows && t->currentItem() != t->topLevelItem(sel)) {
+            const QSignalBlocker block(t);
+            t->setCurrentItem(t->topLevelItem(sel));
         }
         break;
     }

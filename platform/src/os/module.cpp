@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -119,6 +121,18 @@ HMODULE LoadLibrary(const char* name) {
     Loaded().push_back(m);
     LastError().clear();
     return m;
+}
+
+HMODULE ModuleContaining(const void* address) {
+    Dl_info info{};
+    if (!address || !::dladdr(address, &info) || !info.dli_fname) return nullptr;
+    char real[PATH_MAX];
+    const std::string file = ::realpath(info.dli_fname, real) ? real : info.dli_fname;
+    for (ModuleObj* m : Loaded()) {
+        char mine[PATH_MAX];
+        if (::realpath(m->path.c_str(), mine) && file == mine) return m;
+    }
+    return nullptr;
 }
 
 BOOL FreeLibrary(HMODULE m) {

@@ -89,6 +89,24 @@ TEST_F(Print, AnAbortedDocumentLeavesNoFile) {
     EXPECT_EQ(CreatePrinterDC(""), nullptr);
 }
 
+// A file that cannot be made fails the document at its start, with the file and the cause.
+TEST_F(Print, AFileThatCannotBeMadeFailsTheStartWithItsCause) {
+    const fs::path out = dir / "missing" / "x.pdf";
+    HDC dc = CreatePrinterDC(out.c_str());
+    EXPECT_EQ(StartDoc(dc, nullptr), SP_ERROR);
+    EXPECT_EQ(PrintFailure(dc), out.string() + ": No such file or directory");
+    DeleteDC(dc);
+    EXPECT_FALSE(fs::exists(out));
+    // One that can keeps no empty file from the trial until its first page.
+    const fs::path fine = dir / "fine.pdf";
+    dc = CreatePrinterDC(fine.c_str());
+    ASSERT_GT(StartDoc(dc, nullptr), 0);
+    EXPECT_EQ(PrintFailure(dc), "");
+    EXPECT_FALSE(fs::exists(fine));
+    AbortDoc(dc);
+    DeleteDC(dc);
+}
+
 TEST_F(Print, TheDialogAnswersWithAFileAndAContext) {
     const fs::path out = dir / "chosen";
     ModalRecorder rec;

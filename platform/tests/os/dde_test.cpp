@@ -83,7 +83,7 @@ TEST_F(Dde, OtherInstancesHearOfARegistrationTheRegistrantDoesNot) {
     EXPECT_EQ(g_client[0].a, "ServerApp");
     for (const Seen& s : g_server) EXPECT_NE(s.type, UINT(XTYP_REGISTER));
     DWORD deaf = 0;
-    DdeInitialize(&deaf, ClientCb, CBF_SKIP_REGISTRATIONS, 0);
+    EXPECT_EQ(DdeInitialize(&deaf, ClientCb, CBF_SKIP_REGISTRATIONS, 0), UINT(DMLERR_NO_ERROR));
     HSZ other = DdeCreateStringHandle(g_serverInst, "Other", CP_WINANSI);
     g_client.clear();
     DdeNameService(g_serverInst, other, nullptr, DNS_REGISTER);

@@ -76,7 +76,7 @@ TEST_F(Paths, ProgramAndCurrentDirectory) {
     char now[1024];
     GetCurrentDirectory(sizeof now, now);
     EXPECT_EQ(std::string(now), root + "/Work");
-    SetCurrentDirectory(before);
+    EXPECT_TRUE(SetCurrentDirectory(before));
 }
 
 }  // namespace

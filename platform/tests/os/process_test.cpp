@@ -103,7 +103,7 @@ TEST_F(Process, ClosingARunningProcessLeavesNoZombie) {
     for (int i = 0; i < 200 && IsProcessAlive(pid); ++i) {
         ProcessInfo q;
         ASSERT_TRUE(StartProcess({"true"}, &q));  // passing by reaps the closed one
-        WaitForProcess(q, 5000, nullptr);
+        EXPECT_TRUE(WaitForProcess(q, 5000, nullptr));
         CloseProcess(&q);
     }
     EXPECT_FALSE(IsProcessAlive(pid));

@@ -31,11 +31,13 @@ protected:
     }
     void SetHome(const fs::path& dir) {
         plat::HKEY key = nullptr;
-        plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, nullptr, 0,
-                             plat::KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        EXPECT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0,
+                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  plat::ERROR_SUCCESS);
         std::string h = dir.string();
-        plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(h.c_str()),
-                            plat::DWORD(h.size() + 1));
+        EXPECT_EQ(plat::RegSetValueEx(key, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(h.c_str()),
+                                      plat::DWORD(h.size() + 1)),
+                  plat::ERROR_SUCCESS);
         plat::RegCloseKey(key);
     }
 };

@@ -153,6 +153,11 @@ BOOL CSymbolDoc::OnOpenDocument(const char* path) {
 
 BOOL CSymbolDoc::OnSaveDocument(const char* path) {
     if (m_saving) return TRUE;
+    // A work copy for the project's tools ("<project>.~PT") is a copy: the design stays the
+    // user's file, so that the next save does not go to a copy the project deletes.
+    const std::string own = GetPathName(), ownCompanion = m_companion;
+    const std::string target = path ? path : "";
+    const bool workCopy = !own.empty() && target != own && target.find(".~PT") != std::string::npos;
     m_saving = 1;
     int result = 1;
     for (View* view : std::vector<View*>(GetViews())) {
@@ -169,6 +174,12 @@ BOOL CSymbolDoc::OnSaveDocument(const char* path) {
     if (!m_companion.empty() && m_companion != now) {
         copy_companion_symbol(m_companion, now);
         m_companion = now;
+    }
+    if (workCopy) {
+        Document::SetPathName(own.c_str(), FALSE);
+        m_companion = ownCompanion;
+        for (View* view : GetViews())
+            if (auto* v = dynamic_cast<CSymbolView*>(view)) v->SetEditFile(own.c_str());
     }
     return result;
 }

@@ -61,7 +61,7 @@ TEST_F(PathLib, SettingsFileAndTilde) {
     path_expand_tilde("~", nullptr, &out, 0);
     EXPECT_STREQ(out, "c:\\gravlin");
     nu_free(out);
-    plat::WritePrivateProfileString("Brevinor", "~p3", "d:/x", path_settings_file());
+    ASSERT_TRUE(plat::WritePrivateProfileString("Brevinor", "~p3", "d:/x", path_settings_file()));
     char buf[64];
     char* b = buf;
     EXPECT_EQ(path_expand_tilde("~p3/lib", nullptr, &b, sizeof buf), 8u);
@@ -72,8 +72,9 @@ TEST_F(PathLib, SettingsFileAndTilde) {
                                    0, plat::KEY_ALL_ACCESS, nullptr, &k, nullptr),
               plat::ERROR_SUCCESS);
     std::string home = (root_ / "home").string();
-    plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(home.c_str()),
-                        plat::DWORD(home.size() + 1));
+    ASSERT_EQ(plat::RegSetValueEx(k, "Home Dir", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(home.c_str()),
+                                  plat::DWORD(home.size() + 1)),
+              plat::ERROR_SUCCESS);
     plat::RegCloseKey(k);
     EXPECT_EQ(std::string(path_settings_file()), home + "/" + ini);
 }

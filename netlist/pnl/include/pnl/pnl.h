@@ -50,32 +50,32 @@ int strisdigits(const char* s);
 int strisalnum(const char* s);
 int strfcmp(const char* a, const char* b);
 int strfeql(const char* a, const char* b);
-char* stralloc(const char* s);
+[[nodiscard]] char* stralloc(const char* s);
 
 // ---- search paths --------------------------------------------------------------------
 extern int PathStatus;
-int SetPath(const char* text, char** expanded, char** given);
-int PSetPath(const char* text);
-int KSetPath(const char* text);
+[[nodiscard]] int SetPath(const char* text, char** expanded, char** given);
+[[nodiscard]] int PSetPath(const char* text);
+[[nodiscard]] int KSetPath(const char* text);
 const char* GetDataPath();
 const char* GetKitPath();
 const char* GetDataPathGiven();
-FILE* PathOpen(const char* name, const char* mode, const char* defext, char** fullname, int asgiven,
-               const char* dirlist);
-FILE* PathOpenData(const char* name, const char* mode, const char* defext, char** fullname, int asgiven);
-int CReadRc(const char* fname, const char* prog, int* argc, char*** argv, char** found);
+[[nodiscard]] FILE* PathOpen(const char* name, const char* mode, const char* defext, char** fullname, int asgiven,
+                             const char* dirlist);
+[[nodiscard]] FILE* PathOpenData(const char* name, const char* mode, const char* defext, char** fullname, int asgiven);
+[[nodiscard]] int CReadRc(const char* fname, const char* prog, int* argc, char*** argv, char** found);
 void CFreeRc(int argc, char** argv);
 void PathFree();
-char* exptilde(const char* text);
-char* PathCanon(const char* name);
+[[nodiscard]] char* exptilde(const char* text);
+[[nodiscard]] char* PathCanon(const char* name);
 char* PathExt(const char* path);
 char* PathLastSep(const char* path);
 char* PathTail(const char* path);
 char* PathStripExt(char* path, const char* ext);
 char* PathDir(char* path);
-char* DirCat(const char* dir, const char* name);
+[[nodiscard]] char* DirCat(const char* dir, const char* name);
 // Opens a file named in this library's form (either separator, drive letters, any case).
-FILE* xxfopen(const char* name, const char* mode);
+[[nodiscard]] FILE* xxfopen(const char* name, const char* mode);
 
 // ---- options -------------------------------------------------------------------------
 struct OptionEntry {
@@ -103,17 +103,17 @@ enum : unsigned {
 };
 enum : unsigned { FK_DESIGN = 0x0008, FK_SCHEMATIC = 0x0100, FK_IMF = 0x0200, FK_SYMBOL = 0x1000 };
 
-PnlHandle xxreadfile(FILE* fp, const char* name, const char** keep, unsigned flags);
+[[nodiscard]] PnlHandle xxreadfile(FILE* fp, const char* name, const char** keep, unsigned flags);
 void xxdumpint();
 
 // ---- inactive instances --------------------------------------------------------------
 int xxisinact(const char* inst, const char* file);
 void xxfreeinact();
 void xxclrinact();
-int xxbusexp(char* buffer, const char* name, char** array);
+[[nodiscard]] int xxbusexp(char* buffer, const char* name, char** array);
 
 // ---- design2 -------------------------------------------------------------------------
-int xxwritedsn(const char* fname);
+[[nodiscard]] int xxwritedsn(const char* fname);
 
 // ---- queries and listings ------------------------------------------------------------
 int xxtype(PnlHandle h);
@@ -147,15 +147,15 @@ PnlHandle xxsdp2sp(PnlHandle sym, PnlHandle defport);
 PnlHandle xxsp2sdp(PnlHandle sym, PnlHandle port);
 PnlHandle xxfndp(PnlHandle net, const char* name);
 PnlHandle xxfrport(PnlHandle rport, const char* name);
-int xxsymtbl(PnlHandle net, PnlHandle** array, PnlFilter filter, int flags);
-int xxporttbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags);
+[[nodiscard]] int xxsymtbl(PnlHandle net, PnlHandle** array, PnlFilter filter, int flags);
+[[nodiscard]] int xxporttbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags);
 PnlHandle xxportnext(PnlHandle obj, PnlHandle prev, PnlFilter filter, int flags);
 void xxportsort(PnlHandle obj, int count, PnlHandle* array);
-int xxnodetbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags);
-int xxaliastbl(PnlHandle node, PnlHandle** array, PnlFilter filter, int flags);
-int xxnettbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags);
-int xxbustbl(PnlHandle net, PnlHandle** array, PnlFilter filter, int flags);
-int xxproptbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags);
+[[nodiscard]] int xxnodetbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags);
+[[nodiscard]] int xxaliastbl(PnlHandle node, PnlHandle** array, PnlFilter filter, int flags);
+[[nodiscard]] int xxnettbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags);
+[[nodiscard]] int xxbustbl(PnlHandle net, PnlHandle** array, PnlFilter filter, int flags);
+[[nodiscard]] int xxproptbl(PnlHandle obj, PnlHandle** array, PnlFilter filter, int flags);
 void xxfree(void* array);
 
 // ---- properties and qualifiers -------------------------------------------------------
@@ -179,9 +179,9 @@ int xxaddl0(const char* list);
 int xxaddl1(const char* list);
 
 // ---- backup --------------------------------------------------------------------------
-int xxbackup(const char* path);
-int xxmkdir(const char* dir);
-int xxmv(const char* src, const char* dst);
+[[nodiscard]] int xxbackup(const char* path);
+[[nodiscard]] int xxmkdir(const char* dir);
+[[nodiscard]] int xxmv(const char* src, const char* dst);
 
 // ---- dump ----------------------------------------------------------------------------
 int xxdump(int what);

@@ -139,7 +139,9 @@ struct PBRANGE {
 };
 
 // The check list box: a list box whose items carry a check box. LB_* messages as the list box;
-// a click on the box toggles the check and sends CLBN_CHKCHANGE; an item can be disabled.
+// a click on the box toggles the check and sends CLBN_CHKCHANGE; an item can be disabled. With
+// LBS_OWNERDRAWFIXED it has no boxes and its parent draws each item (WM_DRAWITEM), all of one
+// height (LB_SETITEMHEIGHT).
 enum : UINT { CLB_SETCHECK = WM_USER + 100, CLB_GETCHECK, CLB_ENABLE, CLB_ISENABLED };
 enum : WORD { CLBN_CHKCHANGE = 40 };
 

@@ -115,7 +115,9 @@ enum : UINT {
     LB_SETITEMDATA = 0x019A,
     LB_SETHORIZONTALEXTENT = 0x0194,
     LB_GETHORIZONTALEXTENT = 0x0193,
-    LB_FINDSTRINGEXACT = 0x01A2
+    LB_FINDSTRINGEXACT = 0x01A2,
+    LB_SETITEMHEIGHT = 0x01A0,
+    LB_GETITEMHEIGHT = 0x01A1
 };
 enum : WORD {
     LBN_ERRSPACE = WORD(-2),
@@ -185,8 +187,17 @@ enum : UINT {
     LVM_GETCOLUMNWIDTH = 0x101D,
     LVM_SETCOLUMNWIDTH = 0x101E,
     LVM_GETITEMTEXT = 0x102D,
-    LVM_SETITEMTEXT = 0x102E
+    LVM_SETITEMTEXT = 0x102E,
+    LVM_GETNEXTITEM = 0x100C,
+    LVM_ENSUREVISIBLE = 0x1013,
+    LVM_SETITEMSTATE = 0x102B,
+    LVM_GETITEMSTATE = 0x102C
 };
+// One selected row at most (the single-selection list views of the suite's dialogs): the
+// user's choice, and LVM_SETITEMSTATE, report LVN_ITEMCHANGED to the parent.
+enum : UINT { LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2 };
+enum : UINT { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2 };
+enum : int { LVN_ITEMCHANGED = -101 };
 enum : UINT { LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8 };
 enum : UINT { LVIF_TEXT = 0x1, LVIF_PARAM = 0x4 };
 struct LVCOLUMN {
@@ -207,6 +218,36 @@ struct LVITEM {
     int iImage = 0;
     LPARAM lParam = 0;
 };
+
+struct NMLISTVIEW {
+    struct {
+        HWND hwndFrom = nullptr;
+        UINT_PTR idFrom = 0;
+        int code = 0;
+    } hdr;  // the layout of NMHDR
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT uNewState = 0, uOldState = 0, uChanged = 0;
+    POINT ptAction;
+    LPARAM lParam = 0;
+};
+
+// Controls whose items their parent draws: WM_DRAWITEM (wParam the control's id) with this record.
+enum : UINT { ODT_LISTBOX = 2, ODT_BUTTON = 4 };
+enum : UINT { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
+enum : UINT { ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10 };
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = ODA_DRAWENTIRE;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    HDC hDC = nullptr;
+    RECT rcItem;
+    std::uintptr_t itemData = 0;
+};
+enum : DWORD { LBS_OWNERDRAWFIXED = 0x10 };
 
 // Dialog styles and messages.
 enum : DWORD { DS_MODALFRAME = 0x80, DS_SETFONT = 0x40, DS_CENTER = 0x800, DS_3DLOOK = 0x4 };

@@ -97,6 +97,7 @@ public:
     virtual void OnEndPrinting(HDC dc, PrintInfo* info) {}
     // The whole run; false when nothing was printed.
     BOOL PrintPages(BOOL direct);
+    void ReportPrintFailure(HDC dc);
     void OnFilePrint() { PrintPages(FALSE); }
     void OnFilePrintDirect() { PrintPages(TRUE); }
     const MessageMap* GetMessageMap() const override;

@@ -1,0 +1,21 @@
+#include "cmquote.h"
+
+#include <cstring>
+#include <string>
+
+#include "edstring.h"
+
+bool is_command_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+char* command_quote(const char* text) {
+    if (std::strchr(text, '"')) return nullptr;
+    std::string out;
+    bool wrap = !*text;
+    for (const char* p = text; *p; ++p) {
+        if (is_command_space(*p)) wrap = true;
+        if (*p == ';' || *p == '$' || *p == '%') out += '@';
+        out += *p;
+    }
+    if (wrap) out = "\"" + out + "\"";
+    return string_nalloc(out.c_str(), out.size());
+}

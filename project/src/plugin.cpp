@@ -1,0 +1,46 @@
+// The exports of the project manager plug-in: the shell binds it through "_AttachDll@0".
+#include "mixtmpl.h"
+#include "panekit.h"
+#include "plat/export.h"
+#include "plat/plat.h"
+#include "prjtmpl.h"
+
+using namespace plat;
+
+namespace {
+
+prj::CProjectTemplate* g_linked = nullptr;
+
+}  // namespace
+
+BRV_C_API DocTemplate* LinkProjectDll() {
+    if (g_linked) return g_linked;
+    if (!plugin_module().instance)
+        plugin_module().instance = ModuleContaining(reinterpret_cast<void*>(&LinkProjectDll));
+    if (!plugin_module().main_window) plugin_module().main_window = GetMainHwnd();
+    auto* t = new prj::CProjectTemplate;
+    t->SetupTools();
+    g_linked = t;
+    return t;
+}
+
+BRV_C_API DocTemplate* AttachDll() { return LinkProjectDll(); }
+
+BRV_C_API int UnlinkProjectDll() {
+    prj::CProjectTemplate* t = g_linked;
+    g_linked = nullptr;
+    if (!t) return 0;
+    if (GetMainHwnd()) t->CloseAllDocuments(FALSE);
+    UnloadToolGroup("Project", 1);
+    delete t;
+    return 0;
+}
+
+namespace {
+
+// Unloading the library unlinks it; by then the shell has taken its documents back.
+struct UnlinkAtUnload {
+    ~UnlinkAtUnload() { UnlinkProjectDll(); }
+} g_unlinkAtUnload;
+
+}  // namespace

@@ -1,0 +1,119 @@
+#pragma once
+// The desktop shell started as the program starts it, with the project manager, the schematic
+// editor, the tools the project runs and a stand-in of the simulator's front end in its
+// library folder and Template List.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "plat/app.h"
+#include "plat/module.h"
+#include "plat/paths.h"
+#include "plat/plat.h"
+#include "plugnotify.h"
+#include "shell_fixture.h"
+
+namespace prjtest {
+
+namespace fs = std::filesystem;
+
+inline const char* const kProjectEntry =
+    "Project,Project,Project,Project Files (*.ssp),.ssp,Brevinor.Project,Brevinor Project,Project.DLL,,EOP";
+inline const char* const kNetlistEntry =
+    "Marrowel,SystemNetlist,System Netlist,System Netlist Files (*.sph),.sph,Brevinor.SystemNetlist,Brevinor System "
+    "Netlist,TestFrontEnd.DLL,,EOP";
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ShellWithProject : public schtest::ShellWithEditor {
+protected:
+    void SetUp() override {
+        ShellWithEditor::SetUp();
+        for (const char* m : {"Project", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"})
+            fs::create_symlink(std::string(BRV_LIB_DIR) + "/" + m + ".so", env.path(std::string("lib/") + m + ".so"));
+        fs::create_symlink(std::string(BRV_TEST_LIB_DIR) + "/TestFrontEnd.so", env.path("lib/TestFrontEnd.so"));
+        Set("Template List", "Template1", kProjectEntry);
+        Set("Template List", "Template3", kNetlistEntry);
+        Set("Template List", "Simulator", "Marrowel");
+        Set("Project", "SkipNetlist", "0");
+    }
+    // The project window: the tree view, while a project is open.
+    plat::HWND ProjectWindow(const char* property = "Project") const {
+        auto* w = Main() ? static_cast<plat::HWND>(plat::GetProp(Main(), property)) : nullptr;
+        return w && plat::IsWindow(w) ? w : nullptr;
+    }
+    // A project file for a top-level schematic of the work folder.
+    std::string WriteProject(const std::string& name, const std::string& topLevel, int simulator = 1) const {
+        const std::string path = Work(name + ".ssp");
+        std::ofstream(path) << "[Project]\nProjectID=" << name << "\nProjectRelease=4.0\nProjectVersion=40\n"
+                            << "DateCreated=01/02/24 03:04:05\nLastUpdated=\nTopLevelSchematic=" << Work(topLevel)
+                            << "\nSimulator=" << simulator << "\nLocation=" << env.path("work/")
+                            << "\nRelativePath=\n\n[Search Paths]\nSearchPath0=" << env.path("work")
+                            << "\n[Setting]\n\n[Extra]\n\n";
+        return path;
+    }
+    // The texts of the tree view's items, depth first, each indented by its depth.
+    std::vector<std::string> TreeTexts() const {
+        std::vector<std::string> out;
+        plat::HWND tree = ProjectWindow();
+        if (!tree) return out;
+        auto next = [tree](plat::HTREEITEM item, plat::UINT code) {
+            return reinterpret_cast<plat::HTREEITEM>(
+                plat::SendMessage(tree, plat::TVM_GETNEXTITEM, code, plat::LPARAM(item)));
+        };
+        std::function<void(plat::HTREEITEM, int)> walk = [&](plat::HTREEITEM first, int depth) {
+            for (plat::HTREEITEM i = first; i; i = next(i, plat::TVGN_NEXT)) {
+                char buf[512] = "";
+                plat::TVITEM it;
+                it.mask = plat::TVIF_TEXT;
+                it.hItem = i;
+                it.pszText = buf;
+                it.cchTextMax = int(sizeof buf);
+                plat::SendMessage(tree, plat::TVM_GETITEM, 0, plat::LPARAM(&it));
+                out.push_back(std::string(size_t(depth) * 2, ' ') + buf);
+                walk(next(i, plat::TVGN_CHILD), depth + 1);
+            }
+        };
+        walk(next(nullptr, plat::TVGN_ROOT), 0);
+        return out;
+    }
+    // The text of the front end's netlist document.
+    std::string NetlistText() const {
+        plat::HMODULE fe = plat::LoadLibrary("TestFrontEnd");
+        if (!fe) return {};
+        auto text = reinterpret_cast<int (*)(char*, int)>(plat::GetProcAddress(fe, "TestNetlistText"));
+        std::string out;
+        if (text) {
+            out.resize(size_t(text(nullptr, 0)) + 1);
+            text(out.data(), int(out.size()));
+            out.pop_back();
+        }
+        plat::FreeLibrary(fe);
+        return out;
+    }
+    // The schematic editor's view windows.
+    std::vector<plat::HWND> EditorViews() const {
+        std::vector<plat::HWND> found;
+        plat::EnumChildWindows(
+            Main(),
+            [](plat::HWND w, plat::LPARAM lp) -> plat::BOOL {
+                char cls[64] = "";
+                plat::GetClassName(w, cls, sizeof cls);
+                if (std::string(cls) == "SchematicView") reinterpret_cast<std::vector<plat::HWND>*>(lp)->push_back(w);
+                return plat::TRUE;
+            },
+            plat::LPARAM(&found));
+        return found;
+    }
+};
+
+}  // namespace prjtest
