@@ -9,6 +9,7 @@
 #include "plat/app/document.h"
 #include "plat/app/doctemplate.h"
 #include "plat/app/frame.h"
+#include "plat/app/grid.h"
 #include "plat/app/ids.h"
 #include "plat/app/winapp.h"
 #include "plat/app/wnd.h"

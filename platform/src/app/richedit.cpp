@@ -319,7 +319,8 @@ bool Filtered(HWND w, const Edit& e, UINT msg, WPARAM wp, LPARAM lp) {
 void CopySelection(HWND w, const Edit& e) {
     if (e.lo() == e.hi() || !OpenClipboard(w)) return;
     EmptyClipboard();
-    SetClipboardText(e.text.substr(size_t(e.lo()), size_t(e.hi() - e.lo())).c_str());
+    // A clipboard that refuses the text leaves the old one: nothing more to do about it here.
+    static_cast<void>(SetClipboardText(e.text.substr(size_t(e.lo()), size_t(e.hi() - e.lo())).c_str()));
     CloseClipboard();
 }
 

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <climits>
+#include <vector>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
 #include "plat/app/controls.h"
@@ -113,6 +114,16 @@ void UserSelect(HWND h, int index, bool dbl) {
     InputDelivered();
 }
 
+void UserSelectItems(HWND h, QListWidget* l) {
+    if (g_qtSyncing || !IsLiveWindow(h)) return;
+    std::vector<int> rows;
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected()) rows.push_back(i);
+    EventScope scope;
+    ControlUserSelectItems(h, rows.data(), int(rows.size()), l->currentRow());
+    InputDelivered();
+}
+
 QString ItemText(HWND h, LRESULT i, UINT len, UINT text) {
     const LRESULT l = SendMessage(h, len, WPARAM(i), 0);
     std::string s(size_t(std::max<LRESULT>(0, l)) + 1, '\0');
@@ -204,9 +215,19 @@ QWidget* Make(WinWidget* wg, Kind k) {
         auto* l = new QListWidget(wg);
         // The rows of a list box are alike: laying out ten thousand measures one.
         l->setUniformItemSizes(true);
-        QObject::connect(l, &QListWidget::currentRowChanged, l, [h](int row) { UserSelect(h, row, false); });
-        QObject::connect(l, &QListWidget::itemDoubleClicked, l,
-                         [h, l](QListWidgetItem* it) { UserSelect(h, l->row(it), true); });
+        if (h->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+            l->setSelectionMode((h->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                             : QAbstractItemView::MultiSelection);
+            QObject::connect(l, &QListWidget::itemSelectionChanged, l, [h, l] { UserSelectItems(h, l); });
+            QObject::connect(l, &QListWidget::itemDoubleClicked, l, [h, l](QListWidgetItem* it) {
+                UserSelectItems(h, l);
+                UserSelect(h, l->row(it), true);
+            });
+        } else {
+            QObject::connect(l, &QListWidget::currentRowChanged, l, [h](int row) { UserSelect(h, row, false); });
+            QObject::connect(l, &QListWidget::itemDoubleClicked, l,
+                             [h, l](QListWidgetItem* it) { UserSelect(h, l->row(it), true); });
+        }
         c = l;
         break;
     }
@@ -352,6 +373,13 @@ void Show(WinWidget* wg, Kind k) {
         if (l->count() != int(SendMessage(h, LB_GETCOUNT, 0, 0))) {
             l->clear();
             l->addItems(Items(h, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT));
+        }
+        if (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+            for (int i = 0; i < l->count(); ++i) {
+                const bool on = SendMessage(h, LB_GETSEL, WPARAM(i), 0) > 0;
+                if (l->item(i)->isSelected() != on) l->item(i)->setSelected(on);
+            }
+            break;
         }
         const int sel = int(SendMessage(h, LB_GETCURSEL, 0, 0));
         if (l->currentRow() != sel) l->setCurrentRow(sel);
