@@ -509,6 +509,7 @@ void SetArrows(GraphReport* r, int flag);
 void ApplyColourSet(GraphReport* r, const COLORREF* colours);
 void ApplyFontSet(GraphReport* r, const LOGFONT* fonts);
 void ApplyLineStyles(GraphReport* r, const int* pairs);
+void DrawStyleButton(const DRAWITEMSTRUCT* di);  // ids 419-423: pen styles 0-4
 void ApplyTraceAttributes(GraphReport* r, GraphDrawing* d, bool refreshOnly);
 void ApplyContrastAttributes(GraphReport* r, GraphDrawing* d);
 // A change made on screen kept in the part's record (the part by its pick kind), so that the

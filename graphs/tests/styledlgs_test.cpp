@@ -1,0 +1,164 @@
+// The settings dialogs for every graph: the pens of traces and grids, the symbols on data points.
+// Each is driven through the layer's modal hook: a step acts on the open dialog and answers the
+// button to press; the values land in the open graphs and, when saved, in the settings.
+#include <functional>
+
+#include "graphfixture.h"
+#include "plat/app/dialog.h"
+#include "plat/app/gadgets.h"
+#include "plat/msgbox.h"
+
+namespace {
+
+using namespace gt;
+using namespace gw;
+
+// A modal hook that runs one step per question; message boxes are answered OK and kept.
+class Steps {
+public:
+    explicit Steps(std::vector<std::function<int(HWND)>> steps) : steps_(std::move(steps)) {
+        previous_ = SetModalHook([this](const ModalRequest& req) -> int {
+            if (req.kind == ModalRequest::MessageBox) {
+                boxes.push_back(req.text);
+                return IDOK;
+            }
+            if (steps_.empty()) return int(IDCANCEL);
+            auto step = steps_.front();
+            steps_.erase(steps_.begin());
+            return step(CurrentModalDialog());
+        });
+    }
+    ~Steps() { SetModalHook(previous_); }
+    std::vector<std::string> boxes;
+
+private:
+    std::vector<std::function<int(HWND)>> steps_;
+    ModalHook previous_;
+};
+
+class StyleDialogs : public GraphHost {
+protected:
+    GraphReport* TwoTraces() {
+        GraphReport* r = NewReport();
+        AddTrace(r, {{0, 1, 2, 3}, {0, 1, 4, 9}, 1, "a"});
+        AddTrace(r, {{0, 1, 2, 3}, {5, 4, 3, 2}, 1, "b"});
+        return r;
+    }
+    static void Select(HWND d, int index) {
+        SendDlgItemMessage(d, 1005, CB_SETCURSEL, WPARAM(index), 0);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(1005, CBN_SELCHANGE), LPARAM(GetDlgItem(d, 1005)));
+    }
+    static int Width(HWND d) {
+        int v = 0;
+        SendDlgItemMessage(d, 418, GM_GETVALUE, 0, LPARAM(&v));
+        return v;
+    }
+    static void TypeWidth(HWND d, int v) {
+        SendDlgItemMessage(d, 418, GM_SETVALUE, 0, LPARAM(&v));
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(418, EN_CHANGE), LPARAM(GetDlgItem(d, 418)));
+    }
+};
+
+// A broken pen for trace 2 is one unit wide; Save & Close gives it to the open graph and keeps
+// it in the settings, the other entries as they were read.
+TEST_F(StyleDialogs, LineStyleSavedGoesToTheGraphAndTheSettings) {
+    GraphReport* r = TwoTraces();
+    ASSERT_NE(Open(r), nullptr);
+    int widthShown = 0;
+    BOOL widthEnabled = TRUE;
+    Steps steps({[&](HWND d) {
+        EXPECT_EQ(SendDlgItemMessage(d, 1005, CB_GETCOUNT, 0, 0), 27);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1003)));
+        EXPECT_EQ(Width(d), 30);  // the first trace's pen as read
+        Select(d, 2);
+        SendDlgItemMessage(d, 420, BM_CLICK, 0, 0);
+        widthShown = Width(d);
+        widthEnabled = IsWindowEnabled(GetDlgItem(d, 418));
+        return int(IDOK);
+    }});
+    EXPECT_EQ(GraphicsLineStyleDialog(GetHWNDFrame()), 1);
+    EXPECT_TRUE(steps.boxes.empty());
+    EXPECT_EQ(widthShown, 1);
+    EXPECT_FALSE(widthEnabled);
+    EXPECT_EQ(r->traces[1]->style.lineStyle, 1);
+    EXPECT_EQ(r->traces[1]->style.width, 1);
+    EXPECT_EQ(r->traces[0]->style.lineStyle, 0);
+    int style = -1, width = -1;
+    INIReadTraceLineStyle(1, &style, &width);
+    EXPECT_EQ(style, 1);
+    EXPECT_EQ(width, 1);
+    INIReadGridLineStyle(1, &style, &width);
+    EXPECT_EQ(width, 8);
+}
+
+// "All Traces" copies its pen to the sixteen trace entries on Update All, which the open graph
+// takes at once; Close then stores nothing.
+TEST_F(StyleDialogs, UpdateAllCopiesAllTracesAndCloseStoresNothing) {
+    GraphReport* r = TwoTraces();
+    ASSERT_NE(Open(r), nullptr);
+    Steps steps({[&](HWND d) {
+        TypeWidth(d, 12);
+        SendMessage(d, WM_COMMAND, 1003, 0);
+        return int(IDCANCEL);
+    }});
+    EXPECT_EQ(GraphicsLineStyleDialog(GetHWNDFrame()), 2);
+    EXPECT_EQ(r->traces[0]->style.width, 12);
+    EXPECT_EQ(r->traces[1]->style.width, 12);
+    int style = -1, width = -1;
+    INIReadTraceLineStyle(5, &style, &width);
+    EXPECT_EQ(width, 30);
+}
+
+TEST_F(StyleDialogs, WithNoGraphUpdateAllIsDisabled) {
+    BOOL enabled = TRUE;
+    Steps steps({[&](HWND d) {
+        enabled = IsWindowEnabled(GetDlgItem(d, 1003));
+        return int(IDCANCEL);
+    }});
+    EXPECT_EQ(GraphicsLineStyleDialog(GetHWNDFrame()), 2);
+    EXPECT_FALSE(enabled);
+    Steps symbols({[](HWND d) { return int(IDOK); }});
+    EXPECT_EQ(GraphicsDataSymbolDialog(GetHWNDFrame()), 0);  // nothing to give them to
+}
+
+// Symbols: an interval that is not a whole number above 0 is refused and the dialog stays;
+// Save & Close gives the open graphs the interval and keeps both values; Cancel changes nothing.
+TEST_F(StyleDialogs, SymbolIntervalIsCheckedGivenToTheGraphsAndSaved) {
+    GraphReport* r = TwoTraces();
+    ASSERT_NE(Open(r), nullptr);
+    BOOL editEnabled = FALSE;
+    {
+        Steps steps({[&](HWND d) {
+                         EXPECT_EQ(GetDlgItemTextString(d, 1346), "15");
+                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1346)));
+                         SendDlgItemMessage(d, 1355, BM_CLICK, 0, 0);
+                         editEnabled = IsWindowEnabled(GetDlgItem(d, 1346));
+                         SetDlgItemText(d, 1346, "0");
+                         return 1695;
+                     },
+                     [](HWND d) {
+                         SetDlgItemText(d, 1346, "x7");
+                         return 1695;
+                     },
+                     [](HWND d) {
+                         SetDlgItemText(d, 1346, "7");
+                         return 1695;
+                     }});
+        EXPECT_NE(GraphicsDataSymbolDialog(GetHWNDFrame()), 0);
+        EXPECT_EQ(steps.boxes,
+                  std::vector<std::string>(2, "Please Enter A Non-Zero Integer For The Symbol Drawing Interval"));
+    }
+    EXPECT_TRUE(editEnabled);
+    EXPECT_EQ(r->symbolInterval, 7);
+    EXPECT_EQ(r->symbols, 1);
+    EXPECT_EQ(ReadIniSymbolInterval(), 7);
+    EXPECT_TRUE(ReadIniSymbolFlag());
+    Steps cancelled({[](HWND d) {
+        SetDlgItemText(d, 1346, "3");
+        return int(IDCANCEL);
+    }});
+    EXPECT_EQ(GraphicsDataSymbolDialog(GetHWNDFrame()), 0);
+    EXPECT_EQ(r->symbolInterval, 7);
+}
+
+}  // namespace
