@@ -1,9 +1,11 @@
-// The settings dialogs for every graph: the pens of traces and grids, the symbols on data points.
+// The settings dialogs for every graph: the pens of traces and grids, the symbols on data points,
+// the colours of the parts (and the plain colour picker).
 // Each is driven through the layer's modal hook: a step acts on the open dialog and answers the
 // button to press; the values land in the open graphs and, when saved, in the settings.
 #include <functional>
 
 #include "graphfixture.h"
+#include "plat/app/commdlg.h"
 #include "plat/app/dialog.h"
 #include "plat/app/gadgets.h"
 #include "plat/msgbox.h"
@@ -22,6 +24,7 @@ public:
                 boxes.push_back(req.text);
                 return IDOK;
             }
+            if (req.kind == ModalRequest::OtherDialog) plain.push_back(req.templateName);
             if (steps_.empty()) return int(IDCANCEL);
             auto step = steps_.front();
             steps_.erase(steps_.begin());
@@ -29,7 +32,7 @@ public:
         });
     }
     ~Steps() { SetModalHook(previous_); }
-    std::vector<std::string> boxes;
+    std::vector<std::string> boxes, plain;
 
 private:
     std::vector<std::function<int(HWND)>> steps_;
@@ -159,6 +162,89 @@ TEST_F(StyleDialogs, SymbolIntervalIsCheckedGivenToTheGraphsAndSaved) {
     }});
     EXPECT_EQ(GraphicsDataSymbolDialog(GetHWNDFrame()), 0);
     EXPECT_EQ(r->symbolInterval, 7);
+}
+
+TEST_F(StyleDialogs, PlainPickerAnswersTheChoiceOrTheStartingColour) {
+    int cancelled = -1;
+    {
+        Steps steps({[](HWND) {
+            AnswerChooseColor(RGB(1, 2, 3));
+            return int(IDOK);
+        }});
+        EXPECT_EQ(GetCommDlgColor(RGB(9, 9, 9), 0, &cancelled, nullptr), RGB(1, 2, 3));
+        EXPECT_EQ(steps.plain, std::vector<std::string>{"ChooseColor"});
+    }
+    EXPECT_EQ(cancelled, 0);
+    Steps none({});
+    EXPECT_EQ(GetCommDlgColor(RGB(9, 9, 9), 0, &cancelled, nullptr), RGB(9, 9, 9));
+    EXPECT_EQ(cancelled, 1);
+}
+
+// Graph Colors: Accept takes the colour of the edits, Update All gives the colours to the open
+// graph, Use Defaults goes back to the settings' colour; Close stores nothing and answers the
+// background as read; Save & Close stores the working colours.
+TEST_F(StyleDialogs, GraphColoursAcceptUpdateDefaultsAndSave) {
+    GraphReport* r = TwoTraces();
+    ASSERT_NE(Open(r), nullptr);
+    auto type = [](HWND d, int red, int green, int blue) {
+        SetDlgItemInt(d, COLOR_RED, UINT(red), FALSE);
+        SetDlgItemInt(d, COLOR_GREEN, UINT(green), FALSE);
+        SetDlgItemInt(d, COLOR_BLUE, UINT(blue), FALSE);
+        SendMessage(d, WM_COMMAND, 1135, 0);
+    };
+    COLORREF stored[23] = {};
+    INIReadGraphicsColor(stored);
+    const COLORREF background = stored[0], titles = stored[1];
+    int cancelled = -1, items = 0;
+    {
+        Steps steps({[&](HWND d) {
+            items = int(SendDlgItemMessage(d, 1583, LB_GETCOUNT, 0, 0));
+            type(d, 44, 0, 0);
+            SendMessage(d, WM_COMMAND, 1136, 0);
+            return int(IDCANCEL);
+        }});
+        EXPECT_EQ(GetCommDlgColor(0, 1, &cancelled, nullptr), background);
+    }
+    EXPECT_EQ(items, 56);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(r->items[0].colour, RGB(44, 0, 0));
+    INIReadGraphicsColor(stored);
+    EXPECT_EQ(stored[0], background);
+    {
+        Steps steps({[&](HWND d) {
+            SendDlgItemMessage(d, 1583, LB_SETCURSEL, 1, 0);
+            type(d, 10, 20, 30);
+            SendMessage(d, WM_COMMAND, 14056, 0);  // the titles' colour as read again
+            SendDlgItemMessage(d, 1583, LB_SETCURSEL, 55, 0);
+            type(d, 0, 128, 0);
+            return int(IDOK);
+        }});
+        GetCommDlgColor(0, 1, &cancelled, nullptr);
+    }
+    EXPECT_EQ(cancelled, 0);
+    INIReadGraphicsColor(stored);
+    EXPECT_EQ(stored[1], titles);
+    COLORREF highlight = 0;
+    IniReadHighlightColor(&highlight);
+    EXPECT_EQ(highlight, RGB(0, 128, 0));
+}
+
+// Beyond sixteen trace colours the list grows by two items a trace, after the highlight.
+TEST_F(StyleDialogs, GraphColoursListTracesBeyondSixteen) {
+    ASSERT_EQ(INIWriteNumTotalTraceColor(18), 1);
+    std::vector<std::string> texts;
+    Steps steps({[&](HWND d) {
+        const int n = int(SendDlgItemMessage(d, 1583, LB_GETCOUNT, 0, 0));
+        for (int k = 55; k < n; ++k) {
+            char text[32] = "";
+            SendDlgItemMessage(d, 1583, LB_GETTEXT, WPARAM(k), LPARAM(text));
+            texts.push_back(text);
+        }
+        return int(IDCANCEL);
+    }});
+    int cancelled = 0;
+    GetCommDlgColor(0, 1, &cancelled, nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Highlight", "Trace 17", "Trace 17a", "Trace 18", "Trace 18a"}));
 }
 
 }  // namespace
