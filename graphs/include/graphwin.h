@@ -122,6 +122,8 @@ BRV_C_API int GraphicsClipboardSettings(plat::HWND owner);
 // of giving them to the open graphs).
 BRV_C_API int GraphicsLineStyleDialog(plat::HWND owner);
 BRV_C_API int GraphicsDataSymbolDialog(plat::HWND owner);
+// The fonts of every graph's lettered parts: 1 after Save & Close, 2 after Close.
+BRV_C_API int GraphicsFontDialog(plat::HWND owner);
 // A colour chosen by the user: mode 0 a plain picker from `initial`; mode 1 "Graph Colors", the
 // colours of every graph's parts. *cancelled is 1 when the user cancelled and the starting
 // colour comes back. The owner is the main frame when null.

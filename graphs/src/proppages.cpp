@@ -247,11 +247,6 @@ struct FontPage {
     HFONT display = nullptr;
 } g_font;
 
-std::string StyleText(const LOGFONT& f) {
-    if (!f.lfItalic) return f.lfWeight < 600 ? "Regular" : "Bold";
-    return f.lfWeight < 600 ? "Italic" : "Bold Italic";
-}
-
 int SizeOf(HWND page) {
     char text[32] = "";
     const LRESULT i = SendDlgItemMessage(page, kSize, CB_GETCURSEL, 0, 0);

@@ -1,7 +1,8 @@
 // The settings dialogs for every graph: the pens of traces and grids, the symbols on data points,
-// the colours of the parts (and the plain colour picker).
+// the colours of the parts (and the plain colour picker), the fonts of the lettered parts.
 // Each is driven through the layer's modal hook: a step acts on the open dialog and answers the
 // button to press; the values land in the open graphs and, when saved, in the settings.
+#include <cstdio>
 #include <functional>
 
 #include "graphfixture.h"
@@ -245,6 +246,49 @@ TEST_F(StyleDialogs, GraphColoursListTracesBeyondSixteen) {
     int cancelled = 0;
     GetCommDlgColor(0, 1, &cancelled, nullptr);
     EXPECT_EQ(texts, (std::vector<std::string>{"Highlight", "Trace 17", "Trace 17a", "Trace 18", "Trace 18a"}));
+}
+
+// Graph Font: a row per part; Font needs a selected row, its choice shows in the row, and
+// Save & Close keeps it in the part's own section. Close keeps nothing.
+TEST_F(StyleDialogs, GraphFontRowsChosenAndSaved) {
+    LOGFONT labels{};
+    int labelSize = 0;
+    INIReadGraphSubtitleFont(&labels, &labelSize);
+    std::vector<std::string> row0, row16;
+    int rows = 0;
+    Steps steps({[&](HWND d) {
+                     HWND list = GetDlgItem(d, 1693);
+                     rows = int(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+                     for (int c = 0; c < 4; ++c) row16.push_back(ListViewCell(list, 16, c));
+                     SendMessage(d, WM_COMMAND, 1002, 0);  // no row selected
+                     LVITEM it;
+                     it.state = it.stateMask = LVIS_SELECTED;
+                     SendMessage(list, LVM_SETITEMSTATE, 0, LPARAM(&it));
+                     SendMessage(d, WM_COMMAND, 1002, 0);
+                     for (int c = 0; c < 4; ++c) row0.push_back(ListViewCell(list, 0, c));
+                     return int(IDOK);
+                 },
+                 [](HWND) {
+                     LOGFONT lf{};
+                     std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Courier New");
+                     lf.lfWeight = 700;
+                     AnswerChooseFont(lf, 120);
+                     return int(IDOK);
+                 }});
+    EXPECT_EQ(GraphicsFontDialog(GetHWNDFrame()), 1);
+    EXPECT_EQ(rows, 18);
+    EXPECT_EQ(row16,
+              (std::vector<std::string>{"Labels", labels.lfFaceName, StyleText(labels), std::to_string(labelSize)}));
+    EXPECT_EQ(steps.boxes, std::vector<std::string>{"To change the font, please select one item"});
+    EXPECT_EQ(row0, (std::vector<std::string>{"Title", "Courier New", "Bold", "12"}));
+    LOGFONT title{};
+    int size = 0;
+    INIReadGraphTitleFont(&title, &size);
+    EXPECT_STREQ(title.lfFaceName, "Courier New");
+    EXPECT_EQ(title.lfWeight, 700);
+    EXPECT_EQ(size, 12);
+    Steps closed({[](HWND) { return int(IDCANCEL); }});
+    EXPECT_EQ(GraphicsFontDialog(GetHWNDFrame()), 2);
 }
 
 }  // namespace
