@@ -122,7 +122,7 @@ void zoom(const char* args, bool relative) {
 bool design_extents(int* x1, int* y1, int* x2, int* y2) {
     if (ed_hooks().design_extents) return ed_hooks().design_extents(x1, y1, x2, y2);
     DbBox b{0, 0, 0, 0};
-    const int any = db_list_extents(ed_design.objects, 0, &b, nullptr, nullptr);
+    const bool any = drawn_extents(ed_design.objects, &b);
     *x1 = b.x1;
     *y1 = b.y1;
     *x2 = b.x2;

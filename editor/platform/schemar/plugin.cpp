@@ -125,9 +125,11 @@ const ToolGroupRow kToolGroups[] = {
 #undef ROW
 
 // The seven status panes: measuring text, nominal width.
+// The panes are as wide as these texts: each is the widest its pane shows (the snap grid, the
+// widest alignment word, the visible grid).
 const char* const kPaneTexts[7] = {"(Message)",    "(0000, 0000)", "- POINT - | - CANCEL - | - UNPOINT -",
-                                   "(0000, 0000)", "Align:nn",     "Adj:nn",
-                                   "Grid:nn"};
+                                   "(0000, 0000)", "SGrid:0000",   "ORTHO",
+                                   "VGrid:0000"};
 
 class CSymbolMDITemplate : public CMixMDITemplate {
 public:
@@ -215,6 +217,9 @@ int SendLink(const char* service, const char* command, const char* argument) {
     return io_dde_send(service, command, argument);
 }
 
+// The main frame's message that opens the help file.
+constexpr UINT kShellHelp = 27905;
+
 // Process detach. When the library is unloaded its detach function runs before the static
 // objects of the library go; at the end of the process they may go first, and the sentinel
 // (made before any object of the editor, so gone after all of them) says so: the process is
@@ -244,6 +249,8 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
         return editor_save_dialog(".sch", filter, pattern);
     };
     ed_hooks().open_dialog = editor_open_dialog;
+    // The help file is the suite's: the shell opens it, whatever the topic.
+    ed_hooks().help = [](int, int) { io_send_frame_message(kShellHelp, 0, nullptr); };
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");
     else

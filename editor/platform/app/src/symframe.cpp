@@ -13,6 +13,7 @@
 #include "symdoc.h"
 #include "symview.h"
 #include "panekit.h"
+#include "tooltab.h"
 
 using namespace plat;
 
@@ -303,6 +304,13 @@ void CSymbolFrame::OnClose() {
     }
 }
 
+int CSymbolFrame::OnFlyOutToolBar(UINT id, void* tool_info) {
+    const std::vector<unsigned> ids = flyout_buttons(int(id));
+    if (ids.empty() || !m_pDocTemplate) return 0;
+    CreateFlyOutToolPane(m_pDocTemplate->m_toolGroup.c_str(), ids.data(), unsigned(ids.size()), tool_info);
+    return 1;
+}
+
 int CSymbolFrame::CreateDummy() {
     static bool made = false;
     if (made || !m_pDocTemplate) return 1;
@@ -322,7 +330,7 @@ LRESULT CSymbolFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             run_commands(text.c_str());
         }
         return 1;
-    case WM_FRAME_FLYOUT: return 0;  // no fly-out panes without the tool-button table
+    case WM_FRAME_FLYOUT: return OnFlyOutToolBar(UINT(wp), reinterpret_cast<void*>(lp));
     case WM_FRAME_NO_ZOOM_ON_MAX: m_zoomOnMax = 0; return 1;
     case WM_FRAME_OPEN_INVISIBLE: m_bCreateInvisible = int(wp); return 1;
     case WM_CANVAS_PRIVATE: {
