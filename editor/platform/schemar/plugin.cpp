@@ -1,6 +1,8 @@
 // The schematic editor plug-in: its entries for the shell, its document template with the
 // editor's tool groups, status panes and the shared menu built from the menu file "schemar",
 // and the routing of editor command identifiers to the active view.
+#include <dlfcn.h>
+
 #include <cstring>
 #include <string>
 
