@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include "linkmsg.h"
+#include "plat/dde.h"
 #include "prjfile.h"
 #include "project_fixture.h"
 
@@ -298,6 +300,43 @@ TEST_F(Project, TheEditorsAndTheProjectExchangeRecords) {
     EXPECT_EQ(EditorViews().size(), before);
     Command(kUpdateProject);
     EXPECT_NE(ReadAll(Work("sys.sph")).find("*Circuit file: "), std::string::npos);
+}
+
+TEST_F(Project, ThePartnersOfTheLinkPokeTheProject) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    DWORD inst = 0;
+    ASSERT_EQ(
+        DdeInitialize(
+            &inst, [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA { return nullptr; },
+            APPCLASS_STANDARD, 0),
+        DMLERR_NO_ERROR);
+    HSZ service = DdeCreateStringHandle(inst, "Brevinor.Project.40", CP_WINANSI);
+    HSZ topic = DdeCreateStringHandle(inst, "GRAVLIN_LINK", CP_WINANSI);
+    HSZ system = DdeCreateStringHandle(inst, "system", CP_WINANSI);
+    EXPECT_EQ(DdeConnect(inst, service, system, nullptr), nullptr);  // only the common topic is served
+    HCONV conv = DdeConnect(inst, service, topic, nullptr);
+    ASSERT_NE(conv, nullptr);
+    auto poke = [&](const prj::LinkMessage& m, UINT format, size_t size) {
+        std::vector<unsigned char> bytes = prj::WriteLinkMessage(m);
+        bytes.resize(size, 'z');  // what a careless partner sends past the record
+        DWORD result = 0;
+        (void)DdeClientTransaction(bytes.data(), DWORD(bytes.size()), conv, topic, format, XTYP_POKE, 60000, &result);
+        return result;
+    };
+    EXPECT_EQ(poke({"partner", "APPLICATION_BUSY", ""}, prj::kLinkFormat, prj::kLinkSize), DWORD(DDE_FACK_BIT));
+    EXPECT_EQ(poke({"partner", "APPLICATION_BUSY", ""}, 1, prj::kLinkSize), 0u);  // another format
+    EXPECT_EQ(poke({"partner", "NO_SUCH_ITEM", ""}, prj::kLinkFormat, prj::kLinkSize), 0u);
+    // A property update becomes the front end's record to the project window.
+    g_sent.clear();
+    HWND view = TopLevelView();
+    g_viewProc = SetWindowProc(view, RecordingViewProc);
+    EXPECT_EQ(poke({"partner", "PROPERTY_UPDATE", "\\\\sys_top\\V1|GAIN=7"}, prj::kLinkFormat, prj::kLinkSize + 500),
+              DWORD(DDE_FACK_BIT));
+    SetWindowProc(view, g_viewProc);
+    EXPECT_EQ(g_sent.back(), ":property T GAIN:7");
+    DdeDisconnect(conv);
+    DdeUninitialize(inst);
 }
 
 TEST_F(Project, NewProjectThroughTheDialog) {
