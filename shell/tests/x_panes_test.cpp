@@ -218,8 +218,7 @@ TEST_F(XPanes, TheAboutBoxLinkIsClickedOpen) {
 }
 
 // Docked panes fill their side between the tool bar and the status bar: Program Messages on the
-// left shows its command line above the status bar with no empty block above it, and a window
-// made small keeps its document area and the Error Log above the status bar.
+// left shows its command line above the status bar with no empty block above it.
 TEST_F(XPanes, DockedPanesStayBetweenTheToolBarAndTheStatusBar) {
     ASSERT_TRUE(Start());
     Run([&](xdrv::Driver& d) {
@@ -238,18 +237,32 @@ TEST_F(XPanes, DockedPanesStayBetweenTheToolBarAndTheStatusBar) {
                 why += "the command line is under the status bar; ";
             return why.empty();
         })) << why;
+    });
+}
 
-        // Back at the bottom, with the Error Log, in a window of 1000 by 650.
+// A window made small keeps its document area, and the Error Log stays above the status bar.
+TEST_F(XPanes, ASmallWindowKeepsItsDocumentAreaAndItsPanesAboveTheStatusBar) {
+    ASSERT_TRUE(Start());
+    Run([&](xdrv::Driver& d) {
+        auto status_top = [&] { return Rect(Frame()->StatusPane()->m_hWnd).top; };
+        std::string why;
+        // Maximised first, as the desktop starts, then restored and made small.
         d.on_ui([&] {
             SendMessage(Main(), WM_SHELL_LOG_TEXT, 0, LPARAM("an error\n"));
+            ShowWindow(Main(), SW_MAXIMIZE);
+        });
+        ASSERT_TRUE(d.wait_ui([&] { return IsZoomed(Main()) != 0; }));
+        d.on_ui([&] {
             ShowWindow(Main(), SW_RESTORE);
             SetWindowPos(Main(), nullptr, 20, 40, 1000, 650, SWP_NOZORDER);
         });
         EXPECT_TRUE(d.wait_ui([&] {
             const RECT area = Rect(Frame()->m_hWndMDIClient), log = Rect(Frame()->ErrorLogPane()->m_hWnd);
+            const RECT pm = Rect(Pm()->m_hWnd);
             why.clear();
             if (area.height() < 50) why += "no document area; ";
-            if (log.bottom > status_top() + 1) why += "the Error Log is under the status bar; ";
+            if (log.bottom > status_top() + 1 || pm.bottom > status_top() + 1)
+                why += "a pane is under the status bar; ";
             return why.empty();
         })) << why;
     });
