@@ -267,3 +267,18 @@ TEST_F(XPanes, ASmallWindowKeepsItsDocumentAreaAndItsPanesAboveTheStatusBar) {
         })) << why;
     });
 }
+
+// The desktop's tool bar, grabbed by its gripper and let go over the documents, floats.
+TEST_F(XPanes, TheToolBarIsDraggedToFloat) {
+    ASSERT_TRUE(Start());
+    Run([&](xdrv::Driver& d) {
+        auto* pane = d.query<panes::CToolPane*>(
+            [] { return static_cast<panes::CToolPane*>(LookupToolPane("Desktop", "Standard")); });
+        ASSERT_NE(pane, nullptr);
+        const RECT bar = d.query<RECT>([&] { return Rect(pane->m_hWnd); });
+        const RECT client = d.query<RECT>([&] { return Rect(Frame()->m_hWndMDIClient); });
+        d.drag(bar.left + 4, (bar.top + bar.bottom) / 2, (client.left + client.right) / 2,
+               (client.top + client.bottom) / 2);
+        EXPECT_TRUE(d.wait_ui([&] { return pane->IsFloating() != 0; })) << "it did not float";
+    });
+}
