@@ -466,8 +466,15 @@ void display_point_mark(Canvas* c, int x, int y, int number, int col) {
         const long long vw = static_cast<long long>(c->right) - c->left;
         if (yes(ed_vars.gridon) && vw && static_cast<long long>(ed_vars.visgridsize) * c->width / vw > 6)
             display_grid(c, x1, y1, x2, y2, COL_GRID);
-        display_area(c, ed_design.objects, x1, y1, x2, y2);
+        display_design_area(c, x1, y1, x2, y2);
     }
+}
+
+void display_design_area(Canvas* c, int x1, int y1, int x2, int y2) {
+    if (ed_hooks().draw_area)
+        ed_hooks().draw_area(c, x1, y1, x2, y2);
+    else
+        display_area(c, ed_design.objects, x1, y1, x2, y2);
 }
 
 void display_grid(Canvas* c, int x1, int y1, int x2, int y2, int col) {

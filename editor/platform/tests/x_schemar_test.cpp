@@ -40,21 +40,7 @@ protected:
     }
     // Clicks an item of an open menu or of the menu bar; false when it is not on the screen.
     bool ClickMenuItem(xdrv::Driver& d, HMENU menu, const std::string& text) {
-        int x = 0, y = 0;
-        const bool found = d.wait_ui([&] {
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                char label[128] = "";
-                GetMenuString(menu, UINT(i), label, sizeof label, MF_BYPOSITION);
-                RECT r{};
-                if (std::string(label).find(text) != 0 || !GetMenuItemRect(Main(), menu, UINT(i), &r)) continue;
-                x = (r.left + r.right) / 2;
-                y = (r.top + r.bottom) / 2;
-                return true;
-            }
-            return false;
-        });
-        if (found) d.click(x, y);
-        return found;
+        return d.click_menu_item(Main(), menu, text);
     }
     // Clicks a menu of the main window's bar and then one of its items, by their labels' starts.
     bool ClickMenuPath(xdrv::Driver& d, const std::string& menu, const std::string& item) {

@@ -125,5 +125,8 @@ bool IsStandardControl(HWND w);
 void SyncControl(WinWidget* wg);  // makes or updates the Qt control from the control's messages
 void SyncControlItems(WinWidget* wg, int first, int removed, int inserted);  // a list's items one by one
 void SyncControlColours(WinWidget* wg);  // the colours its parent answers for a text control
+// The rich edit control (qt_richedit.cpp).
+QWidget* MakeRichEdit(WinWidget* wg);
+void ShowRichEdit(WinWidget* wg);
 
 }  // namespace plat
