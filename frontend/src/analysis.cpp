@@ -9,7 +9,7 @@
 
 #include "busy.h"
 #include "editor.h"
-#include "faults.h"
+#include "runguard.h"
 #include "graphglue.h"
 #include "jqids.h"
 #include "jqstate.h"

@@ -5,7 +5,7 @@
 #include "analysis.h"
 #include "cmdstate.h"
 #include "editor.h"
-#include "faults.h"
+#include "runguard.h"
 #include "graphwin.h"
 #include "jqids.h"
 #include "jqstate.h"

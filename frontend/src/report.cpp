@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "analysis.h"
-#include "faults.h"
+#include "runguard.h"
 #include "graphwin.h"
 #include "jqeng/jqeng.h"
 #include "ktitools.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "busy.h"
-#include "faults.h"
+#include "runguard.h"
 #include "graphglue.h"
 #include "graphwin.h"
 #include "jqeng/jqeng.h"

@@ -227,6 +227,8 @@ bool BuildElementMap(const std::string& text) {
     while (i < lines.size() && !lines[i].empty() && lines[i][0] == '*') ++i;
     Scan s;
     for (; i < lines.size(); ++i) Line(s, lines[i], int(i) + 1);
+    // Elements after the last block belong to the system they joined, up to the text's end.
+    if (s.firstLineMark && s.system) s.system->lastLine = int(lines.size());
     Finish();
     return true;
 }

@@ -14,7 +14,7 @@
 #include "cmdproc.h"
 #include "cmdstate.h"
 #include "editor.h"
-#include "faults.h"
+#include "runguard.h"
 #include "graphglue.h"
 #include "graphwin.h"
 #include "jqeng/jqeng.h"

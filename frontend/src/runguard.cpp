@@ -2,7 +2,7 @@
 // signal handler, as a structured exception unwinds to its handler; the work it interrupted is
 // abandoned, which is why the front end then offers only to save and close.
 #include "plat/plat.h"
-#include "faults.h"
+#include "runguard.h"
 
 #include <csetjmp>
 #include <csignal>
