@@ -79,13 +79,16 @@ int main(int argc, char** argv) {
     });
     std::string profile;
     if (shell::SetupHomeDirectory("brevinor", &profile) != 1) return 1;
-    shell::WriteProfileText(profile, "Brevinor", "SkipSplash", "1");
-    shell::WriteProfileText(profile, "Quick Start", "Initialize", "0");
-    shell::WriteProfileText(profile, "Template List", "Template1",
-                            "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP");
-    shell::WriteProfileText(profile, "Template List", "Template2",
-                            "Schematic,Schematic,Schematic,Schematic Files (*.sch),.sch,Brevinor.Schematic,"
-                            "Brevinor Schematic,Schemar.DLL,,EOP");
+    if (!shell::WriteProfileText(profile, "Brevinor", "SkipSplash", "1")) return 1;
+    if (!shell::WriteProfileText(profile, "Quick Start", "Initialize", "0")) return 1;
+    if (!shell::WriteProfileText(
+            profile, "Template List", "Template1",
+            "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP"))
+        return 1;
+    if (!shell::WriteProfileText(profile, "Template List", "Template2",
+                                 "Schematic,Schematic,Schematic,Schematic Files (*.sch),.sch,Brevinor.Schematic,"
+                                 "Brevinor Schematic,Schemar.DLL,,EOP"))
+        return 1;
     fs::copy_file(profile, home + "/" + PathFileName(ProgramPath()) + ".ini", fs::copy_options::overwrite_existing);
 
     int status = 0;

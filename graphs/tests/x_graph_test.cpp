@@ -1,6 +1,8 @@
 // Graph windows on a real display: the user's clicks, drags and keys, sent through the X
-// server, pick a trace, place and drag a label, make a pair tag, and walk the data marker.
+// server, pick a trace, place and drag a label, make a pair tag and drag its end, walk the data
+// marker, zoom by a rubber band and back, and colour a trace in the Properties dialog.
 #include "graphfixture.h"
+#include "plat/app/gadgets.h"
 #include "xdriver.h"
 
 namespace {
@@ -25,6 +27,18 @@ protected:
             ClientToScreen(r->graphicChild, &p);
             return p;
         });
+    }
+    // The screen point of a data value of the rectangular plot, by the axes' mapping.
+    POINT Data(xdrv::Driver& d, double x, double y) {
+        const POINT w = d.query<POINT>([&] {
+            const AxisRecord* xa = r->axes[0];
+            const AxisRecord* ya = r->axes[1];
+            return POINT{int(r->plotRect[0] +
+                             (x - xa->minimum) / (xa->maximum - xa->minimum) * (r->plotRect[2] - r->plotRect[0])),
+                         int(r->plotRect[1] +
+                             (y - ya->minimum) / (ya->maximum - ya->minimum) * (r->plotRect[3] - r->plotRect[1]))};
+        });
+        return Screen(d, w.x, w.y);
     }
     POINT Point(xdrv::Driver& d, int trace, int i) {
         const std::int32_t* p = r->traces[trace]->screenPoints;
@@ -107,6 +121,78 @@ TEST_F(GraphOnDisplay, DataMarkerWalksByKeysAndADragMakesAPairTag) {
         EXPECT_EQ(d.query<int>([&] { return r->tagHead->tag->point2; }), 4);
         d.key("Escape");
         EXPECT_TRUE(d.wait_ui([&] { return r->markerMode == 0; }));
+    });
+}
+
+TEST_F(GraphOnDisplay, RubberBandZoomsAndZoomOutGoesBack) {
+    Drive([&](xdrv::Driver& d) {
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 243, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return UI().zoomArmed; }));
+        const POINT a = Data(d, 2.0, 80.0), b = Data(d, 6.0, 30.0);
+        d.drag(a.x, a.y, b.x, b.y);
+        ASSERT_TRUE(d.wait_ui([&] { return r->zoomed == 1; }));
+        const auto bounds = [&] {
+            return std::vector<double>{r->axes[0]->minimum, r->axes[0]->maximum, r->axes[1]->minimum,
+                                       r->axes[1]->maximum};
+        };
+        const std::vector<double> zoomed = d.query<std::vector<double>>(bounds);
+        // Rounded outwards to whole intervals, but inside the whole plot.
+        EXPECT_LE(zoomed[0], 2.1);
+        EXPECT_GE(zoomed[1], 5.9);
+        EXPECT_LT(zoomed[1] - zoomed[0], 6.0);
+        EXPECT_LE(zoomed[2], 31.0);
+        EXPECT_GE(zoomed[3], 79.0);
+        EXPECT_LT(zoomed[3] - zoomed[2], 90.0);
+        EXPECT_FALSE(d.query<bool>([&] { return UI().zoomArmed; }));
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 266, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return r->zoomed == 0; }));
+        EXPECT_EQ(d.query<std::vector<double>>(bounds), (std::vector<double>{0, 10, 0, 100}));
+    });
+}
+
+TEST_F(GraphOnDisplay, PressOnATagsMarkDragsItsEndAlongTheTrace) {
+    Drive([&](xdrv::Driver& d) {
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 258, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return r->markerMode == 1; }));
+        const POINT start = Point(d, 0, 0);
+        d.move(start.x, start.y);
+        d.key("Right Right Right d Right Right d Escape");
+        ASSERT_TRUE(d.wait_ui([&] { return r->markerMode == 0 && r->tagHead && r->tagHead->tag->kind == 1; }));
+        TagRecord* tag = d.query<TagRecord*>([&] { return r->tagHead->tag; });
+        ASSERT_EQ(d.query<int>([&] { return tag->point1 * 100 + tag->point2; }), 305);
+        // The first end's mark stands above its point.
+        const POINT mark = d.query<POINT>([&] {
+            const std::int32_t* p = r->traces[0]->screenPoints;
+            return POINT{p[6], p[7] - 120};
+        });
+        const POINT from = Screen(d, mark.x, mark.y), to = Point(d, 0, 1);
+        d.drag(from.x, from.y, to.x, to.y);
+        EXPECT_TRUE(d.wait_ui([&] { return tag->point1 == 1; }));
+        EXPECT_EQ(d.query<int>([&] { return tag->point2; }), 5);
+        EXPECT_FALSE(d.query<bool>([&] { return TagDragging(); }));
+    });
+}
+
+TEST_F(GraphOnDisplay, DoubleClickOpensPropertiesAndASwatchColoursTheTrace) {
+    Drive([&](xdrv::Driver& d) {
+        const POINT a = Point(d, 1, 4), b = Point(d, 1, 5);
+        d.click((a.x + b.x) / 2, (a.y + b.y) / 2, 1, 2);
+        ASSERT_TRUE(d.wait_window("Trace Properties"));
+        const HWND dlg = d.query<HWND>([] { return static_cast<HWND>(PropertyDialogWindow()); });
+        ASSERT_NE(dlg, nullptr);
+        const HWND page = d.query<HWND>([&] {
+            const HWND tabs = GetDlgItem(dlg, 100);
+            for (HWND c = GetWindow(tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (IsWindowVisible(c)) return c;
+            return HWND{};
+        });
+        ASSERT_TRUE(d.click_dlg_item(page, 391));  // the red swatch
+        EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemInt(page, 402, nullptr, FALSE) == 255; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 426));  // Apply
+        EXPECT_TRUE(d.wait_ui([&] { return r->traces[1]->style.colour == RGB(255, 0, 0); }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 2));  // Close
+        EXPECT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
+        EXPECT_EQ(d.query<COLORREF>([&] { return r->traces[1]->style.colour; }), RGB(255, 0, 0));
     });
 }
 

@@ -732,6 +732,7 @@ public:
     }
 
     void mdiChanged(HWND client) override { ShowMdiState(client); }
+    SIZE mdiFrameExtra(HWND child) override { return MdiFrameExtra(child); }
 
     void controlChanged(HWND w) override {
         if (WinWidget* wg = WinWidgetOf(w)) SyncControl(wg);

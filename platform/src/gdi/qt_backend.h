@@ -110,6 +110,7 @@ void AdoptMdiChild(WinWidget* client, WinWidget* child);
 void ShowMdiState(HWND client);
 RECT MdiChildRect(WinWidget* child);
 void ApplyMdiChildGeometry(WinWidget* child);
+SIZE MdiFrameExtra(HWND child);
 void ApplyMdiChildVisibility(WinWidget* child);
 // A click inside an MDI child that is not the active one activates it first.
 void ActivateMdiChildOf(WinWidget* wg);
