@@ -24,13 +24,6 @@ int general(int n, int from_code, int to_code, const Cd* in, Cd* out) {
     return to == to_code ? 1 : 0;
 }
 
-void series_y(Cd y, Cd* out) {
-    out[0] = y;
-    out[1] = -y;
-    out[2] = -y;
-    out[3] = y;
-}
-
 void series_abcd(Cd z, Cd* out) {
     out[0] = {1.0, 0.0};
     out[1] = z;
@@ -175,14 +168,14 @@ int ma_convert(int n, int from, int to, const Cd* in, Cd* out, const Cd* zref) {
     case NPK_SIMPLE_Y: {
         const Cd v = in[0];
         Cd z = v, y = v;
+        if (to == NPK_Y) {
+            ma_simple_to_y(from, v, out);
+            return 1;
+        }
         if (from == NPK_SIMPLE_Z)
             CRECIP(&v, &y);
         else
             CRECIP(&v, &z);
-        if (to == NPK_Y) {
-            series_y(y, out);
-            return 1;
-        }
         if (to == NPK_ABCD) {
             series_abcd(z, out);
             return 1;
