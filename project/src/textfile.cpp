@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +17,10 @@ namespace fs = std::filesystem;
 namespace prj {
 
 bool SaveTextFile(const std::string& given, const std::string& text) {
-    return plat::SaveFileContents(plat::ResolvePath(given), text);
+    const std::string path = plat::ResolvePath(given);
+    // A read-only file is never replaced, whatever the user's own rights.
+    if (IsReadOnlyFile(path)) return false;
+    return plat::SaveFileContents(path, text);
 }
 
 bool ReadWholeFile(const std::string& path, std::string* text) {

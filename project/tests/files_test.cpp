@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "faults.h"
+#include "linkmsg.h"
 #include "nltest.h"
 #include "plat/profile.h"
 #include "prjfile.h"
@@ -322,6 +323,32 @@ TEST_F(SimulatorDescriptor, FieldsByNumberAndTheInstalledList) {
     fs::remove(tmp / "machine.reg");
     EXPECT_EQ(ReadProductSetting("Template List", "Simulator", "none"), "none");
     EXPECT_FALSE(fs::exists(tmp / "machine.reg"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkRecord, FieldsEndWithinTheirPlaces) {
+    // A record of 1088 bytes without one NUL: every field ends at the end of its own place.
+    const std::vector<unsigned char> full(prj::kLinkSize, 'x');
+    const LinkMessage m = ReadLinkMessage(full.data(), full.size());
+    EXPECT_EQ(m.sender, std::string(31, 'x'));
+    EXPECT_EQ(m.item, std::string(31, 'x'));
+    EXPECT_EQ(m.argument, std::string(1023, 'x'));
+    // A short poke: what was not received reads as zeros, never as what lay beyond it.
+    const std::vector<unsigned char> bytes = WriteLinkMessage({"partner", "PROPERTY_UPDATE", "\\\\sch\\R1|R=5"});
+    const LinkMessage cut = ReadLinkMessage(bytes.data(), 40);
+    EXPECT_EQ(cut.sender, "partner");
+    EXPECT_EQ(cut.item, "PROPERTY");
+    EXPECT_EQ(cut.argument, "");
+    EXPECT_EQ(ReadLinkMessage(bytes.data(), bytes.size()).argument, "\\\\sch\\R1|R=5");
+    EXPECT_EQ(ReadLinkMessage(nullptr, 10).item, "");
+    // Written, a long text is cut to leave its NUL.
+    const LinkMessage back =
+        ReadLinkMessage(WriteLinkMessage({std::string(40, 's'), "I", std::string(2000, 'a')}).data(), prj::kLinkSize);
+    EXPECT_EQ(back.sender, std::string(31, 's'));
+    EXPECT_EQ(back.argument.size(), 1023u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "jqeng/jqeng.h"
 #include "plat/app.h"
 #include "plat/module.h"
 #include "plat/paths.h"
@@ -27,6 +28,25 @@ inline const char* const kNetlistEntry =
     "Marrowel,SystemNetlist,System Netlist,System Netlist Files (*.sph),.sph,Brevinor.SystemNetlist,Brevinor System "
     "Netlist,TestFrontEnd.DLL,,EOP";
 
+// The engine's parse of a system netlist: no error and no message.
+inline std::vector<std::string>& EngineMessages() {
+    static std::vector<std::string> m;
+    return m;
+}
+inline int CollectEngineMessages(SysMessageList* list) {
+    for (int i = 0; i < list->count; ++i) EngineMessages().emplace_back(list->entries[i]->text);
+    return 0;
+}
+inline void ExpectEngineReads(const std::string& text, const std::string& path) {
+    ASSERT_EQ(SysInitializeEngine(plat::PathDirectory(path).c_str(), CollectEngineMessages), 1);
+    ASSERT_EQ(fm_open(path.c_str()), 0);
+    EngineMessages().clear();
+    EXPECT_EQ(SysParsing(text.c_str(), path.c_str(), CollectEngineMessages), 0) << text;
+    for (const std::string& m : EngineMessages()) ADD_FAILURE() << m;
+    fm_close();
+    SysCloseEngine();
+}
+
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -40,7 +60,10 @@ protected:
         ShellWithEditor::SetUp();
         for (const char* m : {"Project", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"})
             fs::create_symlink(std::string(BRV_LIB_DIR) + "/" + m + ".so", env.path(std::string("lib/") + m + ".so"));
-        fs::create_symlink(std::string(BRV_TEST_LIB_DIR) + "/TestFrontEnd.so", env.path("lib/TestFrontEnd.so"));
+        for (const char* m : {"TestFrontEnd", "TestCircuitFrontEnd"})
+            fs::create_symlink(std::string(BRV_TEST_LIB_DIR) + "/" + m + ".so",
+                               env.path(std::string("lib/") + m + ".so"));
+        fs::create_symlink(std::string(BRV_SHELL_TEST_LIB_DIR) + "/TestPlug.so", env.path("lib/TestPlug.so"));
         Set("Template List", "Template1", kProjectEntry);
         Set("Template List", "Template3", kNetlistEntry);
         Set("Template List", "Simulator", "Marrowel");
@@ -87,8 +110,8 @@ protected:
         return out;
     }
     // The text of the front end's netlist document.
-    std::string NetlistText() const {
-        plat::HMODULE fe = plat::LoadLibrary("TestFrontEnd");
+    std::string NetlistText(const char* frontEnd = "TestFrontEnd") const {
+        plat::HMODULE fe = plat::LoadLibrary(frontEnd);
         if (!fe) return {};
         auto text = reinterpret_cast<int (*)(char*, int)>(plat::GetProcAddress(fe, "TestNetlistText"));
         std::string out;

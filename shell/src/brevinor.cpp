@@ -156,7 +156,8 @@ void CBrevinor::ClearInstanceMarker() {
 
 BOOL CBrevinor::InitInstance() {
     WaitCursor wait(this);
-    m_pszHelpFilePath = PathJoin(ProgramFolder(), "brevinor.hlp");
+    // No viewer reads Windows help here: the help is a PDF document beside the program.
+    m_pszHelpFilePath = PathJoin(ProgramFolder(), "brevinor.pdf");
     if (!HasHomeDirAsker()) SetHomeDirAsker(RunHomeDirectoryDialog);
     if (!SetupHomeDirectory(m_pszExeName, &m_pszProfileName)) return FALSE;
     if (!LoadTemplateList()) return FALSE;
@@ -592,7 +593,7 @@ BOOL CBrevinor::ShellPromptFileName(std::string& fileName, UINT titleId, DWORD f
     const std::intptr_t r = dlg.DoModal();
     fileName = dlg.GetPathName();
     const int offset = dlg.GetFileOffset();
-    if (r == IDOK && offset >= 1 && offset <= 259) {
+    if (r == IDOK && offset >= 1) {
         m_strFileOpenPath = fileName.substr(0, size_t(offset));
         if (!tmpl) m_nFilterIndex = dlg.m_filterIndex;
         WriteProfileString("Brevinor", "FileOpenPath", m_strFileOpenPath.c_str());

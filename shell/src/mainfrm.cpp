@@ -594,8 +594,7 @@ void CMainFrame::OnHelp() {
         AppMessageBox(text.c_str(), MB_ICONEXCLAMATION);
         return;
     }
-    // No help viewer reads this format here: the request is only acknowledged.
-    SetMessageText(("Help: " + file).c_str());
+    ShowPdf(ResolvePath(file));
 }
 
 // Closing.

@@ -169,7 +169,7 @@ void OpenWebPage() {
 void OpenCapabilities() {
     WinApp* app = GetApp();
     std::string folder = app ? app->GetProfileString("Brevinor", "ElementDocumentationPath", "") : std::string();
-    folder = folder.empty() ? ProgramFolder() : folder + "\\";
+    if (folder.empty()) folder = ProgramFolder();
     OpenPdfDocument(PathJoin(folder, ".."), "capable.pdf");
 }
 

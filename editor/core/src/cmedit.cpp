@@ -300,7 +300,10 @@ Continuation current_continuation() { return g_current; }
 
 void run_commands(const char* text) {
     if (text) {
-        undo_next_step();
+        if (ed_hooks().commit_undo)
+            ed_hooks().commit_undo();
+        else
+            undo_next_step();
         if (ed_hooks().abort) ed_hooks().abort("");
         g_stack.clear();
         if (ed_hooks().prompt_select) ed_hooks().prompt_select();

@@ -8,6 +8,7 @@
 #include <string>
 
 struct DesignObject;
+struct Canvas;
 
 struct EdExtents {
     int left = -20, bottom = -20, right = 20, top = 20;
@@ -72,6 +73,13 @@ struct EdHooks {
     // The outside translator that upgrades an old schematic in place; 0 when it ran.
     std::function<int(const char* path)> run_translator;
     std::function<void(bool on)> lock_menu;  // lock or unlock the menu bar around a backup
+
+    // The store another editor keeps in place of the design database (empty slots: the
+    // database's): its extents (false when empty), the drawing of what touches an area, and
+    // the end of the undo step that every new command line makes.
+    std::function<bool(int* x1, int* y1, int* x2, int* y2)> design_extents;
+    std::function<void(Canvas* canvas, int x1, int y1, int x2, int y2)> draw_area;
+    std::function<void()> commit_undo;
 };
 
 EdHooks& ed_hooks();

@@ -27,8 +27,8 @@
 #include "variables.h"
 #include "wrsch.h"
 
-const char* const ED_PROGRAM = "durodid";
-const char* const ED_TITLE = "Brevinor Schematic Editor";
+const char* ED_PROGRAM = "durodid";
+const char* ED_TITLE = "Brevinor Schematic Editor";
 
 namespace {
 
@@ -92,34 +92,16 @@ bool read_options(char** words, int count) {
     }
 }
 
-// The out-of-memory end: the design goes to the backup directory when it can, then the editor.
-void out_of_memory() {
-    static bool ending = false;
-    if (ending) return;
-    ending = true;
-    std::string text = "SHUTTING DOWN, NO MEMORY LEFT!\n\n";
-    if (!ed_design.modified) {
-        text += "Design unchanged, exiting directly.";
-        editor_box(text.c_str(), plat::MB_OK | plat::MB_ICONSTOP);
-    } else if (const char* dir = backup_dir()) {
-        text += "Saving design in backup directory, then\nexiting.";
-        editor_box(text.c_str(), plat::MB_OK | plat::MB_ICONSTOP);
-        undo_next_step();
-        const char* base = ed_vars.basename && *ed_vars.basename ? ed_vars.basename : "tmpsch";
-        std::string file = std::string(dir) + PATH_SEP + base + ".sch";
-        char* full = nullptr;
-        if (write_sch(file.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0) ==
-            WRITE_CANT_WRITE)
-            message_outf(WRITE_CANT_WRITE, file.c_str(), write_error_text());
-        nu_free(full);
-    } else {
-        text += "No backup directory, cannot backup design,\nexiting now.";
-        editor_box(text.c_str(), plat::MB_OK | plat::MB_ICONSTOP);
-    }
-    ed_design.modified = 0;
-    io_destroy_app(g_frame);
-    ending = false;
+// The schematic saved in the emergency, its undo step committed first (freeing the older one).
+void save_schematic(const char* file) {
+    undo_next_step();
+    char* full = nullptr;
+    if (write_sch(file, &full, ed_design.comments, ed_design.tools, ed_design.objects, 0) == WRITE_CANT_WRITE)
+        message_outf(WRITE_CANT_WRITE, file, write_error_text());
+    nu_free(full);
 }
+
+void out_of_memory() { emergency_end(save_schematic, "tmpsch", ".sch"); }
 
 void repaint(Canvas* canvas, const PaintRect* r) {
     if (g_startup) {
@@ -209,6 +191,28 @@ void install_hooks() {
 }
 
 }  // namespace
+
+void emergency_end(EmergencySave save, const char* fallback_base, const char* extension) {
+    static bool ending = false;
+    if (ending) return;
+    ending = true;
+    std::string text = "SHUTTING DOWN, NO MEMORY LEFT!\n\n";
+    if (!ed_design.modified) {
+        text += "Design unchanged, exiting directly.";
+        editor_box(text.c_str(), plat::MB_OK | plat::MB_ICONSTOP);
+    } else if (const char* dir = backup_dir()) {
+        text += "Saving design in backup directory, then\nexiting.";
+        editor_box(text.c_str(), plat::MB_OK | plat::MB_ICONSTOP);
+        const char* base = ed_vars.basename && *ed_vars.basename ? ed_vars.basename : fallback_base;
+        save((std::string(dir) + PATH_SEP + base + extension).c_str());
+    } else {
+        text += "No backup directory, cannot backup design,\nexiting now.";
+        editor_box(text.c_str(), plat::MB_OK | plat::MB_ICONSTOP);
+    }
+    ed_design.modified = 0;
+    io_destroy_app(g_frame);
+    ending = false;
+}
 
 int editor_box(const char* text, unsigned type) {
     const unsigned icon = type & plat::MB_ICONMASK;

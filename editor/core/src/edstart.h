@@ -7,8 +7,10 @@
 
 #include "edio.h"
 
-extern const char* const ED_PROGRAM;  // "durodid"
-extern const char* const ED_TITLE;    // "Brevinor Schematic Editor"
+// The editor's program name (its options in "cad.rc" and its start-up file) and its title;
+// another editor built on the core sets its own before editor_init.
+extern const char* ED_PROGRAM;  // "durodid"
+extern const char* ED_TITLE;    // "Brevinor Schematic Editor"
 
 // 0 when the editor is ready, 1 on failure. Installs the core's hooks and handlers.
 [[nodiscard]] int editor_init(const char* command_line);
@@ -45,6 +47,12 @@ void set_output_sink(OutputLineSink sink);
 void output_text(const char* text, bool error_log);
 // Forgets the current line (tests).
 void output_reset();
+
+// The out-of-memory end: a changed design goes to the backup directory (under its base name, or
+// the fallback, with the extension) through `save`, which reports what it wrote; then the
+// editor's window goes.
+using EmergencySave = void (*)(const char* file);
+void emergency_end(EmergencySave save, const char* fallback_base, const char* extension);
 
 // The editor's boxes as the core asks for them: MB_* style bits in, the editor's answers out.
 int editor_box(const char* text, unsigned type);

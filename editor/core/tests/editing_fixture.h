@@ -53,6 +53,7 @@ protected:
         ASSERT_TRUE(c);
         io_set_extents(c, 0, 0, 400, 300);
         set_canvas_context(c);
+        backup_dir_init();
         ed_vars.snapgridsize = 1;
         ed_vars.asksnames = VAR_NO;
         ed_vars.readproperties = VAR_NO;

@@ -41,10 +41,9 @@ protected:
             li.cchTextMax = sizeof text;
             plat::SendMessage(grid, plat::LVM_GETITEMTEXT, plat::WPARAM(i), plat::LPARAM(&li));
             if (name != text) continue;
-            // The list view tells the dialog of the new row itself.
-            plat::LVITEM state;
-            state.stateMask = state.state = plat::LVIS_SELECTED;
-            plat::SendMessage(grid, plat::LVM_SETITEMSTATE, plat::WPARAM(i), plat::LPARAM(&state));
+            plat::LVITEM pick;
+            pick.stateMask = pick.state = plat::LVIS_SELECTED;
+            plat::SendMessage(grid, plat::LVM_SETITEMSTATE, plat::WPARAM(i), plat::LPARAM(&pick));
             return;
         }
         ADD_FAILURE() << "no row " << name;

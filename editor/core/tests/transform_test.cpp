@@ -215,7 +215,6 @@ TEST_F(Transforms, DeactivationAddsItsPropertiesOnceAndActivationTakesThemAway) 
 }
 
 TEST_F(Transforms, CutWritesThePasteFileAndPasteReadsItBack) {
-    backup_dir_init();
     run(":point 116 106;:select;:set cpyinst 1;:cut f;:set cpyinst 0");
     EXPECT_EQ(objects(), 0);
     const std::string paste = (root / "home" / "%copy.sch").string();

@@ -39,7 +39,12 @@ void io_select_described_pen(Canvas* canvas) {
 void io_set_pen_style(int style) { g_pen.style = style; }
 int io_pen_width() { return g_pen.width; }
 
+void io_release_capture() {
+    if (GetCapture()) ReleaseCapture();
+}
+
 int io_message_box(Canvas* canvas, const char* caption, int kind, const char* text, int buttons, int default_button) {
+    io_release_capture();
     HWND owner = canvas ? canvas->window : nullptr;
     UINT style = 0;
     switch (kind) {

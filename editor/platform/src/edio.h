@@ -131,6 +131,9 @@ struct ColourRecord {
     int red, green, blue;
 };
 int io_message_box(Canvas* canvas, const char* caption, int kind, const char* text, int buttons, int default_button);
+// A box or dialog that opens while a button is down (a click's handler asks something) takes
+// the mouse from the window that holds it, whose release it would otherwise never see.
+void io_release_capture();
 void io_load_colour_table(const ColourRecord* records, int n);
 int io_colour_count();
 plat::COLORREF io_colour(int index);

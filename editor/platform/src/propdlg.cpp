@@ -105,7 +105,7 @@ public:
         const auto* n = reinterpret_cast<const NMHDR*>(lp);
         if (n && n->idFrom == IDC_GRID && n->code == LVN_ITEMCHANGED) {
             const int row = int(SendDlgItemMessage(m_hWnd, IDC_GRID, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
-            if (row != row_ && row >= 0) {
+            if (!selecting_ && row != row_ && row >= 0) {
                 const bool kept = Commit();
                 Select(kept ? row : row_);
             }
@@ -141,6 +141,14 @@ public:
             grid_->set_required(IsDlgButtonChecked(m_hWnd, IDC_REQUIRED) != 0);
             Fill(false);
             Select(grid_->rows() > 0 ? 0 : grid_->rows());
+            return TRUE;
+        case IDC_NAME:
+        case IDC_VALUE:
+            // Leaving the value commits the row; a new row's name waits for its value.
+            if (code == EN_KILLFOCUS && (id == IDC_VALUE || row_ < grid_->rows())) Commit();
+            return TRUE;
+        case IDC_SIZE:
+            if (code == EN_KILLFOCUS) SizeTaken();
             return TRUE;
         case IDC_VISIBLE:
         case IDC_ORIENTATION:
@@ -262,10 +270,12 @@ private:
 
     void Select(int row) {
         row_ = row;
-        plat::LVITEM state;
-        state.stateMask = LVIS_SELECTED;
-        state.state = row >= 0 && row < grid_->rows() ? LVIS_SELECTED : 0;
-        plat::SendMessage(Grid(), LVM_SETITEMSTATE, state.state ? WPARAM(row) : WPARAM(-1), LPARAM(&state));
+        LVITEM li;
+        li.stateMask = LVIS_SELECTED;
+        li.state = LVIS_SELECTED;
+        selecting_ = true;
+        plat::SendMessage(Grid(), LVM_SETITEMSTATE, WPARAM(row), LPARAM(&li));
+        selecting_ = false;
         grid_->select(row < grid_->rows() ? row : -1);
         name_ = row < grid_->rows() ? grid_->name(row) : "";
         value_ = row < grid_->rows() ? grid_->value(row) : "";
@@ -284,12 +294,13 @@ private:
         if (name == name_ && value == value_) return true;
         const bool entry = row_ >= grid_->rows();
         if (entry && name.empty()) return true;
-        const int keep = row_;
         grid_->edit(entry ? -1 : row_, name, value);
         Fill(false);
-        row_ = keep;
-        name_ = name;
-        value_ = value;
+        // The row goes where its name sorts; it stays the chosen one.
+        int at = grid_->rows();
+        for (int i = 0; i < grid_->rows(); ++i)
+            if (grid_->name(i) == name) at = i;
+        Select(at);
         return true;
     }
 
@@ -321,6 +332,7 @@ private:
 
     PropertyGrid* grid_;
     int row_ = -1;
+    bool selecting_ = false;  // the dialog's own choice of a row, not the user's
     std::string name_, value_, size_;
 };
 

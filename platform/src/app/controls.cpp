@@ -17,6 +17,7 @@ enum class Kind { Button, Edit, Static, ListBox, ComboBox, ListView };
 struct Item {
     std::string text;
     LPARAM data = 0;
+    bool selected = false;         // in a multiple-selection list box
     std::vector<std::string> sub;  // a list view's texts of columns 1, 2, ...
 };
 
@@ -96,6 +97,7 @@ void Notify(HWND w, WORD code) {
 
 DWORD Style(HWND w) { return DWORD(GetWindowLongPtr(w, GWL_STYLE)); }
 DWORD ButtonType(HWND w) { return Style(w) & BS_TYPEMASK; }
+bool MultipleSelection(HWND w) { return (Style(w) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
 LRESULT CopyOut(const std::string& s, WPARAM size, LPARAM lp) {
     auto* buf = reinterpret_cast<char*>(lp);
@@ -547,6 +549,31 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     }
 }
 
+// The selection messages of a list box that selects several items.
+LRESULT MultipleSelectionMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp) {
+    const int n = int(c.items.size());
+    switch (msg) {
+    case LB_GETSEL: return int(wp) >= 0 && int(wp) < n ? (c.items[wp]->selected ? 1 : 0) : LB_ERR;
+    case LB_SETSEL:
+        if (int(lp) < -1 || int(lp) >= n) return LB_ERR;
+        for (int i = 0; i < n; ++i)
+            if (int(lp) == -1 || i == int(lp)) c.items[size_t(i)]->selected = wp != 0;
+        if (int(lp) >= 0) c.cursel = int(lp);
+        Changed(w);
+        return 0;
+    case LB_GETSELCOUNT:
+        return LRESULT(std::count_if(c.items.begin(), c.items.end(), [](const Item* i) { return i->selected; }));
+    case LB_GETSELITEMS: {
+        auto* out = reinterpret_cast<int*>(lp);
+        int k = 0;
+        for (int i = 0; i < n && out && k < int(wp); ++i)
+            if (c.items[size_t(i)]->selected) out[k++] = i;
+        return k;
+    }
+    default: return LB_ERR;
+    }
+}
+
 LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
     if (msg == WM_NCCREATE) {
         Control c;
@@ -666,14 +693,21 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
         }
         break;
     case Kind::ListBox:
+        if (msg == LB_SETCURSEL && MultipleSelection(w))
+            for (size_t i = 0; i < c->items.size(); ++i) c->items[i]->selected = int(i) == int(wp);
         if (ListMessage(w, *c, msg, wp, lp, (Style(w) & LBS_SORT) != 0, &r)) return r;
         switch (msg) {
-        case LB_GETSEL: return int(wp) == c->cursel ? 1 : 0;
+        case LB_GETSEL:
         case LB_SETSEL:
+        case LB_GETSELCOUNT:
+        case LB_GETSELITEMS:
+            if (MultipleSelection(w)) return MultipleSelectionMessage(w, *c, msg, wp, lp);
+            if (msg == LB_GETSEL) return int(wp) == c->cursel ? 1 : 0;
+            if (msg == LB_GETSELCOUNT) return c->cursel >= 0 ? 1 : 0;
+            if (msg == LB_GETSELITEMS) return LB_ERR;
             c->cursel = wp ? int(lp) : -1;
             Changed(w);
             return 0;
-        case LB_GETSELCOUNT: return c->cursel >= 0 ? 1 : 0;
         case LB_GETTOPINDEX: return c->top;
         case LB_SETTOPINDEX:
             c->top = std::max(0, int(wp));
@@ -776,6 +810,20 @@ void ControlUserText(HWND control, const char* text) {
 
 void ControlUserClick(HWND control) {
     if (Control* c = Of(control); c && c->kind == Kind::Button && IsWindowEnabled(control)) Click(control, *c);
+}
+
+void ControlUserSelectItems(HWND control, const int* items, int count, int caret) {
+    Control* c = Of(control);
+    if (!c || c->kind != Kind::ListBox) return;
+    bool changed = false;
+    for (size_t i = 0; i < c->items.size(); ++i) {
+        const bool on = std::find(items, items + std::max(0, count), int(i)) != items + std::max(0, count);
+        changed = changed || c->items[i]->selected != on;
+        c->items[i]->selected = on;
+    }
+    if (caret >= 0 && caret < int(c->items.size())) c->cursel = caret;
+    Changed(control);
+    if (changed && (Style(control) & LBS_NOTIFY)) Notify(control, LBN_SELCHANGE);
 }
 
 void ControlUserSelect(HWND control, int index, bool doubleClick) {

@@ -654,16 +654,17 @@ public:
         wg->window()->activateWindow();
     }
 
-    // The wait cursor shows over the whole application while it lasts; another cursor is the
+    // The wait cursors show over the whole application while they last; another cursor is the
     // cursor of the window under the mouse, as Windows shows a cursor until the mouse moves on.
     void cursorChanged(HCURSOR c) override {
         if (!QCoreApplication::instance()) return;
         const int stock = StockCursorId(c);
-        if (stock == 32514) {
+        if (stock == 32514 || stock == 32650) {
+            const QCursor busy(stock == 32514 ? Qt::WaitCursor : Qt::BusyCursor);
             if (QGuiApplication::overrideCursor())
-                QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+                QGuiApplication::changeOverrideCursor(busy);
             else
-                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+                QGuiApplication::setOverrideCursor(busy);
             return;
         }
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
@@ -731,6 +732,7 @@ public:
     }
 
     void mdiChanged(HWND client) override { ShowMdiState(client); }
+    SIZE mdiFrameExtra(HWND child) override { return MdiFrameExtra(child); }
 
     void controlChanged(HWND w) override {
         if (WinWidget* wg = WinWidgetOf(w)) SyncControl(wg);

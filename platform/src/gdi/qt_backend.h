@@ -110,6 +110,7 @@ void AdoptMdiChild(WinWidget* client, WinWidget* child);
 void ShowMdiState(HWND client);
 RECT MdiChildRect(WinWidget* child);
 void ApplyMdiChildGeometry(WinWidget* child);
+SIZE MdiFrameExtra(HWND child);
 void ApplyMdiChildVisibility(WinWidget* child);
 // A click inside an MDI child that is not the active one activates it first.
 void ActivateMdiChildOf(WinWidget* wg);
@@ -122,5 +123,8 @@ bool IsStandardControl(HWND w);
 void SyncControl(WinWidget* wg);  // makes or updates the Qt control from the control's messages
 void SyncControlItems(WinWidget* wg, int first, int removed, int inserted);  // a list's items one by one
 void SyncControlColours(WinWidget* wg);  // the colours its parent answers for a text control
+// The rich edit control (qt_richedit.cpp).
+QWidget* MakeRichEdit(WinWidget* wg);
+void ShowRichEdit(WinWidget* wg);
 
 }  // namespace plat

@@ -14,16 +14,32 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <climits>
+#include <vector>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
 #include "plat/app/controls.h"
+#include "plat/app/richedit.h"
 #include "plat/gdi.h"
 
 namespace plat {
 
 namespace {
 
-enum Kind { KNone, KPush, KCheck, KRadio, KGroup, KLine, KText, KLabel, KList, KComboEdit, KComboList, KListView };
+enum Kind {
+    KNone,
+    KPush,
+    KCheck,
+    KRadio,
+    KGroup,
+    KLine,
+    KText,
+    KLabel,
+    KList,
+    KComboEdit,
+    KComboList,
+    KListView,
+    KRich
+};
 
 bool ClassIs(HWND w, const char* name) {
     return w->cls && QString::fromStdString(w->cls->name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -48,6 +64,7 @@ Kind WantKind(HWND w) {
     if (ClassIs(w, kListBoxClass)) return KList;
     if (ClassIs(w, kComboBoxClass)) return (st & 3) == CBS_DROPDOWNLIST ? KComboList : KComboEdit;
     if (ClassIs(w, kListViewClass)) return KListView;
+    if (ClassIs(w, kRichEditClass)) return KRich;
     return KNone;
 }
 
@@ -94,6 +111,16 @@ void UserSelect(HWND h, int index, bool dbl) {
     if (g_qtSyncing || !IsLiveWindow(h) || index < 0) return;
     EventScope scope;
     ControlUserSelect(h, index, dbl);
+    InputDelivered();
+}
+
+void UserSelectItems(HWND h, QListWidget* l) {
+    if (g_qtSyncing || !IsLiveWindow(h)) return;
+    std::vector<int> rows;
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected()) rows.push_back(i);
+    EventScope scope;
+    ControlUserSelectItems(h, rows.data(), int(rows.size()), l->currentRow());
     InputDelivered();
 }
 
@@ -188,9 +215,19 @@ QWidget* Make(WinWidget* wg, Kind k) {
         auto* l = new QListWidget(wg);
         // The rows of a list box are alike: laying out ten thousand measures one.
         l->setUniformItemSizes(true);
-        QObject::connect(l, &QListWidget::currentRowChanged, l, [h](int row) { UserSelect(h, row, false); });
-        QObject::connect(l, &QListWidget::itemDoubleClicked, l,
-                         [h, l](QListWidgetItem* it) { UserSelect(h, l->row(it), true); });
+        if (h->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+            l->setSelectionMode((h->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                             : QAbstractItemView::MultiSelection);
+            QObject::connect(l, &QListWidget::itemSelectionChanged, l, [h, l] { UserSelectItems(h, l); });
+            QObject::connect(l, &QListWidget::itemDoubleClicked, l, [h, l](QListWidgetItem* it) {
+                UserSelectItems(h, l);
+                UserSelect(h, l->row(it), true);
+            });
+        } else {
+            QObject::connect(l, &QListWidget::currentRowChanged, l, [h](int row) { UserSelect(h, row, false); });
+            QObject::connect(l, &QListWidget::itemDoubleClicked, l,
+                             [h, l](QListWidgetItem* it) { UserSelect(h, l->row(it), true); });
+        }
         c = l;
         break;
     }
@@ -217,6 +254,7 @@ QWidget* Make(WinWidget* wg, Kind k) {
         c = cb;
         break;
     }
+    case KRich: c = MakeRichEdit(wg); break;
     default: return nullptr;
     }
     c->installEventFilter(new FocusFilter(h, c));
@@ -336,6 +374,13 @@ void Show(WinWidget* wg, Kind k) {
             l->clear();
             l->addItems(Items(h, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT));
         }
+        if (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+            for (int i = 0; i < l->count(); ++i) {
+                const bool on = SendMessage(h, LB_GETSEL, WPARAM(i), 0) > 0;
+                if (l->item(i)->isSelected() != on) l->item(i)->setSelected(on);
+            }
+            break;
+        }
         const int sel = int(SendMessage(h, LB_GETCURSEL, 0, 0));
         if (l->currentRow() != sel) l->setCurrentRow(sel);
         break;
@@ -388,6 +433,7 @@ void Show(WinWidget* wg, Kind k) {
         }
         break;
     }
+    case KRich: ShowRichEdit(wg); break;
     default: break;
     }
 }
@@ -428,7 +474,7 @@ void SyncControl(WinWidget* wg) {
     }
     if (wg->control) {
         Show(wg, k);
-        ShowFont(wg);
+        if (k != KRich) ShowFont(wg);  // the rich edit shows its character format
     }
     SyncControlColours(wg);
 }

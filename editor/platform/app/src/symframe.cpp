@@ -13,6 +13,7 @@
 #include "symdoc.h"
 #include "symview.h"
 #include "panekit.h"
+#include "tooltab.h"
 
 using namespace plat;
 
@@ -23,10 +24,10 @@ CMixMDITemplate* CSymbolFrame::m_pDocTemplate = nullptr;
 HMENU CSymbolFrame::m_hMenu = nullptr;
 int CSymbolFrame::m_iInitialized = 0;
 int CSymbolFrame::m_bCreateInvisible = 0;
+const char* CSymbolFrame::s_frameClass = "SchematicFrame";
 
 namespace {
 
-constexpr const char* kSchematicFrameClass = "SchematicFrame";
 enum : UINT {
     kAccelUndo = 1058,
     kAccelDelete = 1004,
@@ -77,14 +78,14 @@ void CSymbolFrame::Initialize(CMixMDITemplate* tmpl) {
     m_pDocTemplate = tmpl;
     BuildSymbolDescriptionMap();
     WNDCLASS wc;
-    if (!GetClassInfo(nullptr, kSchematicFrameClass, &wc)) {
+    if (!GetClassInfo(nullptr, s_frameClass, &wc)) {
         wc = WNDCLASS{};
         wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
         wc.lpfnWndProc = ClassLibraryWndProc;
         wc.hInstance = m_hInstance;
         wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(32512));
         wc.hIcon = LoadIcon(m_hInstance, MAKEINTRESOURCE(IDR_SCHEMATIC));
-        wc.lpszClassName = kSchematicFrameClass;
+        wc.lpszClassName = s_frameClass;
         RegisterClass(wc);
     }
 }
@@ -133,7 +134,7 @@ const MessageMap* CSymbolFrame::GetMessageMap() const {
 }
 
 BOOL CSymbolFrame::PreCreateWindow(CREATESTRUCT& cs) {
-    cs.lpszClass = kSchematicFrameClass;
+    cs.lpszClass = s_frameClass;
     if (m_bCreateInvisible) {
         cs.style &= ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
         cs.x = cs.y = -1;
@@ -303,6 +304,13 @@ void CSymbolFrame::OnClose() {
     }
 }
 
+int CSymbolFrame::OnFlyOutToolBar(UINT id, void* tool_info) {
+    const std::vector<unsigned> ids = flyout_buttons(int(id));
+    if (ids.empty() || !m_pDocTemplate) return 0;
+    CreateFlyOutToolPane(m_pDocTemplate->m_toolGroup.c_str(), ids.data(), unsigned(ids.size()), tool_info);
+    return 1;
+}
+
 int CSymbolFrame::CreateDummy() {
     static bool made = false;
     if (made || !m_pDocTemplate) return 1;
@@ -322,7 +330,7 @@ LRESULT CSymbolFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             run_commands(text.c_str());
         }
         return 1;
-    case WM_FRAME_FLYOUT: return 0;  // no fly-out panes without the tool-button table
+    case WM_FRAME_FLYOUT: return OnFlyOutToolBar(UINT(wp), reinterpret_cast<void*>(lp));
     case WM_FRAME_NO_ZOOM_ON_MAX: m_zoomOnMax = 0; return 1;
     case WM_FRAME_OPEN_INVISIBLE: m_bCreateInvisible = int(wp); return 1;
     case WM_CANVAS_PRIVATE: {

@@ -35,6 +35,7 @@ public:
     static plat::HMENU m_hMenu;
     static int m_iInitialized;
     static int m_bCreateInvisible;
+    static const char* s_frameClass;  // the window class of the editor's frames
 
     static void Initialize(CMixMDITemplate* tmpl);
     static void Terminate();
@@ -64,6 +65,8 @@ public:
     int OnMouseActivate(plat::HWND top, plat::UINT hit, plat::UINT msg) override;
     void OnMDIActivate(plat::BOOL activate, plat::HWND activated, plat::HWND deactivated) override;
     plat::LRESULT WindowProc(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp) override;
+    // A right click on a tool button: the buttons of its fly-out group in a pane; 0 when none.
+    int OnFlyOutToolBar(plat::UINT id, void* tool_info);
     const plat::MessageMap* GetMessageMap() const override;
 
     int CreateFrame();
