@@ -225,19 +225,6 @@ int ma_convert_abcd_y(int, int from, int to, const Cd* y, const Cd* kin, Cd* kou
     return 1;
 }
 
-void ma_noise_passive_y(int n, const Cd* y, Cd* k) {
-    // Y + Y^H, a pair of entries at a time so that k may be y itself; no work matrices, since
-    // every element of a noisy sweep comes here at every point.
-    for (int i = 0; i < n; ++i) {
-        k[i * n + i] = y[i * n + i] + conj(y[i * n + i]);
-        for (int j = i + 1; j < n; ++j) {
-            const Cd a = y[i * n + j], b = y[j * n + i];
-            k[i * n + j] = a + conj(b);
-            k[j * n + i] = b + conj(a);
-        }
-    }
-}
-
 int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref) {
     auto* packed = reinterpret_cast<double*>(k);
     switch (to) {

@@ -30,6 +30,17 @@ inline void ma_simple_to_y(int from, Cd v, Cd* out) {
 // Noise correlation of a passive element; the S and ABCD targets write the packed
 // four-double form {C11, Re C12, Im C12, C22} at the start of k.
 [[nodiscard]] int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref);
-void ma_noise_passive_y(int n, const Cd* y, Cd* k);
+// Y + Y^H, a pair of entries at a time so that k may be y itself; no work matrices, since every
+// element of a noisy sweep comes here at every point.
+inline void ma_noise_passive_y(int n, const Cd* y, Cd* k) {
+    for (int i = 0; i < n; ++i) {
+        k[i * n + i] = y[i * n + i] + conj(y[i * n + i]);
+        for (int j = i + 1; j < n; ++j) {
+            const Cd a = y[i * n + j], b = y[j * n + i];
+            k[i * n + j] = a + conj(b);
+            k[j * n + i] = b + conj(a);
+        }
+    }
+}
 // direction 1: work (column-major, leading dimension ld) from a (row-major); 0: the reverse.
 void ma_copy_colmajor(Cd* a, Cd* work, int n, int ld, int direction);

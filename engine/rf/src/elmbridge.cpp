@@ -12,6 +12,7 @@
 #include "eltdesc.h"
 #include "eqvars.h"
 #include "nportfe.h"
+#include "rlcvalue.h"
 #include "sysmsg.h"
 
 namespace {

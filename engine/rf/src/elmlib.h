@@ -124,9 +124,6 @@ void X1GX2G(const int32_t* config, const int32_t* form);
 // --- Models ----------------------------------------------------------------------------------
 
 void RLC();
-// The value v of a lumped element of codes 1 to 11 at angular frequency w, as RLC leaves it in
-// the result record, and its result form (FORM_ONE_Z or FORM_ONE_Y); par[k - 1] is parameter k.
-int32_t rlc_value(int32_t code, int32_t variant, float w, const float* par, Cf* v);
 void STUB();
 void TRLELM();
 void TRLIMP();

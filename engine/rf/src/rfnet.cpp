@@ -78,6 +78,20 @@ struct RfPlan {
     std::vector<VStamp> vs;
     std::vector<Cd> vbase, vdelta;
     bool base_valid = false;
+    // Per such stamp, the entries of the varying elements' matrices (responses and noise) that
+    // add to it, in the order of the assembly: a later point sums each stamp at once and writes
+    // it to Y and w together. Made after the first point of a sweep, which leaves every element's
+    // matrices where they stay for the analysis.
+    // The stamps go in runs of as many entries each (a fixed number of sums per run, no branch
+    // per stamp): run r holds stamps vsum_stamp[run_first[r], run_first[r + 1]), each of
+    // run_count[r] entries, consecutive in vsum and vnsum.
+    std::vector<int> vsum_stamp;                       // per stamp in run order, its index in vs
+    std::vector<int> run_first, run_count, run_entry;  // run_entry: its first entry in vsum
+    std::vector<const Cd*> vsum, vnsum;
+    std::vector<Cd*> vy, vny;  // per stamp in run order: its entry of Y and of Nn
+    std::vector<int> vslot;    // and its slot of w and wn
+    bool sums_valid = false;
+    bool w_ready = false;  // the rest of w holds this point's entries before the steps
     // Internal nodes that only frequency-independent elements touch are eliminated first; their
     // steps change the rest of the matrix by the same amount at every point, kept in delta.
     int nconst = 0;           // the first nconst steps eliminate such nodes
@@ -103,6 +117,7 @@ struct RfPlan {
     std::vector<EltRfModel> vmodel;
     std::vector<char> vpure;               // see settle_walk
     std::vector<char> vlumped;             // a lumped element of the library (vh_is_library_lumped)
+    std::vector<double> vscale;            // per varying element, the scale of its noise (vh_noise_scale)
     std::vector<char> vstep;               // per varying element, how far a steady point took it (steady_model)
     unsigned steady_epoch = 0;             // of the analysis it was found in
     std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
@@ -358,6 +373,105 @@ void stamp_varying(SystemRecord* s, bool noise = false) {
     }
 }
 
+// The varying elements' entries of each varying stamp, in the order stamp_varying adds them;
+// false (and no sums) when an element has no matrices to read.
+bool collect_sums(SystemRecord* s) {
+    RfPlan* pl = rf_sys(s)->plan;
+    pl->sums_valid = false;
+    std::vector<std::vector<std::pair<const Cd*, const Cd*>>> at(pl->stamps.size());
+    for (int i : pl->vlist) {
+        ElementRecord* e = s->rf[i];
+        const ComplexMatrix *m = nullptr, *nm = nullptr;
+        if (rf_is_nested(e)) {
+            m = rf_sys(rf_nested(e))->Yred;
+            nm = rf_sys(rf_nested(e))->Nred;
+            if (!m || !nm) return false;
+        } else if (!e->response || !e->noise) {
+            return false;
+        }
+        for (int k = pl->entry_offset[i]; k < pl->entry_offset[i + 1]; ++k) {
+            const RfPlan::Entry& en = pl->entries[k];
+            at[en.stamp].push_back(m ? std::make_pair(m->crow(en.a) + en.b, nm->crow(en.a) + en.b)
+                                     : std::make_pair(e->response + en.at, e->noise + en.at));
+        }
+    }
+    // The stamps by their number of entries.
+    std::vector<int> order(pl->vs.size());
+    for (size_t v = 0; v < order.size(); ++v) order[v] = static_cast<int>(v);
+    auto count = [&](int v) { return static_cast<int>(at[pl->vstamps[v]].size()); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count(a) < count(b); });
+    for (std::vector<int>* v : {&pl->vsum_stamp, &pl->run_first, &pl->run_count, &pl->run_entry, &pl->vslot})
+        v->clear();
+    pl->vsum.clear(), pl->vnsum.clear(), pl->vy.clear(), pl->vny.clear();
+    for (size_t x = 0; x < order.size(); ++x) {
+        const int v = order[x], k = pl->vstamps[v];
+        if (x == 0 || count(v) != count(order[x - 1])) {
+            pl->run_first.push_back(static_cast<int>(x));
+            pl->run_count.push_back(count(v));
+            pl->run_entry.push_back(static_cast<int>(pl->vsum.size()));
+        }
+        pl->vsum_stamp.push_back(v);
+        for (const auto& [y, n] : at[k]) pl->vsum.push_back(y), pl->vnsum.push_back(n);
+        pl->vy.push_back(pl->vs[v].y);
+        pl->vny.push_back(pl->ndst[k]);
+        pl->vslot.push_back(pl->vs[v].slot);
+    }
+    pl->run_first.push_back(static_cast<int>(order.size()));
+    pl->sums_valid = true;
+    return true;
+}
+
+// The operands of one sum of later points (sum_varying).
+struct SumArgs {
+    const Cd* const* from;   // the run's entries
+    const Cd *base, *delta;  // per stamp of vs
+    const int* stamp;        // per stamp in run order, its index in vs
+    Cd* const* y;
+    Cd* w;
+    const int* slot;
+    bool into_w;
+};
+
+// C entries added to each of a run's stamps: to Y (or Nn) and, when asked, less the constant
+// steps' share to w (or wn).
+template <int C>
+[[gnu::always_inline]] inline void sum_run(const SumArgs& a, int first, int end, int c) {
+    if (C > 0) c = C;
+    const Cd* const* from = a.from;
+    for (int x = first; x < end; ++x, from += c) {
+        Pk sum = pk_load(a.base[a.stamp[x]]);
+        for (int k = 0; k < c; ++k) sum = sum + pk_load(*from[k]);
+        pk_store(*a.y[x], sum);
+        if (a.into_w) pk_store(a.w[a.slot[x]], sum - pk_load(a.delta[a.stamp[x]]));
+    }
+}
+
+// A later point's varying stamps of Y, or of the noise into Nn: the constant elements' sum and
+// the varying elements' entries. When the constant steps' share is known, the rest of w (or wn)
+// takes this point's entries at once, as rf_reduce_system (or rf_noise_system) would copy them.
+void sum_varying(RfPlan& pl, bool noise = false) {
+    SumArgs a{};
+    a.into_w = pl.delta_valid && (noise || pl.base_valid);
+    a.w = noise ? pl.wn.data() : pl.w.data();
+    if (a.into_w) std::memcpy(a.w + pl.nearly, (noise ? pl.nsettled : pl.settled).data(), sizeof(Cd) * pl.delta.size());
+    a.base = (noise ? pl.nvbase : pl.vbase).data();
+    a.delta = (noise ? pl.nvdelta : pl.vdelta).data();
+    a.stamp = pl.vsum_stamp.data();
+    a.y = (noise ? pl.vny : pl.vy).data();
+    a.slot = pl.vslot.data();
+    for (size_t r = 0; r + 1 < pl.run_first.size(); ++r) {
+        const int first = pl.run_first[r], end = pl.run_first[r + 1], c = pl.run_count[r];
+        a.from = (noise ? pl.vnsum : pl.vsum).data() + pl.run_entry[r];
+        switch (c) {
+        case 1: sum_run<1>(a, first, end, c); break;
+        case 2: sum_run<2>(a, first, end, c); break;
+        case 3: sum_run<3>(a, first, end, c); break;
+        default: sum_run<-1>(a, first, end, c); break;
+        }
+    }
+    if (!noise) pl.w_ready = a.into_w;
+}
+
 void clear_stamps(SystemRecord* s, bool noise) {
     RfSystem* rs = rf_sys(s);
     for (const RfPlan::At& a : rs->plan->stamps) (noise ? rs->Nn : rs->Y)->crow(a.i)[a.j] = kZero;
@@ -378,6 +492,9 @@ void stamp(SystemRecord* s, bool noise) {
         for (size_t k = 0; k < pl->stamps.size(); ++k) pl->base[k] = *pl->ydst[k];
         for (size_t v = 0; v < pl->vs.size(); ++v) pl->vbase[v] = pl->base[pl->vstamps[v]];
         pl->base_valid = true;
+    } else if (pl->sums_valid) {
+        sum_varying(*pl);
+        return;
     } else {
         // Only the entries that varying elements reach differ from the sum of the constant ones.
         const Cd* vbase = pl->vbase.data();
@@ -781,11 +898,15 @@ void rf_reduce_system(SystemRecord* s, int, int) {
     if (rf_run.eval_mask == 1u && pl->delta_valid && pl->base_valid) {
         // The constant steps' effect is known: only the other nodes are eliminated, and of their
         // entries only those that varying elements reach differ from one point to the next.
-        std::memcpy(wr, pl->settled.data(), sizeof(Cd) * rest);
-        const Cd* vdelta = pl->vdelta.data();
-        for (const RfPlan::VStamp& v : pl->vs) pk_store(w[v.slot], pk_load(*v.y) - pk_load(*vdelta++));
+        if (!pl->w_ready) {
+            std::memcpy(wr, pl->settled.data(), sizeof(Cd) * rest);
+            const Cd* vdelta = pl->vdelta.data();
+            for (const RfPlan::VStamp& v : pl->vs) pk_store(w[v.slot], pk_load(*v.y) - pk_load(*vdelta++));
+        }
+        pl->w_ready = false;
         pl->dense = !eliminate(*pl, nc, all);
     } else {
+        pl->w_ready = false;
         copy_pattern(*pl, rs->Y, pl->w);
         for (size_t k = 0; k < rest; ++k) pl->delta[k] = wr[k];
         pl->dense = !eliminate(*pl, 0, nc);
@@ -833,13 +954,17 @@ void rf_noise_system(SystemRecord* s, int selector) {
     const bool first = rf_run.eval_mask & 0x80000000u;
     if (rf_run.eval_mask == 1u && pl->noise_valid && pl->delta_valid && selector == 2) {
         // As for the admittance: the constant steps' share is known, the varying noise is added.
-        const Cd* nvbase = pl->nvbase.data();
-        for (int k : pl->vstamps) *pl->ndst[k] = *nvbase++;
-        stamp_varying(s, true);
-        std::memcpy(wr, pl->nsettled.data(), sizeof(Cd) * rest);
-        const Cd* nvdelta = pl->nvdelta.data();
-        for (size_t v = 0; v < pl->vs.size(); ++v)
-            pk_store(wn[pl->vs[v].slot], pk_load(*pl->ndst[pl->vstamps[v]]) - pk_load(*nvdelta++));
+        if (pl->sums_valid) {
+            sum_varying(*pl, true);
+        } else {
+            const Cd* nvbase = pl->nvbase.data();
+            for (int k : pl->vstamps) *pl->ndst[k] = *nvbase++;
+            stamp_varying(s, true);
+            std::memcpy(wr, pl->nsettled.data(), sizeof(Cd) * rest);
+            const Cd* nvdelta = pl->nvdelta.data();
+            for (size_t v = 0; v < pl->vs.size(); ++v)
+                pk_store(wn[pl->vs[v].slot], pk_load(*pl->ndst[pl->vstamps[v]]) - pk_load(*nvdelta++));
+        }
         eliminate_noise(*pl, nc, all);
         port_block(*pl, pl->wn, rs->Nred);
         return;
@@ -1064,6 +1189,17 @@ Step steady_model(ElementRecord* e, EltRfModel model, double f, int noise) {
     return Step::kModel;
 }
 
+// What steady_convert makes of a lumped element of the library after vh_library_lumped: its
+// series admittance and, with noise, the passive noise at the element's noise scale.
+void lumped_convert(ElementRecord* e, int noise, double scale) {
+    ma_simple_to_y(rf_repr_kind(e->repr), e->response[0], e->response);
+    if (noise) {
+        ma_noise_passive_y(2, e->response, e->noise);
+        for (int i = 0; i < 4; ++i) e->noise[i] = e->noise[i] * scale;
+    }
+    e->repr = rf_repr(NPK_Y, noise ? NPK_Y : 0);
+}
+
 bool steady_convert(ElementRecord* e, double rn, int noise) {
     const int rep = rf_repr_kind(e->repr), n = e->nodes;
     if (rep == NPK_Y && !noise) return true;
@@ -1093,6 +1229,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
     RfPlan* pl = rf_sys(s)->plan;
     pl->vmodel.clear();
     pl->vlumped.clear();
+    pl->vscale.clear();
     pl->vpure.clear();
     pl->vstep.clear();
     for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
@@ -1109,6 +1246,9 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
         if (pl->varying[i]) {
             pl->vmodel.push_back(direct_model(e));
             pl->vlumped.push_back(pl->vmodel.back() && vh_is_library_lumped(e));
+            // Temperature and bandwidth stay as the first point found them, as every constant
+            // element's noise does.
+            pl->vscale.push_back(vh_noise_scale(e));
             // Behavioural models that take no data report nothing and touch nothing but their own
             // element, as lumped elements of the library do by vh_library_lumped: a run of them
             // is evaluated model by model, then conversion by conversion.
@@ -1131,6 +1271,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
             for (int k = 0; k < e->nodes; ++k)
                 if ((rf_pin(e, k)->flags & RFP_STORED_Z) || (k < 2 && rf_pin(e, k)->power != 0)) return false;
     }
+    collect_sums(s);
     return true;
 }
 
@@ -1189,7 +1330,10 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
                     return failed();
                 }
             for (; v < end; ++v)
-                if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise)) return failed();
+                if (pl->vlumped[v])
+                    lumped_convert(s->rf[pl->vlist[v]], noise, pl->vscale[v]);
+                else if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise))
+                    return failed();
             continue;
         }
         if (rf_is_nested(e)) {
