@@ -194,7 +194,17 @@ void move_chain(int dx, int dy) {
     g_move.head = next;
     cut_after_head();
     message_out(kPosition);
-    begin_move_drag();
+    if (last_event_type() != EV_LEFT_DOWN) {
+        begin_move_drag();
+        return;
+    }
+    // Dropped with a press: the release that follows must not drop the next label at once.
+    menu_lock(1);
+    ev_hooks().left = [](int, int) {
+        ev_hooks().left = nullptr;
+        menu_lock(0);
+        begin_move_drag();
+    };
 }
 
 void move_dropped(int x, int y) {
