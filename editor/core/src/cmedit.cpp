@@ -1,5 +1,6 @@
 #include "cmedit.h"
 
+#include "cmfind.h"
 #include "cmload.h"
 #include "cmpending.h"
 #include "cmpick.h"
@@ -367,6 +368,7 @@ void editing_commands_reset() {
     wire_state_reset();
     drag_state_reset();
     text_state_reset();
+    find_state_reset();
 }
 
 void help_set_window(int index, const void* window) {

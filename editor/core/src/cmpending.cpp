@@ -15,13 +15,6 @@ void cm_relabel(const char*) { not_yet(":relabel"); }
 void cm_txtdlg(const char*) { not_yet(":txtdlg"); }
 void cm_txtsizedlg(const char*) { not_yet(":txtsizedlg"); }
 void cm_analyse(const char*) { not_yet(":analyse"); }
-void cm_block(const char*) { not_yet(":block"); }
-void cm_exec(const char*) { not_yet(":exec"); }
-void cm_findlabel(const char*) { not_yet(":findlabel"); }
-void cm_findsymbol(const char*) { not_yet(":findsymbol"); }
-void cm_findbyprop(const char*) { not_yet(":findbyprop"); }
-void cm_next(const char*) { not_yet(":next"); }
-void cm_node(const char*) { not_yet(":node"); }
 void cm_qcheck(const char*) { not_yet(":qcheck"); }
 void cm_smithtool(const char*) { not_yet(":smithtool"); }
 void cm_filtertool(const char*) { not_yet(":filtertool"); }
