@@ -1,6 +1,6 @@
 // The front end on a real display, driven as a user drives it: F10 runs the analysis with its
 // progress shown and Abort stops a long sweep; after a run the report dialog, used with the mouse,
-// shows S21 in dB as a rectangular graph and S11 on a Smith chart.
+// shows S21 in dB as a rectangular graph, S11 on a Smith chart and a bit-error rate against noise.
 #include <QListWidget>
 #include <cmath>
 
@@ -70,6 +70,19 @@ protected:
         if (found) d.click(x, y);
         return found;
     }
+    // F10 runs the analysis to its end, which closes its dialog; F2 in the editor then opens the
+    // report dialog.
+    HWND RunThenOpenReports(xdrv::Driver& d, int timeoutMs) {
+        d.key("F10");
+        if (!d.wait_ui([&] { return std::count(project.codes.begin(), project.codes.end(), 237) == 1; }) ||
+            !d.wait_ui([&] { return !TopWindow("System Analysis"); }, timeoutMs))
+            return nullptr;
+        HWND editor = d.query<HWND>([&] { return Editor(); });
+        if (!d.click_hwnd(editor) || !d.wait_ui([&] { return GetFocus() == editor; })) return nullptr;
+        d.key("F2");
+        if (!d.wait_window("System Analysis Reports") || !d.wait_placed("System Analysis Reports")) return nullptr;
+        return d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
+    }
     bool done = false;
 };
 
@@ -109,30 +122,8 @@ TEST_F(FrontEndOnScreen, TheReportDialogShowsS21InDbAndS11OnASmithChart) {
     Run([&](xdrv::Driver& d) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
-        d.key("F10");
-        // The short run is over at once, and the completed run closed its dialog.
-        ASSERT_TRUE(d.wait_ui([&] {
-            return std::count(project.codes.begin(), project.codes.end(), 237) == 1 && !TopWindow("System Analysis");
-        })) << d.query<std::string>([&] {
-            std::string c;
-            for (int x : project.codes) c += std::to_string(x) + " ";
-            return c + " dlg=" + std::to_string(TopWindow("System Analysis") != nullptr) + " " + ErrorLog() +
-                   " acc=" + std::to_string([&] {
-                       auto* f = dynamic_cast<FrameWnd*>(Wnd::FromHandle(CircuitFrame()));
-                       HACCEL a = f ? f->GetDefaultAccelerator() : nullptr;
-                       return a ? CopyAcceleratorTable(a, nullptr, 0) : -1;
-                   }()) +
-                   " alt=" + std::to_string(GetKeyState(VK_MENU)) + " f10=" + std::to_string(GetKeyState(VK_F10)) +
-                   " ctrl=" + std::to_string(GetKeyState(VK_CONTROL));
-        });
-        HWND editor = d.query<HWND>([&] { return Editor(); });
-        ASSERT_TRUE(d.click_hwnd(editor));
-        ASSERT_TRUE(d.wait_ui([&] { return GetFocus() == editor; }));
-        d.key("F2");
-        ASSERT_TRUE(d.wait_window("System Analysis Reports"));
-        ASSERT_TRUE(d.wait_placed("System Analysis Reports"));
-        HWND dlg = d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
-        ASSERT_NE(dlg, nullptr);
+        HWND dlg = RunThenOpenReports(d, 5000);
+        ASSERT_NE(dlg, nullptr) << ErrorLog();
         EXPECT_EQ(Text(d, dlg, kSource), "SRC");
         EXPECT_EQ(Text(d, dlg, kDomain), "Sweep");
         EXPECT_EQ(Text(d, dlg, kOutput), "Rectangular Plot");
@@ -185,6 +176,43 @@ TEST_F(FrontEndOnScreen, TheReportDialogShowsS21InDbAndS11OnASmithChart) {
                        r->responses[0].expression + "\n";
             return out;
         });
+    });
+}
+
+// A bit stream through an RF filter and white noise into a BPSK decision, its bit-error rate swept
+// over the noise's signal-to-noise ratio.
+const char kBpsk[] =
+    "NOISE: 2\nMIN_BW: 100\nSYS\n L: BLPF 1 2 N=3 FC=5KHZ\nfilt: 2POR 1 2\nEND\nSYS\n"
+    " B: BSRC 1 NB=4000 BR=1KHZ SEED=7\n M: PSKMOD 1 2 3 M=2\n T: RTOC 2 4 PHASE=0\n filt 4 5\n"
+    " C: CTOR 5 6 PHASE=0\n N: AWGN 6 7 SNR=NOISE PIN=1 SEED=11\n O: AWGN 3 8 SNR=NOISE PIN=1 SEED=13\n"
+    " D: PSKDEM 7 8 9 M=2\n E: BERP 9 1 NAME=BER\nSYS_NAME: BPSK\nEND\nSWEEP\n SW: NOISE 1 2 4 8\nEND\n";
+
+TEST_F(FrontEndOnScreen, ABitStreamThroughAFilterGivesItsErrorRateGraph) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenCircuit(d, kBpsk), nullptr) << Boxes();
+        HWND dlg = RunThenOpenReports(d, 30000);
+        ASSERT_NE(dlg, nullptr) << ErrorLog();
+        EXPECT_EQ(Text(d, dlg, 1450), "Sweep");  // no RF source: the sweeps are listed
+        EXPECT_EQ(Text(d, dlg, kSource), "SW");
+        EXPECT_EQ(Text(d, dlg, kDomain), "Sweep");
+        ASSERT_TRUE(ClickItem(d, dlg, kResponse, "E(BER)"));
+        ASSERT_TRUE(ClickItem(d, dlg, kFunction, "None"));
+        ASSERT_TRUE(d.click_dlg_item(dlg, kAdd));
+        ASSERT_TRUE(d.click_dlg_item(dlg, kDisplay));
+        ASSERT_TRUE(d.wait_ui([&] { return GraphReports().size() == 1; }, 20000)) << Boxes();
+        const std::vector<double> ber = d.query<std::vector<double>>([&] {
+            const TraceVector* t = GraphReports()[0]->traces[0];
+            return std::vector<double>(t->yValues, t->yValues + t->pointCount);
+        });
+        ASSERT_EQ(ber.size(), 4u);
+        // BPSK in white noise: half the complementary error function of the square root of Eb/N0,
+        // the signal-to-noise ratio being twice Eb/N0; within five deviations of 4000 bits.
+        const double snr[] = {1, 2, 4, 8};
+        for (size_t i = 0; i < 4; ++i) {
+            const double p = 0.5 * std::erfc(std::sqrt(snr[i] / 2));
+            EXPECT_NEAR(ber[i], p, 5 * std::sqrt(p * (1 - p) / 4000)) << snr[i];
+        }
     });
 }
 
