@@ -1,6 +1,7 @@
 // The project commands that change files, under the offscreen platform: Rename Schematic with
 // every reference to the schematic, and the faults of those commands kept mended.
 #include <cerrno>
+#include <functional>
 
 #include "plat/savefile.h"
 #include "project_fixture.h"
@@ -10,7 +11,7 @@ using namespace prjtest;
 
 namespace {
 
-constexpr UINT kRenameSchematic = 26480;
+constexpr UINT kRenameSchematic = 26480, kDeleteProject = 26475;
 
 // The save temporaries left in a folder.
 int Temporaries(const std::string& dir) {
@@ -45,6 +46,20 @@ protected:
         return nullptr;
     }
     static std::string FileNameOf(const std::string& p) { return p.substr(p.find_last_of('/') + 1); }
+    // Delete Project with every item ticked; the boxes answered by `answer` (by their text).
+    void DeleteAll(const std::function<int(const ModalRequest&)>& answer) {
+        int round = 0;
+        ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+            if (r.kind == ModalRequest::MessageBox) {
+                boxes->requests.push_back(r);
+                return answer(r);
+            }
+            if (r.templateName != "26484") return previous(r);
+            return round++ == 0 ? 498 : round == 2 ? int(IDOK) : int(IDCANCEL);  // Check All, Delete
+        });
+        Command(kDeleteProject);
+        SetModalHook(previous);
+    }
 };
 
 TEST_F(Commands, RenameASchematicThatTwoOthersUse) {
@@ -135,6 +150,49 @@ TEST_F(Commands, RenameRefusesNamesBeforeAnythingChanges) {
     EXPECT_TRUE(fs::exists(Work("amp9.sym")));
     EXPECT_EQ(ReadAll(Work("lev_top.sch")), top);
     EXPECT_TRUE(ViewOf("amp9.sch"));
+}
+
+TEST_F(Commands, DeleteAProjectBesideAnother) {
+    ASSERT_TRUE(Start());
+    // Another project's files lie in the same folder, outputs and all.
+    const std::vector<std::string> others{"sys.ssp", "sys.sph", "sys.st%",     "sys.log",
+                                          "sys.erc", "sys.aud", "sys_top.sch", "rfchain.sch"};
+    WriteProject("sys", "sys_top.sch");
+    for (const char* f : {"sys.sph", "sys.st%", "sys.log", "sys.erc", "sys.aud"}) std::ofstream(Work(f)) << "kept";
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr);
+    for (const char* f : {"lev.erc", "lev.sig", "lev.xrdio"}) std::ofstream(Work(f)) << "goes";
+    fs::permissions(Work("pair.sch"), fs::perms::owner_read);  // read-only: it cannot be ticked
+    DeleteAll([](const ModalRequest& r) { return (r.type & MB_TYPEMASK) == MB_YESNO ? int(IDYES) : int(IDOK); });
+    fs::permissions(Work("pair.sch"), fs::perms::owner_all);
+    EXPECT_EQ(Boxes("You have selected currently opened project to delete."), 1);
+    EXPECT_EQ(Boxes("Are you sure you want to proceed with delete project operation?"), 1);
+    EXPECT_EQ(ProjectWindow("ProjectCmdUI"), nullptr);  // the project was closed first
+    for (const char* f : {"lev.ssp", "lev_top.sch", "stage.sch", "stage.sym", "lev.sph", "lev.erc", "lev.sig",
+                          "lev.xrdio", "lev.~PT", "lev.del"})
+        EXPECT_FALSE(fs::exists(Work(f))) << f;
+    EXPECT_TRUE(fs::exists(Work("pair.sch")));
+    for (const std::string& f : others) EXPECT_TRUE(fs::exists(Work(f))) << f;
+    EXPECT_EQ(ReadAll(Work("sys.sph")), "kept");
+}
+
+TEST_F(Commands, DeleteStopsWhenTheProjectStaysOpen) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr);
+    // A changed schematic: the close asks, and the answer Cancel keeps the project open.
+    for (HWND v : EditorViews()) DocumentOf(v)->SetModifiedFlag(TRUE);
+    DeleteAll([](const ModalRequest& r) {
+        if (r.text.find("Are you sure") != std::string::npos) return int(IDYES);
+        return (r.type & MB_TYPEMASK) == MB_OK ? int(IDOK) : int(IDCANCEL);
+    });
+    EXPECT_NE(ProjectWindow("ProjectCmdUI"), nullptr);
+    EXPECT_EQ(Boxes("Are you sure"), 0);
+    for (const char* f : {"lev.ssp", "lev_top.sch", "stage.sch"}) EXPECT_TRUE(fs::exists(Work(f))) << f;
+    // A read-only project file is refused before anything is listed.
+    fs::permissions(Work("lev.ssp"), fs::perms::owner_read);
+    DeleteAll([](const ModalRequest&) { return int(IDOK); });
+    fs::permissions(Work("lev.ssp"), fs::perms::owner_all);
+    EXPECT_EQ(Boxes(" : Access is denied.\n Make sure the disk is not write protected"), 1);
+    EXPECT_TRUE(fs::exists(Work("lev.ssp")));
 }
 
 }  // namespace
