@@ -222,16 +222,6 @@ int SendLink(const char* service, const char* command, const char* argument) {
 // The main frame's message that opens the help file.
 constexpr UINT kShellHelp = 27905;
 
-// The module of this library, as the layer knows it: asked once the loader that loaded us has
-// registered it, so the handle stays live while we are loaded.
-HINSTANCE OwnModule() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&OwnModule), &info) || !info.dli_fname) return nullptr;
-    HMODULE m = LoadLibrary(info.dli_fname);
-    if (m) FreeLibrary(m);
-    return m;
-}
-
 // Process detach. When the library is unloaded its detach function runs before the static
 // objects of the library go; at the end of the process they may go first, and the sentinel
 // (made before any object of the editor, so gone after all of them) says so: the process is

@@ -1,7 +1,7 @@
 // The schematic editor on a real display, driven as a user drives it: a schematic opened from
 // the shell's File menu with clicks and the file dialog, a wire drawn with the mouse, the view
 // zoomed and panned with keys and scrolled with the scroll bar.
-#include "shell_fixture.h"
+#include "x_fixture.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -13,48 +13,14 @@
 #include <sstream>
 
 #include "edio.h"
-#include "plat/menu.h"
-#include "xdriver.h"
 
 using namespace plat;
 using namespace schtest;
 
 namespace {
 
-class SchemarOnScreen : public ShellWithEditor {
+class SchemarOnScreen : public ShellOnScreen {
 protected:
-    bool OnScreen() const override { return true; }
-
-    // The shell as the program runs it, until the script says it is done.
-    void Run(const std::function<void(xdrv::Driver&)>& script) {
-        xdrv::RunScript(
-            [&](xdrv::Driver& d) {
-                script(d);
-                d.on_ui([this] { done = true; });
-            },
-            [this] {
-                ASSERT_TRUE(Start());
-                xdrv::PumpUntil(done, [this](MSG* m) { return app->PreTranslateMessage(m); });
-            },
-            30000);
-    }
-    // Clicks an item of an open menu or of the menu bar; false when it is not on the screen.
-    bool ClickMenuItem(xdrv::Driver& d, HMENU menu, const std::string& text) {
-        return d.click_menu_item(Main(), menu, text);
-    }
-    // Clicks a menu of the main window's bar and then one of its items, by their labels' starts.
-    bool ClickMenuPath(xdrv::Driver& d, const std::string& menu, const std::string& item) {
-        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
-        const HMENU sub = d.query<HMENU>([&] {
-            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-                char label[64] = "";
-                GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
-                if (std::string(label) == menu) return GetSubMenu(bar, i);
-            }
-            return HMENU{};
-        });
-        return sub && ClickMenuItem(d, bar, menu) && ClickMenuItem(d, sub, item);
-    }
     // A file dialog is up and has the keyboard.
     static bool FileDialogHasTheKeys(xdrv::Driver& d) {
         return d.wait_ui([] {
@@ -71,12 +37,6 @@ protected:
             return box && box->isActiveWindow();
         });
         return text;
-    }
-    // A point of the view's client area on the screen.
-    POINT OnScreenAt(xdrv::Driver& d, HWND view, int x, int y) {
-        POINT p{x, y};
-        d.on_ui([&] { ClientToScreen(view, &p); });
-        return p;
     }
     // Control+W begins a wire; a click sets each point, the right button ends it.
     void DrawWire(xdrv::Driver& d, HWND v) {
@@ -115,7 +75,6 @@ protected:
     std::string Messages(xdrv::Driver& d) {
         return d.query<std::string>([&] { return MessagesNow(); });
     }
-    bool done = false;
 };
 
 std::string ReadAll(const std::string& path) {

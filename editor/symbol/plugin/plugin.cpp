@@ -142,6 +142,8 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
         return editor_save_dialog(".sym", filter, pattern);
     };
     ed_hooks().open_dialog = editor_open_dialog;
+    // The help file is the suite's: the shell opens it, whatever the topic.
+    ed_hooks().help = [](int, int) { io_send_frame_message(27905, 0, nullptr); };
     if (io_dde_start(kService) != 0) io_send_frame_message(26732, 0, "DDE Connection failed");
     if (WinApp* app = GetApp()) CSymbolView::s_doLock = int(app->GetProfileInt("Project", "DoLock", 1));
     WNDCLASS wc;

@@ -100,8 +100,8 @@ void move_dropped(int x, int y) {
     move_by(x - g_drag.grip_x, y - g_drag.grip_y);
 }
 
+// The core's copy drop: the point as it is let go.
 void copy_dropped(int x, int y) {
-    snapped_drop(&x, &y);
     if (x == g_drag.grip_x && y == g_drag.grip_y &&
         ed_message_box("The copy will completely obscure the\noriginal.\n\nPlace copy atop original?",
                        plat::MB_YESNO | plat::MB_ICONEXCLAMATION | plat::MB_DEFBUTTON2) != ED_ID_YES)

@@ -236,6 +236,13 @@ TEST_F(SymbolEditor, ASymbolAndASchematicSideBySideKeepTheirOwnUndoAndSettings) 
     Command(sch, ":echo $snapgridsize");
     EXPECT_EQ(LastLine(), "16");
     Activate(sym);
+    // The schematic editor's template drives only its own views: its Undo leaves the symbol
+    // (were it the symbol's, the symbol's own Undo below would do the rectangle again).
+    for (POSITION p = app->m_pDocManager->GetFirstDocTemplatePosition(); p;) {
+        DocTemplate* t = app->m_pDocManager->GetNextDocTemplate(p);
+        if (t->GetDocString(DocTemplate::filterExt) == ".sch") t->OnCmdMsg(kUndo, CN_COMMAND, nullptr, nullptr);
+    }
+    PumpMessages();
     FrameCommand(sym, kUndo, 1);
     Command(sym, ":echo $snapgridsize");
     EXPECT_EQ(LastLine(), "8");
@@ -261,4 +268,30 @@ TEST_F(SymbolEditor, WithOutputToAFileAChangedSymbolIsSavedWithoutAsking) {
     EXPECT_TRUE(boxes->requests.empty());
     EXPECT_FALSE(IsWindow(v));
     EXPECT_NE(ReadAll(Work("amp.sym")).find("\nr 0 64 64 96 96\n"), std::string::npos);
+}
+
+TEST_F(SymbolEditor, AToolButtonRunsItsCommandAndItsButtonOpensItsFlyOut) {
+    ASSERT_TRUE(Start());
+    HWND v = Open("amp.sym");
+    ASSERT_NE(v, nullptr);
+    DocTemplate* symbol = nullptr;
+    for (POSITION p = app->m_pDocManager->GetFirstDocTemplatePosition(); p;) {
+        DocTemplate* t = app->m_pDocManager->GetNextDocTemplate(p);
+        if (t->GetDocString(DocTemplate::filterExt) == ".sym") symbol = t;
+    }
+    ASSERT_NE(symbol, nullptr);
+    // "Bidirectional port": the button's command goes through the template to the view, and
+    // a click places the port (its name asked, the default taken).
+    EXPECT_TRUE(symbol->OnCmdMsg(14506, CN_COMMAND, nullptr, nullptr));
+    PumpMessages();
+    SendMessage(v, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    SendMessage(v, WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    PumpMessages();
+    Command(v, ":write " + Work("tool.sym"));
+    const std::string t = ReadAll(Work("tool.sym"));
+    EXPECT_EQ(Count(t, "port "), 3) << t;
+    EXPECT_NE(t.find(" symbol 3 "), std::string::npos) << t;
+    // The fly-outs of the buttons that have one.
+    for (UINT id : {14500u, 14506u, 1021u, 1066u}) EXPECT_EQ(SendMessage(GetParent(v), 0x6883, id, 0), 1) << id;
+    for (UINT id : {1u, 1014u, 4242u}) EXPECT_EQ(SendMessage(GetParent(v), 0x6883, id, 0), 0) << id;
 }

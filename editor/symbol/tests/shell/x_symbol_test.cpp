@@ -2,7 +2,7 @@
 // dialog, its ports and rectangle drawn from the Draw menu with the mouse and named on the
 // keyboard, an attribute typed on the command line, saved through the save dialog, placed in a
 // schematic and netlisted; then reopened and changed while the schematic is open.
-#include "shell_fixture.h"
+#include "x_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +10,6 @@
 #include <sstream>
 
 #include "edio.h"
-#include "plat/menu.h"
-#include "xdriver.h"
 
 using namespace plat;
 using namespace schtest;
@@ -25,72 +23,15 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
-class SymbolOnScreen : public ShellWithEditor {
+class SymbolOnScreen : public ShellOnScreen {
 protected:
-    bool OnScreen() const override { return true; }
     const char* SymbolEditorFolder() const override { return BRV_SYMBOL_LIB_DIR; }
 
-    void Run(const std::function<void(xdrv::Driver&)>& script) {
-        xdrv::RunScript(
-            [&](xdrv::Driver& d) {
-                script(d);
-                d.on_ui([this] { done = true; });
-            },
-            [this] {
-                ASSERT_TRUE(Start());
-                xdrv::PumpUntil(done, [this](MSG* m) { return app->PreTranslateMessage(m); });
-            },
-            60000);
-    }
-    // Clicks an item of an open menu or of the menu bar; false when it is not on the screen.
-    bool ClickMenuItem(xdrv::Driver& d, HMENU menu, const std::string& text) {
-        int x = 0, y = 0;
-        const bool found = d.wait_ui([&] {
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                char label[128] = "";
-                GetMenuString(menu, UINT(i), label, sizeof label, MF_BYPOSITION);
-                RECT r{};
-                if (std::string(label).find(text) != 0 || !GetMenuItemRect(Main(), menu, UINT(i), &r)) continue;
-                x = (r.left + r.right) / 2;
-                y = (r.top + r.bottom) / 2;
-                return true;
-            }
-            return false;
-        });
-        if (found) d.click(x, y);
-        return found;
-    }
-    // An item of one of the editor's menus on the menu bar, chosen with two clicks.
+    // An item of one of the editor's menus on the menu bar; the screen is kept when it fails.
     bool Choose(xdrv::Driver& d, const std::string& menu, const std::string& item) {
-        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
-        const HMENU sub = d.query<HMENU>([&] {
-            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-                char label[64] = "";
-                GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
-                if (std::string(label) == menu) return GetSubMenu(bar, i);
-            }
-            return HMENU{};
-        });
-        if (!sub) {
-            const std::string labels = d.query<std::string>([&] {
-                std::string all;
-                for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-                    char label[64] = "";
-                    GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
-                    all += std::string(label) + "|";
-                }
-                return all;
-            });
-            ADD_FAILURE() << "no menu " << menu << " in " << labels;
-        }
-        const bool ok = sub && ClickMenuItem(d, bar, menu) && ClickMenuItem(d, sub, item);
+        const bool ok = ClickMenuPath(d, menu, item);
         if (!ok) d.save_screen(std::string(BRV_BINARY_DIR) + "/x_symbol_" + item.substr(1) + ".png");
         return ok;
-    }
-    POINT OnScreenAt(xdrv::Driver& d, HWND view, int x, int y) {
-        POINT p{x, y};
-        d.on_ui([&] { ClientToScreen(view, &p); });
-        return p;
     }
     void ClickIn(xdrv::Driver& d, HWND view, int x, int y) {
         const POINT p = OnScreenAt(d, view, x, y);
@@ -114,7 +55,6 @@ protected:
         d.key("Return");
         ASSERT_TRUE(d.wait_ui([&] { return Frame()->OutputPane()->CommandText().empty(); }));
     }
-    bool done = false;
 };
 
 int Lines(const std::string& text, const std::string& start) {
@@ -127,83 +67,85 @@ int Lines(const std::string& text, const std::string& start) {
 
 TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
     const std::string file = Work("myres.sym");
-    Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        d.settle(500);
-        // File New: the third kind of document is the symbol.
-        d.key("ctrl+n");
-        ASSERT_TRUE(d.wait_window("New"));
-        d.key("Down Down Return");
-        HWND v = nullptr;
-        ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
-        d.settle(300);
-        // Two ports named as they are placed, and a rectangle between them.
-        ASSERT_TRUE(Choose(d, "&Draw", "&Input Port"));
-        ClickIn(d, v, 100, 120);
-        Answer(d, "a");
-        ASSERT_TRUE(Choose(d, "&Draw", "&Output Port"));
-        ClickIn(d, v, 300, 120);
-        Answer(d, "b");
-        ASSERT_TRUE(Choose(d, "&Draw", "&Rectangle"));
-        ClickIn(d, v, 140, 80);
-        ClickIn(d, v, 260, 160);
-        TypeCommand(d, v, "property A primitive:res+A type:ideal+A R:50");
-        // Saved through the save dialog.
-        d.key("ctrl+s");
-        ASSERT_TRUE(d.wait_window("Save"));
-        d.settle(300);
-        d.type(file);
-        d.key("Return");
-        ASSERT_TRUE(d.wait_ui([&] { return ReadAll(file).find("[comments]") != std::string::npos; }));
-        const std::string saved = ReadAll(file);
-        EXPECT_EQ(Lines(saved, "port "), 2) << saved;
-        EXPECT_NE(saved.find(" a symbol 1 "), std::string::npos) << saved;
-        EXPECT_NE(saved.find(" b symbol 2 "), std::string::npos) << saved;
-        EXPECT_EQ(Lines(saved, "r "), 1) << saved;
-        EXPECT_NE(saved.find("primitive:res"), std::string::npos) << saved;
-        char title[256] = "";
-        d.on_ui([&] { GetWindowText(GetParent(v), title, sizeof title); });
-        EXPECT_NE(std::string(title).find("myres"), std::string::npos) << title;
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            d.settle(500);
+            // File New: the third kind of document is the symbol.
+            d.key("ctrl+n");
+            ASSERT_TRUE(d.wait_window("New"));
+            d.key("Down Down Return");
+            HWND v = nullptr;
+            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
+            d.settle(300);
+            // Two ports named as they are placed, and a rectangle between them.
+            ASSERT_TRUE(Choose(d, "&Draw", "&Input Port"));
+            ClickIn(d, v, 100, 120);
+            Answer(d, "a");
+            ASSERT_TRUE(Choose(d, "&Draw", "&Output Port"));
+            ClickIn(d, v, 300, 120);
+            Answer(d, "b");
+            ASSERT_TRUE(Choose(d, "&Draw", "&Rectangle"));
+            ClickIn(d, v, 140, 80);
+            ClickIn(d, v, 260, 160);
+            TypeCommand(d, v, "property A primitive:res+A type:ideal+A R:50");
+            // Saved through the save dialog.
+            d.key("ctrl+s");
+            ASSERT_TRUE(d.wait_window("Save"));
+            d.settle(300);
+            d.type(file);
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return ReadAll(file).find("[comments]") != std::string::npos; }));
+            const std::string saved = ReadAll(file);
+            EXPECT_EQ(Lines(saved, "port "), 2) << saved;
+            EXPECT_NE(saved.find(" a symbol 1 "), std::string::npos) << saved;
+            EXPECT_NE(saved.find(" b symbol 2 "), std::string::npos) << saved;
+            EXPECT_EQ(Lines(saved, "r "), 1) << saved;
+            EXPECT_NE(saved.find("primitive:res"), std::string::npos) << saved;
+            char title[256] = "";
+            d.on_ui([&] { GetWindowText(GetParent(v), title, sizeof title); });
+            EXPECT_NE(std::string(title).find("myres"), std::string::npos) << title;
 
-        // Placed in a schematic, which is saved and netlisted: the element has its two ports.
-        d.on_ui([&] { SendMessage(GetParent(v), WM_CLOSE, 0, 0); });
-        ASSERT_TRUE(d.wait_ui([&] { return FindView("SymbolView") == nullptr; }));
-        d.on_ui([&] { app->OpenDocumentFile(Work("rfchain.sch").c_str()); });
-        HWND sch = nullptr;
-        ASSERT_TRUE(d.wait_ui([&] { return (sch = FindView("SchematicView")) != nullptr; }));
-        d.settle(300);
-        TypeCommand(d, sch, "set readproperties NO;:get myres");
-        ClickIn(d, sch, 200, 300);
-        const std::string placed = Work("placed.sch");
-        TypeCommand(d, sch, "write " + placed);
-        ASSERT_TRUE(d.wait_ui([&] { return ReadAll(placed).find("use myres ") != std::string::npos; }))
-            << ReadAll(placed);
-        const std::string netlist = Work("placed.sph");
-        const std::string run = "cd '" + Work("") + "' && '" + std::string(BRV_BINARY_DIR) +
-                                "/bin/sch2wz' -o placed.sph placed.sch > /dev/null 2>&1";
-        EXPECT_EQ(std::system(run.c_str()), 0) << ReadAll(Work("placed.log"));
-        const std::string sph = ReadAll(netlist);
-        // The placed element's line: its kind, a node for each of its two ports, its value.
-        std::string ours;
-        std::istringstream lines(sph);
-        for (std::string l; std::getline(lines, l);)
-            if (l.find(";myres#") != std::string::npos) ours = l;
-        const std::size_t kind = ours.find("res ");
-        ASSERT_NE(kind, std::string::npos) << sph;
-        int a = 0, b = 0;
-        EXPECT_EQ(std::sscanf(ours.c_str() + kind, "res %d %d", &a, &b), 2) << ours;
-        EXPECT_NE(a, b) << ours;
-        EXPECT_NE(ours.find("R=50"), std::string::npos) << ours;
+            // Placed in a schematic, which is saved and netlisted: the element has its two ports.
+            d.on_ui([&] { SendMessage(GetParent(v), WM_CLOSE, 0, 0); });
+            ASSERT_TRUE(d.wait_ui([&] { return FindView("SymbolView") == nullptr; }));
+            d.on_ui([&] { app->OpenDocumentFile(Work("rfchain.sch").c_str()); });
+            HWND sch = nullptr;
+            ASSERT_TRUE(d.wait_ui([&] { return (sch = FindView("SchematicView")) != nullptr; }));
+            d.settle(300);
+            TypeCommand(d, sch, "set readproperties NO;:get myres");
+            ClickIn(d, sch, 200, 300);
+            const std::string placed = Work("placed.sch");
+            TypeCommand(d, sch, "write " + placed);
+            ASSERT_TRUE(d.wait_ui([&] { return ReadAll(placed).find("use myres ") != std::string::npos; }))
+                << ReadAll(placed);
+            const std::string netlist = Work("placed.sph");
+            const std::string run = "cd '" + Work("") + "' && '" + std::string(BRV_BINARY_DIR) +
+                                    "/bin/sch2wz' -o placed.sph placed.sch > /dev/null 2>&1";
+            EXPECT_EQ(std::system(run.c_str()), 0) << ReadAll(Work("placed.log"));
+            const std::string sph = ReadAll(netlist);
+            // The placed element's line: its kind, a node for each of its two ports, its value.
+            std::string ours;
+            std::istringstream lines(sph);
+            for (std::string l; std::getline(lines, l);)
+                if (l.find(";myres#") != std::string::npos) ours = l;
+            const std::size_t kind = ours.find("res ");
+            ASSERT_NE(kind, std::string::npos) << sph;
+            int a = 0, b = 0;
+            EXPECT_EQ(std::sscanf(ours.c_str() + kind, "res %d %d", &a, &b), 2) << ours;
+            EXPECT_NE(a, b) << ours;
+            EXPECT_NE(ours.find("R=50"), std::string::npos) << ours;
 
-        // Reopened while the schematic is open and changed there: a third port.
-        d.on_ui([&] { app->OpenDocumentFile(file.c_str()); });
-        ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
-        d.settle(300);
-        ASSERT_TRUE(Choose(d, "&Draw", "&Bidirectional Port"));
-        ClickIn(d, v, 200, 220);
-        Answer(d, "c");
-        d.key("ctrl+s");
-        ASSERT_TRUE(d.wait_ui([&] { return Lines(ReadAll(file), "port ") == 3; }));
-        EXPECT_NE(FindView("SchematicView"), nullptr);
-    });
+            // Reopened while the schematic is open and changed there: a third port.
+            d.on_ui([&] { app->OpenDocumentFile(file.c_str()); });
+            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
+            d.settle(300);
+            ASSERT_TRUE(Choose(d, "&Draw", "&Bidirectional Port"));
+            ClickIn(d, v, 200, 220);
+            Answer(d, "c");
+            d.key("ctrl+s");
+            ASSERT_TRUE(d.wait_ui([&] { return Lines(ReadAll(file), "port ") == 3; }));
+            EXPECT_NE(FindView("SchematicView"), nullptr);
+        },
+        60000);
 }
