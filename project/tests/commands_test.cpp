@@ -3,15 +3,21 @@
 #include <cerrno>
 #include <functional>
 
+#include <sstream>
+
 #include "plat/savefile.h"
+#include "prjfile.h"
 #include "project_fixture.h"
 
 using namespace plat;
 using namespace prjtest;
+using prj::ProjectKey;
+using prj::ReadSearchPaths;
 
 namespace {
 
-constexpr UINT kRenameSchematic = 26480, kDeleteProject = 26475;
+constexpr UINT kRenameSchematic = 26480, kDeleteProject = 26475, kCopyProject = 26458, kArchiveProject = 26453,
+               kCloseProject = 26450, kUpdateProject = 26456;
 
 // The save temporaries left in a folder.
 int Temporaries(const std::string& dir) {
@@ -193,6 +199,104 @@ TEST_F(Commands, DeleteStopsWhenTheProjectStaysOpen) {
     fs::permissions(Work("lev.ssp"), fs::perms::owner_all);
     EXPECT_EQ(Boxes(" : Access is denied.\n Make sure the disk is not write protected"), 1);
     EXPECT_TRUE(fs::exists(Work("lev.ssp")));
+}
+
+// A netlist with its own path taken out, so that two projects' netlists compare.
+std::string NetlistBody(const std::string& text, const std::string& location) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        for (size_t at = line.find(location); at != std::string::npos; at = line.find(location))
+            line.replace(at, location.size(), "<location>/");
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(Commands, CopyAndArchiveAProjectWithSymbolsFromThreeFolders) {
+    // The project's own folder, a folder of parts below it and a library folder beside it.
+    for (const char* d : {"src/parts", "libs"}) fs::create_directories(Work(d));
+    for (const char* f : {"sys_top.sch", "rfchain.sch", "rfchain.sym", "rtoc.sym", "ctor.sym", "var.sym", "inhier.sym",
+                          "outhier.sym", "rfres.sym"})
+        fs::rename(Work(f), Work(std::string("src/") + f));
+    for (const char* f : {"two.sym", "delay.sym"}) fs::rename(Work(f), Work(std::string("src/parts/") + f));
+    for (const char* f : {"bsrc.sym", "sink.sym"}) fs::rename(Work(f), Work(std::string("libs/") + f));
+    const std::string ssp = Work("src/sys.ssp");
+    std::ofstream(ssp) << "[Project]\nProjectID=sys\nProjectVersion=40\nTopLevelSchematic=" << Work("src/sys_top.sch")
+                       << "\nSimulator=1\nLocation=" << Work("src/") << "\n[Search Paths]\nSearchPath0=" << Work("src")
+                       << "\nSearchPath1=" << Work("src/parts") << "\nSearchPath2=" << Work("libs") << "\n";
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(ssp), nullptr);
+    const std::string netlist = ReadAll(Work("src/sys.sph"));
+    ASSERT_NE(netlist.find("*Circuit file: "), std::string::npos);
+    ASSERT_TRUE(Frame()->ErrorLog()->Lines().empty());
+    auto transfer = [&](UINT command, const std::string& target) {
+        ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+            if (r.kind != ModalRequest::Dialog || r.templateName != "26368") return previous(r);
+            SetDlgItemText(CurrentModalDialog(), 459, target.c_str());
+            return 26820;
+        });
+        Command(command);
+        SetModalHook(previous);
+    };
+    transfer(kCopyProject, Work("copy"));
+    transfer(kArchiveProject, Work("arch"));
+    // Copy leaves the library folder where it is and keeps it on the search paths; Archive
+    // takes every file along.
+    EXPECT_TRUE(fs::exists(Work("copy/two.sym")));
+    EXPECT_FALSE(fs::exists(Work("copy/bsrc.sym")));
+    EXPECT_TRUE(fs::exists(Work("arch/bsrc.sym")));
+    EXPECT_TRUE(fs::exists(Work("arch/two.sym")));
+    for (const std::string& target : {Work("copy"), Work("arch")}) {
+        SCOPED_TRACE(target);
+        for (const char* f : {"sys.ssp", "sys_top.sch", "rfchain.sch", "rfchain.sym", "sys.sph", "sys.st%"})
+            EXPECT_TRUE(fs::exists(target + "/" + f)) << f;
+        Command(kCloseProject);
+        fs::remove(target + "/sys.sph");
+        ASSERT_NE(Open(target + "/sys.ssp"), nullptr);
+        EXPECT_EQ(ProjectKey(target + "/sys.ssp", "Project", "TopLevelSchematic"), target + "/sys_top.sch");
+        Command(kUpdateProject);
+        EXPECT_EQ(NetlistBody(ReadAll(target + "/sys.sph"), target + "/"), NetlistBody(netlist, Work("src/")));
+        // The archive stands alone: it netlists the same with the source's folders gone.
+        if (target == Work("copy")) {
+            Command(kCloseProject);
+            fs::rename(Work("src"), Work("gone_src"));
+            fs::rename(Work("libs"), Work("gone_libs"));
+        }
+    }
+    EXPECT_TRUE(Frame()->ErrorLog()->Lines().empty());
+    EXPECT_NE(ReadSearchPaths(Work("copy/sys.ssp")), ReadSearchPaths(Work("arch/sys.ssp")));
+}
+
+TEST_F(Commands, ATransferAsksBeforeItGoesOnPastAFile) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    // A read-only file of the same name at the target: the transfer stops, or goes on past it.
+    for (const auto& [answer, target] : {std::pair{int(IDNO), Work("t1")}, std::pair{int(IDYES), Work("t2")}}) {
+        SCOPED_TRACE(target);
+        fs::create_directories(target);
+        std::ofstream(target + "/sys.st%") << "old";
+        fs::permissions(target + "/sys.st%", fs::perms::owner_read);
+        boxes->requests.clear();
+        int round = 0;
+        ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+            if (r.kind == ModalRequest::MessageBox) {
+                boxes->requests.push_back(r);
+                return answer;
+            }
+            if (r.templateName != "26368") return previous(r);
+            if (round++) return int(IDCANCEL);  // a stopped transfer leaves the dialog open
+            SetDlgItemText(CurrentModalDialog(), 459, target.c_str());
+            return 26820;
+        });
+        Command(kCopyProject);
+        SetModalHook(previous);
+        EXPECT_EQ(Boxes("or file already exist at destination and set as READ ONLY"), 1);
+        EXPECT_EQ(ReadAll(target + "/sys.st%"), "old");
+        EXPECT_EQ(fs::exists(target + "/sys_top.sch"), answer == IDYES);
+        EXPECT_EQ(round, answer == IDYES ? 1 : 2);
+        fs::permissions(target + "/sys.st%", fs::perms::owner_all);
+    }
 }
 
 }  // namespace
