@@ -126,7 +126,12 @@ int CellCrossings(const ContourGrid& g, int i, int j, double v, Pt* out) {
 
 namespace {
 
-bool Same(const Pt& a, const Pt& b) { return std::hypot(a.x - b.x, a.y - b.y) < kJoinTolerance; }
+// Ends closer than the tolerance; most pairs are told apart by one coordinate alone.
+bool Same(const Pt& a, const Pt& b) {
+    const double dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    if (dx >= kJoinTolerance || dy >= kJoinTolerance) return false;
+    return std::hypot(dx, dy) < kJoinTolerance;
+}
 
 }  // namespace
 

@@ -509,6 +509,12 @@ void SetArrows(GraphReport* r, int flag);
 void ApplyColourSet(GraphReport* r, const COLORREF* colours);
 void ApplyFontSet(GraphReport* r, const LOGFONT* fonts);
 void ApplyLineStyles(GraphReport* r, const int* pairs);
+void DrawStyleButton(const DRAWITEMSTRUCT* di);  // ids 419-423: pen styles 0-4
+// "Regular", "Bold", "Italic" or "Bold Italic" of a font, and back: italic when the text says
+// "Italic", weight 700 when it says "Bold", else 400.
+std::string StyleText(const LOGFONT& f);
+void TakeStyleText(LOGFONT* f, const std::string& text);
+std::string ListViewCell(HWND list, int row, int column);  // a row's text in one column
 void ApplyTraceAttributes(GraphReport* r, GraphDrawing* d, bool refreshOnly);
 void ApplyContrastAttributes(GraphReport* r, GraphDrawing* d);
 // A change made on screen kept in the part's record (the part by its pick kind), so that the

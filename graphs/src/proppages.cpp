@@ -247,11 +247,6 @@ struct FontPage {
     HFONT display = nullptr;
 } g_font;
 
-std::string StyleText(const LOGFONT& f) {
-    if (!f.lfItalic) return f.lfWeight < 600 ? "Regular" : "Bold";
-    return f.lfWeight < 600 ? "Italic" : "Bold Italic";
-}
-
 int SizeOf(HWND page) {
     char text[32] = "";
     const LRESULT i = SendDlgItemMessage(page, kSize, CB_GETCURSEL, 0, 0);
@@ -514,18 +509,6 @@ void StoreLine(HWND page) {
     }
 }
 
-void DrawStyleButton(const DRAWITEMSTRUCT* di) {
-    const int w = di->rcItem.right - di->rcItem.left, h = di->rcItem.bottom - di->rcItem.top;
-    const int old = SetBkMode(di->hDC, TRANSPARENT);
-    HPEN pen = CreatePen(int(di->CtlID) - kStyleFirst, 1, (di->itemState & ODS_DISABLED) ? 0x808080 : 0);
-    HGDIOBJ was = SelectObject(di->hDC, pen);
-    MoveToEx(di->hDC, w / 5, h / 2, nullptr);
-    LineTo(di->hDC, di->rcItem.right, h / 2);
-    SelectObject(di->hDC, was);
-    DeleteObject(pen);
-    SetBkMode(di->hDC, old);
-}
-
 void DrawFillItem(const DRAWITEMSTRUCT* di, const PropertyContext* c) {
     const RECT& r = di->rcItem;
     HBRUSH bg = CreateSolidBrush((di->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(212, 208, 200));
@@ -553,6 +536,20 @@ void DrawFillItem(const DRAWITEMSTRUCT* di, const PropertyContext* c) {
 }
 
 }  // namespace
+
+// A pen style button's face: a line of its style across the right four fifths, grey when
+// the button is disabled.
+void DrawStyleButton(const DRAWITEMSTRUCT* di) {
+    const int w = di->rcItem.right - di->rcItem.left, h = di->rcItem.bottom - di->rcItem.top;
+    const int old = SetBkMode(di->hDC, TRANSPARENT);
+    HPEN pen = CreatePen(int(di->CtlID) - kStyleFirst, 1, (di->itemState & ODS_DISABLED) ? 0x808080 : 0);
+    HGDIOBJ was = SelectObject(di->hDC, pen);
+    MoveToEx(di->hDC, w / 5, h / 2, nullptr);
+    LineTo(di->hDC, di->rcItem.right, h / 2);
+    SelectObject(di->hDC, was);
+    DeleteObject(pen);
+    SetBkMode(di->hDC, old);
+}
 
 std::intptr_t ColourPageProc(HWND page, UINT m, WPARAM wp, LPARAM lp) {
     if (HostTakes(page, m, wp, lp, 0)) return TRUE;

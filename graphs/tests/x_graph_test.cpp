@@ -1,6 +1,7 @@
 // Graph windows on a real display: the user's clicks, drags and keys, sent through the X
 // server, pick a trace, place and drag a label, make a pair tag and drag its end, walk the data
-// marker, zoom by a rubber band and back, and colour a trace in the Properties dialog.
+// marker, zoom by a rubber band and back, colour a trace in the Properties dialog, choose
+// context menu commands, and pan a zoomed chart by keys and its scroll bar.
 #include "graphfixture.h"
 #include "plat/app/gadgets.h"
 #include "xdriver.h"
@@ -193,6 +194,71 @@ TEST_F(GraphOnDisplay, DoubleClickOpensPropertiesAndASwatchColoursTheTrace) {
         ASSERT_TRUE(d.click_dlg_item(dlg, 2));  // Close
         EXPECT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
         EXPECT_EQ(d.query<COLORREF>([&] { return r->traces[1]->style.colour; }), RGB(255, 0, 0));
+    });
+}
+
+// The context menu from the right button, its commands chosen by their letters.
+TEST_F(GraphOnDisplay, ContextMenuCommandsByTheirLetters) {
+    Drive([&](xdrv::Driver& d) {
+        const POINT at = Data(d, 5.0, 90.0);
+        d.click(at.x, at.y, 3);
+        d.settle(300);
+        d.key("i");
+        EXPECT_TRUE(d.wait_ui([&] { return UI().zoomArmed; }));
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_ui([&] { return !UI().zoomArmed; }));
+        d.click(at.x, at.y, 3);
+        d.settle(300);
+        d.key("d");
+        EXPECT_TRUE(d.wait_ui([&] { return r->markerMode == 1; }));
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_ui([&] { return r->markerMode == 0; }));
+    });
+}
+
+// A chart zoomed by a window is panned by its arrow keys and by dragging a scroll bar's thumb.
+class PolarOnDisplay : public GraphOnDisplay {
+protected:
+    void SetUp() override {
+        GraphHost::SetUp();
+        r = NewSmithReport(3, "Zoomed chart");
+        ASSERT_NE(Open(r, 700, 520), nullptr);
+    }
+    std::vector<int> Window(xdrv::Driver& d) {
+        return d.query<std::vector<int>>([&] { return std::vector<int>(r->fullExtents, r->fullExtents + 4); });
+    }
+};
+
+TEST_F(PolarOnDisplay, WindowZoomThenPanByKeysAndByTheScrollBar) {
+    Drive([&](xdrv::Driver& d) {
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 244, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return UI().zoomArmed; }));
+        const POINT a = Screen(d, -2000, 2000), b = Screen(d, -500, 800);
+        d.drag(a.x, a.y, b.x, b.y);
+        ASSERT_TRUE(d.wait_ui([&] { return r->zoomed == 1; }));
+        const std::vector<int> zoomed = Window(d);
+        const int w = zoomed[2] - zoomed[0];
+        EXPECT_NEAR(w, 1500, 30);
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 353, 0); });
+        d.key("Right");
+        EXPECT_TRUE(d.wait_ui([&] { return r->fullExtents[0] == zoomed[0] + w; }));
+        d.key("Escape");
+        // The horizontal bar along the view's bottom: its thumb dragged to the right.
+        const RECT view = d.query<RECT>([&] {
+            RECT rc;
+            GetWindowRect(r->graphicChild, &rc);
+            return rc;
+        });
+        const std::vector<int> before = Window(d);
+        const int pos = d.query<int>([&] { return GetScrollPos(r->graphicChild, SB_HORZ); });
+        int lo = 0, hi = 0;
+        d.on_ui([&] { GetScrollRange(r->graphicChild, SB_HORZ, &lo, &hi); });
+        const int track = view.right - view.left - 2 * 17 - 17;
+        const int thumbX = view.left + 17 + track * (pos - lo) / std::max(1, hi - lo) + 4;
+        const int barY = view.bottom - 9;
+        d.drag(thumbX, barY, thumbX + 120, barY);
+        EXPECT_TRUE(d.wait_ui([&] { return r->fullExtents[0] > before[0]; }));
+        EXPECT_EQ(d.query<int>([&] { return r->fullExtents[2] - r->fullExtents[0]; }), w);
     });
 }
 

@@ -69,6 +69,7 @@ const MessageMap* CProjectDoc::GetMessageMap() const {
                                     MapCommand(ID_DELETE_PDF, &CProjectDoc::OnDeletePdf),
                                     MapCommand(ID_CLOSE_WINDOWS, &CProjectDoc::OnCloseProjectWindows),
                                     MapCommand(ID_ACTIVATE_EDITOR, &CProjectDoc::ActivateEditorWindow),
+                                    MapCommand(ID_RENAME_SCHEMATIC, &CProjectDoc::OnRenameSch),
                                 }};
     return &map;
 }

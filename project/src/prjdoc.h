@@ -161,6 +161,13 @@ public:
     void SendRemoveSearchPaths();
     void SendSearchPaths();
     int OnProjectException(PluginNotify* n);
+
+    // Rename Schematic.
+    void OnRenameSch();
+    int IsProjectFileName(const std::string& name);
+    int RenameSchInProject(const std::string& oldName, const std::string& newName, const std::string& directory);
+    void RenameOutsideProject(plat::Document* doc, const std::string& directory, const std::string& oldName,
+                              const std::string& newName);
     int RecoverFatalFiles(const std::string& projectFilePath);
     void ScanLibraryIndex();
 

@@ -9,6 +9,7 @@
 #include "plat/profile.h"
 #include "prjfile.h"
 #include "prjutil.h"
+#include "rename.h"
 #include "siminfo.h"
 #include "textfile.h"
 #include "toolargs.h"
@@ -184,6 +185,68 @@ TEST(TreeFileForm, WithoutARootThereIsNoTree) {
     const TreeFile f = ParseTreeFile({FallbackTreeText("/w/lpf.sch")});
     EXPECT_TRUE(f.hasRoot);
     EXPECT_TRUE(f.nodes.empty());
+}
+
+TEST(RenameInFiles, OnlyTheNameOfItsOwnInTheRecordsThatNameFiles) {
+    const struct {
+        const char *line, *renamed;
+    } cases[] = {
+        {"use amp 90 14 100 0 A1", "use amp1 90 14 100 0 A1"},
+        {"use AMP.sch 1 2", "use amp1.sch 1 2"},  // found without case
+        {"w 60 4 100 0 n1 amp.A1.in 50 0 80 0 two.B1.out", "w 60 4 100 0 n1 amp1.A1.in 50 0 80 0 two.B1.out"},
+        {"l 100 7 0 0 0 amp", "l 100 7 0 0 0 amp1"},
+        {"  use amp amp", "  use amp1 amp1"},
+        {"use preamp amp2 amp_x (amp) [amp] amp=1 amp`", "use preamp amp2 amp_x (amp) [amp] amp=1 amp`"},
+        {"p 100 -20 50 0 1 MODEL:amp", "p 100 -20 50 0 1 MODEL:amp"},  // another record
+        {"uses amp", "uses amp"},
+        {"use amp\r", "use amp1\r"},  // a CR LF file keeps its line ends
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ReplaceNameInText(std::string(c.line) + "\n", "amp", "amp1"), std::string(c.renamed) + "\n");
+    }
+    EXPECT_EQ(ReplaceNameInText("use amp", "amp", "amp1"), "use amp1");  // a last line without its end
+}
+
+TEST(RenameInFiles, WhoUsesWhomFromTheTree) {
+    HierarchyMap map;
+    map.Build(ParseTreeFile({"~ top (/w/top.sch)", "  1 amp (A1 <-> /w/amp.sch)", "  2. stage (S1 <-> /w/stage.sch)",
+                             "  1 mid (M1 <-> /w/mid.sch)", "  2. amp (A2 <-> /w/amp.sch)",
+                             "  3.. stage (S1 <-> /w/stage.sch)", "  5.... deep (D1 <-> /w/deep.sch)"}));
+    EXPECT_EQ(map.GetParents("/W/AMP.SCH"), (std::vector<std::string>{"top", "/w/mid.sch"}));
+    EXPECT_EQ(map.GetParents("/w/stage.sch"), std::vector<std::string>{"/w/amp.sch"});   // each parent once
+    EXPECT_EQ(map.GetParents("/w/deep.sch"), std::vector<std::string>{"/w/stage.sch"});  // a gap hangs it below
+    EXPECT_TRUE(map.GetParents("top").empty());
+    EXPECT_TRUE(map.GetParents("/w/none.sch").empty());
+}
+
+TEST_F(ProjectFiles, RewritesTakeEffectTogetherOrNotAtAll) {
+    brvtest::FullFolder dev(256);
+    const std::string a = dev.file("a.sch"), b = dev.file("b.sch");
+    brvtest::WriteAll(a, "use amp 1 2\n");
+    brvtest::WriteAll(b, "use amp 3 4\n");
+    auto both = [&] {
+        FileRewrites r;
+        std::string failed;
+        return r.Add(a, "amp", "amp1", &failed) && r.Add(b, "amp", "amp1", &failed) && r.Commit(&failed);
+    };
+    dev.Fill();
+    EXPECT_FALSE(both());
+    EXPECT_EQ(brvtest::ReadAll(a), "use amp 1 2\n");
+    EXPECT_EQ(brvtest::ReadAll(b), "use amp 3 4\n");
+    dev.Free();
+    // The second file read-only: the first stays as it was too.
+    fs::permissions(b, fs::perms::owner_read);
+    EXPECT_FALSE(both());
+    EXPECT_EQ(brvtest::ReadAll(a), "use amp 1 2\n");
+    fs::permissions(b, fs::perms::owner_all);
+    EXPECT_TRUE(both());
+    EXPECT_EQ(brvtest::ReadAll(a), "use amp1 1 2\n");
+    EXPECT_EQ(brvtest::ReadAll(b), "use amp1 3 4\n");
+    EXPECT_EQ(brvtest::CountTemporaries(dev.path()), 0);
+    const std::string c = dev.file("c.sch");
+    brvtest::WriteAll(c, "[cell use]\nuse amp1 90 14 100 0 A1\nxform 0 100 0\n");
+    brvtest::ExpectFaultsLoseNothing(dev, c, [&] { return ReplaceNameInFile(c, "amp1", "amp2"); });
 }
 
 TEST(ToolArgumentVector, FlagsInTheirPlaces) {

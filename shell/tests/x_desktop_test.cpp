@@ -621,3 +621,31 @@ TEST_F(ShellOnDisplay, EveryHelpItemOpensADocument) {
         },
         [&] { RunProgram({}, &exitCode); }, 20000);
 }
+
+// The main window restored from maximised with its title-bar button fits the screen.
+TEST_F(ShellOnDisplay, ARestoredMainWindowFitsTheScreen) {
+    Prepared();
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            auto main = Largest(d, "Brevinor");
+            ASSERT_TRUE(main);
+            ASSERT_TRUE(Has(d.window_states(main->id), "_NET_WM_STATE_MAXIMIZED_VERT"));
+            // The manager's maximise button, second from the right of the title bar.
+            d.click(main->frame_x + main->frame_width - 26, main->frame_y + (main->y - main->frame_y) / 2);
+            std::optional<xdrv::XWindow> w;
+            EXPECT_TRUE(d.wait_ui([&] {
+                w = d.find_window("Brevinor");
+                return w && !Has(d.window_states(w->id), "_NET_WM_STATE_MAXIMIZED_VERT");
+            })) << "not restored";
+            ASSERT_TRUE(w && d.wait_placed("Brevinor"));
+            w = d.find_window("Brevinor");
+            EXPECT_GE(w->frame_x, 0);
+            EXPECT_GE(w->frame_y, 0);
+            EXPECT_LE(w->frame_x + w->frame_width, d.screen_width());
+            EXPECT_LE(w->frame_y + w->frame_height, d.screen_height());
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_restored.png");
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 20000);
+}

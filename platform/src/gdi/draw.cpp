@@ -437,7 +437,24 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
         py = cy;
         pa = pb = cx;
     };
-    auto segment = [&](int x0, int y0, int x1, int y1) { LinePixels(x0, y0, x1, y1, centre); };
+    // A segment whose box, grown by the pen's reach, misses `limit` widens no row of it: it is
+    // passed over, the rows open so far are completed, and the next centre run starts afresh
+    // (its rows are not those of the run before it).
+    int reach = std::max(-reachUp, reachDown);
+    for (const DiscRow& d : disc) reach = std::max({reach, -d.left, d.right});
+    const QRect near = limit.adjusted(-reach - 1, -reach - 1, reach + 1, reach + 1);
+    auto segment = [&](int x0, int y0, int x1, int y1) {
+        if (std::max(x0, x1) < near.left() || std::min(x0, x1) > near.right() || std::max(y0, y1) < near.top() ||
+            std::min(y0, y1) > near.bottom()) {
+            if (pending) widen(py, pa, pb);
+            pending = false;
+            if (started)
+                for (int y = at + reachUp; y <= at + reachDown; ++y) close(y);
+            started = false;
+            return;
+        }
+        LinePixels(x0, y0, x1, y1, centre);
+    };
     for (int i = 0; i + 1 < n; ++i) segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
     if (closed && n > 1)
         segment(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y());

@@ -485,8 +485,9 @@ void KeepSize(WinWidget* wg, QWidget* top, int cx, int cy) {
 }
 }  // namespace
 
-void ApplyGeometry(WinWidget* wg) {
-    const RECT& r = wg->hwnd->rect;
+void ApplyGeometry(WinWidget* wg) { ApplyGeometry(wg, wg->hwnd->rect); }
+
+void ApplyGeometry(WinWidget* wg, const RECT& r) {
     const int cx = std::max<LONG>(0, r.right - r.left), cy = std::max<LONG>(0, r.bottom - r.top);
     SyncScope sync;
     switch (wg->hostKind) {
@@ -590,9 +591,12 @@ public:
                 top->hide();
             else if (isTop && w->minimized)
                 top->showMinimized();
-            else if (isTop && w->maximized)
+            else if (isTop && w->maximized) {
+                // The window manager keeps the size a window had before it was maximised for
+                // its restore: that is the normal size, not the screen's.
+                if (!top->isMaximized()) ApplyGeometry(wg, w->normalRect);
                 top->showMaximized();
-            else if (isTop && (top->isMinimized() || top->isMaximized()))
+            } else if (isTop && (top->isMinimized() || top->isMaximized()))
                 top->showNormal();
             else
                 top->show();

@@ -98,6 +98,8 @@ void ApplyOwner(WinWidget* wg);
 RECT WindowRectOf(WinWidget* wg);
 // Puts the widget (and its host) where the core's rectangle says.
 void ApplyGeometry(WinWidget* wg);
+// The same for another rectangle of the window (its normal one, before it is maximised).
+void ApplyGeometry(WinWidget* wg, const RECT& r);
 
 // Menus (qt_menus.cpp): the menu bar of a top-level window from its HMENU.
 void ShowMenuBar(HWND w);
