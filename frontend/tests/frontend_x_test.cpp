@@ -1,7 +1,7 @@
 // The front end on a real display, driven as a user drives it: F10 runs the analysis with its
 // progress shown and Abort stops a long sweep; after a run the report dialog, used with the mouse,
 // shows S21 in dB as a rectangular graph, S11 on a Smith chart and a bit-error rate against noise.
-#include <QListWidget>
+#include <QListView>
 #include <cmath>
 
 #include "frontend_fixture.h"
@@ -56,11 +56,12 @@ protected:
         const bool found = d.wait_ui([&] {
             HWND list = GetDlgItem(dlg, id);
             auto* w = list ? static_cast<WinWidget*>(list->backend) : nullptr;
-            auto* l = w ? qobject_cast<QListWidget*>(w->control) : nullptr;
-            if (!l) return false;
-            const QList<QListWidgetItem*> items = l->findItems(QString::fromStdString(text), Qt::MatchExactly);
+            auto* l = w ? qobject_cast<QListView*>(w->control) : nullptr;
+            if (!l || !l->model()) return false;
+            const QModelIndexList items = l->model()->match(l->model()->index(0, 0), Qt::DisplayRole,
+                                                            QString::fromStdString(text), 1, Qt::MatchExactly);
             if (items.isEmpty()) return false;
-            const QRect r = l->visualItemRect(items[0]);
+            const QRect r = l->visualRect(items[0]);
             if (!l->viewport()->rect().contains(r.center())) return false;  // not where the user sees it
             const QPoint p = l->viewport()->mapToGlobal(r.center());
             x = p.x();
