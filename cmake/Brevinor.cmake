@@ -6,6 +6,7 @@
 function(brv_test name)
   cmake_parse_arguments(T "XDISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+  set_property(GLOBAL APPEND PROPERTY BRV_TEST_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     BRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BRV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -26,3 +27,34 @@ function(brv_xtest name)
   brv_test(${name} XDISPLAY ${ARGN})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/BrvResources.cmake)
+
+# brv_suite_target(NAME): a target of everything the suite itself is made of, below this
+# directory: every target but the tests, the modules and helpers built only for them (made from
+# a tests/ or testing/ folder), the benchmarks and the fuzz targets. ./run builds it.
+function(brv_collect_targets dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subs})
+    if(NOT sub MATCHES "/(bench|fuzz)$")
+      brv_collect_targets(${sub} more)
+      list(APPEND found ${more})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(brv_suite_target name)
+  brv_collect_targets(${CMAKE_CURRENT_SOURCE_DIR} all)
+  get_property(tests GLOBAL PROPERTY BRV_TEST_TARGETS)
+  set(parts)
+  foreach(t ${all})
+    get_target_property(type ${t} TYPE)
+    get_target_property(sources ${t} SOURCES)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR t IN_LIST tests OR "${sources}" MATCHES "(^|;|/)(tests|testing)/")
+      continue()
+    endif()
+    list(APPEND parts ${t})
+  endforeach()
+  add_custom_target(${name})
+  add_dependencies(${name} ${parts})
+endfunction()

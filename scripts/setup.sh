@@ -19,13 +19,14 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
+# With a target name, only what that target needs (./run: the suite without its tests).
 configure_and_build() {
     cd "$root"
     local dir="build/$preset"
     if [[ ! -f "$dir/build.ninja" ]]; then
         cmake --preset "$preset" >&2 || return 1
     fi
-    cmake --build "$dir" --parallel "${BRV_JOBS:-$(nproc)}" >&2 || return 1
+    cmake --build "$dir" --parallel "${BRV_JOBS:-$(nproc)}" ${1:+--target "$1"} >&2 || return 1
     echo "$root/$dir"
 }
 

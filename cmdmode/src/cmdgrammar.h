@@ -42,13 +42,13 @@ struct Lexeme {
 };
 
 // Splits a command text; false when a quote is not closed.
-bool Lex(const std::string& text, std::vector<Lexeme>* out);
+[[nodiscard]] bool Lex(const std::string& text, std::vector<Lexeme>* out);
 
 // Called for each reduction with the rule number and its symbols' texts; false aborts.
 using Reduce = std::function<bool(int rule, const std::vector<std::string>& symbols)>;
 
 // 0 when the whole text reduces to a script, non-zero when it is rejected.
-int ParseText(const std::string& text, const Reduce& reduce);
+[[nodiscard]] int ParseText(const std::string& text, const Reduce& reduce);
 
 // What an option production takes after its "=".
 enum class Value { Integer, Real, Number, Literal };

@@ -95,9 +95,9 @@ public:
 
 // Parses one command text into the record, calling `complete` when a command is complete;
 // 0 when accepted. ParseCommand runs the complete command.
-int ParseRecord(const std::string& text, CommandRecord* out, const std::function<void(const CommandRecord&)>& complete,
-                CommandHost* host = nullptr);
-int ParseCommand(const std::string& text, CommandHost& host);
+[[nodiscard]] int ParseRecord(const std::string& text, CommandRecord* out,
+                              const std::function<void(const CommandRecord&)>& complete, CommandHost* host = nullptr);
+[[nodiscard]] int ParseCommand(const std::string& text, CommandHost& host);
 // Runs a complete command.
 void ExecuteCommand(const CommandRecord& r, CommandHost& host);
 // The production's meaning for the record; false for a number outside 1 to 128.

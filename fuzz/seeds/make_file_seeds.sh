@@ -51,3 +51,17 @@ seed typed_settings brvt85 "" homeset/brvt85.ini
 seed editor_options cadrc "" homeset/cad.rc editor/core/tests/data/viadsn.dsn editor/core/tests/data/loopa.dsn \
   "$sch/res.sym"
 seed editor_options fixtures "" "$sch/cad.rc" "$sch/pages.dsn" editor/core/tests/data/loopb.dsn "$sch/amp.sym"
+
+seed shell_settings home "" homeset/brevinor.ini
+printf '[Settings]\nWindowPos=0,1,-1,-1,-1,-1,10,20,810,620\n[Program Messages]\nDockID=59422\nIsDocked=1\nIsVisible=1\nWidth=300\nFloatAt=100,100\nDockAt=0,0\nDockingSize=300,200\nFloatingSize=400,300\nColorBackground=255,255,255\nColorText=0,0,0\nTextFont=-12,0 "DejaVu Sans Mono"\n' > "$tmp/panes.ini"
+seed shell_settings panes "" "$tmp/panes.ini"
+
+for log in netlist/sch2wz/tests/golden/*.log netlist/sch2yq/tests/golden/*.log; do
+  seed error_log "$(basename "$(dirname "$(dirname "$(dirname "$log")")")")-$(basename "$log" .log)" "" "$log"
+done
+
+# Project files and a tree file as the project manager writes them.
+printf '[Project]\nProjectID=lpf\nDateCreated=11/14/23 22:13:20\nTopLevelSchematic=/w/filt/lpf.sch\nSimulator=1\nLocation=/w/filt/\nOwner=user\nRelativePath=\nProjectVersion=40\n \n[Search Paths]\nSearchPath0=/w/lib\nSearchPath1=/w/more\n[Session]\nPdfFiles0=/w/doc.pdf\n[MRU List]\n/w/filt/lpf.sch=1\n' > "$tmp/p.ssp"
+seed project_file project "" "$tmp/p.ssp"
+printf 'lpf /w/filt/lpf.sch\n 1 stage U1 /w/filt/stage.sch\n  2 cell X1 /w/filt/cell.sch\nFiles\n/w/filt/lpf.sch 0 res.sym stage.sym\n' > "$tmp/tree.st"
+seed project_file tree "" "$tmp/tree.st"

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (at < text.size() && !host.ended) {
         const size_t end = text.find_first_of("\r\n", at);
         const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!line.empty()) yqcmd::ParseCommand(line, host);
+        if (!line.empty()) (void)yqcmd::ParseCommand(line, host);  // a rejected line is input like any other
         if (end == std::string::npos) break;
         at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }

@@ -22,7 +22,7 @@ void SetUp() {
 }
 
 void ReadOnce(const char* name) {
-    PSetPath(".");
+    if (PSetPath(".") != 0) return;
     xxinit();
     xxprefix = stralloc("fuzz");
     if (xxreadfile(nullptr, name, nullptr, 0)) (void)xxwritedsn("back.dsn");

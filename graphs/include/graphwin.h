@@ -117,12 +117,29 @@ BRV_C_API int bIsContourPlot(const GraphReport* report);
 
 // ---- Clipboard, printing and the plot data as text.
 BRV_C_API int GraphicsClipboardSettings(plat::HWND owner);
+// Settings dialogs for every graph: the pens of traces and grids (1 after Save & Close, 2 after
+// Close), and the symbols on data points (0 when cancelled or no graph is open, else the result
+// of giving them to the open graphs).
+BRV_C_API int GraphicsLineStyleDialog(plat::HWND owner);
+BRV_C_API int GraphicsDataSymbolDialog(plat::HWND owner);
+// The fonts of every graph's lettered parts: 1 after Save & Close, 2 after Close.
+BRV_C_API int GraphicsFontDialog(plat::HWND owner);
+// A colour chosen by the user: mode 0 a plain picker from `initial`; mode 1 "Graph Colors", the
+// colours of every graph's parts. *cancelled is 1 when the user cancelled and the starting
+// colour comes back. The owner is the main frame when null.
+BRV_C_API plat::COLORREF GetCommDlgColor(plat::COLORREF initial, int mode, int* cancelled, plat::HWND owner);
 BRV_C_API int PrintGraph(plat::HWND frame);
+// The plot data of a graph window as a text table, saved to the file named (whole, or not at
+// all: a failed save leaves an earlier file as it was). 1 when saved, 0 otherwise.
+BRV_C_API int WritePlotDataToOutputFile(plat::HWND frame, const char* path);
 
 // ---- The Properties dialog.
 BRV_C_API void OpenPropertyDlg(GraphDrawing* drawing, GraphReport* report, int kind, const int* segments);
 BRV_C_API int ClosePropertyDlg(void);
 BRV_C_API int IsPropertyDlg(void);
+BRV_C_API int IsAxisNameUserDef(const GraphReport* report, int axis);
+// An edit-like control enabled or greyed, its colour with it.
+BRV_C_API void EnableEditControl(plat::HWND dialog, int id, int enable);
 
 // ---- Cubic spline and interpolation; 0 when the result was produced, 1 on failure.
 BRV_C_API int SplineSecondDerivatives(const double* x, const double* y, int n, double yp1, double ypn, double* y2);

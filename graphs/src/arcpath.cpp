@@ -555,6 +555,24 @@ ArcElement* Append(GraphReport* r, int kind) {
     return e;
 }
 
+// An element's value(s) from the caller's pair: some kinds keep the second,
+// some the first, the rest both.
+void TakeValues(ArcElement* e, const ElementData* v) {
+    switch (e->kind) {
+    case 2:
+    case 3:
+    case 6:
+    case 7: e->value = v->values[1]; break;
+    case 4:
+    case 8:
+    case 11: e->value = v->values[0]; break;
+    default:
+        e->value = v->values[0];
+        e->value2 = v->values[1];
+        break;
+    }
+}
+
 int CursorOwnedElsewhere(GraphDrawing* d) { return g_cursor.owner && g_cursor.owner != d; }
 
 }  // namespace
@@ -604,275 +622,281 @@ void RedrawAll(GraphReport* r, GraphDrawing* d) {
 }  // namespace
 
 BRV_C_API int GrDrawArcPathCursor(GraphReport* r, GraphDrawing* d, float x, float y, int remove) {
-    if (!ValidPointer(r) || !d) return 0;
-    if (CursorOwnedElsewhere(d)) g_cursor = PointCursor{};  // that graph keeps its own marks
-    if (g_cursor.segment != kNoSegment) {
-        DrawRealtimeSegment(d, g_cursor.segment, 0, 0);
-        DeleteSegment(d, g_cursor.segment, 0);
-        g_cursor.segment = kNoSegment;
-    }
-    if (remove) {
-        g_cursor = PointCursor{};
-        return 1;
-    }
-    g_cursor.owner = d;
-    {
-        SegmentScope seg(d);
-        g_cursor.segment = seg.id();
-        if (seg.ok()) {
-            DrawingObject* o = AddSymbol(d, Trunc(x), Trunc(y), 2, -1);
-            if (!o) {
-                ErrorBox("DrawCursor : Invalid object");
-            } else {
-                SetObjectAttribute(d, o, kColour, r->items[kItemContrast].colour);
-                SetObjectAttribute(d, o, kRop, R2_XORPEN);
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !d) return 0;
+        if (CursorOwnedElsewhere(d)) g_cursor = PointCursor{};  // that graph keeps its own marks
+        if (g_cursor.segment != kNoSegment) {
+            DrawRealtimeSegment(d, g_cursor.segment, 0, 0);
+            DeleteSegment(d, g_cursor.segment, 0);
+            g_cursor.segment = kNoSegment;
+        }
+        if (remove) {
+            g_cursor = PointCursor{};
+            return 1;
+        }
+        g_cursor.owner = d;
+        {
+            SegmentScope seg(d);
+            g_cursor.segment = seg.id();
+            if (seg.ok()) {
+                DrawingObject* o = AddSymbol(d, Trunc(x), Trunc(y), 2, -1);
+                if (!o) {
+                    ErrorBox("DrawCursor : Invalid object");
+                } else {
+                    SetObjectAttribute(d, o, kColour, r->items[kItemContrast].colour);
+                    SetObjectAttribute(d, o, kRop, R2_XORPEN);
+                }
             }
         }
-    }
-    if (g_cursor.segment != kNoSegment) DrawRealtimeSegment(d, g_cursor.segment, 0, 0);
-    return 1;
+        if (g_cursor.segment != kNoSegment) DrawRealtimeSegment(d, g_cursor.segment, 0, 0);
+        return 1;
+    });
 }
 
 BRV_C_API ElementData* GrAddArcPath(GraphReport* r, GraphDrawing* d, float x, float y) {
-    if (!ValidPointer(r) || !d) return nullptr;
-    auto* p = static_cast<ArcPath*>(GetMem(sizeof(ArcPath)));
-    auto* e = static_cast<ArcElement*>(GetMem(sizeof(ArcElement)));
-    if (!p || !e) {
-        FreeMem(p);
-        FreeMem(e);
-        ErrorBox("GrAddArcPath: GetMem failed");
-        return nullptr;
-    }
-    int id = Lib().objectIds;
-    for (bool taken = true; taken;) {
-        taken = false;
-        for (const ArcPath* q = r->arcPaths; q; q = q->next)
-            for (const ArcElement* k = q->first; k; k = k->next) taken = taken || k->id == id;
-        if (taken) ++id;
-    }
-    e->id = id;
-    e->kind = 1;
-    e->x = x;
-    e->y = y;
-    e->value2 = r->refTermRe;
-    e->segment = kNoSegment;
-    p->startId = id;
-    p->first = e;
-    int position = 1;
-    ArcPath** link = &r->arcPaths;
-    while (*link) {
-        p->previous = *link;
-        link = &(*link)->next;
-        ++position;
-    }
-    *link = p;
-    e->number = position;
-    r->arcPathStartId = id;
-    r->arcCurrentElement = e;
-    GrDrawArcPathCursor(r, d, 0, 0, 1);
-    RedrawAll(r, d);
-    return Current(r);
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !d) return nullptr;
+        auto* p = static_cast<ArcPath*>(GetMem(sizeof(ArcPath)));
+        auto* e = static_cast<ArcElement*>(GetMem(sizeof(ArcElement)));
+        if (!p || !e) {
+            FreeMem(p);
+            FreeMem(e);
+            ErrorBox("GrAddArcPath: GetMem failed");
+            return nullptr;
+        }
+        int id = Lib().objectIds;
+        for (bool taken = true; taken;) {
+            taken = false;
+            for (const ArcPath* q = r->arcPaths; q; q = q->next)
+                for (const ArcElement* k = q->first; k; k = k->next) taken = taken || k->id == id;
+            if (taken) ++id;
+        }
+        e->id = id;
+        e->kind = 1;
+        e->x = x;
+        e->y = y;
+        e->value2 = r->refTermRe;
+        e->segment = kNoSegment;
+        p->startId = id;
+        p->first = e;
+        int position = 1;
+        ArcPath** link = &r->arcPaths;
+        while (*link) {
+            p->previous = *link;
+            link = &(*link)->next;
+            ++position;
+        }
+        *link = p;
+        e->number = position;
+        r->arcPathStartId = id;
+        r->arcCurrentElement = e;
+        GrDrawArcPathCursor(r, d, 0, 0, 1);
+        RedrawAll(r, d);
+        return Current(r);
+    });
 }
 
 BRV_C_API ElementData* GrAddStrtPtByVal(GraphReport* r, GraphDrawing* d, const ElementData* values) {
-    if (!ValidPointer(r) || !values) return nullptr;
-    float x, y;
-    ImpedanceToChartPoint(ChartUnit(r), values->values[0], values->values[1], &x, &y);
-    return GrAddArcPath(r, d, x, y);
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !values) return nullptr;
+        float x, y;
+        ImpedanceToChartPoint(ChartUnit(r), values->values[0], values->values[1], &x, &y);
+        return GrAddArcPath(r, d, x, y);
+    });
 }
 
 BRV_C_API ElementData* GrAddArcPathLink(GraphReport* r, GraphDrawing* d, int kind) {
-    if (!ValidPointer(r) || !d || kind < 2 || kind > 11 || !CurrentPath(r)) return nullptr;
-    ArcElement* e = Append(r, kind);
-    if (!e) {
-        ErrorBox("GrAddArcPathLink: GetMem");
-        return nullptr;
-    }
-    Place(r, e, false);
-    RedrawAll(r, d);
-    return Current(r);
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !d || kind < 2 || kind > 11 || !CurrentPath(r)) return nullptr;
+        ArcElement* e = Append(r, kind);
+        if (!e) {
+            ErrorBox("GrAddArcPathLink: GetMem");
+            return nullptr;
+        }
+        Place(r, e, false);
+        RedrawAll(r, d);
+        return Current(r);
+    });
 }
 
 BRV_C_API ElementData* GrAddElemByVal(GraphReport* r, GraphDrawing* d, const ElementData* v) {
-    if (!ValidPointer(r) || !d || !v || v->kind < 2 || v->kind > 11 || !CurrentPath(r)) return nullptr;
-    ArcElement* e = Append(r, v->kind);
-    if (!e) {
-        ErrorBox("GrAddArcPathLink: GetMem");
-        return nullptr;
-    }
-    switch (v->kind) {
-    case 2:
-    case 3:
-    case 6:
-    case 7: e->value = v->values[1]; break;
-    case 4:
-    case 8:
-    case 11: e->value = v->values[0]; break;
-    default:
-        e->value = v->values[0];
-        e->value2 = v->values[1];
-        break;
-    }
-    Place(r, e, true);
-    RedrawAll(r, d);
-    return Current(r);
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !d || !v || v->kind < 2 || v->kind > 11 || !CurrentPath(r)) return nullptr;
+        ArcElement* e = Append(r, v->kind);
+        if (!e) {
+            ErrorBox("GrAddArcPathLink: GetMem");
+            return nullptr;
+        }
+        TakeValues(e, v);
+        Place(r, e, true);
+        RedrawAll(r, d);
+        return Current(r);
+    });
 }
 
 BRV_C_API ElementData* GrStrtArcPtMove(GraphReport* r, GraphDrawing* d, float x, float y) {
-    if (!ValidPointer(r) || !d) return nullptr;
-    ArcElement* hit = nullptr;
-    ArcPath* owner = nullptr;
-    for (ArcPath* p = r->arcPaths; p; p = p->next)
-        for (ArcElement* e = p->first; e; e = e->next)
-            if (std::fabs(e->x - x) <= 30 && std::fabs(e->y - y) <= 30) {
-                hit = e;
-                owner = p;
-            }
-    if (!hit) {
-        r->arcElementData = ElementData{};
-        return r->arcCurrentElement ? &r->arcElementData : nullptr;
-    }
-    r->arcCurrentElement = hit;
-    r->arcPathStartId = owner->startId;
-    if (hit->kind != 1) {
-        if (r->arcGuideSegment != kNoSegment) DeleteSegment(d, r->arcGuideSegment, 0);
-        {
-            SegmentScope guide(d);
-            r->arcGuideSegment = guide.id();
-            if (guide.ok()) GuideArcs(r, d, hit);
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !d) return nullptr;
+        ArcElement* hit = nullptr;
+        ArcPath* owner = nullptr;
+        for (ArcPath* p = r->arcPaths; p; p = p->next)
+            for (ArcElement* e = p->first; e; e = e->next)
+                if (std::fabs(e->x - x) <= 30 && std::fabs(e->y - y) <= 30) {
+                    hit = e;
+                    owner = p;
+                }
+        if (!hit) {
+            r->arcElementData = ElementData{};
+            return r->arcCurrentElement ? &r->arcElementData : nullptr;
         }
-        DrawRealtimeSegment(d, r->arcGuideSegment, 0, 0);
-    }
-    return GrArcPtMove(r, d, x, y, 0);
+        r->arcCurrentElement = hit;
+        r->arcPathStartId = owner->startId;
+        if (hit->kind != 1) {
+            if (r->arcGuideSegment != kNoSegment) DeleteSegment(d, r->arcGuideSegment, 0);
+            {
+                SegmentScope guide(d);
+                r->arcGuideSegment = guide.id();
+                if (guide.ok()) GuideArcs(r, d, hit);
+            }
+            DrawRealtimeSegment(d, r->arcGuideSegment, 0, 0);
+        }
+        return GrArcPtMove(r, d, x, y, 0);
+    });
 }
 
 BRV_C_API ElementData* GrArcPtMove(GraphReport* r, GraphDrawing* d, float x, float y, int flag) {
-    if (!ValidPointer(r) || !d || !r->arcCurrentElement) return nullptr;
-    MoveCurrent(r, x, y);
-    GrDrawArcPathCursor(r, d, r->arcCurrentElement->x, r->arcCurrentElement->y, flag);
-    return Current(r);
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !d || !r->arcCurrentElement) return nullptr;
+        MoveCurrent(r, x, y);
+        GrDrawArcPathCursor(r, d, r->arcCurrentElement->x, r->arcCurrentElement->y, flag);
+        return Current(r);
+    });
 }
 
 BRV_C_API ElementData* GrEndArcPtMove(GraphReport* r, GraphDrawing* d, float x, float y) {
-    if (!ValidPointer(r) || !d || !r->arcCurrentElement) return nullptr;
-    GrDrawArcPathCursor(r, d, 0, 0, 1);
-    MoveCurrent(r, x, y);
-    if (r->arcGuideSegment != kNoSegment) {
-        DeleteSegment(d, r->arcGuideSegment, 0);
-        r->arcGuideSegment = kNoSegment;
-    }
-    Recompute(r, CurrentPath(r));
-    RedrawAll(r, d);
-    return Current(r);
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !d || !r->arcCurrentElement) return nullptr;
+        GrDrawArcPathCursor(r, d, 0, 0, 1);
+        MoveCurrent(r, x, y);
+        if (r->arcGuideSegment != kNoSegment) {
+            DeleteSegment(d, r->arcGuideSegment, 0);
+            r->arcGuideSegment = kNoSegment;
+        }
+        Recompute(r, CurrentPath(r));
+        RedrawAll(r, d);
+        return Current(r);
+    });
 }
 
 BRV_C_API int GrDrawArcPath(GraphReport* r, GraphDrawing* d) {
-    if (!ValidPointer(r) || !d) return 0;
-    RedrawAll(r, d);
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !d) return 0;
+        RedrawAll(r, d);
+        return 1;
+    });
 }
 
 BRV_C_API ElementData* GrDeleteLastArcPathLink(GraphReport* r, GraphDrawing* d) {
-    if (!ValidPointer(r) || !d) return nullptr;
-    ArcPath* p = CurrentPath(r);
-    ArcElement* last = LastOf(p);
-    if (!last) return nullptr;
-    if (last->kind == 1) {
-        if (last->segment != kNoSegment) DeleteSegment(d, last->segment, 0);
-        if (p->previous)
-            p->previous->next = p->next;
-        else
-            r->arcPaths = p->next;
-        if (p->next) p->next->previous = p->previous;
-        FreePath(p);
-        r->arcCurrentElement = nullptr;
-        r->arcPathStartId = 0;
-        r->arcElementData = ElementData{};
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !d) return nullptr;
+        ArcPath* p = CurrentPath(r);
+        ArcElement* last = LastOf(p);
+        if (!last) return nullptr;
+        if (last->kind == 1) {
+            if (last->segment != kNoSegment) DeleteSegment(d, last->segment, 0);
+            if (p->previous)
+                p->previous->next = p->next;
+            else
+                r->arcPaths = p->next;
+            if (p->next) p->next->previous = p->previous;
+            FreePath(p);
+            r->arcCurrentElement = nullptr;
+            r->arcPathStartId = 0;
+            r->arcElementData = ElementData{};
+            RedrawAll(r, d);
+            return &r->arcElementData;
+        }
+        last->previous->next = nullptr;
+        r->arcCurrentElement = last->previous;
+        FreeMem(last);
         RedrawAll(r, d);
-        return &r->arcElementData;
-    }
-    last->previous->next = nullptr;
-    r->arcCurrentElement = last->previous;
-    FreeMem(last);
-    RedrawAll(r, d);
-    return Current(r);
+        return Current(r);
+    });
 }
 
 BRV_C_API int GrDeleteAllArcPaths(GraphReport* r, GraphDrawing* d) {
-    if (!ValidPointer(r) || !r->arcPaths) return 0;
-    for (ArcPath* p = r->arcPaths; p; p = p->next)
-        if (p->first && p->first->segment != kNoSegment && d) DeleteSegment(d, p->first->segment, 0);
-    FreeArcPaths(r);
-    r->arcPathStartId = 0;
-    r->arcElementData = ElementData{};
-    if (d) {
-        InvalidateRect(d->window, nullptr, TRUE);
-        UpdateWindow(d->window);
-    }
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !r->arcPaths) return 0;
+        for (ArcPath* p = r->arcPaths; p; p = p->next)
+            if (p->first && p->first->segment != kNoSegment && d) DeleteSegment(d, p->first->segment, 0);
+        FreeArcPaths(r);
+        r->arcPathStartId = 0;
+        r->arcElementData = ElementData{};
+        if (d) {
+            InvalidateRect(d->window, nullptr, TRUE);
+            UpdateWindow(d->window);
+        }
+        return 1;
+    });
 }
 
 BRV_C_API std::int32_t* GrGetArcPathData(GraphReport* r) {
-    ArcPath* p = ValidPointer(r) ? CurrentPath(r) : nullptr;
-    if (!p) return nullptr;
-    std::vector<ElementData> data;
-    for (const ArcElement* e = p->first->next; e; e = e->next) data.push_back(DataOf(r, e));
-    FreeMem(r->arcPathData);
-    r->arcPathData = nullptr;
-    r->arcPathDataCount = 0;
-    if (!data.empty()) {
-        r->arcPathData = static_cast<ElementData*>(GetMem(unsigned(data.size() * sizeof(ElementData))));
-        if (!r->arcPathData) {
-            ErrorBox("GrGetArcPathData: GetMem");
-            return nullptr;
+    return Guard<std::int32_t*>(nullptr, [&]() -> std::int32_t* {
+        ArcPath* p = ValidPointer(r) ? CurrentPath(r) : nullptr;
+        if (!p) return nullptr;
+        std::vector<ElementData> data;
+        for (const ArcElement* e = p->first->next; e; e = e->next) data.push_back(DataOf(r, e));
+        FreeMem(r->arcPathData);
+        r->arcPathData = nullptr;
+        r->arcPathDataCount = 0;
+        if (!data.empty()) {
+            r->arcPathData = static_cast<ElementData*>(GetMem(unsigned(data.size() * sizeof(ElementData))));
+            if (!r->arcPathData) {
+                ErrorBox("GrGetArcPathData: GetMem");
+                return nullptr;
+            }
+            std::copy(data.begin(), data.end(), r->arcPathData);
+            r->arcPathDataCount = int(data.size());
         }
-        std::copy(data.begin(), data.end(), r->arcPathData);
-        r->arcPathDataCount = int(data.size());
-    }
-    return &r->arcPathDataCount;
+        return &r->arcPathDataCount;
+    });
 }
 
 BRV_C_API ArcElement* GrUpdateLinkData(GraphReport* r, ArcElement* e, const ElementData* v) {
-    if (!ValidPointer(r) || !e || !v) return e;
-    ArcPath* owner = nullptr;
-    for (ArcPath* p = r->arcPaths; p && !owner; p = p->next)
-        if (NodeBelongs(p, e)) owner = p;
-    if (!owner) return e;
-    if (e->kind == 1) {
-        ImpedanceToChartPoint(ChartUnit(r), v->values[0], v->values[1], &e->x, &e->y);
-    } else {
-        switch (e->kind) {
-        case 2:
-        case 3:
-        case 6:
-        case 7: e->value = v->values[1]; break;
-        case 4:
-        case 8:
-        case 11: e->value = v->values[0]; break;
-        default:
-            e->value = v->values[0];
-            e->value2 = v->values[1];
-            break;
+    return Guard<ArcElement*>(nullptr, [&]() -> ArcElement* {
+        if (!ValidPointer(r) || !e || !v) return e;
+        ArcPath* owner = nullptr;
+        for (ArcPath* p = r->arcPaths; p && !owner; p = p->next)
+            if (NodeBelongs(p, e)) owner = p;
+        if (!owner) return e;
+        if (e->kind == 1) {
+            ImpedanceToChartPoint(ChartUnit(r), v->values[0], v->values[1], &e->x, &e->y);
+        } else {
+            TakeValues(e, v);
+            BuildCircle(r, e);
+            e->startAngle = AngleAbout(e, e->previous->x, e->previous->y);
+            EndFromValue(r, e);
         }
-        BuildCircle(r, e);
-        e->startAngle = AngleAbout(e, e->previous->x, e->previous->y);
-        EndFromValue(r, e);
-    }
-    e->moved = 1;
-    Recompute(r, owner);
-    return e;
+        e->moved = 1;
+        Recompute(r, owner);
+        return e;
+    });
 }
 
 BRV_C_API ElementData* GrSetElemData(GraphReport* r, GraphDrawing* d, const ElementData* v) {
-    if (!ValidPointer(r) || !d || !v || !r->arcCurrentElement) return nullptr;
-    if (v->kind != r->arcCurrentElement->kind) return nullptr;
-    GrUpdateLinkData(r, r->arcCurrentElement, v);
-    RedrawAll(r, d);
-    return Current(r);
+    return Guard<ElementData*>(nullptr, [&]() -> ElementData* {
+        if (!ValidPointer(r) || !d || !v || !r->arcCurrentElement) return nullptr;
+        if (v->kind != r->arcCurrentElement->kind) return nullptr;
+        GrUpdateLinkData(r, r->arcCurrentElement, v);
+        RedrawAll(r, d);
+        return Current(r);
+    });
 }
 
 BRV_C_API int GrGetElemData(GraphReport* r, const ArcElement* e, ElementData* out) {
-    if (!ValidPointer(r) || !e || !out) return 0;
-    *out = DataOf(r, e);
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !e || !out) return 0;
+        *out = DataOf(r, e);
+        return 1;
+    });
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <ctime>
+
 #include "internal.h"
 
 namespace gw {
@@ -12,6 +14,13 @@ namespace gw {
 Library& Lib() {
     static Library lib;
     return lib;
+}
+
+std::tm LocalNow() {
+    const std::time_t now = Lib().now ? std::time_t(Lib().now()) : std::time(nullptr);
+    std::tm lt{};
+    localtime_r(&now, &lt);
+    return lt;
 }
 
 Interaction& UI() {

@@ -126,7 +126,12 @@ int CellCrossings(const ContourGrid& g, int i, int j, double v, Pt* out) {
 
 namespace {
 
-bool Same(const Pt& a, const Pt& b) { return std::hypot(a.x - b.x, a.y - b.y) < kJoinTolerance; }
+// Ends closer than the tolerance; most pairs are told apart by one coordinate alone.
+bool Same(const Pt& a, const Pt& b) {
+    const double dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    if (dx >= kJoinTolerance || dy >= kJoinTolerance) return false;
+    return std::hypot(dx, dy) < kJoinTolerance;
+}
 
 }  // namespace
 
@@ -178,14 +183,43 @@ void MergeLevelPolylines(std::vector<ContourLine>& lines) {
 
 namespace {
 
-bool TraceContourLevel(const ContourGrid& g, double lo, double hi, double v, Level* out) {
+// The smallest and largest corner of every cell, so that a level passes by the cells it cannot
+// cross without looking at their edges.
+struct CellRanges {
+    int ny = 0;
+    std::vector<double> lo, hi;  // cell (i, j) at (i - 1) * (ny - 1) + (j - 1)
+    explicit CellRanges(const ContourGrid& g) : ny(int(g.y.size())) {
+        const int nx = int(g.x.size());
+        if (nx < 2 || ny < 2) return;
+        lo.resize(size_t(nx - 1) * size_t(ny - 1));
+        hi.resize(lo.size());
+        for (int i = 1; i < nx; ++i)
+            for (int j = 1; j < ny; ++j) {
+                const double a = g.z[size_t(i)][size_t(j)], b = g.z[size_t(i)][size_t(j - 1)],
+                             c = g.z[size_t(i - 1)][size_t(j - 1)], d = g.z[size_t(i - 1)][size_t(j)];
+                const size_t k = At(i, j);
+                lo[k] = std::min({a, b, c, d});
+                hi[k] = std::max({a, b, c, d});
+            }
+    }
+    size_t At(int i, int j) const { return size_t(i - 1) * size_t(ny - 1) + size_t(j - 1); }
+    // No edge of the cell crosses v' = v - |v|·1e-6 and no corner equals v.
+    bool Passes(int i, int j, double v, double vp) const {
+        const size_t k = At(i, j);
+        return (vp >= hi[k] && v > hi[k]) || (vp < lo[k] && v < lo[k]);
+    }
+};
+
+bool TraceContourLevel(const ContourGrid& g, const CellRanges& ranges, double lo, double hi, double v, Level* out) {
     const int nx = int(g.x.size()), ny = int(g.y.size());
     if (v < lo || v > hi) return false;
     out->value = v;
     out->lines.clear();
+    const double vp = v - std::fabs(v) * kRelativeLevelOffset;
     Pt pts[4];
     for (int i = nx - 1; i >= 1; --i)
         for (int j = ny - 1; j >= 1; --j) {
+            if (ranges.Passes(i, j, v, vp)) continue;
             const int n = CellCrossings(g, i, j, v, pts);
             // A grid node that lies on the level is met by two edges of a cell: the piece
             // keeps it once, and a piece of one point is no line.
@@ -211,14 +245,13 @@ std::vector<Level> BuildContourLevels(const ContourGrid& g, int count, const dou
     double lo = g.z[0][0], hi = g.z[0][0];
     for (const auto& row : g.z)
         for (double v : row) lo = std::min(lo, v), hi = std::max(hi, v);
+    const CellRanges ranges(g);
     for (int k = 0; k < count; ++k) {
         Level l;
-        if (TraceContourLevel(g, lo, hi, hi - offsets[k], &l)) levels.push_back(std::move(l));
+        if (TraceContourLevel(g, ranges, lo, hi, hi - offsets[k], &l)) levels.push_back(std::move(l));
     }
     return levels;
 }
-
-double* Doubles(int n) { return static_cast<double*>(GetMem(unsigned(sizeof(double) * size_t(std::max(1, n))))); }
 
 // The array a trace record keeps, made when the host left it out.
 template <class T>

@@ -721,45 +721,51 @@ void RefreshTextExtents(GraphDrawing* d, GraphReport* r) {
 using namespace gw;
 
 BRV_C_API int GetSegmentAttribute(GraphDrawing* d, int segment, int code) {
-    if (code == kFont) {
-        AdvisoryBox("Fonts can only be obtained using function GetSegmentFont");
+    return Guard<int>(0, [&]() -> int {
+        if (code == kFont) {
+            AdvisoryBox("Fonts can only be obtained using function GetSegmentFont");
+            return 0;
+        }
+        for (const DrawingObject* o = d ? d->first : nullptr; o; o = o->next)
+            if (segment == -1 || o->segment == segment) return GetObjectAttribute(d, o, code);
         return 0;
-    }
-    for (const DrawingObject* o = d ? d->first : nullptr; o; o = o->next)
-        if (segment == -1 || o->segment == segment) return GetObjectAttribute(d, o, code);
-    return 0;
+    });
 }
 
 BRV_C_API int SetSegmentAttribute(GraphDrawing* d, int segment, int code, std::intptr_t value) {
-    if (!d) return 0;
-    for (DrawingObject* o = d->first; o; o = o->next) {
-        if (!Matches(o, segment)) continue;
-        if (code > kRop || code < 0) {
-            ErrorBox("Unknown Object Type in SetSegmentAttribute");
-            return 0;
+    return Guard<int>(0, [&]() -> int {
+        if (!d) return 0;
+        for (DrawingObject* o = d->first; o; o = o->next) {
+            if (!Matches(o, segment)) continue;
+            if (code > kRop || code < 0) {
+                ErrorBox("Unknown Object Type in SetSegmentAttribute");
+                return 0;
+            }
+            SetAttributeOfObject(d, o, code, value);
         }
-        SetAttributeOfObject(d, o, code, value);
-    }
-    if (code == kFont && segment != -1) RotateAxisTitle(d, segment);
-    return 1;
+        if (code == kFont && segment != -1) RotateAxisTitle(d, segment);
+        return 1;
+    });
 }
 
 BRV_C_API int DeleteTraceFromGraphList(GraphReport* r, GraphDrawing* d, int trace, int redraw) {
-    TraceVector* t = TraceAt(r, trace);
-    if (!t || !d) return 0;
-    if (IsPolar(r)) {
-        DeleteSegment(d, t->segments[kSegPolarA], 0);
-        DeleteSegment(d, t->segments[kSegPolarB], 0);
-    } else {
-        DeleteSegment(d, t->segments[kSegRect], 0);
-    }
-    DeleteSegment(d, t->segments[kSegSymbol], 0);
-    DeleteSegment(d, t->segments[kSegContourLabel], 0);
-    DeleteSegment(d, t->segments[kSegArrow], 0);
-    for (int& s : t->segments) s = kNoSegment;
-    if (redraw) {
-        InvalidateRect(d->window, nullptr, FALSE);
-        UpdateWindow(d->window);
-    }
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        TraceVector* t = TraceAt(r, trace);
+        if (!t || !d) return 0;
+        if (IsPolar(r)) {
+            DeleteSegment(d, t->segments[kSegPolarA], 0);
+            DeleteSegment(d, t->segments[kSegPolarB], 0);
+        } else {
+            DeleteSegment(d, t->segments[kSegRect], 0);
+        }
+        DeleteSegment(d, t->segments[kSegSymbol], 0);
+        DeleteSegment(d, t->segments[kSegContourLabel], 0);
+        DeleteSegment(d, t->segments[kSegArrow], 0);
+        for (int& s : t->segments) s = kNoSegment;
+        if (redraw) {
+            InvalidateRect(d->window, nullptr, FALSE);
+            UpdateWindow(d->window);
+        }
+        return 1;
+    });
 }

@@ -41,6 +41,7 @@ void ReleaseGraph(HWND frame) {
         for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i)
             if (r->traces[i]) DeleteTraceFromGraphList(r, d, i, 0);
     if (Lib().callbacks.freeTraceVectors) Lib().callbacks.freeTraceVectors(r);
+    ForgetPropertiesOf(r);
     FreeGraph(r);
     SetWindowLongPtr(frame, GRAPH_LONG_REPORT, 0);
     RemoveAllWindowProperties(frame);

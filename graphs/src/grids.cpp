@@ -586,68 +586,74 @@ int IsPolarGrid(const GridRecord* g) { return g && Family(g->kind) == 2; }
 using namespace gw;
 
 BRV_C_API int CreateGrid(GraphReport* r, GraphDrawing* d, const GridRecord* tmpl) {
-    if (!ValidPointer(r) || !d || !tmpl) return -1;
-    auto* g = static_cast<GridRecord*>(GetMem(sizeof(GridRecord)));
-    auto* node = static_cast<GridNode*>(GetMem(sizeof(GridNode)));
-    if (!g || !node) {
-        FreeMem(g);
-        FreeMem(node);
-        return -1;
-    }
-    g->kind = tmpl->kind;
-    g->visible = tmpl->visible;
-    g->segment = kNoSegment;
-    int result = -1;
-    if (tmpl->valueCount > 0 && tmpl->values) {
-        {
-            SegmentScope seg(d);
-            g->segment = seg.id();
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !d || !tmpl) return -1;
+        auto* g = static_cast<GridRecord*>(GetMem(sizeof(GridRecord)));
+        auto* node = static_cast<GridNode*>(GetMem(sizeof(GridNode)));
+        if (!g || !node) {
+            FreeMem(g);
+            FreeMem(node);
+            return -1;
         }
-        g->values = static_cast<float*>(GetMem(unsigned(tmpl->valueCount) * 4u));
-        if (g->values) {
-            std::memcpy(g->values, tmpl->values, size_t(tmpl->valueCount) * 4);
-            g->valueCount = tmpl->valueCount;
+        g->kind = tmpl->kind;
+        g->visible = tmpl->visible;
+        g->segment = kNoSegment;
+        int result = -1;
+        if (tmpl->valueCount > 0 && tmpl->values) {
+            {
+                SegmentScope seg(d);
+                g->segment = seg.id();
+            }
+            g->values = static_cast<float*>(GetMem(unsigned(tmpl->valueCount) * 4u));
+            if (g->values) {
+                std::memcpy(g->values, tmpl->values, size_t(tmpl->valueCount) * 4);
+                g->valueCount = tmpl->valueCount;
+            }
+            result = g->segment;
         }
-        result = g->segment;
-    }
-    node->grid = g;
-    node->next = r->gridList;
-    if (r->gridList) r->gridList->previous = node;
-    r->gridList = node;
-    BuildGrid(r, d, g);
-    StyleGrid(r, d, g);
-    if (!g->visible) SetSegmentAttribute(d, g->segment, kVisible, 0);
-    return result;
+        node->grid = g;
+        node->next = r->gridList;
+        if (r->gridList) r->gridList->previous = node;
+        r->gridList = node;
+        BuildGrid(r, d, g);
+        StyleGrid(r, d, g);
+        if (!g->visible) SetSegmentAttribute(d, g->segment, kVisible, 0);
+        return result;
+    });
 }
 
 BRV_C_API int DeleteUserGridBySegment(GraphReport* r, GraphDrawing* d, int segment) {
-    if (!r) return 0;
-    for (GridNode* n = r->gridList; n; n = n->next) {
-        if (!n->grid || n->grid->standard != 0 || n->grid->segment != segment) continue;
-        if (n->previous)
-            n->previous->next = n->next;
-        else
-            r->gridList = n->next;
-        if (n->next) n->next->previous = n->previous;
-        FreeGrid(n->grid);
-        FreeMem(n);
-        DeleteSegment(d, segment, 0);
-        return 1;
-    }
-    return 0;
+    return Guard<int>(0, [&]() -> int {
+        if (!r) return 0;
+        for (GridNode* n = r->gridList; n; n = n->next) {
+            if (!n->grid || n->grid->standard != 0 || n->grid->segment != segment) continue;
+            if (n->previous)
+                n->previous->next = n->next;
+            else
+                r->gridList = n->next;
+            if (n->next) n->next->previous = n->previous;
+            FreeGrid(n->grid);
+            FreeMem(n);
+            DeleteSegment(d, segment, 0);
+            return 1;
+        }
+        return 0;
+    });
 }
 
 BRV_C_API void SetGridsVisibility(GraphReport* r, GraphDrawing* d, int impedance, int admittance, int polar,
                                   int redraw) {
-    if (!r) return;
-    const int wanted[3] = {impedance ? 1 : 0, admittance ? 1 : 0, polar ? 1 : 0};
-    for (GridNode* n = r->gridList; n; n = n->next) {
-        GridRecord* g = n->grid;
-        if (!g || !g->standard || Family(g->kind) < 0) continue;
-        const int v = wanted[Family(g->kind)];
-        if (g->visible == v) continue;
-        g->visible = v;
-        SetSegmentAttribute(d, g->segment, kVisible, v);
-    }
-    if (redraw) DrawRealtimeDrawing(d, 0, 1);
+    Guard([&] {
+        if (!r) return;
+        const int wanted[3] = {impedance ? 1 : 0, admittance ? 1 : 0, polar ? 1 : 0};
+        for (GridNode* n = r->gridList; n; n = n->next) {
+            GridRecord* g = n->grid;
+            if (!g || !g->standard || Family(g->kind) < 0) continue;
+            const int v = wanted[Family(g->kind)];
+            if (g->visible == v) continue;
+            g->visible = v;
+            SetSegmentAttribute(d, g->segment, kVisible, v);
+        }
+        if (redraw) DrawRealtimeDrawing(d, 0, 1);
+    });
 }

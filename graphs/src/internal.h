@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the sources of the graph library. Not exported.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ void CopyText(char* dst, std::size_t size, const char* src);
 // A double pinned into 32 bits: saturating, not-a-number gives the lowest value.
 int SaturateToInt(double v);
 int Trunc(double v);  // toward zero, saturating
+std::tm LocalNow();   // the library's clock, in local time
 GraphReport* ReportOfFrame(HWND frame);
 GraphReport* ReportOfWindow(HWND drawingWindow);  // through the parent frame
 GraphDrawing* DrawingOfChild(HWND graphicChild);
@@ -416,14 +418,32 @@ bool ContourLevelList(double start, double end, double interval, std::vector<dou
 bool DialogFilter(HWND dlg, UINT m, WPARAM wp, LPARAM lp, int helpContext);
 
 // ---- The Properties dialog.
+struct PropertyContext {
+    GraphDrawing* drawing = nullptr;
+    GraphReport* report = nullptr;
+    int kind = 0;  // as DescribePick names the parts
+    int segment = kNoSegment;
+    int second = kNoSegment;  // the second curve of a polar trace
+};
+constexpr UINT kMsgNextControl = 1044;  // a page moves the focus to its next control
+std::intptr_t ColourPageProc(HWND page, UINT m, WPARAM wp, LPARAM lp);
+std::intptr_t FontPageProc(HWND page, UINT m, WPARAM wp, LPARAM lp);
+std::intptr_t LineStylePageProc(HWND page, UINT m, WPARAM wp, LPARAM lp);
+std::intptr_t RescalePageProc(HWND page, UINT m, WPARAM wp, LPARAM lp);
+void FocusNextControl(HWND page);
+const PropertyContext& CurrentProperties();
+void RetitleProperties();
 bool IsPropertyDialogOpen();
 HWND PropertyDialogWindow();
+void ForgetPropertiesOf(const GraphReport* r);
 // Opens the dialog (or retargets it) on a picked part: its kind and its one or two segments.
 void ShowItemProperties(GraphDrawing* d, GraphReport* r, int kind, const int* segments);
 
 // ---- Copy to the clipboard, printing.
 int CopyGraphToClipboard(HWND frame, int withFloatingCursor);
-bool PrintingFrame(HWND frame);  // the graph is being printed: its close waits
+int PrintGraphWindow(HWND frame);
+bool PlotDataText(HWND frame, std::string* out);  // the export's text; false for no graph
+bool PrintingFrame(HWND frame);                   // the graph is being printed: its close waits
 void DeferClose(HWND frame);
 
 // ---- Layout of a graph frame.
@@ -489,6 +509,12 @@ void SetArrows(GraphReport* r, int flag);
 void ApplyColourSet(GraphReport* r, const COLORREF* colours);
 void ApplyFontSet(GraphReport* r, const LOGFONT* fonts);
 void ApplyLineStyles(GraphReport* r, const int* pairs);
+void DrawStyleButton(const DRAWITEMSTRUCT* di);  // ids 419-423: pen styles 0-4
+// "Regular", "Bold", "Italic" or "Bold Italic" of a font, and back: italic when the text says
+// "Italic", weight 700 when it says "Bold", else 400.
+std::string StyleText(const LOGFONT& f);
+void TakeStyleText(LOGFONT* f, const std::string& text);
+std::string ListViewCell(HWND list, int row, int column);  // a row's text in one column
 void ApplyTraceAttributes(GraphReport* r, GraphDrawing* d, bool refreshOnly);
 void ApplyContrastAttributes(GraphReport* r, GraphDrawing* d);
 // A change made on screen kept in the part's record (the part by its pick kind), so that the
@@ -506,6 +532,11 @@ void RefreshLegendReadouts(GraphReport* r);
 void HighlightLegendEntry(GraphReport* r);
 void UnhighlightLegendEntry(GraphReport* r);
 void ShowFrequencyText(GraphReport* r, HWND window, const char* text);
+// The legend, a tag box and the frequency box drawn into another context (the clipboard copy).
+void PaintLegendTo(HDC dc, HWND legend);
+void DrawTagBoxTo(HDC dc, HWND tagWindow, GraphReport* r, bool highlighted);
+void DrawFrequencyTextTo(HDC dc, HWND window, GraphReport* r);
+int PutBitmapOnClipboard(HWND w, HBITMAP bm);
 int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32_t* polarPoints);
 int LegendFirstVisible(HWND legend);
 

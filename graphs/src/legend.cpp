@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "plat/print.h"
 
 namespace gw {
 
@@ -178,10 +179,10 @@ void DrawReadouts(HDC dc, GraphReport* r, const LegendState* s, bool print) {
     }
 }
 
-void DrawEntry(HDC dc, GraphReport* r, const LegendState* s, int i, int mode, bool print) {
+void DrawEntry(HDC dc, GraphReport* r, const LegendState* s, int i, int mode, bool print, int rows = kRows) {
     const TraceVector* t = TraceAt(r, i);
     if (!t) return;
-    const int top = (i % kRows) * s->entryHeight, w = s->right - s->left;
+    const int top = (i % rows) * s->entryHeight, w = s->right - s->left;
     const int m = w / 50, tm = s->entryHeight / 30;
     const int h = (s->entryHeight - 4) / 5;
     const RECT band{s->left, top, s->right, top + s->entryHeight};
@@ -247,6 +248,32 @@ void DrawEntry(HDC dc, GraphReport* r, const LegendState* s, int i, int mode, bo
 }
 
 int EntryMode(const GraphReport* r, int i) { return i == r->selectedTrace && r->markerMode != 2 ? 3 : 4; }
+
+// The legend on the printer's page: blocks of nine entries, the first in the right fifth beside
+// the graph, the others five to a page from the left, a new page when the current is full.
+void PrintLegend(GraphReport* r, LegendState* s, HDC dc) {
+    constexpr int kPrintRows = 9;
+    SetROP2(dc, R2_COPYPEN);
+    const int W = GetDeviceCaps(dc, HORZRES), H = GetDeviceCaps(dc, VERTRES);
+    const int blocks = r->traceCount / kPrintRows + 1;
+    auto newPage = [&] { return EndPage(dc) > 0 && StartPage(dc) > 0; };
+    for (int k = 0; k < blocks; ++k) {
+        const int first = k * kPrintRows;
+        if (first >= r->traceCount && k > 0) break;
+        if (k > 0 && (k - 1) % 5 == 0 && !newPage()) return;
+        const int left = k == 0 ? W - W / 5 : ((k - 1) % 5) * (W / 5);
+        const int saved = SaveDC(dc);
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowOrgEx(dc, s->left, s->top, nullptr);
+        SetWindowExtEx(dc, std::max(1, s->right - s->left), std::max(1, s->entryHeight * kPrintRows), nullptr);
+        SetViewportOrgEx(dc, left, H / 25, nullptr);
+        SetViewportExtEx(dc, std::max(1, W / 5), std::max(1, H - H / 25), nullptr);
+        SetBkMode(dc, TRANSPARENT);
+        for (int i = first; i < std::min(first + kPrintRows, r->traceCount); ++i)
+            DrawEntry(dc, r, s, i, EntryMode(r, i), true, kPrintRows);
+        RestoreDC(dc, saved);
+    }
+}
 
 void PaintLegend(HWND w, HDC dc) {
     GraphReport* r = ReportOfWindow(w);
@@ -441,6 +468,13 @@ void ShowFrequencyText(GraphReport* r, HWND window, const char* text) {
     if (!IsPolar(r) || !window) return;
     if (text && *text) std::snprintf(g_frequencyText, sizeof g_frequencyText, "%s", text);
     HDC dc = GetDC(window);
+    DrawFrequencyTextTo(dc, window, r);
+    ReleaseDC(window, dc);
+}
+
+void PaintLegendTo(HDC dc, HWND legend) { PaintLegend(legend, dc); }
+
+void DrawFrequencyTextTo(HDC dc, HWND window, GraphReport* r) {
     HFONT f = CreateFontIndirect(ArialFont(-iPointSizeToLogical(window, 14), 700, 7));
     HGDIOBJ old = SelectObject(dc, f);
     TEXTMETRIC tm;
@@ -465,7 +499,6 @@ void ShowFrequencyText(GraphReport* r, HWND window, const char* text) {
     RestoreDC(dc, saved);
     SelectObject(dc, old);
     DeleteObject(f);
-    ReleaseDC(window, dc);
 }
 
 int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32_t* polarPoints) {
@@ -546,7 +579,8 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
     case WM_CREATE: {
         WNDCLASS wc;
-        if (!GetClassInfo(nullptr, kButtonClass, &wc)) {
+        if (!GetClassInfo(nullptr, kButtonClass, &wc) || wc.lpfnWndProc != ButtonProc) {
+            UnregisterClass(kButtonClass, nullptr);  // one an earlier load of the library left
             wc = WNDCLASS{};
             wc.lpfnWndProc = ButtonProc;
             wc.lpszClassName = kButtonClass;
@@ -590,6 +624,9 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_PAINT:
         if (wp) PaintLegend(w, reinterpret_cast<HDC>(wp));
+        return 1;
+    case kMsgRender:
+        if (wp && s && ValidPointer(r)) PrintLegend(r, s, reinterpret_cast<HDC>(wp));
         return 1;
     case WM_ERASEBKGND: {
         if (!ValidPointer(r) || !s) return 0;
@@ -672,13 +709,17 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 using namespace gw;
 
 BRV_C_API int PaintTraceLegendWin(GraphReport* r) {
-    if (!ValidPointer(r)) return 0;
-    HWND w = LegendWindow(r);
-    return w ? InvalidateRect(w, nullptr, TRUE) : 0;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r)) return 0;
+        HWND w = LegendWindow(r);
+        return w ? InvalidateRect(w, nullptr, TRUE) : 0;
+    });
 }
 
 BRV_C_API void* ResizeTraceLegendWin(GraphReport* r) {
-    LegendState* s = LegendOf(r);
-    if (s) s->bottom = s->entryHeight * std::max(r->traceCount, kRows);
-    return s;
+    return Guard<void*>(nullptr, [&]() -> void* {
+        LegendState* s = LegendOf(r);
+        if (s) s->bottom = s->entryHeight * std::max(r->traceCount, kRows);
+        return s;
+    });
 }

@@ -286,9 +286,11 @@ double VectorExtreme(const double* v, int count, double none, Better better) {
 }  // namespace
 
 BRV_C_API double flMAXVector(const double* values, int count) {
-    return VectorExtreme(values, count, 1.0, [](double a, double b) { return a > b; });
+    return Guard<double>(
+        1.0, [&]() -> double { return VectorExtreme(values, count, 1.0, [](double a, double b) { return a > b; }); });
 }
 
 BRV_C_API double flMINVector(const double* values, int count) {
-    return VectorExtreme(values, count, 0.0, [](double a, double b) { return a < b; });
+    return Guard<double>(
+        0.0, [&]() -> double { return VectorExtreme(values, count, 0.0, [](double a, double b) { return a < b; }); });
 }

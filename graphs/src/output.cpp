@@ -658,15 +658,19 @@ void SquareDragRect(int x1, int y1, int x2, int y2, Rect4* out) {
 using namespace gw;
 
 BRV_C_API int DrawRealtimeSegment(GraphDrawing* d, int segment, int, int redraw) {
-    DrawOnWindow(d, redraw, [segment](const DrawingObject* o) { return segment == -1 || o->segment == segment; });
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        DrawOnWindow(d, redraw, [segment](const DrawingObject* o) { return segment == -1 || o->segment == segment; });
+        return 1;
+    });
 }
 
 BRV_C_API int SetGraphColorMono(HWND frame) {
-    GraphReport* r = ReportOfFrame(frame);
-    GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr;
-    if (!ValidPointer(d)) return 0;
-    SetDrawingAttribute(d, kColour, 0);
-    SetDrawingAttribute(d, kFill, 0xffffff);
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        GraphReport* r = ReportOfFrame(frame);
+        GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr;
+        if (!ValidPointer(d)) return 0;
+        SetDrawingAttribute(d, kColour, 0);
+        SetDrawingAttribute(d, kFill, 0xffffff);
+        return 1;
+    });
 }

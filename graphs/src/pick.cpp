@@ -419,27 +419,31 @@ int SegmentOfSelection(GraphReport* r, int kind, int index) {
 using namespace gw;
 
 BRV_C_API int HiliteSegment(GraphReport* r, GraphDrawing* d, int id) {
-    if (!ValidPointer(r) || !d) return 0;
-    if (id == r->pickedSegment) return 1;
-    if (r->pickedSegment != kNoSegment) UnhighlightPicked(r, d);
-    int result = 1;
-    if (id == kNoSegment) {
-        result = 0;
-    } else if (SelectTraceBySegment(r, id) || IsTraceSymbolSegment(r, id)) {
-        HighlightTrace(r, d, id);
-    } else if (id != r->rectContrastSegment && id != r->polarContrastSegment) {
-        r->pickedSegment = id;
-        r->savedColour = COLORREF(GetSegmentAttribute(d, id, kColour));
-        r->savedWidth = GetSegmentAttribute(d, id, kWidth);
-        r->savedStyle = GetSegmentAttribute(d, id, kPenStyle);
-        Highlight(d, id);
-    }
-    RefreshTagWindows(r);
-    return result;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !d) return 0;
+        if (id == r->pickedSegment) return 1;
+        if (r->pickedSegment != kNoSegment) UnhighlightPicked(r, d);
+        int result = 1;
+        if (id == kNoSegment) {
+            result = 0;
+        } else if (SelectTraceBySegment(r, id) || IsTraceSymbolSegment(r, id)) {
+            HighlightTrace(r, d, id);
+        } else if (id != r->rectContrastSegment && id != r->polarContrastSegment) {
+            r->pickedSegment = id;
+            r->savedColour = COLORREF(GetSegmentAttribute(d, id, kColour));
+            r->savedWidth = GetSegmentAttribute(d, id, kWidth);
+            r->savedStyle = GetSegmentAttribute(d, id, kPenStyle);
+            Highlight(d, id);
+        }
+        RefreshTagWindows(r);
+        return result;
+    });
 }
 
 BRV_C_API int UnHiliteSegment(GraphReport* r, GraphDrawing* d) {
-    if (!ValidPointer(r) || !d) return 1;
-    if (UnhighlightPicked(r, d)) RefreshTagWindows(r);
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !d) return 1;
+        if (UnhighlightPicked(r, d)) RefreshTagWindows(r);
+        return 1;
+    });
 }

@@ -499,30 +499,36 @@ int BuildPolarGraph(GraphReport* r, int singlePointSymbols, HDC dc, const RECT* 
 using namespace gw;
 
 BRV_C_API int SetPlotType(GraphReport* r, int kind) {
-    if (!ValidPointer(r) || kind < 1 || kind > 3) return 0;
-    r->plotKind = kind;
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || kind < 1 || kind > 3) return 0;
+        r->plotKind = kind;
+        return 1;
+    });
 }
 
 BRV_C_API void SetInitGridType(GraphReport* r, int type) {
-    if (!ValidPointer(r) || type < 1 || type > 4) return;
-    r->smithGridType = type == 4 ? 1 : type;
-    GraphDrawing* d = DrawingOf(r);
-    if (!d) return;
-    SetGridsVisibility(r, d, type == 1 || type == 4, type == 2 || type == 4, type == 3, 0);
-    if (r->axes[0]) {
-        DeleteSegment(d, r->axes[0]->segment, 0);
-        r->axes[0]->segment = kNoSegment;
-        BuildCircularAxis(r, d);
-        if (r->axes[0]->segment != kNoSegment) SetSegmentStyle(d, r->axes[0]->segment, r->axes[0]->attributes);
-    }
-    InvalidateRect(r->graphicChild, nullptr, TRUE);
-    UpdateWindow(r->graphicChild);
+    Guard([&] {
+        if (!ValidPointer(r) || type < 1 || type > 4) return;
+        r->smithGridType = type == 4 ? 1 : type;
+        GraphDrawing* d = DrawingOf(r);
+        if (!d) return;
+        SetGridsVisibility(r, d, type == 1 || type == 4, type == 2 || type == 4, type == 3, 0);
+        if (r->axes[0]) {
+            DeleteSegment(d, r->axes[0]->segment, 0);
+            r->axes[0]->segment = kNoSegment;
+            BuildCircularAxis(r, d);
+            if (r->axes[0]->segment != kNoSegment) SetSegmentStyle(d, r->axes[0]->segment, r->axes[0]->attributes);
+        }
+        InvalidateRect(r->graphicChild, nullptr, TRUE);
+        UpdateWindow(r->graphicChild);
+    });
 }
 
 BRV_C_API void SetCircularAxisVisibility(GraphDrawing* d, GraphReport* r, int visible, int rebuild) {
-    if (!ValidPointer(r) || !d) return;
-    if (rebuild) RecreateGraph(r);
-    if (r->axes[0]) SetSegmentAttribute(d, r->axes[0]->segment, kVisible, visible);
-    UpdateGraphicWindowAttributes(r, r->frame, 1);
+    Guard([&] {
+        if (!ValidPointer(r) || !d) return;
+        if (rebuild) RecreateGraph(r);
+        if (r->axes[0]) SetSegmentAttribute(d, r->axes[0]->segment, kVisible, visible);
+        UpdateGraphicWindowAttributes(r, r->frame, 1);
+    });
 }

@@ -181,138 +181,150 @@ int GammaToVSWR(double m, double* s) {
 using namespace gw;
 
 BRV_C_API int GrPointToGridVal(GraphReport* r, float x, float y, int code, float* out) {
-    if (!ValidPointer(r) || !out) return 0;
-    double m, a, v1 = 0, v2 = 0;
-    Reflection(r, x, y, &m, &a);
-    int ok = 1;
-    switch (code) {
-    case 0:
-    case 1:
-        ok = GammaToImpedance(m, a, &v1, &v2);
-        *out = float(code == 0 ? v1 : v2);
-        break;
-    case 2:
-    case 3:
-        ok = GammaToAdmittance(m, a, &v1, &v2);
-        *out = float(code == 2 ? v1 : v2);
-        break;
-    case 4:
-        ok = GammaToQ(m, a, &v1);
-        *out = float(v1);
-        break;
-    case 5:
-        ok = GammaToVSWR(m, &v1);
-        *out = float(v1);
-        break;
-    case 6: *out = float(m); break;
-    case 7: *out = float(a < 0 && r->smithGridType == 3 ? a + 360 : a); break;
-    default: return 0;
-    }
-    return ok;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !out) return 0;
+        double m, a, v1 = 0, v2 = 0;
+        Reflection(r, x, y, &m, &a);
+        int ok = 1;
+        switch (code) {
+        case 0:
+        case 1:
+            ok = GammaToImpedance(m, a, &v1, &v2);
+            *out = float(code == 0 ? v1 : v2);
+            break;
+        case 2:
+        case 3:
+            ok = GammaToAdmittance(m, a, &v1, &v2);
+            *out = float(code == 2 ? v1 : v2);
+            break;
+        case 4:
+            ok = GammaToQ(m, a, &v1);
+            *out = float(v1);
+            break;
+        case 5:
+            ok = GammaToVSWR(m, &v1);
+            *out = float(v1);
+            break;
+        case 6: *out = float(m); break;
+        case 7: *out = float(a < 0 && r->smithGridType == 3 ? a + 360 : a); break;
+        default: return 0;
+        }
+        return ok;
+    });
 }
 
 BRV_C_API int GrBeginGammaCursor(GraphReport* r, GraphDrawing* d, float radius1, float magnitude1, float angle1,
                                  float radius2, float magnitude2, float angle2, float* gammaX, float* gammaY) {
-    if (!ValidPointer(r) || !d) return 0;
-    if (OwnedHere(d)) {
-        EraseSegment(d, &g_cursor.cursorSegment);
-        EraseSegment(d, &g_cursor.circleSegment);
-    } else {
-        g_cursor = GammaCursor{};  // a cursor of another graph is left to that graph
-    }
-    g_cursor.owner = d;
-    const double rs = ChartUnit(r);
-    const float radii[2] = {radius1, radius2}, mags[2] = {magnitude1, magnitude2}, angles[2] = {angle1, angle2};
-    {
-        SegmentScope seg(d);
-        g_cursor.circleSegment = seg.id();
-        for (int k = 0; k < 2; ++k) {
-            ChartPointOf(r, std::max(0.0f, mags[k]), angles[k], kGainDegToRad, &g_cursor.cx[k], &g_cursor.cy[k]);
-            g_cursor.radius[k] = float(std::lround(rs * std::max(0.0f, radii[k])));
-            if (!seg.ok()) continue;
-            if (DrawingObject* o =
-                    AddCircle(d, Trunc(g_cursor.cx[k]), Trunc(g_cursor.cy[k]), int(g_cursor.radius[k]), nullptr)) {
-                SetObjectAttribute(d, o, kRop, R2_COPYPEN);
-                SetObjectAttribute(d, o, kWidth, 1);
-                SetObjectAttribute(d, o, kPenStyle, 0);
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !d) return 0;
+        if (OwnedHere(d)) {
+            EraseSegment(d, &g_cursor.cursorSegment);
+            EraseSegment(d, &g_cursor.circleSegment);
+        } else {
+            g_cursor = GammaCursor{};  // a cursor of another graph is left to that graph
+        }
+        g_cursor.owner = d;
+        const double rs = ChartUnit(r);
+        const float radii[2] = {radius1, radius2}, mags[2] = {magnitude1, magnitude2}, angles[2] = {angle1, angle2};
+        {
+            SegmentScope seg(d);
+            g_cursor.circleSegment = seg.id();
+            for (int k = 0; k < 2; ++k) {
+                ChartPointOf(r, std::max(0.0f, mags[k]), angles[k], kGainDegToRad, &g_cursor.cx[k], &g_cursor.cy[k]);
+                g_cursor.radius[k] = float(std::lround(rs * std::max(0.0f, radii[k])));
+                if (!seg.ok()) continue;
+                if (DrawingObject* o =
+                        AddCircle(d, Trunc(g_cursor.cx[k]), Trunc(g_cursor.cy[k]), int(g_cursor.radius[k]), nullptr)) {
+                    SetObjectAttribute(d, o, kRop, R2_COPYPEN);
+                    SetObjectAttribute(d, o, kWidth, 1);
+                    SetObjectAttribute(d, o, kPenStyle, 0);
+                }
             }
         }
-    }
-    if (g_cursor.circleSegment != kNoSegment) DrawRealtimeSegment(d, g_cursor.circleSegment, 0, 0);
-    r->gainCircleRadius = int(g_cursor.radius[0]);
-    r->gainCentreX = g_cursor.cx[0];
-    r->gainCentreY = g_cursor.cy[0];
-    const float px = float(r->plotRect[0] + r->plotRect[2]) / 2, py = float(r->plotRect[1] + r->plotRect[3]) / 2;
-    float gx, gy;
-    Project(r, px, py, &gx, &gy, nullptr, nullptr);
-    if (gammaX) *gammaX = gx;
-    if (gammaY) *gammaY = gy;
-    return 1;
+        if (g_cursor.circleSegment != kNoSegment) DrawRealtimeSegment(d, g_cursor.circleSegment, 0, 0);
+        r->gainCircleRadius = int(g_cursor.radius[0]);
+        r->gainCentreX = g_cursor.cx[0];
+        r->gainCentreY = g_cursor.cy[0];
+        const float px = float(r->plotRect[0] + r->plotRect[2]) / 2, py = float(r->plotRect[1] + r->plotRect[3]) / 2;
+        float gx, gy;
+        Project(r, px, py, &gx, &gy, nullptr, nullptr);
+        if (gammaX) *gammaX = gx;
+        if (gammaY) *gammaY = gy;
+        return 1;
+    });
 }
 
 BRV_C_API int GrMoveGammaCursor(GraphReport* r, GraphDrawing* d, float gammaX, float gammaY, float magnitude2,
                                 float angle2) {
-    if (!ValidPointer(r) || !d || !OwnedHere(d)) return 0;
-    EraseSegment(d, &g_cursor.cursorSegment);
-    float x, y, x2, y2;
-    ChartPointOfComponents(r, gammaX, gammaY, &x, &y);
-    ChartPointOf(r, magnitude2, angle2, kGainDegToRad, &x2, &y2);
-    {
-        SegmentScope seg(d);
-        g_cursor.cursorSegment = seg.id();
-        if (seg.ok()) {
-            Square(r, d, x, y, R2_XORPEN);
-            Square(r, d, x2, y2, R2_XORPEN);
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !d || !OwnedHere(d)) return 0;
+        EraseSegment(d, &g_cursor.cursorSegment);
+        float x, y, x2, y2;
+        ChartPointOfComponents(r, gammaX, gammaY, &x, &y);
+        ChartPointOf(r, magnitude2, angle2, kGainDegToRad, &x2, &y2);
+        {
+            SegmentScope seg(d);
+            g_cursor.cursorSegment = seg.id();
+            if (seg.ok()) {
+                Square(r, d, x, y, R2_XORPEN);
+                Square(r, d, x2, y2, R2_XORPEN);
+            }
         }
-    }
-    if (g_cursor.cursorSegment != kNoSegment) DrawRealtimeSegment(d, g_cursor.cursorSegment, 0, 0);
-    g_cursor.lastX = x;
-    g_cursor.lastY = y;
-    r->gammaMagnitude = std::sqrt(gammaX * gammaX + gammaY * gammaY);
-    r->gammaAngle = float(VectorAngle(gammaX, gammaY) * kRadToDeg);
-    return 1;
+        if (g_cursor.cursorSegment != kNoSegment) DrawRealtimeSegment(d, g_cursor.cursorSegment, 0, 0);
+        g_cursor.lastX = x;
+        g_cursor.lastY = y;
+        r->gammaMagnitude = std::sqrt(gammaX * gammaX + gammaY * gammaY);
+        r->gammaAngle = float(VectorAngle(gammaX, gammaY) * kRadToDeg);
+        return 1;
+    });
 }
 
 BRV_C_API int GrEndGammaCursor(GraphReport* r, GraphDrawing* d, float, float, int keep) {
-    if (!ValidPointer(r) || !d || !OwnedHere(d)) return 0;
-    EraseSegment(d, &g_cursor.cursorSegment);
-    if (g_cursor.circleSegment != kNoSegment) {
-        DeleteSegment(d, g_cursor.circleSegment, 0);
-        g_cursor.circleSegment = kNoSegment;
-        InvalidateRect(d->window, nullptr, TRUE);
-    }
-    if (keep && r->traceCount > 0) {
-        const TraceVector* t = TraceAt(r, r->traceCount - 1);
-        const int seg = t ? (IsPolar(r) ? t->segments[kSegPolarB] : t->segments[kSegRect]) : kNoSegment;
-        if (seg != kNoSegment) {
-            const int colour = GetSegmentAttribute(d, seg, kColour), width = GetSegmentAttribute(d, seg, kWidth);
-            const int style = GetSegmentAttribute(d, seg, kPenStyle);
-            SegmentScope reopen(d, seg);
-            if (reopen.ok())
-                if (DrawingObject* o = Square(r, d, g_cursor.lastX, g_cursor.lastY, R2_COPYPEN)) {
-                    SetObjectAttribute(d, o, kColour, colour);
-                    SetObjectAttribute(d, o, kWidth, width);
-                    SetObjectAttribute(d, o, kPenStyle, style);
-                    reopen.close();
-                    DrawRealtimeSegment(d, seg, 0, 0);
-                }
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !d || !OwnedHere(d)) return 0;
+        EraseSegment(d, &g_cursor.cursorSegment);
+        if (g_cursor.circleSegment != kNoSegment) {
+            DeleteSegment(d, g_cursor.circleSegment, 0);
+            g_cursor.circleSegment = kNoSegment;
+            InvalidateRect(d->window, nullptr, TRUE);
         }
-    }
-    g_cursor = GammaCursor{};
-    return 1;
+        if (keep && r->traceCount > 0) {
+            const TraceVector* t = TraceAt(r, r->traceCount - 1);
+            const int seg = t ? (IsPolar(r) ? t->segments[kSegPolarB] : t->segments[kSegRect]) : kNoSegment;
+            if (seg != kNoSegment) {
+                const int colour = GetSegmentAttribute(d, seg, kColour), width = GetSegmentAttribute(d, seg, kWidth);
+                const int style = GetSegmentAttribute(d, seg, kPenStyle);
+                SegmentScope reopen(d, seg);
+                if (reopen.ok())
+                    if (DrawingObject* o = Square(r, d, g_cursor.lastX, g_cursor.lastY, R2_COPYPEN)) {
+                        SetObjectAttribute(d, o, kColour, colour);
+                        SetObjectAttribute(d, o, kWidth, width);
+                        SetObjectAttribute(d, o, kPenStyle, style);
+                        reopen.close();
+                        DrawRealtimeSegment(d, seg, 0, 0);
+                    }
+            }
+        }
+        g_cursor = GammaCursor{};
+        return 1;
+    });
 }
 
 BRV_C_API int GrPointToGainGammaVal(GraphReport* r, float x, float y, float* gammaX, float* gammaY) {
-    if (!ValidPointer(r) || !gammaX || !gammaY) return 0;
-    Project(r, x, y, gammaX, gammaY, nullptr, nullptr);
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !gammaX || !gammaY) return 0;
+        Project(r, x, y, gammaX, gammaY, nullptr, nullptr);
+        return 1;
+    });
 }
 
 BRV_C_API int GrPointToGainGammaPoint(GraphReport* r, float x, float y, float* gammaX, float* gammaY, float* chartX,
                                       float* chartY) {
-    if (!ValidPointer(r) || !gammaX || !gammaY) return 0;
-    Project(r, x, y, gammaX, gammaY, chartX, chartY);
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !gammaX || !gammaY) return 0;
+        Project(r, x, y, gammaX, gammaY, chartX, chartY);
+        return 1;
+    });
 }
 
 namespace {
@@ -340,5 +352,5 @@ int MarkImage(GraphReport* r, GraphDrawing* d, int x, int y, bool conjugate) {
 BRV_C_API int GrDrawImpAdmMarker(GraphReport* r, GraphDrawing* d, int x, int y) { return MarkImage(r, d, x, y, false); }
 
 BRV_C_API int GrDrawConjugateMarker(GraphReport* r, GraphDrawing* d, int x, int y) {
-    return MarkImage(r, d, x, y, true);
+    return Guard<int>(0, [&]() -> int { return MarkImage(r, d, x, y, true); });
 }

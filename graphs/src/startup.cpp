@@ -49,61 +49,67 @@ HICON GraphIcon() {
 using namespace gw;
 
 BRV_C_API void InitializeWinGraphics(void) {
-    Library& g = Lib();
-    g.symbolHalf = 32;
-    g.hostMenu = nullptr;
-    g.hostAccel = nullptr;
-    g.gridLabels = 1;
-    g.floatCursor = 1;
-    g.objectIds = 0;
-    g.segmentOpen = false;
-    ReadIniClipboardSettings(&g.clipSize, &g.clipColour, &g.clipTimePath);
-    g.clipboardCopy = 0;
+    Guard([&] {
+        Library& g = Lib();
+        g.symbolHalf = 32;
+        g.hostMenu = nullptr;
+        g.hostAccel = nullptr;
+        g.gridLabels = 1;
+        g.floatCursor = 1;
+        g.objectIds = 0;
+        g.segmentOpen = false;
+        ReadIniClipboardSettings(&g.clipSize, &g.clipColour, &g.clipTimePath);
+        g.clipboardCopy = 0;
 
-    RECT desk;
-    GetWindowRect(GetDesktopWindow(), &desk);
-    ScreenClass sc{0, 100, 16, 16, 0};
-    for (const ScreenClass& s : kScreens)
-        if (desk.right == s.width) sc = s;
-    g.defaultTextHeight = sc.textHeight;
-    g.fontSizeLimit = sc.fontLimit;
-    g.dropDownRows = sc.dropDownRows;
-    UI() = Interaction{};
-    SetScreenResolution(sc.resolution);
+        RECT desk;
+        GetWindowRect(GetDesktopWindow(), &desk);
+        ScreenClass sc{0, 100, 16, 16, 0};
+        for (const ScreenClass& s : kScreens)
+            if (desk.right == s.width) sc = s;
+        g.defaultTextHeight = sc.textHeight;
+        g.fontSizeLimit = sc.fontLimit;
+        g.dropDownRows = sc.dropDownRows;
+        UI() = Interaction{};
+        SetScreenResolution(sc.resolution);
 
-    const HINSTANCE self = GetModuleHandle(nullptr);
-    // The slider's system colour brush (the menu colour) is the light grey stock brush here.
-    HBRUSH grey = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    const struct {
-        const char* name;
-        WNDPROC proc;
-        UINT style;
-        int extra;
-        HBRUSH brush;
-        bool icon;
-    } classes[] = {
-        {"LabelWindowChild", LateProc<kProcLabelWindow>, 0x88b, 0, nullptr, false},
-        {"TagsWindowChild", LateProc<kProcTagWindow>, 0x88b, 0, nullptr, false},
-        {"PropertyDlg", LateProc<kProcPropertyDlg>, 3, 0, grey, true},
-        {"SliderWindow", LateProc<kProcSlider>, 3, 24, grey, false},  // a pointer at 8
-        {"FloatingCursorWindow", LateProc<kProcFreqWindow>, 3, 0, nullptr, false},
-        {"FreqWindow", LateProc<kProcFreqWindow>, 3, 0, nullptr, false},
-    };
-    for (const auto& c : classes) {
-        WNDCLASS wc;
-        if (GetClassInfo(self, c.name, &wc)) continue;
-        wc = WNDCLASS{};
-        wc.style = c.style;
-        wc.lpfnWndProc = c.proc;
-        wc.cbWndExtra = c.extra;
-        wc.hInstance = self;
-        if (c.icon) wc.hIcon = GraphIcon();
-        wc.hbrBackground = c.brush;
-        wc.lpszClassName = c.name;
-        if (!RegisterClass(wc)) {
-            char msg[128];
-            std::snprintf(msg, sizeof msg, "%s : failed to Register.", c.name);
-            ErrorBox(msg);
+        const HINSTANCE self = GetModuleHandle(nullptr);
+        // The slider's system colour brush (the menu colour) is the light grey stock brush here.
+        HBRUSH grey = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+        const struct {
+            const char* name;
+            WNDPROC proc;
+            UINT style;
+            int extra;
+            HBRUSH brush;
+            bool icon;
+        } classes[] = {
+            {"LabelWindowChild", LateProc<kProcLabelWindow>, 0x88b, 0, nullptr, false},
+            {"TagsWindowChild", LateProc<kProcTagWindow>, 0x88b, 0, nullptr, false},
+            {"PropertyDlg", LateProc<kProcPropertyDlg>, 3, 0, grey, true},
+            {"SliderWindow", LateProc<kProcSlider>, 3, 24, grey, false},  // a pointer at 8
+            {"FloatingCursorWindow", LateProc<kProcFreqWindow>, 3, 0, nullptr, false},
+            {"FreqWindow", LateProc<kProcFreqWindow>, 3, 0, nullptr, false},
+        };
+        for (const auto& c : classes) {
+            WNDCLASS wc;
+            // A class left by an earlier load of this library names code that is gone: it is made anew.
+            if (GetClassInfo(self, c.name, &wc)) {
+                if (wc.lpfnWndProc == c.proc) continue;
+                UnregisterClass(c.name, self);
+            }
+            wc = WNDCLASS{};
+            wc.style = c.style;
+            wc.lpfnWndProc = c.proc;
+            wc.cbWndExtra = c.extra;
+            wc.hInstance = self;
+            if (c.icon) wc.hIcon = GraphIcon();
+            wc.hbrBackground = c.brush;
+            wc.lpszClassName = c.name;
+            if (!RegisterClass(wc)) {
+                char msg[128];
+                std::snprintf(msg, sizeof msg, "%s : failed to Register.", c.name);
+                ErrorBox(msg);
+            }
         }
-    }
+    });
 }

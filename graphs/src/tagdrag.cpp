@@ -62,6 +62,9 @@ void TagDragBegin(int end) {
     g_drag.end = end;
 }
 
+// 0 when the trace has no visible point; otherwise 1, *point moved to the point the search
+// finds from it, or left where it is while the mouse is off the trace or no nearer point
+// (a drag starts on the tag's mark, above its point, and goes on).
 int SnapToTracePoint(GraphReport* r, GraphDrawing*, int trace, int x, int y, int* point) {
     const TraceVector* t = TraceAt(r, trace);
     if (!t || t->pointCount <= 0) return 0;
@@ -72,10 +75,8 @@ int SnapToTracePoint(GraphReport* r, GraphDrawing*, int trace, int x, int y, int
     const int selected = r->selectedPoint;
     r->selectedPoint = *point;
     int found = *point;
-    const int ok = FindMarkerTarget(r, trace, x, y, &found);
+    if (FindMarkerTarget(r, trace, x, y, &found)) *point = found;
     r->selectedPoint = selected;
-    if (!ok) return 0;
-    *point = found;
     return 1;
 }
 

@@ -206,6 +206,33 @@ void DrawTagTexts(HDC dc, const TagRecord* t, const RECT& box, bool polar) {
     if (t->text2) TextOut(dc, box.left + m, box.top + height / 2 + height / 24, t->text2, int(std::strlen(t->text2)));
 }
 
+}  // namespace
+
+// A tag window's texts drawn into a context of the window's size, from its properties.
+void DrawTagBoxTo(HDC dc, HWND w, GraphReport* r, bool highlighted) {
+    auto* copy = static_cast<TagRecord*>(GetProp(w, kPropTag));
+    auto* font = static_cast<LOGFONT*>(GetProp(w, kPropFont));
+    auto* logical = static_cast<RECT*>(GetProp(w, kPropRect));
+    if (!copy || !font || !logical) return;
+    RECT client;
+    GetClientRect(w, &client);
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, std::max(1, int(logical->right)), std::max(1, int(logical->bottom)), nullptr);
+    SetViewportExtEx(dc, std::max(1, int(client.right)), std::max(1, int(client.bottom)), nullptr);
+    HFONT f = CreateFontIndirect(*font);
+    HGDIOBJ old = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, highlighted ? 0x00FFFF : 0);
+    const TagRecord* live = TagOfSegment(r, copy->segment);
+    DrawTagTexts(dc, live ? live : copy, *logical, IsPolar(r));
+    SelectObject(dc, old);
+    DeleteObject(f);
+    RestoreDC(dc, saved);
+}
+
+namespace {
+
 LRESULT TagWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     GraphReport* r = ReportOfWindow(GetParent(w));
     auto* copy = static_cast<TagRecord*>(GetProp(w, kPropTag));
@@ -262,23 +289,8 @@ LRESULT TagWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (copy && font && logical && ValidPointer(r)) {
-            RECT client;
-            GetClientRect(w, &client);
-            const int saved = SaveDC(dc);
-            SetMapMode(dc, MM_ANISOTROPIC);
-            SetWindowExtEx(dc, std::max(1, int(logical->right)), std::max(1, int(logical->bottom)), nullptr);
-            SetViewportExtEx(dc, std::max(1, int(client.right)), std::max(1, int(client.bottom)), nullptr);
-            HFONT f = CreateFontIndirect(*font);
-            HGDIOBJ old = SelectObject(dc, f);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, r->pickedSegment != kNoSegment && r->pickedSegment == copy->segment ? 0x00FFFF : 0);
-            const TagRecord* live = TagOfSegment(r, copy->segment);
-            DrawTagTexts(dc, live ? live : copy, *logical, IsPolar(r));
-            SelectObject(dc, old);
-            DeleteObject(f);
-            RestoreDC(dc, saved);
-        }
+        if (ValidPointer(r))
+            DrawTagBoxTo(dc, w, r, r->pickedSegment != kNoSegment && copy && r->pickedSegment == copy->segment);
         EndPaint(w, &ps);
         return 0;
     }

@@ -76,9 +76,7 @@ int DrawTitleText(GraphDrawing* d, GraphReport* r, int measureOnly, RECT rect, H
                 AddText(d, slash ? slash + 1 : r->pathText, cx, lineY(3), &tf, TA_CENTER | TA_TOP, nullptr);
             } else {
                 AddText(d, r->pathText, cx, lineY(3), &tf, TA_CENTER | TA_TOP, nullptr);
-                const std::time_t now = Lib().now ? std::time_t(Lib().now()) : std::time(nullptr);
-                std::tm lt{};
-                localtime_r(&now, &lt);
+                const std::tm lt = LocalNow();
                 std::snprintf(r->dateText, sizeof r->dateText, "%02u/%02u/%02u", unsigned(lt.tm_mon + 1) % 100u,
                               unsigned(lt.tm_mday) % 100u, unsigned(lt.tm_year) % 100u);
                 std::snprintf(r->timeText, sizeof r->timeText, "%02u:%02u:%02u", unsigned(lt.tm_hour) % 100u,
@@ -136,21 +134,25 @@ void BuildAutoTitle(GraphReport* r, char* out) {
 using namespace gw;
 
 BRV_C_API int SetReportTitle(GraphReport* r, const char* text) {
-    if (!ValidPointer(r) || !text || !*text) return 0;
-    std::snprintf(r->title, 82, "%.81s", text);
-    r->autoTitle = 0;
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r) || !text || !*text) return 0;
+        std::snprintf(r->title, 82, "%.81s", text);
+        r->autoTitle = 0;
+        return 1;
+    });
 }
 
 BRV_C_API int CreateReportTitle(GraphReport* r, char* out) {
-    if (!ValidPointer(r)) return 0;
-    if (r->autoTitle) {
-        BuildAutoTitle(r, out);
-    } else if (!r->title[0]) {
-        BuildAutoTitle(r, out);
-        r->autoTitle = 1;
-    } else if (out) {
-        CopyText(out, 81, r->title);
-    }
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        if (!ValidPointer(r)) return 0;
+        if (r->autoTitle) {
+            BuildAutoTitle(r, out);
+        } else if (!r->title[0]) {
+            BuildAutoTitle(r, out);
+            r->autoTitle = 1;
+        } else if (out) {
+            CopyText(out, 81, r->title);
+        }
+        return 1;
+    });
 }

@@ -197,35 +197,37 @@ BRV_C_API int UpdateTraces(GraphReport* r) {
 }
 
 BRV_C_API int DrawTrace(GraphReport* r, int trace, int update) {
-    TraceVector* t = TraceAt(r, trace);
-    GraphDrawing* d = DrawingOf(r);
-    if (!t || !d) return 0;
-    DeleteTraceFromGraphList(r, d, trace, 0);
-    if (IsPolar(r))
-        BuildPolarTrace(r, d, trace);
-    else
-        BuildRectTrace(r, d, trace, 0);
-    if (t->pointCount == 1 && (t->drawKind == 0 || t->drawKind == 1)) r->symbols = 1;
-    int accumulate = 0;
-    bISAccumulate(&accumulate);
-    // A graph made without traces has a creation count of 0: every trace starts a family.
-    const int creation = r->creationTraceCount > 0 ? r->creationTraceCount : 1;
-    int alternation = 0;
-    {
-        SegmentScope seg(d);
-        t->segments[kSegSymbol] = seg.id();
-        if (seg.ok() && r->symbolInterval > 0 && t->screenPoints) {
-            const LOGFONT font = DefaultTextFont();
-            for (int p = 0; p < t->pointCount; p += r->symbolInterval) {
-                if (!bPointInBoundingRect(r, trace, p)) continue;
-                const int x = t->screenPoints[2 * p], y = t->screenPoints[2 * p + 1];
-                if (accumulate && alternation++ % 2 == 0)
-                    AddText(d, trace % creation == 0 ? "1" : "0", x, y, &font, TA_CENTER | TA_BASELINE, nullptr);
-                else
-                    AddSymbol(d, x, y, trace % 6, -1);
+    return Guard<int>(0, [&]() -> int {
+        TraceVector* t = TraceAt(r, trace);
+        GraphDrawing* d = DrawingOf(r);
+        if (!t || !d) return 0;
+        DeleteTraceFromGraphList(r, d, trace, 0);
+        if (IsPolar(r))
+            BuildPolarTrace(r, d, trace);
+        else
+            BuildRectTrace(r, d, trace, 0);
+        if (t->pointCount == 1 && (t->drawKind == 0 || t->drawKind == 1)) r->symbols = 1;
+        int accumulate = 0;
+        bISAccumulate(&accumulate);
+        // A graph made without traces has a creation count of 0: every trace starts a family.
+        const int creation = r->creationTraceCount > 0 ? r->creationTraceCount : 1;
+        int alternation = 0;
+        {
+            SegmentScope seg(d);
+            t->segments[kSegSymbol] = seg.id();
+            if (seg.ok() && r->symbolInterval > 0 && t->screenPoints) {
+                const LOGFONT font = DefaultTextFont();
+                for (int p = 0; p < t->pointCount; p += r->symbolInterval) {
+                    if (!bPointInBoundingRect(r, trace, p)) continue;
+                    const int x = t->screenPoints[2 * p], y = t->screenPoints[2 * p + 1];
+                    if (accumulate && alternation++ % 2 == 0)
+                        AddText(d, trace % creation == 0 ? "1" : "0", x, y, &font, TA_CENTER | TA_BASELINE, nullptr);
+                    else
+                        AddSymbol(d, x, y, trace % 6, -1);
+                }
             }
         }
-    }
-    if (update) UpdateGraphicWindowAttributes(r, r->frame, 1);
-    return 1;
+        if (update) UpdateGraphicWindowAttributes(r, r->frame, 1);
+        return 1;
+    });
 }

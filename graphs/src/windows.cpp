@@ -137,6 +137,11 @@ BOOL CYQGraphMDI::OnCreateClient(CREATESTRUCT*, CreateContext* context) {
 }
 
 void CYQGraphMDI::CloseGraph() {
+    // A graph being printed stays until its job has ended; the close comes then.
+    if (PrintingFrame(m_hWnd)) {
+        DeferClose(m_hWnd);
+        return;
+    }
     closing = 1;
     GraphChildHandler(graphicView ? graphicView->m_hWnd : nullptr, WM_CLOSE, 0, 0);
     GraphLegendProc(legendView ? legendView->m_hWnd : nullptr, WM_CLOSE, 0, 0);
@@ -402,62 +407,70 @@ HWND ActiveGraphWindow(BOOL* maximized) {
 using namespace gw;
 
 BRV_C_API int InitializeYQGraphics(void) {
-    RegisterClassLibraryClasses();
-    const HINSTANCE self = GetModuleHandle(nullptr);
-    HBRUSH grey = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    Library& g = Lib();
-    if (!g.cursors[0]) {
-        g.cursors[0] = LoadCursor(nullptr, "GRPHCURSOR");
-        g.cursors[1] = LoadCursor(nullptr, "Zoom");
-    }
-    const struct {
-        const char* name;
-        UINT style;
-        HICON icon;
-        HCURSOR cursor;
-    } classes[] = {
-        {"MDIGraphChild", 0x84B, GraphIcon(), g.cursors[0]},
-        {"GraphChild", 0x88B, nullptr, nullptr},
-        {"GraphTextChild", 0x88B, nullptr, nullptr},
-    };
-    int result = 0;
-    for (const auto& c : classes) {
-        WNDCLASS wc;
-        if (GetClassInfo(self, c.name, &wc)) {
-            result = 1;
-            continue;
+    return Guard<int>(0, [&]() -> int {
+        RegisterClassLibraryClasses();
+        const HINSTANCE self = GetModuleHandle(nullptr);
+        HBRUSH grey = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+        Library& g = Lib();
+        if (!g.cursors[0]) {
+            g.cursors[0] = LoadCursor(nullptr, "GRPHCURSOR");
+            g.cursors[1] = LoadCursor(nullptr, "Zoom");
         }
-        wc = WNDCLASS{};
-        wc.style = c.style;
-        wc.lpfnWndProc = ClassLibraryWndProc;
-        wc.cbWndExtra = GRAPH_EXTRA_BYTES;
-        wc.hInstance = self;
-        wc.hIcon = c.icon;
-        wc.hCursor = c.cursor;
-        wc.hbrBackground = grey;
-        wc.lpszClassName = c.name;
-        result = RegisterClass(wc);
-    }
-    return result;
+        const struct {
+            const char* name;
+            UINT style;
+            HICON icon;
+            HCURSOR cursor;
+        } classes[] = {
+            {"MDIGraphChild", 0x84B, GraphIcon(), g.cursors[0]},
+            {"GraphChild", 0x88B, nullptr, nullptr},
+            {"GraphTextChild", 0x88B, nullptr, nullptr},
+        };
+        int result = 0;
+        for (const auto& c : classes) {
+            WNDCLASS wc;
+            if (GetClassInfo(self, c.name, &wc)) {
+                result = 1;
+                continue;
+            }
+            wc = WNDCLASS{};
+            wc.style = c.style;
+            wc.lpfnWndProc = ClassLibraryWndProc;
+            wc.cbWndExtra = GRAPH_EXTRA_BYTES;
+            wc.hInstance = self;
+            wc.hIcon = c.icon;
+            wc.hCursor = c.cursor;
+            wc.hbrBackground = grey;
+            wc.lpszClassName = c.name;
+            result = RegisterClass(wc);
+        }
+        return result;
+    });
 }
 
 BRV_C_API const void* CGraphClass(void) { return &typeid(CYQGraphics); }
 BRV_C_API const void* CGraphMDIClass(void) { return &typeid(CYQGraphMDI); }
 
 BRV_C_API int CloseYQGraphicsWindows(void) {
-    Template()->CloseAllDocuments(FALSE);
-    return 1;
+    return Guard<int>(0, [&]() -> int {
+        Template()->CloseAllDocuments(FALSE);
+        return 1;
+    });
 }
 
 BRV_C_API HMENU M_NotifyMenuToGraphics(HMENU menu) { return Lib().hostMenu = menu; }
 BRV_C_API HACCEL M_NotifyAccToGraphics(HACCEL table) { return Lib().hostAccel = table; }
 
 BRV_C_API void InitializeGraphicCallBacks(const GraphCallbacks* callbacks) {
-    if (callbacks) Lib().callbacks = *callbacks;
+    Guard([&] {
+        if (callbacks) Lib().callbacks = *callbacks;
+    });
 }
 
 BRV_C_API GraphCallbacks* ClearGraphCallbacks(GraphCallbacks* callbacks) {
-    if (callbacks) *callbacks = GraphCallbacks{};
-    Lib().callbacks = GraphCallbacks{};
-    return callbacks;
+    return Guard<GraphCallbacks*>(nullptr, [&]() -> GraphCallbacks* {
+        if (callbacks) *callbacks = GraphCallbacks{};
+        Lib().callbacks = GraphCallbacks{};
+        return callbacks;
+    });
 }

@@ -175,8 +175,9 @@ TEST_F(Layout, RebuildKeepsTheMarkerAndThePick) {
     EXPECT_EQ(r->selectedTrace, 1);
     EXPECT_EQ(r->selectedPoint, 3);
     ASSERT_NE(r->markerSegment, kNoSegment);
-    for (DrawingObject* o = Drawing(r)->first; o; o = o->next)
-        if (o->segment == r->markerSegment) EXPECT_EQ(o->x, r->traces[1]->screenPoints[6]);
+    for (DrawingObject* o = Drawing(r)->first; o; o = o->next) {
+        if (o->segment == r->markerSegment) { EXPECT_EQ(o->x, r->traces[1]->screenPoints[6]); }
+    }
     Key(r, VK_ESCAPE);
 
     GraphDrawing* d = Drawing(r);

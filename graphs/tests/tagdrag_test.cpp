@@ -67,6 +67,10 @@ TEST_F(TagDrag, ThePressOnATagDragsItsNearerEnd) {
     Mouse(r, WM_LBUTTONDOWN, mark, MK_LBUTTON);
     if (r->pickedSegment != tag->segment) GTEST_SKIP() << "the mark was not under the press";
     EXPECT_TRUE(TagDragging());
+    // The first moves, still off the trace, keep the end where it is and the drag going.
+    Mouse(r, WM_MOUSEMOVE, POINT{mark.x - 2, mark.y + 1}, MK_LBUTTON);
+    EXPECT_TRUE(TagDragging());
+    EXPECT_EQ(tag->point1, 3);
     Mouse(r, WM_MOUSEMOVE, At(1), MK_LBUTTON);
     Mouse(r, WM_LBUTTONUP, At(1));
     EXPECT_EQ(tag->point1, 1);

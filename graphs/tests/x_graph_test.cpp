@@ -1,6 +1,9 @@
 // Graph windows on a real display: the user's clicks, drags and keys, sent through the X
-// server, pick a trace, place and drag a label, make a pair tag, and walk the data marker.
+// server, pick a trace, place and drag a label, make a pair tag and drag its end, walk the data
+// marker, zoom by a rubber band and back, colour a trace in the Properties dialog, choose
+// context menu commands, and pan a zoomed chart by keys and its scroll bar.
 #include "graphfixture.h"
+#include "plat/app/gadgets.h"
 #include "xdriver.h"
 
 namespace {
@@ -25,6 +28,18 @@ protected:
             ClientToScreen(r->graphicChild, &p);
             return p;
         });
+    }
+    // The screen point of a data value of the rectangular plot, by the axes' mapping.
+    POINT Data(xdrv::Driver& d, double x, double y) {
+        const POINT w = d.query<POINT>([&] {
+            const AxisRecord* xa = r->axes[0];
+            const AxisRecord* ya = r->axes[1];
+            return POINT{int(r->plotRect[0] +
+                             (x - xa->minimum) / (xa->maximum - xa->minimum) * (r->plotRect[2] - r->plotRect[0])),
+                         int(r->plotRect[1] +
+                             (y - ya->minimum) / (ya->maximum - ya->minimum) * (r->plotRect[3] - r->plotRect[1]))};
+        });
+        return Screen(d, w.x, w.y);
     }
     POINT Point(xdrv::Driver& d, int trace, int i) {
         const std::int32_t* p = r->traces[trace]->screenPoints;
@@ -107,6 +122,143 @@ TEST_F(GraphOnDisplay, DataMarkerWalksByKeysAndADragMakesAPairTag) {
         EXPECT_EQ(d.query<int>([&] { return r->tagHead->tag->point2; }), 4);
         d.key("Escape");
         EXPECT_TRUE(d.wait_ui([&] { return r->markerMode == 0; }));
+    });
+}
+
+TEST_F(GraphOnDisplay, RubberBandZoomsAndZoomOutGoesBack) {
+    Drive([&](xdrv::Driver& d) {
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 243, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return UI().zoomArmed; }));
+        const POINT a = Data(d, 2.0, 80.0), b = Data(d, 6.0, 30.0);
+        d.drag(a.x, a.y, b.x, b.y);
+        ASSERT_TRUE(d.wait_ui([&] { return r->zoomed == 1; }));
+        const auto bounds = [&] {
+            return std::vector<double>{r->axes[0]->minimum, r->axes[0]->maximum, r->axes[1]->minimum,
+                                       r->axes[1]->maximum};
+        };
+        const std::vector<double> zoomed = d.query<std::vector<double>>(bounds);
+        // Rounded outwards to whole intervals, but inside the whole plot.
+        EXPECT_LE(zoomed[0], 2.1);
+        EXPECT_GE(zoomed[1], 5.9);
+        EXPECT_LT(zoomed[1] - zoomed[0], 6.0);
+        EXPECT_LE(zoomed[2], 31.0);
+        EXPECT_GE(zoomed[3], 79.0);
+        EXPECT_LT(zoomed[3] - zoomed[2], 90.0);
+        EXPECT_FALSE(d.query<bool>([&] { return UI().zoomArmed; }));
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 266, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return r->zoomed == 0; }));
+        EXPECT_EQ(d.query<std::vector<double>>(bounds), (std::vector<double>{0, 10, 0, 100}));
+    });
+}
+
+TEST_F(GraphOnDisplay, PressOnATagsMarkDragsItsEndAlongTheTrace) {
+    Drive([&](xdrv::Driver& d) {
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 258, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return r->markerMode == 1; }));
+        const POINT start = Point(d, 0, 0);
+        d.move(start.x, start.y);
+        d.key("Right Right Right d Right Right d Escape");
+        ASSERT_TRUE(d.wait_ui([&] { return r->markerMode == 0 && r->tagHead && r->tagHead->tag->kind == 1; }));
+        TagRecord* tag = d.query<TagRecord*>([&] { return r->tagHead->tag; });
+        ASSERT_EQ(d.query<int>([&] { return tag->point1 * 100 + tag->point2; }), 305);
+        // The first end's mark stands above its point.
+        const POINT mark = d.query<POINT>([&] {
+            const std::int32_t* p = r->traces[0]->screenPoints;
+            return POINT{p[6], p[7] - 120};
+        });
+        const POINT from = Screen(d, mark.x, mark.y), to = Point(d, 0, 1);
+        d.drag(from.x, from.y, to.x, to.y);
+        EXPECT_TRUE(d.wait_ui([&] { return tag->point1 == 1; }));
+        EXPECT_EQ(d.query<int>([&] { return tag->point2; }), 5);
+        EXPECT_FALSE(d.query<bool>([&] { return TagDragging(); }));
+    });
+}
+
+TEST_F(GraphOnDisplay, DoubleClickOpensPropertiesAndASwatchColoursTheTrace) {
+    Drive([&](xdrv::Driver& d) {
+        const POINT a = Point(d, 1, 4), b = Point(d, 1, 5);
+        d.click((a.x + b.x) / 2, (a.y + b.y) / 2, 1, 2);
+        ASSERT_TRUE(d.wait_window("Trace Properties"));
+        const HWND dlg = d.query<HWND>([] { return static_cast<HWND>(PropertyDialogWindow()); });
+        ASSERT_NE(dlg, nullptr);
+        const HWND page = d.query<HWND>([&] {
+            const HWND tabs = GetDlgItem(dlg, 100);
+            for (HWND c = GetWindow(tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (IsWindowVisible(c)) return c;
+            return HWND{};
+        });
+        ASSERT_TRUE(d.click_dlg_item(page, 391));  // the red swatch
+        EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemInt(page, 402, nullptr, FALSE) == 255; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 426));  // Apply
+        EXPECT_TRUE(d.wait_ui([&] { return r->traces[1]->style.colour == RGB(255, 0, 0); }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 2));  // Close
+        EXPECT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
+        EXPECT_EQ(d.query<COLORREF>([&] { return r->traces[1]->style.colour; }), RGB(255, 0, 0));
+    });
+}
+
+// The context menu from the right button, its commands chosen by their letters.
+TEST_F(GraphOnDisplay, ContextMenuCommandsByTheirLetters) {
+    Drive([&](xdrv::Driver& d) {
+        const POINT at = Data(d, 5.0, 90.0);
+        d.click(at.x, at.y, 3);
+        d.settle(300);
+        d.key("i");
+        EXPECT_TRUE(d.wait_ui([&] { return UI().zoomArmed; }));
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_ui([&] { return !UI().zoomArmed; }));
+        d.click(at.x, at.y, 3);
+        d.settle(300);
+        d.key("d");
+        EXPECT_TRUE(d.wait_ui([&] { return r->markerMode == 1; }));
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_ui([&] { return r->markerMode == 0; }));
+    });
+}
+
+// A chart zoomed by a window is panned by its arrow keys and by dragging a scroll bar's thumb.
+class PolarOnDisplay : public GraphOnDisplay {
+protected:
+    void SetUp() override {
+        GraphHost::SetUp();
+        r = NewSmithReport(3, "Zoomed chart");
+        ASSERT_NE(Open(r, 700, 520), nullptr);
+    }
+    std::vector<int> Window(xdrv::Driver& d) {
+        return d.query<std::vector<int>>([&] { return std::vector<int>(r->fullExtents, r->fullExtents + 4); });
+    }
+};
+
+TEST_F(PolarOnDisplay, WindowZoomThenPanByKeysAndByTheScrollBar) {
+    Drive([&](xdrv::Driver& d) {
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 244, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return UI().zoomArmed; }));
+        const POINT a = Screen(d, -2000, 2000), b = Screen(d, -500, 800);
+        d.drag(a.x, a.y, b.x, b.y);
+        ASSERT_TRUE(d.wait_ui([&] { return r->zoomed == 1; }));
+        const std::vector<int> zoomed = Window(d);
+        const int w = zoomed[2] - zoomed[0];
+        EXPECT_NEAR(w, 1500, 30);
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 353, 0); });
+        d.key("Right");
+        EXPECT_TRUE(d.wait_ui([&] { return r->fullExtents[0] == zoomed[0] + w; }));
+        d.key("Escape");
+        // The horizontal bar along the view's bottom: its thumb dragged to the right.
+        const RECT view = d.query<RECT>([&] {
+            RECT rc;
+            GetWindowRect(r->graphicChild, &rc);
+            return rc;
+        });
+        const std::vector<int> before = Window(d);
+        const int pos = d.query<int>([&] { return GetScrollPos(r->graphicChild, SB_HORZ); });
+        int lo = 0, hi = 0;
+        d.on_ui([&] { GetScrollRange(r->graphicChild, SB_HORZ, &lo, &hi); });
+        const int track = view.right - view.left - 2 * 17 - 17;
+        const int thumbX = view.left + 17 + track * (pos - lo) / std::max(1, hi - lo) + 4;
+        const int barY = view.bottom - 9;
+        d.drag(thumbX, barY, thumbX + 120, barY);
+        EXPECT_TRUE(d.wait_ui([&] { return r->fullExtents[0] > before[0]; }));
+        EXPECT_EQ(d.query<int>([&] { return r->fullExtents[2] - r->fullExtents[0]; }), w);
     });
 }
 

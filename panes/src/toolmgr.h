@@ -57,8 +57,8 @@ public:
                              unsigned command);
     int RemovePane(CToolPane* pane, bool deleteRegistration);
     bool DeleteRegistration(const std::string& group, const std::string& name, bool deleteEntry);
-    int Rekey(const std::string& group, const std::string& oldName, const std::string& newName);
-    int Rename(const std::string& group, const std::string& oldName, std::string& newName);
+    [[nodiscard]] int Rekey(const std::string& group, const std::string& oldName, const std::string& newName);
+    [[nodiscard]] int Rename(const std::string& group, const std::string& oldName, std::string& newName);
 
     void LoadGroup(const std::string& group, plat::HMODULE module, plat::FrameWnd* frame, plat::UINT controlId);
     bool UnloadGroup(const std::string& group, bool forget);

@@ -21,7 +21,8 @@ public:
     ~CToolPane() override;
 
     // The window in the frame (the control id is not used); 1 when made.
-    int CreatePane(plat::FrameWnd* parent, const char* title, plat::DWORD style, plat::UINT controlId, bool hidden);
+    [[nodiscard]] int CreatePane(plat::FrameWnd* parent, const char* title, plat::DWORD style, plat::UINT controlId,
+                                 bool hidden);
     // The button list (none: empty); with copy the ids are copied. Builds the images.
     int SetPaneButtons(const unsigned* ids, unsigned count, bool copy);
     int BuildImages();

@@ -91,6 +91,9 @@ public:
     // The class library's MDI client (class "MDIClient") changed its active child or arranged
     // its children: a backend hosting them in a QMdiArea shows the change.
     virtual void mdiChanged(HWND client) {}
+    // What an MDI child's frame (title bar and border) adds to its client area, so that the
+    // client can arrange the frames themselves; nothing when the backend draws no frame.
+    virtual SIZE mdiFrameExtra(HWND child) { return SIZE{0, 0}; }
     // A standard control of the class library (Button, Edit, Static, ListBox, ComboBox)
     // changed its state (check, items, selection, limit): a backend showing it as a Qt widget
     // reads the state back through the control's own messages (BM_GETCHECK, LB_GETCOUNT, ...)

@@ -1,5 +1,7 @@
 #include "xdriver.h"
 
+#include "plat/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -389,6 +391,24 @@ bool Driver::click_hwnd(plat::HWND w, int button, int count) {
 bool Driver::click_dlg_item(plat::HWND dialog, int id, int button) {
     plat::HWND item = query<plat::HWND>([&] { return dialog ? plat::GetDlgItem(dialog, id) : plat::HWND{}; });
     return item && click_hwnd(item, button);
+}
+
+bool Driver::click_menu_item(plat::HWND owner, plat::HMENU menu, const std::string& text) {
+    int x = 0, y = 0;
+    const bool found = wait_ui([&] {
+        for (int i = 0; i < plat::GetMenuItemCount(menu); ++i) {
+            char label[128] = "";
+            plat::GetMenuString(menu, plat::UINT(i), label, sizeof label, plat::MF_BYPOSITION);
+            plat::RECT r{};
+            if (std::string(label).find(text) != 0 || !plat::GetMenuItemRect(owner, menu, plat::UINT(i), &r)) continue;
+            x = (r.left + r.right) / 2;
+            y = (r.top + r.bottom) / 2;
+            return true;
+        }
+        return false;
+    });
+    if (found) click(x, y);
+    return found;
 }
 
 void Driver::settle(int ms) {

@@ -94,6 +94,9 @@ public:
     // Clicks the centre of a window of the program (its screen rectangle asked on the UI thread).
     bool click_hwnd(plat::HWND w, int button = 1, int count = 1);
     bool click_dlg_item(plat::HWND dialog, int id, int button = 1);
+    // Clicks the item of a menu of the window (its bar, or a popup of it that is shown) whose
+    // text starts with `text`, once the item is on the screen; false when it never is.
+    bool click_menu_item(plat::HWND owner, plat::HMENU menu, const std::string& text);
     // Lets the server and the program settle (flushes, then sleeps).
     void settle(int ms = 100);
 

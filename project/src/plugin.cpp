@@ -3,6 +3,7 @@
 #include "panekit.h"
 #include "plat/export.h"
 #include "plat/plat.h"
+#include "prjdde.h"
 #include "prjtmpl.h"
 
 using namespace plat;
@@ -21,6 +22,7 @@ BRV_C_API DocTemplate* LinkProjectDll() {
     auto* t = new prj::CProjectTemplate;
     t->SetupTools();
     g_linked = t;
+    prj::ProjectDdeInit(prj::kProjectService);  // a failure leaves the project without the link
     return t;
 }
 
@@ -33,6 +35,7 @@ BRV_C_API int UnlinkProjectDll() {
     if (GetMainHwnd()) t->CloseAllDocuments(FALSE);
     UnloadToolGroup("Project", 1);
     delete t;
+    prj::ProjectDdeEnd();
     return 0;
 }
 

@@ -46,7 +46,7 @@ struct ProjectFileContents {
 // "[Search Paths]": SearchPath0 up to the first missing or empty key.
 std::vector<std::string> ReadSearchPaths(const std::string& projectFile);
 // False when a key could not be written (the others are written all the same).
-[[nodiscard]] bool WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths);
+bool WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths);
 // "PdfFiles": PdfFiles0 up to the first missing or empty key.
 std::vector<std::string> ReadPdfList(const std::string& projectFile);
 
@@ -55,14 +55,13 @@ struct ProjectKeys {
     std::string name, dateCreated, topLevel, location, relativePath;
     int simulator = 0;
 };
-[[nodiscard]] bool UpdateProjectKeys(const std::string& projectFile, const ProjectKeys& k,
-                                     const std::vector<std::string>& searchPaths, std::time_t now);
+bool UpdateProjectKeys(const std::string& projectFile, const ProjectKeys& k,
+                       const std::vector<std::string>& searchPaths, std::time_t now);
 
 // Single keys of a file, read and written through the profile functions.
 std::string ProjectKey(const std::string& projectFile, const char* section, const char* key,
                        size_t limit = kValueLimit);
-[[nodiscard]] bool WriteProjectKey(const std::string& projectFile, const char* section, const char* key,
-                                   const char* value);
+bool WriteProjectKey(const std::string& projectFile, const char* section, const char* key, const char* value);
 
 // The top-level schematic's folder relative to the project's location: the shared leading
 // folders dropped (case-blind), one "../" per folder left in the location, then the rest of

@@ -44,6 +44,15 @@ RECT ParentRect(HWND w) {
     return RECT{tl.x, tl.y, br.x, br.y};
 }
 
+// Places a frame so that its rectangle, measured as ParentRect measures it, is `want`: the
+// measure of a child frame may stand off its moved corner by the frame's own border.
+void PlaceAt(HWND w, const RECT& want) {
+    MoveWindow(w, want.left, want.top, want.width(), want.height(), TRUE);
+    const RECT got = ParentRect(w);
+    const int dx = got.left - want.left, dy = got.top - want.top;
+    if (dx || dy) MoveWindow(w, want.left - dx, want.top - dy, want.width(), want.height(), TRUE);
+}
+
 }  // namespace
 
 int CProjectDoc::WriteFallbackTree(const std::string&, std::string* treeFile, int markValid) {
@@ -262,8 +271,7 @@ void CProjectDoc::RestorePlacement(Document* document, const std::string& projec
     int show = editorShow;
     if (complete && p.showCmd == 0) show = 0;
     const bool visible = plat::IsWindowVisible(f->m_hWnd) != 0;
-    if (complete && !IsZoomed(f->m_hWnd))
-        MoveWindow(f->m_hWnd, p.normal.left, p.normal.top, p.normal.width(), p.normal.height(), TRUE);
+    if (complete && !IsZoomed(f->m_hWnd)) PlaceAt(f->m_hWnd, p.normal);
     if (m_busy) return;
     if (!found) {
         BringWindowToTop(f->m_hWnd);

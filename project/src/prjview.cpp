@@ -403,7 +403,9 @@ BOOL CProjectView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
         if (result) *result = 1;
         return TRUE;
     }
-    if (hdr && hdr->hwndFrom == m_hWnd) return TreeView::OnNotify(wp, lp, result);
+    // The tree's own notifications have negative codes; a record may name this window as its
+    // sender (the DDE link's relays do).
+    if (hdr && hdr->hwndFrom == m_hWnd && hdr->code < 0) return TreeView::OnNotify(wp, lp, result);
     auto* n = reinterpret_cast<PluginNotify*>(lp);
     if (!n || !GetDocument() || !Accepts(n->sender, n->code)) return TreeView::OnNotify(wp, lp, result);
     Trace("Enter", n);

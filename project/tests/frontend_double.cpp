@@ -1,6 +1,7 @@
-// A stand-in of the system simulator's front end for the project manager's tests: it serves
-// ".sph" documents that hold their file's text, reloads it on the front end's reload command
-// (25621) and tells the test what it holds through two exports.
+// A stand-in of a simulator's front end for the project manager's tests: it serves netlist
+// documents (".sph", or ".ckt" when built for the circuit simulator) that hold their file's
+// text, reloads it on the front end's reload command (25621) and tells the test what it holds
+// through two exports.
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -50,7 +51,11 @@ class NetlistTemplate : public MultiDocTemplate {
 public:
     NetlistTemplate()
         : MultiDocTemplate(30100, DocumentOf<NetlistDoc>(), FrameOf<MDIChildWnd>(), ViewOf<NetlistView>()) {
+#ifdef CIRCUIT_NETLISTS
+        m_strDocStrings = "Pellucane\nCircuit\nCircuit\nCircuit (*.ckt)\n.ckt\nCircuit\nCircuit\n";
+#else
         m_strDocStrings = "Marrowel\nSystemNetlist\nSystem Netlist\nSystem Netlist (*.sph)\n.sph\nNetlist\nNetlist\n";
+#endif
     }
 };
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "jqeng/jqeng.h"
 #include "plat/app.h"
 #include "plat/module.h"
 #include "plat/paths.h"
@@ -27,6 +28,25 @@ inline const char* const kNetlistEntry =
     "Marrowel,SystemNetlist,System Netlist,System Netlist Files (*.sph),.sph,Brevinor.SystemNetlist,Brevinor System "
     "Netlist,TestFrontEnd.DLL,,EOP";
 
+// The engine's parse of a system netlist: no error and no message.
+inline std::vector<std::string>& EngineMessages() {
+    static std::vector<std::string> m;
+    return m;
+}
+inline int CollectEngineMessages(SysMessageList* list) {
+    for (int i = 0; i < list->count; ++i) EngineMessages().emplace_back(list->entries[i]->text);
+    return 0;
+}
+inline void ExpectEngineReads(const std::string& text, const std::string& path) {
+    ASSERT_EQ(SysInitializeEngine(plat::PathDirectory(path).c_str(), CollectEngineMessages), 1);
+    ASSERT_EQ(fm_open(path.c_str()), 0);
+    EngineMessages().clear();
+    EXPECT_EQ(SysParsing(text.c_str(), path.c_str(), CollectEngineMessages), 0) << text;
+    for (const std::string& m : EngineMessages()) ADD_FAILURE() << m;
+    fm_close();
+    SysCloseEngine();
+}
+
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -40,7 +60,10 @@ protected:
         ShellWithEditor::SetUp();
         for (const char* m : {"Project", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"})
             fs::create_symlink(std::string(BRV_LIB_DIR) + "/" + m + ".so", env.path(std::string("lib/") + m + ".so"));
-        fs::create_symlink(std::string(BRV_TEST_LIB_DIR) + "/TestFrontEnd.so", env.path("lib/TestFrontEnd.so"));
+        for (const char* m : {"TestFrontEnd", "TestCircuitFrontEnd"})
+            fs::create_symlink(std::string(BRV_TEST_LIB_DIR) + "/" + m + ".so",
+                               env.path(std::string("lib/") + m + ".so"));
+        fs::create_symlink(std::string(BRV_SHELL_TEST_LIB_DIR) + "/TestPlug.so", env.path("lib/TestPlug.so"));
         Set("Template List", "Template1", kProjectEntry);
         Set("Template List", "Template3", kNetlistEntry);
         Set("Template List", "Simulator", "Marrowel");
@@ -87,8 +110,8 @@ protected:
         return out;
     }
     // The text of the front end's netlist document.
-    std::string NetlistText() const {
-        plat::HMODULE fe = plat::LoadLibrary("TestFrontEnd");
+    std::string NetlistText(const char* frontEnd = "TestFrontEnd") const {
+        plat::HMODULE fe = plat::LoadLibrary(frontEnd);
         if (!fe) return {};
         auto text = reinterpret_cast<int (*)(char*, int)>(plat::GetProcAddress(fe, "TestNetlistText"));
         std::string out;
@@ -113,6 +136,58 @@ protected:
             },
             plat::LPARAM(&found));
         return found;
+    }
+};
+
+// The shell with a project open through the document manager, and the records, boxes and
+// messages a test looks at.
+class Project : public ShellWithProject {
+protected:
+    plat::Document* Open(const std::string& path) {
+        plat::Document* d = app->OpenDocumentFile(path.c_str());
+        plat::PumpMessages();
+        return d;
+    }
+    void Command(plat::UINT id) {
+        plat::SendMessage(Main(), plat::WM_COMMAND, id, 0);
+        plat::PumpMessages();
+    }
+    // A record to the project window, as an editor or front end sends it; its result word.
+    std::intptr_t Notify(std::intptr_t sender, std::intptr_t code, const char* text = nullptr, void* doc = nullptr,
+                         std::intptr_t argument = 0) {
+        PluginNotify n{Main(), sender, code, doc, argument, text, 0, 0};
+        plat::SendMessage(ProjectWindow(), plat::WM_NOTIFY, 0, plat::LPARAM(&n));
+        return n.result;
+    }
+    plat::Document* DocumentOf(plat::HWND view) const {
+        auto* v = dynamic_cast<plat::View*>(plat::Wnd::FromHandle(view));
+        return v ? v->GetDocument() : nullptr;
+    }
+    plat::HWND TopLevelView() const {
+        for (plat::HWND v : EditorViews())
+            if (plat::Document* d = DocumentOf(v); d && d->GetPathName().find("sys_top") != std::string::npos) return v;
+        return nullptr;
+    }
+    std::vector<std::string> Messages() const { return Frame()->OutputPane()->Lines(); }
+    bool SaidSomething(const std::string& part) const {
+        for (const std::string& l : Messages())
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // The boxes shown so far that said `part`.
+    int Boxes(const std::string& part) const {
+        int n = 0;
+        for (const plat::ModalRequest& r : boxes->requests) n += r.text.find(part) != std::string::npos;
+        return n;
+    }
+    // A machine part of the registry with the whole Template List (simulator 0 needs it there).
+    void InstallBothSimulators() {
+        const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Tolvex\\Brevinor\\8.5\\brevinor\\Template List]\n";
+        env.writeFile("machine.reg",
+                      key + "\"Template1\"=\"" + kProjectEntry + "\"\n\"Template2\"=\"" + schtest::kSchematicEntry +
+                          "\"\n\"Template3\"=\"Pellucane,Circuit,Circuit,Circuit Files (*.ckt),.ckt,Brevinor.Circuit,"
+                          "Brevinor Circuit,TestCircuitFrontEnd.DLL,,EOP\"\n\"Template4\"=\"" +
+                          kNetlistEntry + "\"\n\"Simulator\"=\"Pellucane,Marrowel\"\n");
     }
 };
 

@@ -1,55 +1,329 @@
 // The project manager bound by the shell under the offscreen platform: a project opens around
-// a schematic hierarchy with its tree in the pane, its schematics open from the tree, it is
-// netlisted into the simulator's netlist document, and it closes and opens again.
-#include "jqeng/jqeng.h"
+// a schematic hierarchy with its tree in the pane, it is netlisted in-process by either
+// netlister into the simulator's netlist document, its tool logs reach the Error Log, the
+// editors and the project exchange their records, and the faults of the project's files,
+// tool libraries, work copies, search paths and recovery stay mended.
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include "linkmsg.h"
+#include "plat/dde.h"
+#include "prjfile.h"
 #include "project_fixture.h"
 
 using namespace plat;
 using namespace prjtest;
+using prj::ProjectKey;
+using prj::ReadSearchPaths;
 
 namespace {
 
-std::vector<std::string> g_messages;
-int Collect(SysMessageList* list) {
-    for (int i = 0; i < list->count; ++i) g_messages.emplace_back(list->entries[i]->text);
-    return 0;
-}
+constexpr UINT kUpdateProject = 26456, kCloseProject = 26450, kModifyProject = 26452;
 
-class Project : public ShellWithProject {
-protected:
-    Document* Open(const std::string& path) {
-        Document* d = app->OpenDocumentFile(path.c_str());
-        PumpMessages();
-        return d;
-    }
-    LRESULT Command(UINT id) {
-        const LRESULT r = SendMessage(Main(), WM_COMMAND, id, 0);
-        PumpMessages();
-        return r;
-    }
-};
+// The command texts the project sends an editor view (code 310), as the view receives them.
+std::vector<std::string> g_sent;
+WNDPROC g_viewProc = nullptr;
+LRESULT RecordingViewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NOTIFY)
+        if (auto* n = reinterpret_cast<PluginNotify*>(lp);
+            n && n->sender == SENDER_PROJECT && n->code == 310 && n->text)
+            g_sent.emplace_back(n->text);
+    return CallWindowProc(g_viewProc, w, msg, wp, lp);
+}
 
 TEST_F(Project, OpensAroundTheHierarchyAndNetlists) {
     ASSERT_TRUE(Start());
     ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
     ASSERT_NE(ProjectWindow("ProjectCmdUI"), nullptr);
     EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"sys - [Marrowel]", "  rfchain  [X1]"}));
-    // The top-level schematic opened in the editor; the project was netlisted as it opened.
-    EXPECT_EQ(EditorViews().size(), 1u);
+    // The top-level schematic opened in the editor under the project's name; the project was
+    // netlisted as it opened.
+    ASSERT_EQ(EditorViews().size(), 1u);
+    EXPECT_EQ(DocumentOf(TopLevelView())->GetTitle().find("sys - "), 0u);
     EXPECT_EQ(NetlistText(), ReadAll(Work("sys.sph")));
     // Update Project netlists again into the document, which reloads what the netlister wrote.
-    std::filesystem::remove(Work("sys.sph"));
-    Command(26456);
+    fs::remove(Work("sys.sph"));
+    Command(kUpdateProject);
     const std::string netlist = NetlistText();
     EXPECT_EQ(netlist, ReadAll(Work("sys.sph")));
     ASSERT_NE(netlist.find("*Circuit file: "), std::string::npos) << netlist;
-    ASSERT_EQ(SysInitializeEngine(env.path("work").c_str(), Collect), 1);
-    ASSERT_EQ(fm_open(Work("sys.sph").c_str()), 0);
-    g_messages.clear();
-    EXPECT_EQ(SysParsing(netlist.c_str(), Work("sys.sph").c_str(), Collect), 0) << netlist;
-    for (const std::string& m : g_messages) ADD_FAILURE() << m;
-    fm_close();
-    SysCloseEngine();
+    ExpectEngineReads(netlist, Work("sys.sph"));
+    // The work copies go with the project.
+    EXPECT_TRUE(fs::exists(Work("sys.~PT/sys_top.sch")));
+    Command(kCloseProject);
+    EXPECT_EQ(ProjectWindow("ProjectCmdUI"), nullptr);
+    EXPECT_FALSE(fs::exists(Work("sys.~PT")));
+    EXPECT_FALSE(fs::exists(Work("~%sys.ssp")));
+}
+
+TEST_F(Project, BothNetlistersRunTwiceInOneProcess) {
+    InstallBothSimulators();
+    ASSERT_TRUE(Start());
+    for (const auto& [sim, top, ext, frontEnd] : std::vector<std::tuple<int, const char*, const char*, const char*>>{
+             {1, "sys_top.sch", ".sph", "TestFrontEnd"},
+             {0, "amp.sch", ".ckt", "TestCircuitFrontEnd"},
+             {1, "sys_top.sch", ".sph", "TestFrontEnd"}}) {
+        SCOPED_TRACE(top);
+        const std::string name = std::string("p") + std::to_string(sim);
+        ASSERT_NE(Open(WriteProject(name, top, sim)), nullptr)
+            << (boxes->requests.empty() ? "" : boxes->requests.back().text);
+        const std::string first = ReadAll(Work(name + ext));
+        ASSERT_FALSE(first.empty());
+        fs::remove(Work(name + ext));
+        Command(kUpdateProject);
+        EXPECT_EQ(ReadAll(Work(name + ext)), first);
+        EXPECT_EQ(NetlistText(frontEnd), first);
+    }
+    // Nothing failed, so no log reached the Error Log.
+    EXPECT_TRUE(Frame()->ErrorLog()->Lines().empty());
+}
+
+TEST_F(Project, AToolLogReachesTheErrorLog) {
+    ASSERT_TRUE(Start());
+    // The netlister warns about a port of this hierarchy: its log goes to the Error Log.
+    ASSERT_NE(Open(WriteProject("top", "top.sch")), nullptr);
+    bool logged = false;
+    for (const std::string& l : Frame()->ErrorLog()->Lines())
+        logged = logged || l.find("connection error") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(fs::exists(Work("top.~PT/top.log")));
+}
+
+TEST_F(Project, WithToolsSwitchedOffAProjectStillOpens) {
+    Set("Project", "SkipNetlist", "1");
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    // No tree tool runs: the tree is the top level alone, and no netlist is made.
+    EXPECT_NE(ProjectWindow("ProjectCmdUI"), nullptr);
+    EXPECT_EQ(TreeTexts(), std::vector<std::string>{"sys - [Marrowel]"});
+    EXPECT_EQ(Boxes("Unable to build project tree"), 0);
+    EXPECT_EQ(EditorViews().size(), 1u);
+    Command(kUpdateProject);
+    EXPECT_EQ(ReadAll(Work("sys.sph")).find("*Circuit file: "), std::string::npos);
+}
+
+TEST_F(Project, ToolLibrariesComeFromTheSuitesFolderOnly) {
+    // A file named like the netlister where the project lies is never loaded.
+    std::ofstream(Work("Sch2Wz.so")) << "not a library";
+    std::ofstream(Work("Arbolyn.so")) << "not a library";
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    EXPECT_EQ(TreeTexts().size(), 2u);
+    EXPECT_NE(ReadAll(Work("sys.sph")).find("*Circuit file: "), std::string::npos);
+    // Without the library in the suite's folder the run says so and nothing is made.
+    fs::remove(env.path("lib/Sch2Wz.so"));
+    fs::remove(Work("sys.sph"));
+    Command(kUpdateProject);
+    EXPECT_EQ(Boxes("Unable to load DLL: 'sch2wz'"), 1);
+    EXPECT_EQ(ReadAll(Work("sys.sph")).find("*Circuit file: "), std::string::npos);
+}
+
+TEST_F(Project, AWorkCopyLeavesTheDocumentItsOwnFile) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    HWND view = TopLevelView();
+    ASSERT_TRUE(view);
+    Document* doc = DocumentOf(view);
+    doc->SetModifiedFlag(TRUE);
+    Command(kUpdateProject);  // the changed schematic is saved to its work copy for the tools
+    EXPECT_TRUE(fs::exists(Work("sys.~PT/sys_top.sch")));
+    EXPECT_EQ(doc->GetPathName(), Work("sys_top.sch"));
+    EXPECT_TRUE(doc->IsModified());  // still changed for the user
+    // The editor's own save goes to the user's file, not to the copy the project deletes.
+    fs::remove(Work("sys_top.sch"));
+    SendMessage(view, 0x6870, 0, LPARAM(":write $fullname"));
+    PumpMessages();
+    EXPECT_TRUE(fs::exists(Work("sys_top.sch")));
+}
+
+TEST_F(Project, ClosingAsksForChangedDocumentsOutsideTheProject) {
+    Set("Template List", "Template4", "Test,Test,Test,Test Files (*.tst),.tst,Test.Doc,Test Doc,TestPlug.DLL,,EOP");
+    std::ofstream(Work("notes.tst")) << "x";
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    Document* notes = nullptr;
+    for (DocTemplate* t : app->m_pDocManager->GetTemplates())
+        if (t->GetDocString(DocTemplate::filterExt) == ".tst")
+            notes = t->OpenDocumentFile(Work("notes.tst").c_str(), TRUE);
+    PumpMessages();
+    ASSERT_NE(notes, nullptr);
+    notes->SetModifiedFlag(TRUE);
+    boxes->answers = {IDCANCEL};
+    Command(kCloseProject);
+    EXPECT_EQ(Boxes("notes"), 1);
+    EXPECT_NE(ProjectWindow("ProjectCmdUI"), nullptr);  // cancelled: the project stays open
+    boxes->answers = {IDNO};
+    Command(kCloseProject);
+    EXPECT_EQ(ProjectWindow("ProjectCmdUI"), nullptr);
+}
+
+TEST_F(Project, SearchPathsThatCarryCommandsAreNotSent) {
+    ASSERT_TRUE(Start());
+    const std::string ssp = WriteProject("sys", "sys_top.sch");
+    ASSERT_TRUE(fs::create_directories(Work("lib two")));
+    WritePrivateProfileString("Search Paths", "SearchPath1", (Work("x") + ";:exec rm -rf ~").c_str(), ssp.c_str());
+    WritePrivateProfileString("Search Paths", "SearchPath2", Work("lib two").c_str(), ssp.c_str());
+    ASSERT_NE(Open(ssp), nullptr);
+    // Modify Project hands the list to the editor: the one with a command separator is skipped.
+    boxes->answers = {26820};  // the dialog's "&Update"
+    Command(kModifyProject);
+    EXPECT_TRUE(SaidSomething("Search path skipped"));
+    EXPECT_TRUE(SaidSomething(":exec rm -rf ~"));
+    // The editor got the others, quoted as its command words want them.
+    EXPECT_NE(ProjectWindow("ProjectCmdUI"), nullptr);
+}
+
+TEST_F(Project, RecoveryTakesOnlyTheProjectsOwnWorkFolder) {
+    ASSERT_TRUE(Start());
+    const std::string ssp = WriteProject("sys", "sys_top.sch");
+    fs::create_directories(Work("elsewhere"));
+    std::ofstream(Work("elsewhere/stray.sch")) << "x";
+    WritePrivateProfileString("Project", "FatalPath", Work("elsewhere").c_str(), ssp.c_str());
+    ASSERT_NE(Open(ssp), nullptr);
+    EXPECT_EQ(Boxes("Do you wish to recover"), 0);
+    EXPECT_FALSE(fs::exists(Work("stray.sch")));
+    EXPECT_EQ(ProjectKey(ssp, "Project", "FatalPath"), "");
+    Command(kCloseProject);
+    // The project's own work folder is offered, and its files come back beside the project.
+    fs::create_directories(Work("sys.~PT"));
+    std::ofstream(Work("sys.~PT/saved.sch")) << "kept";
+    WritePrivateProfileString("Project", "FatalPath", Work("sys.~PT").c_str(), ssp.c_str());
+    boxes->answers = {IDYES};
+    ASSERT_NE(Open(ssp), nullptr);
+    EXPECT_EQ(Boxes("Do you wish to recover"), 1);
+    EXPECT_EQ(ReadAll(Work("saved.sch")), "kept");
+}
+
+TEST_F(Project, ASecondHolderOfTheLockIsRefused) {
+    ASSERT_TRUE(Start());
+    const std::string ssp = WriteProject("sys", "sys_top.sch");
+    const int fd = ::open(Work("~%sys.ssp").c_str(), O_CREAT | O_RDWR, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(Open(ssp), nullptr);
+    EXPECT_EQ(Boxes("This file is already in use or can't be shared."), 1);
+    ::close(fd);
+    EXPECT_NE(Open(ssp), nullptr);
+}
+
+TEST_F(Project, TheEditorsAndTheProjectExchangeRecords) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    HWND view = TopLevelView();
+    ASSERT_TRUE(view);
+    // The schematic editor asks for its tool prefix; the front end for a property update.
+    const auto prefix = reinterpret_cast<const char*>(Notify(SENDER_SCHEMATIC, 247));
+    ASSERT_TRUE(prefix);
+    EXPECT_STREQ(prefix, "fwk");
+    // An element's property from the front end becomes the editor's commands; the first "=" of
+    // the property turns into ":" (a harmonic-balance source keeps only the value, as Amp).
+    g_sent.clear();
+    g_viewProc = SetWindowProc(view, RecordingViewProc);
+    EXPECT_EQ(Notify(SENDER_FRONT_END, 310, "\\\\sys_top\\V1|GAIN=5=x"), 1);
+    EXPECT_EQ(Notify(SENDER_FRONT_END, 310, "\\\\sys_top\\YQSOUN3_1|P=2DBM"), 1);
+    EXPECT_EQ(Notify(SENDER_FRONT_END, 310, "sys_top\\V1|GAIN=5"), 0);  // without the two backslashes
+    EXPECT_EQ(Notify(SENDER_FRONT_END, 310, "\\\\nowhere\\V1|GAIN=5"), 0);
+    EXPECT_EQ(Notify(SENDER_SHELL_PANES, 313, "\\\\sys_top\\V1"), 1);
+    SetWindowProc(view, g_viewProc);
+    EXPECT_EQ(g_sent, (std::vector<std::string>{":unselect", ":findsymbol V1", ":property T GAIN:5=x", ":unselect",
+                                                ":findsymbol YQSOUN3_1", ":property T Amp :2DBM", ":unselect",
+                                                ":unselect", ":findsymbol V1"}));
+    // While the project window exists the netlist document stays open.
+    EXPECT_EQ(Notify(SENDER_FRONT_END, 248), 3);
+    // A sender the project does not know is left to the default handling.
+    EXPECT_EQ(Notify(999, 247), 0);
+    // The counters and flags the editors ask for.
+    HWND cmd = ProjectWindow("ProjectCmdUI");
+    const LRESULT next = SendMessage(cmd, 332, 0, 0);
+    EXPECT_EQ(SendMessage(cmd, 332, 0, 0), next + 1);
+    EXPECT_EQ(SendMessage(cmd, 251, 0, 0), 0);  // the editor took the first question as it opened
+    char ext[16] = "";
+    EXPECT_EQ(SendMessage(cmd, 26488, 0, LPARAM(ext)), 1);
+    EXPECT_STREQ(ext, ".sph");
+    // A schematic opened from the tree joins the project; closed, it leaves it.
+    const size_t before = EditorViews().size();
+    EXPECT_EQ(Notify(SENDER_SHELL_PANES, 200, "rfchain  [X1]"), 0);  // a selection from the Error Log's line
+    EXPECT_EQ(EditorViews().size(), before + 1);
+    for (HWND v : EditorViews())
+        if (v != view) SendMessage(GetParent(v), WM_CLOSE, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(EditorViews().size(), before);
+    Command(kUpdateProject);
+    EXPECT_NE(ReadAll(Work("sys.sph")).find("*Circuit file: "), std::string::npos);
+}
+
+TEST_F(Project, ThePartnersOfTheLinkPokeTheProject) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    DWORD inst = 0;
+    ASSERT_EQ(
+        DdeInitialize(
+            &inst, [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA { return nullptr; },
+            APPCLASS_STANDARD, 0),
+        DMLERR_NO_ERROR);
+    HSZ service = DdeCreateStringHandle(inst, "Brevinor.Project.40", CP_WINANSI);
+    HSZ topic = DdeCreateStringHandle(inst, "GRAVLIN_LINK", CP_WINANSI);
+    HSZ system = DdeCreateStringHandle(inst, "system", CP_WINANSI);
+    EXPECT_EQ(DdeConnect(inst, service, system, nullptr), nullptr);  // only the common topic is served
+    HCONV conv = DdeConnect(inst, service, topic, nullptr);
+    ASSERT_NE(conv, nullptr);
+    auto poke = [&](const prj::LinkMessage& m, UINT format, size_t size) {
+        std::vector<unsigned char> bytes = prj::WriteLinkMessage(m);
+        bytes.resize(size, 'z');  // what a careless partner sends past the record
+        DWORD result = 0;
+        (void)DdeClientTransaction(bytes.data(), DWORD(bytes.size()), conv, topic, format, XTYP_POKE, 60000, &result);
+        return result;
+    };
+    EXPECT_EQ(poke({"partner", "APPLICATION_BUSY", ""}, prj::kLinkFormat, prj::kLinkSize), DWORD(DDE_FACK_BIT));
+    EXPECT_EQ(poke({"partner", "APPLICATION_BUSY", ""}, 1, prj::kLinkSize), 0u);  // another format
+    EXPECT_EQ(poke({"partner", "NO_SUCH_ITEM", ""}, prj::kLinkFormat, prj::kLinkSize), 0u);
+    // A property update becomes the front end's record to the project window.
+    g_sent.clear();
+    HWND view = TopLevelView();
+    g_viewProc = SetWindowProc(view, RecordingViewProc);
+    EXPECT_EQ(poke({"partner", "PROPERTY_UPDATE", "\\\\sys_top\\V1|GAIN=7"}, prj::kLinkFormat, prj::kLinkSize + 500),
+              DWORD(DDE_FACK_BIT));
+    SetWindowProc(view, g_viewProc);
+    EXPECT_EQ(g_sent.back(), ":property T GAIN:7");
+    DdeDisconnect(conv);
+    DdeUninitialize(inst);
+}
+
+TEST_F(Project, NewProjectThroughTheDialog) {
+    ASSERT_TRUE(Start());
+    // The dialog's fields as the user types them: the name fills the other two.
+    boxes->answers = {26820};
+    std::string seenTop, seenLocation;
+    plat::ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+        if (r.kind != ModalRequest::Dialog || r.templateName != "26368") return previous(r);
+        HWND dlg = CurrentModalDialog();
+        SetDlgItemText(dlg, 456, "lpf");
+        seenTop = GetDlgItemTextString(dlg, 457);
+        seenLocation = GetDlgItemTextString(dlg, 459);
+        SetDlgItemText(dlg, 457, Work("amp.sch").c_str());
+        return 26820;
+    });
+    Document* doc = nullptr;
+    for (DocTemplate* t : app->m_pDocManager->GetTemplates())
+        if (t->GetDocString(DocTemplate::filterExt) == ".ssp") doc = t->OpenDocumentFile(nullptr, TRUE);
+    PumpMessages();
+    SetModalHook(previous);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(seenTop, "lpf");
+    EXPECT_EQ(seenLocation, home + "/lpf");
+    const std::string ssp = home + "/lpf/lpf.ssp";
+    ASSERT_TRUE(fs::exists(ssp));
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, std::string>>{{"ProjectID", "lpf"},
+                                                          {"ProjectVersion", "40"},
+                                                          {"TopLevelSchematic", Work("amp.sch")},
+                                                          {"Simulator", "1"},
+                                                          {"Location", home + "/lpf/"}}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(ProjectKey(ssp, "Project", key), value);
+    }
+    EXPECT_EQ(ReadSearchPaths(ssp), (std::vector<std::string>{home + "/lpf", env.path("work")}));
+    EXPECT_NE(ProjectWindow("ProjectCmdUI"), nullptr);
 }
 
 }  // namespace

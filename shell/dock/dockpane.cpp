@@ -286,6 +286,19 @@ void CDockPane::Dock(FrameWnd* frame, CDockFrame* target, const RECT* rect, bool
     }
     if (target) {
         if (IsFloating() || m_dockId != UINT(target->GetDlgCtrlID())) ShowPane(false, true, false);
+        // The pane fills its side from the side's start: where along the side it was let go
+        // chooses only the side, never an offset that would leave a gap and push it past the end.
+        RECT at{};
+        if (rect) {
+            at = *rect;
+            RECT side{};
+            ::plat::GetWindowRect(target->m_hWnd, &side);
+            if (target->m_dwStyle & CBRS_ORIENT_HORZ)
+                at = RECT{side.left, at.top, side.left + at.width(), at.bottom};
+            else
+                at = RECT{at.left, side.top, at.right, side.top + at.height()};
+            rect = &at;
+        }
         frame->DockControlBar(this, target, rect);
     } else {
         // Back to its last side; the first time, to the side its style names.

@@ -156,7 +156,8 @@ void CBrevinor::ClearInstanceMarker() {
 
 BOOL CBrevinor::InitInstance() {
     WaitCursor wait(this);
-    m_pszHelpFilePath = PathJoin(ProgramFolder(), "brevinor.hlp");
+    // No viewer reads Windows help here: the help is a PDF document beside the program.
+    m_pszHelpFilePath = PathJoin(ProgramFolder(), "brevinor.pdf");
     if (!HasHomeDirAsker()) SetHomeDirAsker(RunHomeDirectoryDialog);
     if (!SetupHomeDirectory(m_pszExeName, &m_pszProfileName)) return FALSE;
     if (!LoadTemplateList()) return FALSE;
@@ -174,7 +175,8 @@ BOOL CBrevinor::InitInstance() {
     SetStatusSink([](const std::string& text) {
         if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SETMESSAGESTRING, 0, LPARAM(text.c_str()));
     });
-    StartInstanceServer([] {
+    // Without the server a second start runs beside this one instead of raising it.
+    (void)StartInstanceServer([] {
         HWND main = GetMainHwnd();
         if (!main) return;
         if (IsIconic(main)) plat::ShowWindow(main, SW_RESTORE);
@@ -591,7 +593,7 @@ BOOL CBrevinor::ShellPromptFileName(std::string& fileName, UINT titleId, DWORD f
     const std::intptr_t r = dlg.DoModal();
     fileName = dlg.GetPathName();
     const int offset = dlg.GetFileOffset();
-    if (r == IDOK && offset >= 1 && offset <= 259) {
+    if (r == IDOK && offset >= 1) {
         m_strFileOpenPath = fileName.substr(0, size_t(offset));
         if (!tmpl) m_nFilterIndex = dlg.m_filterIndex;
         WriteProfileString("Brevinor", "FileOpenPath", m_strFileOpenPath.c_str());

@@ -1,5 +1,7 @@
 #include "docmgr.h"
 
+#include <climits>
+
 #include "brevinor.h"
 #include "plat/plat.h"
 #include "shellids.h"
@@ -53,7 +55,7 @@ Document* CShellDocManager::OpenDocumentFile(const char* given) {
     if (!given) return nullptr;
     std::string path = given;
     if (!path.empty() && path.front() == '"') path.erase(0, 1);
-    if (path.size() > 260) path.resize(260);
+    if (path.size() > PATH_MAX) path.resize(PATH_MAX);  // the longest path this system has
     if (size_t q = path.rfind('"'); q != std::string::npos) path.resize(q);
     if (!PathIsAbsolute(NormalizePath(path))) {
         char cwd[4096] = {0};
@@ -122,7 +124,7 @@ BOOL CShellDocManager::DoPromptFileName(std::string& fileName, UINT titleId, DWO
     fileName = dlg.GetPathName();
     const int offset = dlg.GetFileOffset();
     // The chosen folder belongs to the application's profile, not to the user's win.ini.
-    if (open && offset >= 1 && offset <= 259)
+    if (open && offset >= 1)
         if (WinApp* app = GetApp())
             app->WriteProfileString("BREVINOR", "FileOpenPath", fileName.substr(0, size_t(offset)).c_str());
     return TRUE;

@@ -17,7 +17,7 @@ std::string FindPdfReaderCommand(const char* extension);
 // An executable of that name on PATH, or empty.
 std::string FindOnPath(const std::string& name);
 // Starts a program from its argument vector, without a shell; 1 when it started.
-int RunProgram(const std::vector<std::string>& argv, int showCmd);
+[[nodiscard]] int RunProgram(const std::vector<std::string>& argv, int showCmd);
 // The "Select Search Path" dialog; true with the chosen folder.
 bool ChooseFolder(const char* title, std::string& folder);
 // The same dialog for the Home Directory Setup's "Browse": starts in `dir`, true with the

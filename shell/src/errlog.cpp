@@ -153,8 +153,9 @@ LRESULT CErrorLogFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     m_bVisible = false;
     if (!m_ctx || !m_ctx->newView) return -1;
     plat::View* view = m_ctx->newView();
-    if (!view || !view->CreateEx(0, kViewClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL, RECT{},
-                                 m_hWnd, IDW_PANE_FIRST, m_ctx))
+    // The view makes its own scroll bars: the window's would be a second pair.
+    if (!view ||
+        !view->CreateEx(0, kViewClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{}, m_hWnd, IDW_PANE_FIRST, m_ctx))
         return -1;
     m_hChild = view->m_hWnd;
     if (auto* v = dynamic_cast<CErrorLogView*>(view)) v->EraseAll();

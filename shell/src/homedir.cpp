@@ -49,21 +49,30 @@ bool Exists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
-void WriteInstallKeys(const std::string& profile, const InstallPaths& ip, bool repair) {
+// False when a key could not be written (the others are written all the same).
+[[nodiscard]] bool WriteInstallKeys(const std::string& profile, const InstallPaths& ip, bool repair) {
     const std::string& r = ip.root;
     const char* sec = repair ? "BREVINOR" : "Brevinor";
-    WriteProfileText(profile, sec, "~p3", r + "support");
-    WriteProfileText(profile, sec, "ElementDocumentationPath", r + "help/element");
-    if (IsDirectory(r + "help/manuals")) WriteProfileText(profile, sec, "OnlineDocumentationPath", r + "help/manuals");
-    if (IsDirectory(r + "examples")) WriteProfileText(profile, sec, "LastOpen", r + "examples");
-    WriteProfileText(profile, "YQENV", "KTDIR", r + "support");
-    WriteProfileText(profile, "YQENV", "KTENV", r + "support");
-    WriteProfileText(profile, "YQENV", "KTERRMSGDIR", r + "support/messages");
+    bool ok = true;
+    auto put = [&](const char* section, const char* key, const std::string& value) {
+        ok = WriteProfileText(profile, section, key, value) && ok;
+    };
+    put(sec, "~p3", r + "support");
+    put(sec, "ElementDocumentationPath", r + "help/element");
+    if (IsDirectory(r + "help/manuals")) put(sec, "OnlineDocumentationPath", r + "help/manuals");
+    if (IsDirectory(r + "examples")) put(sec, "LastOpen", r + "examples");
+    put("YQENV", "KTDIR", r + "support");
+    put("YQENV", "KTENV", r + "support");
+    put("YQENV", "KTERRMSGDIR", r + "support/messages");
     if (IsDirectory(r + "partbank")) {
-        WriteProfileText(profile, "YQENV", "KTPARTBANK", r + "partbank");
-        WriteProfileText(profile, "DeviceLibrary", "Path", r + "partbank");
+        put("YQENV", "KTPARTBANK", r + "partbank");
+        put("DeviceLibrary", "Path", r + "partbank");
     }
+    return ok;
 }
+
+// Start-up goes on without the keys that could not be written; the user is told which file.
+void WarnUnwritten(const std::string& file) { ShellBox("WARNING: Failed to write the setup file\n" + file, 0); }
 
 }  // namespace
 
@@ -137,8 +146,9 @@ int SetupHomeDirectory(const std::string& programBase, std::string* profileOut) 
     const std::string profile = plat::PathJoin(home, profileName);
     const InstallPaths ip = GetInstallPaths();
 
+    // These copies are a convenience: one that fails is ignored.
     for (const char* f : {"cad.rc", "durodid.rc", "durodid.col", "zozuv.rc", "zozuv.col"})
-        CopyFileTo(ip.homeset + f, plat::PathJoin(home, f), true);
+        (void)CopyFileTo(ip.homeset + f, plat::PathJoin(home, f), true);
 
     if (IsDirectory(profile)) {
         ShellBox(profile + " is a directory name.\nInitialization failed.", 0);
@@ -151,24 +161,25 @@ int SetupHomeDirectory(const std::string& programBase, std::string* profileOut) 
             ForgetHomeDir();
             return 0;
         }
+        bool written = true;
         for (const char* k : {"~", "WorkPath", "HomePath", "SCHWORKDIR"})
-            WriteProfileText(profile, "Brevinor", k, home);
-        WriteInstallKeys(profile, ip, false);
+            written = WriteProfileText(profile, "Brevinor", k, home) && written;
+        if (!WriteInstallKeys(profile, ip, false) || !written) WarnUnwritten(profile);
     }
 
     const std::string tools = plat::PathJoin(home, "brvt85.ini");
     if (!Exists(tools)) {
-        if (CopyFileTo(ip.homeset + "brvt85.ini", tools, true))
-            WriteProfileText(tools, "VNASettings", "DataFile", ip.root + "support/kvd/text");
-        else
+        if (CopyFileTo(ip.homeset + "brvt85.ini", tools, true)) {
+            if (!WriteProfileText(tools, "VNASettings", "DataFile", ip.root + "support/kvd/text")) WarnUnwritten(tools);
+        } else
             ShellBox("WARNING: Failed to copy setup file to\n" + tools, 0);
     }
 
     // An installation that moved leaves paths that point nowhere: write them again.
     const std::string err = ProfileText(profile, "YQENV", "KTERRMSGDIR", "") + "/erparser.err";
     if (!plat::FileExists(err)) {
-        WriteInstallKeys(profile, ip, true);
-        WriteProfileText(tools, "VNASettings", "DataFile", ip.root + "support/kvd/text");
+        if (!WriteInstallKeys(profile, ip, true)) WarnUnwritten(profile);
+        if (!WriteProfileText(tools, "VNASettings", "DataFile", ip.root + "support/kvd/text")) WarnUnwritten(tools);
     }
     if (profileOut) *profileOut = profile;
     return 1;
@@ -180,7 +191,7 @@ bool StampLastAccessed(const std::string& profile) {
     localtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &tm);
-    WriteProfileText(profile, "Brevinor", "LastAccessed", stamp);
+    (void)WriteProfileText(profile, "Brevinor", "LastAccessed", stamp);  // read back below
     if (ProfileText(profile, "Brevinor", "LastAccessed", "") != stamp) {
         ShellBox(std::string("Setting could not be saved.\n\n") + "The profile may be READ ONLY!\n\n" +
                      "Setting for this session will not be saved.\n\n",
@@ -207,13 +218,14 @@ int WriteSessionProject(const std::string& profile, std::string& path, bool forc
     }
     path = work + "%session.ssp";
     // A work path the user set stays as set, even while it names no folder.
+    // A profile that cannot be written was reported at start (StampLastAccessed).
     if (given.empty() || WithSep(plat::NormalizePath(given)) == work)
-        WriteProfileText(profile, "Brevinor", "WorkPath", work);
+        (void)WriteProfileText(profile, "Brevinor", "WorkPath", work);
     if (ProfileText(profile, "Brevinor", "~", "").empty()) {
         std::string tilde = work;
         // The root keeps its separator.
         if (tilde.size() > 1) tilde.pop_back();
-        WriteProfileText(profile, "Brevinor", "~", tilde);
+        (void)WriteProfileText(profile, "Brevinor", "~", tilde);
     }
     if (!force && Exists(path)) return 1;
     const std::string text = "[Project]\nProjectID=%session\nTopLevelSchematic=\nSimulator=0\nLocation=" + work +

@@ -22,14 +22,14 @@ void SetHomeDirAsker(HomeDirAsker asker);
 bool HasHomeDirAsker();
 
 // 1 when the home directory is ready (profileOut = the application profile), 0 to end start-up.
-int SetupHomeDirectory(const std::string& programBase, std::string* profileOut);
+[[nodiscard]] int SetupHomeDirectory(const std::string& programBase, std::string* profileOut);
 
 // Writes "LastAccessed" and reads it back; false (after the warning) when the profile did not keep it.
 bool StampLastAccessed(const std::string& profile);
 
 // The session project in the work directory (or the temporary directory); 1 when a file exists
 // afterwards.
-int WriteSessionProject(const std::string& profile, std::string& path, bool force);
+[[nodiscard]] int WriteSessionProject(const std::string& profile, std::string& path, bool force);
 // True when the path names a session project file (its name is "%session.ssp", any case).
 bool IsSessionProjectPath(const std::string& path);
 

@@ -10,7 +10,7 @@ std::string InstanceSocketPath();
 // True when a running instance answered; it is asked to come forward.
 bool SignalRunningInstance();
 // Listens for later starts; `raise` runs in the user-interface thread for each request.
-bool StartInstanceServer(std::function<void()> raise);
+[[nodiscard]] bool StartInstanceServer(std::function<void()> raise);
 void StopInstanceServer();
 
 }  // namespace shell

@@ -93,13 +93,27 @@ void CMainFrame::RestoreWindowPos(int showCmd) {
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!MDIFrameWnd::PreCreateWindow(cs)) return FALSE;
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     Placement p;
     if (ReadWindowPos(&p)) {
         cs.x = p.normal.left;
         cs.y = p.normal.top;
         cs.cx = p.normal.right - p.normal.left;
         cs.cy = p.normal.bottom - p.normal.top;
+    } else {
+        // Three quarters of the screen, in its middle.
+        cs.cx = sw * 3 / 4;
+        cs.cy = sh * 3 / 4;
+        cs.x = (sw - cs.cx) / 2;
+        cs.y = (sh - cs.cy) / 2;
     }
+    // The normal window, which a restore gives back, fits the screen with the window
+    // manager's frame around it (a placement saved on a larger screen included).
+    constexpr int kSide = 8, kTitle = 32;
+    cs.cx = std::clamp(cs.cx, 200, std::max(200, sw - 2 * kSide));
+    cs.cy = std::clamp(cs.cy, 150, std::max(150, sh - kTitle - kSide));
+    cs.x = std::clamp(cs.x, kSide, std::max(kSide, sw - kSide - cs.cx));
+    cs.y = std::clamp(cs.y, kTitle, std::max(kTitle, sh - kSide - cs.cy));
     cs.lpszClass = "BrevinorMainFrame";
     return TRUE;
 }
@@ -594,8 +608,7 @@ void CMainFrame::OnHelp() {
         AppMessageBox(text.c_str(), MB_ICONEXCLAMATION);
         return;
     }
-    // No help viewer reads this format here: the request is only acknowledged.
-    SetMessageText(("Help: " + file).c_str());
+    ShowPdf(ResolvePath(file));
 }
 
 // Closing.

@@ -1,5 +1,7 @@
 #include "outpane.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -17,7 +19,8 @@ namespace {
 constexpr const char* kViewFrameClass = "OutputViewFrame";
 constexpr const char* kPrompt = "Command: ";
 constexpr int kPageColumns = 8;
-constexpr int kEditMax = 255;
+// A command with a path as long as this system allows.
+constexpr int kEditMax = PATH_MAX + 64;
 
 bool StartsWithBackslashes(const std::string& s) { return s.size() >= 2 && s[0] == '\\' && s[1] == '\\'; }
 

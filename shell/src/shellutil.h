@@ -38,10 +38,11 @@ std::string Trim(const std::string& s);
 // Profile access on one file (the application profile unless given).
 std::string ProfileText(const std::string& file, const char* section, const char* key, const char* def = "");
 int ProfileInt(const std::string& file, const char* section, const char* key, int def);
-bool WriteProfileText(const std::string& file, const char* section, const char* key, const std::string& value);
+[[nodiscard]] bool WriteProfileText(const std::string& file, const char* section, const char* key,
+                                    const std::string& value);
 
 // Copies src to dst; false when src is missing or dst cannot be written.
-bool CopyFileTo(const std::string& src, const std::string& dst, bool failIfExists);
+[[nodiscard]] bool CopyFileTo(const std::string& src, const std::string& dst, bool failIfExists);
 
 // Status texts and boxes of the shell go through these, so that they work before a main
 // window exists (the text is then dropped) and in tests.

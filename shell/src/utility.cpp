@@ -159,19 +159,17 @@ std::string HomePageAddress() {
 
 void OpenWebPage() {
     std::string cmd = FindBrowserCommand();
-    if (cmd.empty()) {
+    if (cmd.empty() || !OpenUrl(cmd, HomePageAddress())) {
         if (Wnd* main = GetMainWnd())
             MessageBox(main->m_hWnd, "Cannot find or open Web browser.", GetApp() ? GetApp()->m_pszAppName.c_str() : "",
                        MB_ICONEXCLAMATION);
-        return;
     }
-    OpenUrl(cmd, HomePageAddress());
 }
 
 void OpenCapabilities() {
     WinApp* app = GetApp();
     std::string folder = app ? app->GetProfileString("Brevinor", "ElementDocumentationPath", "") : std::string();
-    folder = folder.empty() ? ProgramFolder() : folder + "\\";
+    if (folder.empty()) folder = ProgramFolder();
     OpenPdfDocument(PathJoin(folder, ".."), "capable.pdf");
 }
 
@@ -201,7 +199,7 @@ bool CHyperLink::AttachControl(HWND control) {
 LRESULT CHyperLink::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) {
         const LRESULT r = Wnd::WindowProc(msg, wp, lp);
-        if (msg == WM_LBUTTONDOWN && (wp & MK_LBUTTON)) OpenUrl(m_command, m_address);
+        if (msg == WM_LBUTTONDOWN && (wp & MK_LBUTTON) && !OpenUrl(m_command, m_address)) MessageBeep(0);
         return r;
     }
     return Wnd::WindowProc(msg, wp, lp);

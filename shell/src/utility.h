@@ -32,7 +32,7 @@ bool UtilityEnabled(plat::UINT id);
 // The web browser's command, empty when none is registered.
 std::string FindBrowserCommand();
 // Starts the browser (looked up when the command is empty) with the address; 0 when none.
-int OpenUrl(std::string& command, const std::string& address);
+[[nodiscard]] int OpenUrl(std::string& command, const std::string& address);
 // The maker's home page (the profile's "WebAddress" of section "Brevinor").
 std::string HomePageAddress();
 void OpenWebPage();

@@ -56,7 +56,7 @@ protected:
         SetLibraryFolder("");
     }
     void Set(const char* section, const char* key, const std::string& value) {
-        WriteProfileText(profile, section, key, value);
+        EXPECT_TRUE(WriteProfileText(profile, section, key, value));
     }
     bool Start(std::vector<std::string> args = {}) {
         app = std::make_unique<CBrevinor>();

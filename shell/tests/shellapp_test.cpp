@@ -613,6 +613,7 @@ TEST_F(ShellApp, CommandRoutingReachesTheProxies) {
 
 TEST_F(ShellApp, HelpWithoutAHelpFileSaysSo) {
     ASSERT_TRUE(Start());
+    app->m_pszHelpFilePath = env.path("gone/brevinor.pdf");
     Send(WM_SHELL_CONTEXT_HELP);
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], "Help File Not Found: " + app->m_pszHelpFilePath);
@@ -731,12 +732,13 @@ protected:
 
     void SetUp() override {
         ShellApp::SetUp();
-        Set("Brevinor", "OnlineDocumentationPath", "");
         fs::create_directories(docs);
         env.writeFile("docs/main_toc.pdf", "%PDF-1.4\n");
         Opener("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
         setenv("PATH", bin.c_str(), 1);
         ASSERT_TRUE(Start());
+        // No documentation folder known yet (the start writes the installed one).
+        Set("Brevinor", "OnlineDocumentationPath", "");
         SetModalHook([this](const ModalRequest& r) {
             if (r.kind == ModalRequest::MessageBox) {
                 boxes->requests.push_back(r);

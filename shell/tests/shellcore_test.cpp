@@ -103,8 +103,8 @@ TEST(TemplateListStore, InstalledRegistryEntries) {
     EXPECT_EQ(parsed.project, 0);
     // The installed entries meet the installation check once the profile is set up.
     const std::string ini = env.path("home/brevinor.ini");
-    WriteProfileText(ini, "Project", "ShowYQ", "0");
-    WriteProfileText(ini, "Brevinor", "WorkPath", env.path("home"));
+    EXPECT_TRUE(WriteProfileText(ini, "Project", "ShowYQ", "0"));
+    EXPECT_TRUE(WriteProfileText(ini, "Brevinor", "WorkPath", env.path("home")));
     EXPECT_TRUE(InstallationCheck(store, ini));
     std::string sims;
     EXPECT_EQ(ReadSimulatorList(sims, &store), 1);
@@ -168,9 +168,9 @@ TEST(TemplateListStore, InstallationCheck) {
     CTemplateList store(ini, "brevinor");
     store.ReadList();
     EXPECT_FALSE(InstallationCheck(store, ini));  // no ShowYQ, no WorkPath
-    WriteProfileText(ini, "Project", "ShowYQ", "0");
+    EXPECT_TRUE(WriteProfileText(ini, "Project", "ShowYQ", "0"));
     EXPECT_FALSE(InstallationCheck(store, ini));
-    WriteProfileText(ini, "Brevinor", "WorkPath", "/w");
+    EXPECT_TRUE(WriteProfileText(ini, "Brevinor", "WorkPath", "/w"));
     EXPECT_TRUE(InstallationCheck(store, ini));
 }
 
@@ -293,7 +293,7 @@ TEST_F(HomeDir, SessionProjectWithoutItsWorkFolder) {
     fs::create_symlink(env.path("victim.txt"), env.path("tmp") + "/%session.ssp");
     for (const std::string& work : {env.path("nowhere"), env.path("victim.txt")}) {
         SCOPED_TRACE(work);
-        WriteProfileText(profile, "Brevinor", "WorkPath", work);
+        EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "WorkPath", work));
         std::string path;
         ASSERT_EQ(WriteSessionProject(profile, path, true), 1);
         EXPECT_EQ(path, home + "/%session.ssp");
@@ -307,7 +307,7 @@ TEST_F(HomeDir, SessionFileSurvivesAKillASizeLimitAndAFullDevice) {
     std::string profile;
     ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
     brvtest::FullFolder dev(256);
-    WriteProfileText(profile, "Brevinor", "WorkPath", dev.path());
+    EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "WorkPath", dev.path()));
     const std::string file = dev.file("%session.ssp");
     brvtest::WriteAll(file, "[Project]\nearlier\n");
     std::string status;

@@ -51,3 +51,23 @@ std::string TestEnv::readFile(const std::string& rel) const {
 }
 
 }  // namespace shelltest
+
+namespace shelltest {
+
+std::string TestEnv::recordingOpener() const {
+    const std::string log = path("opened.txt");
+    writeFile("opener/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+    std::filesystem::permissions(path("opener/xdg-open"), std::filesystem::perms::owner_all);
+    const char* was = std::getenv("PATH");
+    setenv("PATH", (path("opener") + ":" + (was ? was : "")).c_str(), 1);
+    return log;
+}
+
+std::vector<std::string> TestEnv::lines(const std::string& file) const {
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+}  // namespace shelltest

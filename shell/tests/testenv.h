@@ -1,6 +1,7 @@
 #pragma once
 // A private world for a test: its own home, config folder, registry files and library folder.
 #include <string>
+#include <vector>
 
 namespace shelltest {
 
@@ -13,6 +14,11 @@ public:
     std::string path(const std::string& rel) const { return root_ + "/" + rel; }
     void writeFile(const std::string& rel, const std::string& text) const;
     std::string readFile(const std::string& rel) const;
+
+    // A stand-in for the desktop's opener, first on PATH: each document it is asked to show
+    // becomes a line of the file whose path it returns.
+    std::string recordingOpener() const;
+    std::vector<std::string> lines(const std::string& file) const;
 
 private:
     std::string root_;

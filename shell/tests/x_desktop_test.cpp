@@ -7,8 +7,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -16,11 +17,13 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "brevinor.h"
+#include "errlog.h"
 #include "homedir.h"
 #include "mainfrm.h"
 #include "plat/app.h"
@@ -139,10 +142,10 @@ protected:
         std::string profile;
         ASSERT_EQ(SetupHomeDirectory("brevinor", &profile), 1);
         SetHomeDirAsker(nullptr);
-        WriteProfileText(profile, "Brevinor", "SkipSplash", "1");
-        WriteProfileText(profile, "Quick Start", "Initialize", "0");
-        WriteProfileText(profile, "Template List", "Template1", kProjectEntry);
-        WriteProfileText(profile, "Template List", "Template2", kTestEntry);
+        EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "SkipSplash", "1"));
+        EXPECT_TRUE(WriteProfileText(profile, "Quick Start", "Initialize", "0"));
+        EXPECT_TRUE(WriteProfileText(profile, "Template List", "Template1", kProjectEntry));
+        EXPECT_TRUE(WriteProfileText(profile, "Template List", "Template2", kTestEntry));
     }
     void TearDown() override {
         SetHomeDirAsker(nullptr);
@@ -229,7 +232,7 @@ TEST_F(ShellOnDisplay, FileNewAndFileOpenAreClicked) {
             ASSERT_TRUE(dlg);
             HWND list = d.query<HWND>([dlg] { return GetDlgItem(dlg, 100); });
             EXPECT_TRUE(d.wait_ui([list] { return GetFocus() == list; })) << "the list has no keyboard focus";
-            EXPECT_TRUE(d.wait_ui([] { return qobject_cast<QListWidget*>(QApplication::focusWidget()) != nullptr; }));
+            EXPECT_TRUE(d.wait_ui([] { return qobject_cast<QListView*>(QApplication::focusWidget()) != nullptr; }));
             auto chooser = d.find_window("New");
             auto main = Largest(d, "Brevinor");
             ASSERT_TRUE(chooser && main);
@@ -461,10 +464,11 @@ TEST_F(ShellOnDisplay, AFileOnTheCommandLineOpensWithoutQuickStart) {
     fs::create_symlink(BRV_BINARY_DIR "/lib/Splash.so", env->path("lib/Splash.so"));
     SetLibraryFolder(env->path("lib"));
     const std::string profile = env->path("home/brv/brevinor.ini");
-    WriteProfileText(profile, "Brevinor", "SkipSplash", "0");
-    WriteProfileText(profile, "Quick Start", "Initialize", "1");
-    WriteProfileText(profile, "Template List", "Template1",
-                     "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,Project.DLL,,EOP");
+    EXPECT_TRUE(WriteProfileText(profile, "Brevinor", "SkipSplash", "0"));
+    EXPECT_TRUE(WriteProfileText(profile, "Quick Start", "Initialize", "1"));
+    EXPECT_TRUE(
+        WriteProfileText(profile, "Template List", "Template1",
+                         "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,Project.DLL,,EOP"));
     env->writeFile("work/amp.sch", "x");
     xdrv::RunScript(
         [&](xdrv::Driver& d) {
@@ -505,4 +509,143 @@ TEST_F(ShellOnDisplay, AFileOnTheCommandLineOpensWithoutQuickStart) {
             Quit(d);
         },
         [&] { RunProgram({env->path("work/amp.sch")}, &exitCode); }, 30000);
+}
+
+// The Error Log, shown by the text it gets, has one vertical and one horizontal scroll bar.
+TEST_F(ShellOnDisplay, TheErrorLogHasOneSetOfScrollBars) {
+    Prepared();
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            d.on_ui([] {
+                std::string text;
+                for (int i = 0; i < 80; ++i) text += "error line " + std::to_string(i) + " of a long report\n";
+                SendMessage(GetMainHwnd(), WM_SHELL_LOG_TEXT, 0, LPARAM(text.c_str()));
+            });
+            int vertical = 0, horizontal = 0;
+            EXPECT_TRUE(d.wait_ui([&] {
+                auto* frame = dynamic_cast<CMainFrame*>(GetMainWnd());
+                CErrorLogFrame* pane = frame ? frame->ErrorLogPane() : nullptr;
+                RECT r{};
+                if (!pane || !IsWindowVisible(pane->m_hWnd) || !GetWindowRect(pane->m_hWnd, &r)) return false;
+                const QRect area(r.left, r.top, r.width(), r.height());
+                vertical = horizontal = 0;
+                // A window's own scroll bars, and scroll-bar controls.
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* bar = qobject_cast<QScrollBar*>(w); bar && bar->isVisible())
+                        if (area.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+                            ++(bar->orientation() == Qt::Vertical ? vertical : horizontal);
+                struct Count {
+                    int *v, *h;
+                } count{&vertical, &horizontal};
+                EnumChildWindows(
+                    pane->m_hWnd,
+                    [](HWND c, LPARAM lp) -> BOOL {
+                        char cls[32] = "";
+                        GetClassName(c, cls, sizeof cls);
+                        auto* n = reinterpret_cast<Count*>(lp);
+                        if (std::string(cls) == kScrollBarClass && IsWindowVisible(c))
+                            ++*((GetWindowLong(c, GWL_STYLE) & SBS_VERT) ? n->v : n->h);
+                        return TRUE;
+                    },
+                    LPARAM(&count));
+                return vertical > 0;
+            }));
+            EXPECT_EQ(vertical, 1);
+            EXPECT_LE(horizontal, 1);
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_error_log.png");
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 20000);
+}
+
+// Paths longer than Windows allowed open, from File > Open and from ":open" in the command line.
+TEST_F(ShellOnDisplay, LongPathsOpenFromTheDialogAndTheCommandLine) {
+    Prepared();
+    std::string dir = "work";
+    while (env->path(dir).size() < 270) dir += "/a_rather_long_folder_name_for_a_design";
+    env->writeFile(dir + "/one.sch", "x");
+    env->writeFile(dir + "/two.sch", "x");
+    const std::string one = env->path(dir + "/one.sch"), two = env->path(dir + "/two.sch");
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            const int before = d.query<int>([] { return GetApp()->GetOpenDocumentCount(); });
+            ASSERT_TRUE(ClickMenu(d, "&File", "&Open...\tCtrl+O"));
+            ASSERT_TRUE(d.wait_ui([] { return ShownFileDialog() != nullptr; }));
+            ASSERT_TRUE(d.wait_window("Open"));
+            d.type(one);
+            d.key("Return");
+            EXPECT_TRUE(d.wait_ui([&] { return GetApp()->GetOpenDocumentCount() == before + 1; })) << "not opened";
+            EXPECT_FALSE(d.find_window("not found"));
+            // The command line of Program Messages takes the whole command.
+            HWND edit = d.query<HWND>([] {
+                auto* frame = dynamic_cast<CMainFrame*>(GetMainWnd());
+                return frame && frame->OutputPane() ? frame->OutputPane()->CommandLine() : HWND{};
+            });
+            ASSERT_TRUE(d.click_hwnd(edit));
+            d.type(":open " + two);
+            d.key("Return");
+            EXPECT_TRUE(d.wait_ui([&] { return GetApp()->GetOpenDocumentCount() == before + 2; })) << "not opened";
+            EXPECT_FALSE(d.query<bool>([] { return QApplication::activeModalWidget() != nullptr; })) << "a box came";
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_long_paths.png");
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 30000);
+}
+
+// Every item of the Help menu opens a document of the suite's own.
+TEST_F(ShellOnDisplay, EveryHelpItemOpensADocument) {
+    Prepared();
+    const std::string opened = env->recordingOpener();
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            size_t count = 0;
+            for (const char* item : {"&Help Topics\tF1", "&Online Documentation", "&Capabilities"}) {
+                SCOPED_TRACE(item);
+                ASSERT_TRUE(ClickMenu(d, "&Help", item));
+                EXPECT_TRUE(d.wait_ui([&] { return env->lines(opened).size() > count; })) << "nothing opened";
+                EXPECT_FALSE(d.query<bool>([] { return QApplication::activeModalWidget() != nullptr; }))
+                    << "a box or a folder chooser came";
+                const std::vector<std::string> lines = env->lines(opened);
+                if (lines.size() <= count) continue;
+                count = lines.size();
+                std::ifstream pdf(lines.back());
+                std::string head(5, '\0');
+                pdf.read(head.data(), 5);
+                EXPECT_EQ(head, "%PDF-") << lines.back();
+            }
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_help.png");
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 20000);
+}
+
+// The main window restored from maximised with its title-bar button fits the screen.
+TEST_F(ShellOnDisplay, ARestoredMainWindowFitsTheScreen) {
+    Prepared();
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(WaitMain(d));
+            auto main = Largest(d, "Brevinor");
+            ASSERT_TRUE(main);
+            ASSERT_TRUE(Has(d.window_states(main->id), "_NET_WM_STATE_MAXIMIZED_VERT"));
+            // The manager's maximise button, second from the right of the title bar.
+            d.click(main->frame_x + main->frame_width - 26, main->frame_y + (main->y - main->frame_y) / 2);
+            std::optional<xdrv::XWindow> w;
+            EXPECT_TRUE(d.wait_ui([&] {
+                w = d.find_window("Brevinor");
+                return w && !Has(d.window_states(w->id), "_NET_WM_STATE_MAXIMIZED_VERT");
+            })) << "not restored";
+            ASSERT_TRUE(w && d.wait_placed("Brevinor"));
+            w = d.find_window("Brevinor");
+            EXPECT_GE(w->frame_x, 0);
+            EXPECT_GE(w->frame_y, 0);
+            EXPECT_LE(w->frame_x + w->frame_width, d.screen_width());
+            EXPECT_LE(w->frame_y + w->frame_height, d.screen_height());
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_restored.png");
+            Quit(d);
+        },
+        [&] { RunProgram({}, &exitCode); }, 20000);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "errlog.h"
 #include "panekit.h"
 #include "shellapp_fixture.h"
 #include "shellids.h"
@@ -214,4 +215,70 @@ TEST_F(XPanes, TheAboutBoxLinkIsClickedOpen) {
         EXPECT_TRUE(d.wait_no_window("About Brevinor"));
     });
     setenv("PATH", oldPath.c_str(), 1);
+}
+
+// Docked panes fill their side between the tool bar and the status bar: Program Messages on the
+// left shows its command line above the status bar with no empty block above it.
+TEST_F(XPanes, DockedPanesStayBetweenTheToolBarAndTheStatusBar) {
+    ASSERT_TRUE(Start());
+    Run([&](xdrv::Driver& d) {
+        auto status_top = [&] { return Rect(Frame()->StatusPane()->m_hWnd).top; };
+        const RECT pane = d.query<RECT>([&] { return Rect(Pm()->m_hWnd); });
+        const RECT client = d.query<RECT>([&] { return Rect(Frame()->m_hWndMDIClient); });
+        d.drag(pane.left + 2, pane.top + 2, client.left + 1, client.top + client.height() / 3);
+        ASSERT_TRUE(d.wait_ui([&] { return GetParent(Pm()->m_hWnd) == GetDlgItem(Main(), ID_DOCK_LEFT); }));
+        std::string why;
+        EXPECT_TRUE(d.wait_ui([&] {
+            const RECT side = Rect(GetDlgItem(Main(), ID_DOCK_LEFT)), p = Rect(Pm()->m_hWnd);
+            const RECT edit = Rect(Pm()->CommandLine());
+            why.clear();
+            if (p.top > side.top + 6) why += "an empty block above the pane; ";
+            if (edit.bottom > status_top() || !IsWindowVisible(Pm()->CommandLine()))
+                why += "the command line is under the status bar; ";
+            return why.empty();
+        })) << why;
+    });
+}
+
+// A window made small keeps its document area, and the Error Log stays above the status bar.
+TEST_F(XPanes, ASmallWindowKeepsItsDocumentAreaAndItsPanesAboveTheStatusBar) {
+    ASSERT_TRUE(Start());
+    Run([&](xdrv::Driver& d) {
+        auto status_top = [&] { return Rect(Frame()->StatusPane()->m_hWnd).top; };
+        std::string why;
+        // Maximised first, as the desktop starts, then restored and made small.
+        d.on_ui([&] {
+            SendMessage(Main(), WM_SHELL_LOG_TEXT, 0, LPARAM("an error\n"));
+            ShowWindow(Main(), SW_MAXIMIZE);
+        });
+        ASSERT_TRUE(d.wait_ui([&] { return IsZoomed(Main()) != 0; }));
+        d.on_ui([&] {
+            ShowWindow(Main(), SW_RESTORE);
+            SetWindowPos(Main(), nullptr, 20, 40, 1000, 650, SWP_NOZORDER);
+        });
+        EXPECT_TRUE(d.wait_ui([&] {
+            const RECT area = Rect(Frame()->m_hWndMDIClient), log = Rect(Frame()->ErrorLogPane()->m_hWnd);
+            const RECT pm = Rect(Pm()->m_hWnd);
+            why.clear();
+            if (area.height() < 50) why += "no document area; ";
+            if (log.bottom > status_top() + 1 || pm.bottom > status_top() + 1)
+                why += "a pane is under the status bar; ";
+            return why.empty();
+        })) << why;
+    });
+}
+
+// The desktop's tool bar, grabbed by its gripper and let go over the documents, floats.
+TEST_F(XPanes, TheToolBarIsDraggedToFloat) {
+    ASSERT_TRUE(Start());
+    Run([&](xdrv::Driver& d) {
+        auto* pane = d.query<panes::CToolPane*>(
+            [] { return static_cast<panes::CToolPane*>(LookupToolPane("Desktop", "Standard")); });
+        ASSERT_NE(pane, nullptr);
+        const RECT bar = d.query<RECT>([&] { return Rect(pane->m_hWnd); });
+        const RECT client = d.query<RECT>([&] { return Rect(Frame()->m_hWndMDIClient); });
+        d.drag(bar.left + 4, (bar.top + bar.bottom) / 2, (client.left + client.right) / 2,
+               (client.top + client.bottom) / 2);
+        EXPECT_TRUE(d.wait_ui([&] { return pane->IsFloating() != 0; })) << "it did not float";
+    });
 }

@@ -26,7 +26,7 @@ int DibNumColors(const std::uint8_t* header, std::size_t headerSize);
 std::size_t DibPaletteSize(const std::uint8_t* header, std::size_t headerSize);
 
 // Parses a whole bitmap file; false when it is not one or its sizes do not fit its data.
-bool ReadDibFile(const std::vector<std::uint8_t>& file, Dib* out);
+[[nodiscard]] bool ReadDibFile(const std::vector<std::uint8_t>& file, Dib* out);
 // 32-bit rows (blue, green, red, unused), top row first, as the layer's bitmaps take them.
 std::vector<std::uint8_t> DibToRows(const Dib& dib);
 

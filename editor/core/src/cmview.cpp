@@ -120,8 +120,9 @@ void zoom(const char* args, bool relative) {
 }  // namespace
 
 bool design_extents(int* x1, int* y1, int* x2, int* y2) {
+    if (ed_hooks().design_extents) return ed_hooks().design_extents(x1, y1, x2, y2);
     DbBox b{0, 0, 0, 0};
-    const int any = db_list_extents(ed_design.objects, 0, &b, nullptr, nullptr);
+    const bool any = drawn_extents(ed_design.objects, &b);
     *x1 = b.x1;
     *y1 = b.y1;
     *x2 = b.x2;
@@ -371,7 +372,7 @@ void repaint_area(Canvas* c, int x1, int y1, int x2, int y2, int invalidate) {
     const long long vw = static_cast<long long>(c->right) - c->left;
     if (vw && static_cast<long long>(ed_vars.visgridsize) * c->width / vw > 6)
         display_grid(c, lo_x, lo_y, hi_x, hi_y, COL_GRID);
-    display_area(c, ed_design.objects, lo_x, lo_y, hi_x, hi_y);
+    display_design_area(c, lo_x, lo_y, hi_x, hi_y);
     int n = 1;
     for (const PointNode* p = ed_design.digitised; p; p = p->next) display_point_mark(c, p->x, p->y, n++, COL_MARKER);
     if (RepaintHook r = ev_hooks().repaint) r();

@@ -191,6 +191,19 @@ SymbolItem* db_push_item(int kind, int number1, int orientation, int number2, Po
     return it;
 }
 
+void arc_quadrant_points(PointNode* points, double start, int extent, int radius) {
+    if (!points) return;
+    const int cx = points->x, cy = points->y;
+    // Turns beyond the first pass the same quadrant boundaries again: they add nothing.
+    const double lo = std::min(start, start + extent), hi = std::min(std::max(start, start + extent), lo + 360.0);
+    for (int b = static_cast<int>(std::floor(lo / 90.0)) * 90; b <= hi; b += 90) {
+        if (b <= lo || b >= hi) continue;
+        const int q = ((b / 90) % 4 + 4) % 4;
+        static const int ux[4] = {1, 0, -1, 0}, uy[4] = {0, 1, 0, -1};
+        point_append(cx + ux[q] * radius, cy + uy[q] * radius, &points);
+    }
+}
+
 void copy_point_list(const PointNode* src, PointNode** dst) {
     while (*dst) dst = &(*dst)->next;
     for (; src; src = src->next) {

@@ -107,7 +107,10 @@ struct SymbolItem {
     PointNode* points;
     PinRecord* pin;
     SymbolItem* next;
+    SymbolItem* sel_next;  // the symbol editor's selection chain
 };
+
+struct SymbolUndoEntry;
 
 enum DisplayKind : std::int32_t { DL_ARC = 0, DL_LINE = 1, DL_POLYLINE = 2, DL_RECT = 3 };
 
@@ -146,6 +149,12 @@ struct DesignState {
     void* canvas;
     // The previous digitised point of the snapping.
     std::int32_t prev_x, prev_y;
+    // The symbol editor's store beside the design: its items (newest first), their selection
+    // and the two steps of its undo journal, switched with the rest of the design.
+    SymbolItem* items;
+    SymbolItem* item_selection;
+    SymbolUndoEntry* journal_current;
+    SymbolUndoEntry* journal_previous;
 };
 extern DesignState ed_design;
 
@@ -181,6 +190,9 @@ SymbolItem* db_new_item(int kind, int number1, int orientation, int number2, Poi
 SymbolItem* db_push_item(int kind, int number1, int orientation, int number2, PointNode* points, PinRecord* pin,
                          TextRecord* texts, SymbolItem** head);
 void copy_point_list(const PointNode* src, PointNode** dst);
+// Appends to an arc's points (its centre first) the extreme points, centre plus or minus the
+// radius, of the quadrants the arc passes from its start angle through its extent (degrees).
+void arc_quadrant_points(PointNode* points, double start, int extent, int radius);
 void copy_text_list(const TextRecord* src, TextRecord** dst);
 void copy_property_list(const PropertyRecord* src, PropertyRecord** dst);
 PropertyRecord* copy_property(const PropertyRecord* p);

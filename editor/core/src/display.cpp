@@ -143,6 +143,70 @@ std::vector<std::int16_t>& point_buffer() {
 
 }  // namespace
 
+namespace {
+
+// Every text the display draws for an object (its label, its properties, and for an instance
+// its pin names and its symbol's properties and texts), each as a box in application units.
+template <class Add>
+void object_text_boxes(const DesignObject* o, Add add) {
+    const int rot = o->type == OBJ_INSTANCE ? o->rotation : 0;
+    auto text = [&](const char* s, int x, int y, int size, int orientation, int justification) {
+        if (!s || !*s || size <= 0) return;
+        int oo = orientation, jj = justification;
+        text_justify(rot, orientation, justification, &oo, &jj);
+        DbBox b;
+        if (text_extents(s, x, y, size, oo, jj, &b, nullptr, nullptr) == 0) add(b);
+    };
+    auto property = [&](const PropertyRecord* p, int x, int y) {
+        if (!yes(ed_vars.subcellprops)) return;
+        if (ed_vars.componentnames == VAR_NO && p->name && string_cmpi(p->name, "primitive") == 0) return;
+        char* t = property_text(p);
+        text(t, x, y, p->size, p->orientation, p->justification);
+        nu_free(t);
+    };
+    if (const TextRecord* t = label_shown(o, 2)) text(t->text, t->x, t->y, t->size, t->orientation, t->justification);
+    for (const PropertyRecord* p = o->props; p; p = p->next) property(p, p->x, p->y);
+    const PointNode* a = o->points;
+    const PointNode* b = a ? a->next : nullptr;
+    if (o->type != OBJ_INSTANCE || !a || !b) return;
+    if (yes(ed_vars.subcellports) && yes(ed_vars.subcelltext))
+        for (const PinRecord* p = o->pins; p; p = p->next)
+            if (const TextRecord* n = p->names) text(n->text, n->x, n->y, n->size, n->orientation, n->justification);
+    if (!o->cell) return;
+    const int cx = (a->x + b->x) / 2, cy = (a->y + b->y) / 2;
+    int x, y;
+    if (o->cell->proto)
+        for (const PropertyRecord* p = o->cell->proto->props; p; p = p->next)
+            if (!overridden(o, p)) {
+                rotate_offset(p->x, p->y, o->rotation, cx, cy, &x, &y);
+                property(p, x, y);
+            }
+    if (yes(ed_vars.subcelltext))
+        for (const TextRecord* t = o->cell->labels; t; t = t->next) {
+            rotate_offset(t->x, t->y, o->rotation, cx, cy, &x, &y);
+            text(t->text, x, y, t->size, t->orientation, t->justification);
+        }
+}
+
+}  // namespace
+
+bool drawn_extents(DesignObject* list, DbBox* box) {
+    bool any = db_list_extents(list, 0, box, nullptr, nullptr) != 0;
+    for (const DesignObject* o = list; o; o = o->next)
+        object_text_boxes(o, [&](const DbBox& b) {
+            if (!any) {
+                *box = b;
+                any = true;
+                return;
+            }
+            box->x1 = std::min(box->x1, b.x1);
+            box->y1 = std::min(box->y1, b.y1);
+            box->x2 = std::max(box->x2, b.x2);
+            box->y2 = std::max(box->y2, b.y2);
+        });
+    return any;
+}
+
 int named_colour_count() { return 15; }
 void display_set_override(int colour) { g_override = colour; }
 int display_override() { return g_override; }
@@ -402,8 +466,15 @@ void display_point_mark(Canvas* c, int x, int y, int number, int col) {
         const long long vw = static_cast<long long>(c->right) - c->left;
         if (yes(ed_vars.gridon) && vw && static_cast<long long>(ed_vars.visgridsize) * c->width / vw > 6)
             display_grid(c, x1, y1, x2, y2, COL_GRID);
-        display_area(c, ed_design.objects, x1, y1, x2, y2);
+        display_design_area(c, x1, y1, x2, y2);
     }
+}
+
+void display_design_area(Canvas* c, int x1, int y1, int x2, int y2) {
+    if (ed_hooks().draw_area)
+        ed_hooks().draw_area(c, x1, y1, x2, y2);
+    else
+        display_area(c, ed_design.objects, x1, y1, x2, y2);
 }
 
 void display_grid(Canvas* c, int x1, int y1, int x2, int y2, int col) {

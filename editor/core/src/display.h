@@ -34,7 +34,12 @@ int display_override();
 
 // One object, in its own colours (-1) or in one colour for everything drawn.
 void display_object(Canvas* c, DesignObject* obj, int colour);
+// The box of everything the display draws of the objects, texts and properties included.
+bool drawn_extents(DesignObject* list, DbBox* box);
 void display_area(Canvas* c, DesignObject* list, int x1, int y1, int x2, int y2);
+// What the editor's store holds in an area: the design's objects, or the store of the
+// editor's draw_area hook.
+void display_design_area(Canvas* c, int x1, int y1, int x2, int y2);
 void display_selection(Canvas* c);
 void display_selection_list(Canvas* c, DesignObject* first, int colour);
 void display_labels(Canvas* c, DesignObject* first, int colour);

@@ -8,6 +8,7 @@
 #include <string>
 
 struct DesignObject;
+struct Canvas;
 
 struct EdExtents {
     int left = -20, bottom = -20, right = 20, top = 20;
@@ -66,12 +67,22 @@ struct EdHooks {
     // The editor's boxes; answers with the editor's codes (OK 14, Cancel 11, Yes 16, No 13).
     // An empty slot answers Cancel for a question and OK otherwise.
     std::function<int(const char* text, unsigned type)> message_box;
+    // A box under its own caption (null: the editor title); a null text shows the reason of the
+    // last printer failure. An empty slot asks message_box.
+    std::function<int(const char* caption, const char* text, unsigned type)> captioned_box;
     // The save and open dialogs: the chosen name, or empty when cancelled.
     std::function<std::string(const char* filter, const char* pattern)> save_dialog;
     std::function<std::string(const char* filter, const char* pattern)> open_dialog;
     // The outside translator that upgrades an old schematic in place; 0 when it ran.
     std::function<int(const char* path)> run_translator;
     std::function<void(bool on)> lock_menu;  // lock or unlock the menu bar around a backup
+
+    // The store another editor keeps in place of the design database (empty slots: the
+    // database's): its extents (false when empty), the drawing of what touches an area, and
+    // the end of the undo step that every new command line makes.
+    std::function<bool(int* x1, int* y1, int* x2, int* y2)> design_extents;
+    std::function<void(Canvas* canvas, int x1, int y1, int x2, int y2)> draw_area;
+    std::function<void()> commit_undo;
 };
 
 EdHooks& ed_hooks();
@@ -98,3 +109,4 @@ enum {
     ED_ID_YES = 16
 };
 int ed_message_box(const char* text, unsigned type);
+int ed_captioned_box(const char* caption, const char* text, unsigned type);

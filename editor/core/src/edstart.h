@@ -7,8 +7,10 @@
 
 #include "edio.h"
 
-extern const char* const ED_PROGRAM;  // "durodid"
-extern const char* const ED_TITLE;    // "Brevinor Schematic Editor"
+// The editor's program name (its options in "cad.rc" and its start-up file) and its title;
+// another editor built on the core sets its own before editor_init.
+extern const char* ED_PROGRAM;  // "durodid"
+extern const char* ED_TITLE;    // "Brevinor Schematic Editor"
 
 // 0 when the editor is ready, 1 on failure. Installs the core's hooks and handlers.
 [[nodiscard]] int editor_init(const char* command_line);
@@ -17,6 +19,9 @@ void editor_reparse_options();
 // Frees what the core holds (the platform calls it at termination).
 void editor_cleanup();
 bool editor_initialised();
+// The "cad.rc" the options came from at start-up, later the one ":writepath" wrote; or null.
+const char* options_file();
+void set_options_file(const char* path);
 
 CanvasEventFn get_frame_event_handler();
 CanvasEventFn get_canvas_event_handler();
@@ -46,5 +51,13 @@ void output_text(const char* text, bool error_log);
 // Forgets the current line (tests).
 void output_reset();
 
+// The out-of-memory end: a changed design goes to the backup directory (under its base name, or
+// the fallback, with the extension) through `save`, which reports what it wrote; then the
+// editor's window goes.
+using EmergencySave = void (*)(const char* file);
+void emergency_end(EmergencySave save, const char* fallback_base, const char* extension);
+
 // The editor's boxes as the core asks for them: MB_* style bits in, the editor's answers out.
 int editor_box(const char* text, unsigned type);
+// The same under another caption (null: the title); a null text shows the last printer failure.
+int editor_box_captioned(const char* caption, const char* text, unsigned type);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dbutil.h"
@@ -833,16 +834,7 @@ const char* Reader::symbol_record(std::string_view kw, const char* rest, bool fi
         point_append(cx, cy, &pts);
         point_append(sx, sy, &pts);
         point_append(cx + rnd(r * std::cos(e)), cy + rnd(r * std::sin(e)), &pts);
-        // Turns beyond the first pass the same quadrant boundaries again: they add nothing.
-        double lo = std::min(adeg, adeg + ext), hi = std::max(adeg, adeg + ext);
-        hi = std::min(hi, lo + 360.0);
-        for (int b = static_cast<int>(std::floor(lo / 90.0)) * 90; b <= hi; b += 90) {
-            if (b <= lo || b >= hi) continue;
-            int q = ((b / 90) % 4 + 4) % 4;
-            int ir = rnd(r);
-            static const int ux[4] = {1, 0, -1, 0}, uy[4] = {0, 1, 0, -1};
-            point_append(cx + ux[q] * ir, cy + uy[q] * ir, &pts);
-        }
+        arc_quadrant_points(pts, adeg, ext, rnd(r));
         db_push_item(ITEM_ARC, style, ext, ad, pts, nullptr, nullptr, &items);
         return nullptr;
     }
@@ -1165,7 +1157,7 @@ const char* read_sch(const char* name, char** full, DesignObject** list, Propert
 }
 
 const char* read_symbol(const char* name, char** full, SymbolItem** items, PropertyRecord** attrs, int bbox[4],
-                        int* has_attributes, int flags) {
+                        int* has_attributes, int flags, TextRecord** comments, TextRecord** tools) {
     bool quiet = flags & SYM_QUIET;
     char* found = nullptr;
     if (!quiet) message_out("\nSearching for file...");
@@ -1195,6 +1187,11 @@ const char* read_symbol(const char* name, char** full, SymbolItem** items, Prope
         *attrs = rd.attrs;
         rd.items = nullptr;
         rd.attrs = nullptr;
+        for (auto [out, in] : {std::pair{comments, &rd.comments}, std::pair{tools, &rd.tools}})
+            if (out) {
+                *out = *in;
+                *in = nullptr;
+            }
         for (int i = 0; i < 4; ++i) bbox[i] = rd.bbox[i];
         if (has_attributes) *has_attributes = rd.has_attributes ? 1 : 0;
     }

@@ -37,8 +37,10 @@ enum {
     SYM_SKIP_ALL = 8,
     SYM_SKIP_NOTES = 16,  // also skips tools and comments
 };
-// Items newest first, attributes in file order; bbox gets the "bbox" corners.
+// Items newest first, attributes in file order; bbox gets the "bbox" corners; the comment and
+// tool lines when asked for (and not skipped by the flags).
 [[nodiscard]] const char* read_symbol(const char* name, char** full, SymbolItem** items, PropertyRecord** attrs,
-                                      int bbox[4], int* has_attributes, int flags);
+                                      int bbox[4], int* has_attributes, int flags, TextRecord** comments = nullptr,
+                                      TextRecord** tools = nullptr);
 
 int uniq_fixup(DesignObject* list);

@@ -302,6 +302,18 @@ BuiltinVariable* builtin_find(const char* name) {
 
 int builtin_count() { return int(g_order.size()); }
 
+void builtin_remove(const char* name) {
+    BuiltinVariable* v = builtin_find(name);
+    if (!v) return;
+    if ((v->kind & VAR_TYPE_MASK) == VAR_TEXT) {
+        char** s = static_cast<char**>(v->storage);
+        nu_free(*s);
+        *s = nullptr;
+    }
+    std::erase(g_order, v);
+    keytab_remove(name, &g_builtins, release_builtin);
+}
+
 void builtin_set_text(char** storage, const char* text) {
     char* copy = string_dup(text ? text : "");
     nu_free(*storage);

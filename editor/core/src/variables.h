@@ -47,6 +47,8 @@ void builtin_define(const char* name, std::uint8_t kind, const char* default_tex
                     float maximum, const char* choices, const char* description, VariableAction on_change);
 BuiltinVariable* builtin_find(const char* name);
 int builtin_count();
+// Takes a setting out of the table (an editor on the core that does not have it).
+void builtin_remove(const char* name);
 // 0 done, 1 read-only, 2 not a real number, 3 not an integer, 4 out of limits or no such choice.
 [[nodiscard]] int builtin_set(BuiltinVariable* var, const char* text);
 // 0 done, 1 read-only, 5 not a choice.

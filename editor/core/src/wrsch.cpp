@@ -88,10 +88,6 @@ void text_appendf(std::string& out, const char* fmt, ...) {
     out.append(big.data(), static_cast<std::size_t>(n));
 }
 
-namespace {
-
-int text_code(const TextRecord* t) { return t->orientation + 256 * t->justification; }
-
 void property_lines(std::string& out, const PropertyRecord* p) {
     for (; p; p = p->next) {
         int bits = p->flags & PROP_VIS_MASK;
@@ -102,6 +98,10 @@ void property_lines(std::string& out, const PropertyRecord* p) {
         nu_free(text);
     }
 }
+
+namespace {
+
+int text_code(const TextRecord* t) { return t->orientation + 256 * t->justification; }
 
 // The connection text of one wire end.
 void connection(std::string& out, const DesignObject* target, const PinRecord* pin) {

@@ -11,6 +11,8 @@ extern const char* const WRITE_CANT_WRITE;
 // printf onto the end of a text.
 void text_appendf(std::string& out, const char* fmt, ...)
     __attribute__((format(printf, 2, 3)));  // "\nCan't write file '%s' : %s"
+// The "p" lines of a property list, as schematic and symbol files carry them.
+void property_lines(std::string& out, const PropertyRecord* p);
 
 // The full path (*full) when written, else WRITE_CANT_WRITE; write_error_text() then names
 // the cause. chain: 0 the design links, 1 the selection links.

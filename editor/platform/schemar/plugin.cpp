@@ -3,8 +3,6 @@
 // and the routing of editor command identifiers to the active view.
 #include <dlfcn.h>
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
@@ -38,9 +36,11 @@ struct ToolGroupRow {
 #include "toolgroups.inc"
 
 // The seven status panes: measuring text, nominal width.
+// The panes are as wide as these texts: each is the widest its pane shows (the snap grid, the
+// widest alignment word, the visible grid).
 const char* const kPaneTexts[7] = {"(Message)",    "(0000, 0000)", "- POINT - | - CANCEL - | - UNPOINT -",
-                                   "(0000, 0000)", "Align:nn",     "Adj:nn",
-                                   "Grid:nn"};
+                                   "(0000, 0000)", "SGrid:0000",   "ORTHO",
+                                   "VGrid:0000"};
 
 class CSymbolMDITemplate : public CMixMDITemplate {
 public:
@@ -72,12 +72,7 @@ public:
         if (!project_window("ProjectCmdUI") && !GetFirstDocPosition()) ResetMenu();
     }
 
-    int ResetMenu() override {
-        LoadAccelerators(MAKEINTRESOURCE(IDR_SCHEMATIC));
-        if (m_hMenuShared && IsMenu(m_hMenuShared)) DestroyMenu(m_hMenuShared);
-        m_hMenuShared = nullptr;
-        return 1;
-    }
+    int ResetMenu() override { return ResetSharedMenu(); }
 
     int BuildMenu() override {
         if (m_hMenuShared) return 0;
@@ -133,45 +128,8 @@ int SendLink(const char* service, const char* command, const char* argument) {
     return io_dde_send(service, command, argument);
 }
 
-// The file's title: its name without the folder and without the extension the dialog adds.
-std::string FileTitle(const std::string& path) {
-    std::string t = PathFileName(path);
-    if (t.size() > 4 && strcasecmp(t.c_str() + t.size() - 4, ".sch") == 0) t.resize(t.size() - 4);
-    return t;
-}
-
-std::string SaveDialog(const char* filter, const char* pattern) {
-    std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
-    std::string initial = ed_vars.basename ? ed_vars.basename : "";
-    // A name the suite would refuse to open is refused here, with the reason, and asked again.
-    for (;;) {
-        FileDialog dlg(FALSE, ".sch", initial.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
-                       frame_context() ? frame_context()->window : nullptr);
-        dlg.m_filter = f;
-        if (dlg.DoModal() != IDOK) return std::string();
-        const std::string chosen = dlg.GetPathName();
-        if (CheckFileName(FileTitle(chosen).c_str())) return chosen;
-        initial = chosen;
-    }
-}
-
-std::string OpenDialog(const char* filter, const char* pattern) {
-    std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
-    FileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr,
-                   frame_context() ? frame_context()->window : nullptr);
-    dlg.m_filter = f;
-    return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
-}
-
-// The module of this library, as the layer knows it: asked once the loader that loaded us has
-// registered it, so the handle stays live while we are loaded.
-HINSTANCE OwnModule() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&OwnModule), &info) || !info.dli_fname) return nullptr;
-    HMODULE m = LoadLibrary(info.dli_fname);
-    if (m) FreeLibrary(m);
-    return m;
-}
+// The main frame's message that opens the help file.
+constexpr UINT kShellHelp = 27905;
 
 // Process detach. When the library is unloaded its detach function runs before the static
 // objects of the library go; at the end of the process they may go first, and the sentinel
@@ -187,7 +145,7 @@ struct StaticsSentinel {
 
 BRV_C_API DocTemplate* LinkSymbolDll() {
     if (!plugin_module().instance) {
-        plugin_module().instance = OwnModule();
+        plugin_module().instance = plugin_own_module();
         CSymbolFrame::SetInstanceHandle(plugin_module().instance);
         CSymbolFrame::SetDllHandle(plugin_module().instance);
     }
@@ -198,8 +156,12 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     CSymbolView::s_template = t;
     io_set_status_hook(SetStatusFromCore);
     set_output_sink(OutputLine);
-    ed_hooks().save_dialog = SaveDialog;
-    ed_hooks().open_dialog = OpenDialog;
+    ed_hooks().save_dialog = [](const char* filter, const char* pattern) {
+        return editor_save_dialog(".sch", filter, pattern);
+    };
+    ed_hooks().open_dialog = editor_open_dialog;
+    // The help file is the suite's: the shell opens it, whatever the topic.
+    ed_hooks().help = [](int, int) { io_send_frame_message(kShellHelp, 0, nullptr); };
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");
     else

@@ -1,10 +1,12 @@
 #include "mixtmpl.h"
 
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <cstring>
 #include <string>
 
+#include "plat/module.h"
 #include "plat/msgbox.h"
 #include "panekit.h"
 
@@ -31,6 +33,14 @@ PluginModule& plugin_module() {
 
 HINSTANCE GetPluginResourceHandle() { return plugin_module().instance; }
 
+HINSTANCE plugin_own_module() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&plugin_own_module), &info) || !info.dli_fname) return nullptr;
+    HMODULE m = LoadLibrary(info.dli_fname);
+    if (m) FreeLibrary(m);
+    return m;
+}
+
 CMixMDITemplate::CMixMDITemplate(UINT id, DocumentFactory doc, FrameFactory frame, ViewFactory view)
     : MultiDocTemplate(id, std::move(doc), std::move(frame), std::move(view)) {
     LoadSharedMenu();
@@ -40,6 +50,13 @@ CMixMDITemplate::~CMixMDITemplate() {
     if (m_hMenuShared && IsMenu(m_hMenuShared)) DestroyMenu(m_hMenuShared);
     m_hMenuShared = nullptr;
     m_hAccelTable = nullptr;  // a loaded table belongs to its module
+}
+
+int CMixMDITemplate::ResetSharedMenu() {
+    LoadAccelerators(MAKEINTRESOURCE(m_nIDResource));
+    if (m_hMenuShared && IsMenu(m_hMenuShared)) DestroyMenu(m_hMenuShared);
+    m_hMenuShared = nullptr;
+    return 1;
 }
 
 HMENU CMixMDITemplate::LoadSharedMenu() {

@@ -14,6 +14,9 @@ struct PluginModule {
 };
 PluginModule& plugin_module();
 plat::HINSTANCE GetPluginResourceHandle();
+// The module of the plug-in this layer is linked into, as the platform knows it: asked once the
+// loader that loaded it has registered it, so the handle stays live while it is loaded.
+plat::HINSTANCE plugin_own_module();
 
 enum : plat::UINT {
     IDR_SHELL_DOCUMENT_MENU = 26625,
@@ -41,6 +44,9 @@ public:
     plat::Document* OpenDocumentFile(const char* path, plat::BOOL makeVisible = plat::TRUE) override;
 
     virtual int ResetMenu() { return 1; }
+    // The editors' menu reset: the accelerators loaded again and the shared menu destroyed, so
+    // that the next BuildMenu builds it anew.
+    int ResetSharedMenu();
     virtual int BuildMenu() { return 1; }
     virtual int LoadToolGroups();
     virtual int StatusPaneTable();

@@ -25,6 +25,10 @@ enum : std::intptr_t {
     SENDER_SHELL_PANES = 225
 };
 
+// The sender id of the editor's records (SENDER_SCHEMATIC unless the editor sets its own).
+void set_notify_sender(std::intptr_t sender);
+std::intptr_t notify_sender();
+
 // The main window's property "Project" (or "ProjectCmdUI") when it names a live window.
 plat::HWND project_window(const char* property = "Project");
 // Sends the project window a record; its result word, or 0 when there is no project window.

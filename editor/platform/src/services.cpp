@@ -109,12 +109,14 @@ private:
 
 class TextDialog : public Dialog {
 public:
-    TextDialog(Wnd* parent, const char* prompt, const std::string& initial)
-        : Dialog(59u, parent), prompt_(prompt), initial_(initial), answer_(initial) {
+    TextDialog(Wnd* parent, const char* caption, const char* prompt, const std::string& initial)
+        : Dialog(59u, parent), caption_(caption), prompt_(prompt), initial_(initial), answer_(initial) {
         m_pTemplate = TemplateFor(MAKEINTRESOURCE(59), TextTemplate());
     }
     BOOL OnInitDialog() override {
         Dialog::OnInitDialog();
+        // The editor that asks names the box.
+        if (caption_ && *caption_) plat::SetWindowText(m_hWnd, caption_);
         SetDlgItemText(m_hWnd, IDC_PROMPT, prompt_);
         SetDlgItemText(m_hWnd, IDC_ANSWER, initial_.c_str());
         if (HWND e = plat::GetDlgItem(m_hWnd, IDC_ANSWER)) plat::SetFocus(e);
@@ -145,6 +147,7 @@ private:
         answer_ = GetDlgItemTextString(m_hWnd, IDC_ANSWER);
         if (answer_.size() > std::size_t(IO_TEXT_SIZE - 1)) answer_.resize(IO_TEXT_SIZE - 1);
     }
+    const char* caption_;
     const char* prompt_;
     std::string initial_, answer_;
 };
@@ -167,21 +170,17 @@ int io_about_dialog(Canvas* canvas, const char* first, const char* second) {
     return dlg.DoModal() == -1 ? 0 : 1;
 }
 
-int io_get_text(Canvas* canvas, const char*, const char* prompt, char* buffer) {
-    io_release_mouse();
+int io_get_text(Canvas* canvas, const char* caption, const char* prompt, char* buffer) {
     const char* shown = prompt ? prompt : "";
     while (*shown && !std::isalpha(static_cast<unsigned char>(*shown))) ++shown;
     const std::string initial = buffer ? buffer : "";
-    TextDialog dlg(OwnerOf(canvas), shown, initial);
+    io_release_capture();
+    TextDialog dlg(OwnerOf(canvas), caption, shown, initial);
     if (dlg.DoModal() == -1) return -1;
     const std::string& answer = dlg.answer();
     const int c = std::strcmp(initial.c_str(), answer.c_str());
     if (buffer) { std::memcpy(buffer, answer.c_str(), answer.size() + 1); }
     return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-void io_release_mouse() {
-    if (GetCapture()) ReleaseCapture();
 }
 
 void io_beep(Canvas*) { MessageBeep(0); }

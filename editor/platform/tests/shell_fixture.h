@@ -24,6 +24,8 @@ inline const char* const kProjectEntry =
     "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP";
 inline const char* const kSchematicEntry =
     "Schematic,Schematic,Schematic,Schematic Files (*.sch),.sch,Brevinor.Schematic,Brevinor Schematic,Schemar.DLL,,EOP";
+inline const char* const kSymbolEntry =
+    "Symbol,Symbol,Symbol,Symbol Files (*.sym),.sym,Brevinor.Symbol,Brevinor Symbol,Symbol.DLL,,EOP";
 
 class ShellWithEditor : public ::testing::Test {
 protected:
@@ -35,6 +37,8 @@ protected:
 
     // On a real display nothing answers the boxes and dialogs for the user.
     virtual bool OnScreen() const { return false; }
+    // The symbol editor beside the schematic editor (its library folder given by the test).
+    virtual const char* SymbolEditorFolder() const { return nullptr; }
 
     void SetUp() override {
         if (!OnScreen()) {
@@ -48,6 +52,8 @@ protected:
         fs::create_symlink(std::string(BRV_SHELL_TEST_LIB_DIR) + "/TestProject.so", env.path("lib/TestProject.so"));
         fs::create_symlink(std::string(BRV_EDITOR_LIB_DIR) + "/Schemar.so", env.path("lib/Schemar.so"));
         fs::create_symlink(std::string(BRV_EDITOR_LIB_DIR) + "/YQCMD.so", env.path("lib/YQCMD.so"));
+        if (SymbolEditorFolder())
+            fs::create_symlink(std::string(SymbolEditorFolder()) + "/Symbol.so", env.path("lib/Symbol.so"));
         plat::SetLibraryFolder(env.path("lib"));
         shell::SetHomeDirAsker([this](std::string& d) {
             d = home;
@@ -58,6 +64,7 @@ protected:
         Set("Quick Start", "Initialize", "0");
         Set("Template List", "Template1", kProjectEntry);
         Set("Template List", "Template2", kSchematicEntry);
+        if (SymbolEditorFolder()) Set("Template List", "Template3", kSymbolEntry);
         // The schematics and their symbols are found beside the file opened.
         fs::create_directories(env.path("work"));
         fs::copy(std::string(BRV_SOURCE_DIR) + "/testdata/schematics", env.path("work"), fs::copy_options::recursive);
@@ -92,20 +99,24 @@ protected:
     }
     shell::CMainFrame* Frame() const { return app ? app->MainFrame() : nullptr; }
     plat::HWND Main() const { return Frame() ? Frame()->m_hWnd : nullptr; }
-    // The view window of the active schematic, or of the first one.
-    plat::HWND FindView() const {
-        plat::HWND found = nullptr;
+    // The view window of the active schematic (or symbol), or of the first one.
+    plat::HWND FindView(const char* view_class = "SchematicView") const {
+        struct Search {
+            const char* cls;
+            plat::HWND found;
+        } search{view_class, nullptr};
         plat::EnumChildWindows(
             Main(),
             [](plat::HWND w, plat::LPARAM lp) -> plat::BOOL {
+                auto* s = reinterpret_cast<Search*>(lp);
                 char cls[64] = "";
                 plat::GetClassName(w, cls, sizeof cls);
-                if (std::string(cls) != "SchematicView") return plat::TRUE;
-                *reinterpret_cast<plat::HWND*>(lp) = w;
+                if (std::string(cls) != s->cls) return plat::TRUE;
+                s->found = w;
                 return plat::FALSE;
             },
-            plat::LPARAM(&found));
-        return found;
+            plat::LPARAM(&search));
+        return search.found;
     }
     std::string Work(const std::string& name) const { return env.path("work/" + name); }
 };

@@ -1,11 +1,13 @@
 // The schematic editor on a real display, driven as a user drives it: a schematic opened from
 // the shell's File menu with clicks and the file dialog, a wire drawn with the mouse, the view
 // zoomed and panned with keys and scrolled with the scroll bar.
-#include "shell_fixture.h"
+#include "x_fixture.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <cmath>
 #include <cstdlib>
@@ -16,62 +18,14 @@
 #include "edio.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
-#include "plat/menu.h"
-#include "xdriver.h"
 
 using namespace plat;
 using namespace schtest;
 
 namespace {
 
-class SchemarOnScreen : public ShellWithEditor {
+class SchemarOnScreen : public ShellOnScreen {
 protected:
-    bool OnScreen() const override { return true; }
-
-    // The shell as the program runs it, until the script says it is done.
-    void Run(const std::function<void(xdrv::Driver&)>& script) {
-        xdrv::RunScript(
-            [&](xdrv::Driver& d) {
-                script(d);
-                d.on_ui([this] { done = true; });
-            },
-            [this] {
-                ASSERT_TRUE(Start());
-                xdrv::PumpUntil(done, [this](MSG* m) { return app->PreTranslateMessage(m); });
-            },
-            30000);
-    }
-    // Clicks an item of an open menu or of the menu bar; false when it is not on the screen.
-    bool ClickMenuItem(xdrv::Driver& d, HMENU menu, const std::string& text) {
-        int x = 0, y = 0;
-        const bool found = d.wait_ui([&] {
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                char label[128] = "";
-                GetMenuString(menu, UINT(i), label, sizeof label, MF_BYPOSITION);
-                RECT r{};
-                if (std::string(label).find(text) != 0 || !GetMenuItemRect(Main(), menu, UINT(i), &r)) continue;
-                x = (r.left + r.right) / 2;
-                y = (r.top + r.bottom) / 2;
-                return true;
-            }
-            return false;
-        });
-        if (found) d.click(x, y);
-        return found;
-    }
-    // Clicks a menu of the main window's bar and then one of its items, by their labels' starts.
-    bool ClickMenuPath(xdrv::Driver& d, const std::string& menu, const std::string& item) {
-        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
-        const HMENU sub = d.query<HMENU>([&] {
-            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-                char label[64] = "";
-                GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
-                if (std::string(label) == menu) return GetSubMenu(bar, i);
-            }
-            return HMENU{};
-        });
-        return sub && ClickMenuItem(d, bar, menu) && ClickMenuItem(d, sub, item);
-    }
     // A file dialog is up and has the keyboard.
     static bool FileDialogHasTheKeys(xdrv::Driver& d) {
         return d.wait_ui([] {
@@ -88,12 +42,6 @@ protected:
             return box && box->isActiveWindow();
         });
         return text;
-    }
-    // A point of the view's client area on the screen.
-    POINT OnScreenAt(xdrv::Driver& d, HWND view, int x, int y) {
-        POINT p{x, y};
-        d.on_ui([&] { ClientToScreen(view, &p); });
-        return p;
     }
     // Control+W begins a wire; a click sets each point, the right button ends it.
     void DrawWire(xdrv::Driver& d, HWND v) {
@@ -132,7 +80,6 @@ protected:
     std::string Messages(xdrv::Driver& d) {
         return d.query<std::string>([&] { return MessagesNow(); });
     }
-    bool done = false;
 };
 
 std::string ReadAll(const std::string& path) {
@@ -384,6 +331,138 @@ TEST_F(SchemarOnScreen, PrintingWhereNoFileCanBeMadeSaysSo) {
         EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
         EXPECT_FALSE(fs::exists(target));
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_print_refused.png");
+    });
+}
+
+// Window > Tile Horizontally: the frames lie one under the other, none over another's title
+// bar, the last one ending where the document area ends, above Program Messages.
+TEST_F(SchemarOnScreen, TiledWindowsCoverNoneOfEachOther) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenNow(d, "amp.sch"), nullptr);
+        ASSERT_NE(OpenNow(d, "top.sch"), nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&Window", "Tile &Horizontally"));
+        std::string why;
+        const bool tiled = d.wait_ui([&] {
+            QMdiArea* area = nullptr;
+            for (QWidget* w : QApplication::allWidgets())
+                if ((area = qobject_cast<QMdiArea*>(w)) && area->isVisible()) break;
+            if (!area) return false;
+            const QList<QMdiSubWindow*> subs = area->subWindowList();
+            const QRect inside = area->viewport()->rect();
+            why.clear();
+            int shown = 0;
+            for (int i = 0; i < subs.size(); ++i) {
+                if (!subs[i]->isVisible()) continue;
+                ++shown;
+                if (!inside.contains(subs[i]->geometry())) why += "a frame leaves the area; ";
+                for (int j = i + 1; j < subs.size(); ++j)
+                    if (subs[j]->isVisible() && subs[i]->geometry().intersects(subs[j]->geometry()))
+                        why += "two frames overlap; ";
+            }
+            RECT pane{};
+            if (Frame()->OutputPane()) GetWindowRect(Frame()->OutputPane()->m_hWnd, &pane);
+            const QRect onScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+            if (onScreen.intersects(QRect(pane.left, pane.top, pane.width(), pane.height())))
+                why += "the area runs under Program Messages; ";
+            return shown >= 2 && why.empty();
+        });
+        EXPECT_TRUE(tiled) << why;
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_tiled.png");
+    });
+}
+
+// Help > Help Topics with a schematic open opens the suite's help, as it does without one.
+TEST_F(SchemarOnScreen, HelpTopicsOpensTheHelpWhileASchematicIsOpen) {
+    const std::string opened = env.recordingOpener();
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenNow(d, "amp.sch"), nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&Help", "&Help Topics"));
+        EXPECT_TRUE(d.wait_ui([&] { return env.lines(opened).size() == 1; })) << "nothing opened";
+        const std::vector<std::string> lines = env.lines(opened);
+        if (!lines.empty()) EXPECT_EQ(PathFileName(lines[0]), "brevinor.pdf");
+    });
+}
+
+// A schematic opened fresh, and again after Zoom All, is wholly in view: nothing of it is
+// drawn on the view's outermost pixels, with the grid off so that only the design is drawn.
+TEST_F(SchemarOnScreen, ASchematicIsWhollyInViewWhenOpenedAndAfterZoomAll) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        for (const char* name : {"lev_top.sch", "sys_top.sch", "amp.sch"}) {
+            SCOPED_TRACE(name);
+            HWND v = OpenNow(d, name);
+            ASSERT_NE(v, nullptr);
+            d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM(":set gridon NO;:redraw")); });
+            // The lit pixels of the view's border, of a band three pixels wide.
+            auto lit_border = [&] {
+                const QImage shown = Picture(d, v);
+                RECT c{};
+                d.on_ui([&] { GetClientRect(v, &c); });
+                const int w = std::min<int>(c.width(), shown.width()), h = std::min<int>(c.height(), shown.height());
+                int lit = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if ((x < 3 || y < 3 || x >= w - 3 || y >= h - 3) && (shown.pixel(x, y) & 0xFFFFFF) != 0) ++lit;
+                return lit;
+            };
+            EXPECT_EQ(lit_border(), 0) << "cut when opened";
+            ASSERT_TRUE(d.click_hwnd(v));
+            d.key("shift+a");
+            EXPECT_EQ(lit_border(), 0) << "cut after Zoom All";
+            d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM(":set gridon YES")); });
+        }
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_zoom_all.png");
+    });
+}
+
+// The mouse wheel scrolls the schematic as its scroll bar does: down and back up again.
+TEST_F(SchemarOnScreen, TheMouseWheelScrollsTheView) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "top.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.key("shift+i");
+        const QImage zoomed = Picture(d, v);
+        auto position = [&] { return d.query<int>([&] { return GetScrollPos(v, SB_VERT); }); };
+        const int before = position();
+        const POINT at = OnScreenAt(d, v, 100, 100);
+        d.click(at.x, at.y, 5);  // a notch down
+        EXPECT_TRUE(d.wait_ui([&] { return GetScrollPos(v, SB_VERT) != before; })) << "the wheel did not scroll";
+        EXPECT_FALSE(Picture(d, v) == zoomed);
+        d.click(at.x, at.y, 4);  // and back up
+        EXPECT_TRUE(d.wait_ui([&] { return GetScrollPos(v, SB_VERT) == before; }));
+    });
+}
+
+// Every status-bar pane of the schematic shows its whole text: no text runs past its pane.
+TEST_F(SchemarOnScreen, StatusPanesShowTheirWholeTexts) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        std::string why;
+        EXPECT_TRUE(d.wait_ui([&] {
+            StatusBar* bar = Frame()->StatusPane();
+            if (!bar || bar->GetCount() < 7) return false;
+            HDC dc = GetDC(bar->m_hWnd);
+            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            why.clear();
+            for (int i = 1; i < bar->GetCount(); ++i) {
+                const std::string text = bar->GetPaneText(i);
+                SIZE ext{};
+                GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &ext);
+                RECT r{};
+                bar->GetItemRect(i, &r);
+                if (ext.cx > r.width() - 8) why += "'" + text + "' is cut; ";
+            }
+            SelectObject(dc, old);
+            ReleaseDC(bar->m_hWnd, dc);
+            return why.empty();
+        })) << why;
     });
 }
 

@@ -199,18 +199,19 @@ struct BITMAP {
 };
 
 // Objects.
-PLAT_API HPEN CreatePen(int style, int width, COLORREF color);
-PLAT_API HPEN CreatePenIndirect(const LOGPEN& lp);
-PLAT_API HBRUSH CreateSolidBrush(COLORREF color);
-PLAT_API HBRUSH CreateHatchBrush(int hatch, COLORREF color);
-PLAT_API HBRUSH CreateBrushIndirect(const LOGBRUSH& lb);
-PLAT_API HBRUSH CreatePatternBrush(HBITMAP bm);
-PLAT_API HFONT CreateFontIndirect(const LOGFONT& lf);
-PLAT_API HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                          DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                          DWORD quality, DWORD pitchAndFamily, const char* face);
-PLAT_API HBITMAP CreateCompatibleBitmap(HDC dc, int w, int h);
-PLAT_API HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPerPixel, const void* bits);
+[[nodiscard]] PLAT_API HPEN CreatePen(int style, int width, COLORREF color);
+[[nodiscard]] PLAT_API HPEN CreatePenIndirect(const LOGPEN& lp);
+[[nodiscard]] PLAT_API HBRUSH CreateSolidBrush(COLORREF color);
+[[nodiscard]] PLAT_API HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+[[nodiscard]] PLAT_API HBRUSH CreateBrushIndirect(const LOGBRUSH& lb);
+[[nodiscard]] PLAT_API HBRUSH CreatePatternBrush(HBITMAP bm);
+[[nodiscard]] PLAT_API HFONT CreateFontIndirect(const LOGFONT& lf);
+[[nodiscard]] PLAT_API HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
+                                        DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                                        DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
+                                        const char* face);
+[[nodiscard]] PLAT_API HBITMAP CreateCompatibleBitmap(HDC dc, int w, int h);
+[[nodiscard]] PLAT_API HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPerPixel, const void* bits);
 PLAT_API HGDIOBJ GetStockObject(int index);
 PLAT_API BOOL DeleteObject(HGDIOBJ obj);                   // refused while selected; stock objects ignore it
 PLAT_API int GetObject(HGDIOBJ obj, int size, void* out);  // LOGPEN, LOGBRUSH, LOGFONT or BITMAP
@@ -221,9 +222,9 @@ enum : UINT { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_FONT = 6, OBJ_BITMAP = 7 };
 // Contexts.
 PLAT_API HDC BeginPaint(HWND w, PAINTSTRUCT* ps);
 PLAT_API BOOL EndPaint(HWND w, const PAINTSTRUCT* ps);
-PLAT_API HDC GetDC(HWND w);  // draws outside paint: into the image, repaint scheduled
+[[nodiscard]] PLAT_API HDC GetDC(HWND w);  // draws outside paint: into the image, repaint scheduled
 PLAT_API int ReleaseDC(HWND w, HDC dc);
-PLAT_API HDC CreateCompatibleDC(HDC dc);  // a memory context with a 1 x 1 bitmap
+[[nodiscard]] PLAT_API HDC CreateCompatibleDC(HDC dc);  // a memory context with a 1 x 1 bitmap
 PLAT_API BOOL DeleteDC(HDC dc);
 PLAT_API int SaveDC(HDC dc);
 PLAT_API BOOL RestoreDC(HDC dc, int saved);  // negative: relative to the newest

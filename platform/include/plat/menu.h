@@ -81,8 +81,8 @@ struct MENUITEMINFO {
     HBITMAP hbmpItem = nullptr;
 };
 
-PLAT_API HMENU CreateMenu();       // a menu bar
-PLAT_API HMENU CreatePopupMenu();  // a drop-down or shortcut menu
+[[nodiscard]] PLAT_API HMENU CreateMenu();       // a menu bar
+[[nodiscard]] PLAT_API HMENU CreatePopupMenu();  // a drop-down or shortcut menu
 // Destroys the menu and, recursively, its submenus. A window whose menu it was keeps no
 // handle to it (GetMenu answers null).
 PLAT_API BOOL DestroyMenu(HMENU m);

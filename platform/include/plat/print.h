@@ -12,10 +12,32 @@ struct DOCINFO {
     const char* lpszOutput = nullptr;  // another file than the context's own, or null
 };
 
-// A printer context that writes `pdfPath`; the page is widthMm x heightMm at dpi dots per
-// inch (Letter at 300 when not given). GetDeviceCaps answers the page's pixels and the dpi.
+// A printer context that writes `pdfPath` (null: the file named after the document in the
+// print folder); the page is widthMm x heightMm at dpi dots per inch (Letter at 300 when not
+// given). GetDeviceCaps answers the page's pixels and the dpi. The texts drawn on a page also
+// go into the file as text, unseen over the page's picture, so that readers find them.
 [[nodiscard]] PLAT_API HDC CreatePrinterDC(const char* pdfPath, int widthMm = 216, int heightMm = 279, int dpi = 300);
 PLAT_API bool IsPrinterDC(HDC dc);
+// The default printer of the layer, named "PDF": each document it prints becomes a PDF file
+// in the print folder (BREVINOR_PRINT_DIR, else "PDF" in the home folder), named after the
+// document. Its settings: the page, the resolution and the orientation.
+struct DEVMODE {
+    short dmOrientation = 1;  // DMORIENT_PORTRAIT
+    DWORD dmFields = 0;
+    int paperWidthMm = 216, paperHeightMm = 279, dpi = 300;
+};
+enum : short { DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2 };
+enum : DWORD { DM_ORIENTATION = 0x1 };
+inline constexpr const char* kDefaultPrinter = "PDF";
+PLAT_API std::string PrintFolder();
+// A printer context of the default printer (device "PDF"), its page turned by the settings;
+// null for any other device.
+[[nodiscard]] PLAT_API HDC CreateDC(const char* driver, const char* device, const char* output,
+                                    const DEVMODE* settings);
+// The routine a printer context calls with 0 at every page, so that the program can keep its
+// windows alive and the user can cancel: its FALSE aborts the document.
+using ABORTPROC = BOOL (*)(HDC, int);
+PLAT_API int SetAbortProc(HDC dc, ABORTPROC proc);  // positive when set
 // Positive when started; SP_ERROR (-1) on failure (the file cannot be made, no page open).
 [[nodiscard]] PLAT_API int StartDoc(HDC dc, const DOCINFO* info);
 [[nodiscard]] PLAT_API int StartPage(HDC dc);  // a fresh white page
@@ -29,7 +51,7 @@ PLAT_API std::string PrintFailure(HDC dc);
 constexpr int SP_ERROR = -1;
 
 // The print dialog: where the pages go. Flags as the common dialog's; PD_RETURNDEFAULT asks
-// only for the default printer, which there is none of here (FALSE).
+// only for the default printer: its device name and settings, and no dialog.
 enum : DWORD {
     PD_ALLPAGES = 0x0,
     PD_SELECTION = 0x1,
@@ -49,6 +71,8 @@ struct PRINTDLG {
     DWORD Flags = 0;
     WORD nFromPage = 1, nToPage = 1, nMinPage = 1, nMaxPage = 1, nCopies = 1;
     std::string output;  // the chosen PDF file
+    std::string device;  // the printer (PD_RETURNDEFAULT)
+    DEVMODE devMode;
 };
 // Asks the modal hook first (ModalRequest kind OtherDialog, template name "PrintDlg"); with
 // the GUI a save dialog for the PDF file shows; headless it is cancelled. TRUE on OK.

@@ -23,6 +23,11 @@ void FillColour(HDC dc, const RECT& r, COLORREF c);
 // The colour chooser of a caller's template (colourchooser.cpp).
 BOOL ChooseColorFromTemplate(CHOOSECOLOR* cc);
 
+// Classes of common controls kept in files of their own, registered with the others.
+void RegisterProgressClass();
+void RegisterRichEditClass();
+void RegisterGridClass();
+
 // Idle update of a frame's bars and the active document's menu (used by the MDI code).
 void UpdateMenuPopup(FrameWnd* frame, HMENU popup, BOOL autoEnable);
 

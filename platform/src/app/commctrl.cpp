@@ -687,6 +687,8 @@ void FillColour(HDC dc, const RECT& r, COLORREF c) {
 void RegisterCommonControls() {
     RegisterStandardControls();
     RegisterTreeViewControl();
+    app::RegisterProgressClass();
+    app::RegisterRichEditClass();
     const struct {
         const char* name;
         WNDPROC proc;

@@ -54,7 +54,11 @@ void AnswerPrintDialog(const char* pdfPath) {
 
 BOOL PrintDlg(PRINTDLG* pd) {
     if (!pd) return FALSE;
-    if (pd->Flags & PD_RETURNDEFAULT) return FALSE;  // no printer of the system: only PDF files
+    if (pd->Flags & PD_RETURNDEFAULT) {
+        pd->device = kDefaultPrinter;
+        pd->devMode = DEVMODE{};
+        return TRUE;
+    }
     g_printAnswered = false;
     std::string chosen;
     const int a = AskHook(pd->hwndOwner, "PrintDlg");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 #include "app/app_internal.h"
+#include "app/blocklist.h"
 #include "plat/gdi.h"
 #include "window_internal.h"
 
@@ -17,40 +18,13 @@ enum class Kind { Button, Edit, Static, ListBox, ComboBox, ListView };
 struct Item {
     std::string text;
     LPARAM data = 0;
+    bool selected = false;         // in a multiple-selection list box
     std::vector<std::string> sub;  // a list view's texts of columns 1, 2, ...
 };
 
-// The items of a list, held by pointer in one array: an insertion near the front of a long
-// list moves pointers (a block move), not the items.
-class ItemList {
-public:
-    ItemList() = default;
-    ItemList(const ItemList&) = delete;
-    ItemList& operator=(const ItemList&) = delete;
-    ItemList(ItemList&& o) noexcept : v_(std::move(o.v_)) {}
-    ItemList& operator=(ItemList&& o) noexcept {
-        clear();
-        v_ = std::move(o.v_);
-        return *this;
-    }
-    ~ItemList() { clear(); }
-    size_t size() const { return v_.size(); }
-    Item* operator[](size_t i) const { return v_[i]; }
-    std::vector<Item*>::const_iterator begin() const { return v_.begin(); }
-    std::vector<Item*>::const_iterator end() const { return v_.end(); }
-    void insert(size_t at, std::unique_ptr<Item> it) { v_.insert(v_.begin() + long(at), it.release()); }
-    void erase(size_t at) {
-        delete v_[at];
-        v_.erase(v_.begin() + long(at));
-    }
-    void clear() {
-        for (Item* it : v_) delete it;
-        v_.clear();
-    }
-
-private:
-    std::vector<Item*> v_;
-};
+// The items of a list in blocks: a sorted list of a hundred thousand fills as fast per item as
+// a short one.
+using ItemList = app::BlockList<Item>;
 
 struct Column {
     std::string text;
@@ -96,6 +70,7 @@ void Notify(HWND w, WORD code) {
 
 DWORD Style(HWND w) { return DWORD(GetWindowLongPtr(w, GWL_STYLE)); }
 DWORD ButtonType(HWND w) { return Style(w) & BS_TYPEMASK; }
+bool MultipleSelection(HWND w) { return (Style(w) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
 LRESULT CopyOut(const std::string& s, WPARAM size, LPARAM lp) {
     auto* buf = reinterpret_cast<char*>(lp);
@@ -129,10 +104,8 @@ LRESULT Insert(HWND w, Control& c, int at, const char* text, bool sorted) {
     auto it = std::make_unique<Item>(Item{text ? text : "", 0});
     if (sorted) {
         // After the items that do not sort after it, as the list's own order has them.
-        auto pos = std::upper_bound(c.items.begin(), c.items.end(), it.get(), [](const Item* a, const Item* b) {
-            return app::CompareNoCase(a->text, b->text) < 0;
-        });
-        at = int(pos - c.items.begin());
+        at = int(c.items.upperBound(
+            it.get(), [](const Item* a, const Item* b) { return app::CompareNoCase(a->text, b->text) < 0; }));
     } else if (at < 0 || at > int(c.items.size())) {
         at = int(c.items.size());
     }
@@ -547,6 +520,34 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     }
 }
 
+// The selection messages of a list box that selects several items.
+LRESULT MultipleSelectionMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp) {
+    const int n = int(c.items.size());
+    switch (msg) {
+    case LB_GETSEL: return int(wp) >= 0 && int(wp) < n ? (c.items[wp]->selected ? 1 : 0) : LB_ERR;
+    case LB_SETSEL:
+        if (int(lp) < -1 || int(lp) >= n) return LB_ERR;
+        for (int i = 0; i < n; ++i)
+            if (int(lp) == -1 || i == int(lp)) c.items[size_t(i)]->selected = wp != 0;
+        if (int(lp) >= 0) c.cursel = int(lp);
+        Changed(w);
+        return 0;
+    case LB_GETSELCOUNT: {
+        LRESULT k = 0;
+        for (size_t i = 0; i < c.items.size(); ++i) k += c.items[i]->selected ? 1 : 0;
+        return k;
+    }
+    case LB_GETSELITEMS: {
+        auto* out = reinterpret_cast<int*>(lp);
+        int k = 0;
+        for (int i = 0; i < n && out && k < int(wp); ++i)
+            if (c.items[size_t(i)]->selected) out[k++] = i;
+        return k;
+    }
+    default: return LB_ERR;
+    }
+}
+
 LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
     if (msg == WM_NCCREATE) {
         Control c;
@@ -666,14 +667,21 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, Kind kind) {
         }
         break;
     case Kind::ListBox:
+        if (msg == LB_SETCURSEL && MultipleSelection(w))
+            for (size_t i = 0; i < c->items.size(); ++i) c->items[i]->selected = int(i) == int(wp);
         if (ListMessage(w, *c, msg, wp, lp, (Style(w) & LBS_SORT) != 0, &r)) return r;
         switch (msg) {
-        case LB_GETSEL: return int(wp) == c->cursel ? 1 : 0;
+        case LB_GETSEL:
         case LB_SETSEL:
+        case LB_GETSELCOUNT:
+        case LB_GETSELITEMS:
+            if (MultipleSelection(w)) return MultipleSelectionMessage(w, *c, msg, wp, lp);
+            if (msg == LB_GETSEL) return int(wp) == c->cursel ? 1 : 0;
+            if (msg == LB_GETSELCOUNT) return c->cursel >= 0 ? 1 : 0;
+            if (msg == LB_GETSELITEMS) return LB_ERR;
             c->cursel = wp ? int(lp) : -1;
             Changed(w);
             return 0;
-        case LB_GETSELCOUNT: return c->cursel >= 0 ? 1 : 0;
         case LB_GETTOPINDEX: return c->top;
         case LB_SETTOPINDEX:
             c->top = std::max(0, int(wp));
@@ -778,11 +786,28 @@ void ControlUserClick(HWND control) {
     if (Control* c = Of(control); c && c->kind == Kind::Button && IsWindowEnabled(control)) Click(control, *c);
 }
 
+void ControlUserSelectItems(HWND control, const int* items, int count, int caret) {
+    Control* c = Of(control);
+    if (!c || c->kind != Kind::ListBox) return;
+    bool changed = false;
+    for (size_t i = 0; i < c->items.size(); ++i) {
+        const bool on = std::find(items, items + std::max(0, count), int(i)) != items + std::max(0, count);
+        changed = changed || c->items[i]->selected != on;
+        c->items[i]->selected = on;
+    }
+    if (caret >= 0 && caret < int(c->items.size())) c->cursel = caret;
+    Changed(control);
+    if (changed && (Style(control) & LBS_NOTIFY)) Notify(control, LBN_SELCHANGE);
+}
+
 void ControlUserSelect(HWND control, int index, bool doubleClick) {
     Control* c = Of(control);
     if (!c || index < 0 || index >= int(c->items.size())) return;
     if (c->kind == Kind::ListView) {
         SelectRow(control, *c, index);
+        NMHDR n{control, UINT_PTR(GetDlgCtrlID(control)), NM_DBLCLK};
+        HWND parent = GetParent(control);
+        if (parent && doubleClick) SendMessage(parent, WM_NOTIFY, n.idFrom, LPARAM(&n));
         return;
     }
     const bool changed = c->cursel != index;

@@ -649,18 +649,25 @@ std::string StatusBar::GetPaneText(int index) const {
     return index >= 0 && index < GetCount() ? m_panes[size_t(index)].text : std::string();
 }
 
+namespace {
+constexpr int kPaneTextMargin = 3;  // between a pane's border and its text
+}  // namespace
+
 void StatusBar::Layout(std::vector<RECT>& rects) const {
     RECT rc{};
     if (m_hWnd) ::plat::GetClientRect(m_hWnd, &rc);
     constexpr int gap = 2;
+    // A pane's width is its text's: the border and the text's margins come on top, as the
+    // common control adds them, so a pane sized to a text shows all of it.
+    auto outer = [&](const Pane& p) { return p.width + 2 * (kPaneTextMargin + 1); };
     int fixed = 0;
     for (const Pane& p : m_panes)
-        if (!(p.style & SBPS_STRETCH)) fixed += p.width + 2 * gap;
+        if (!(p.style & SBPS_STRETCH)) fixed += outer(p) + gap;
     const int stretch = std::max(0, rc.right - 2 * gap - fixed);
     rects.clear();
     int x = gap;
     for (const Pane& p : m_panes) {
-        const int w = (p.style & SBPS_STRETCH) ? stretch : p.width + gap;
+        const int w = (p.style & SBPS_STRETCH) ? stretch : outer(p);
         rects.push_back(RECT{x, 2, x + w, rc.bottom - 1});
         x += w + gap;
     }
@@ -704,7 +711,7 @@ void StatusBar::OnPaint() {
             LineTo(dc, r.left, r.bottom - 1);
         }
         if (p.style & SBPS_DISABLED) continue;
-        RECT t{r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
+        RECT t{r.left + 1 + kPaneTextMargin, r.top + 1, r.right - 1 - kPaneTextMargin, r.bottom - 1};
         DrawText(dc, p.text.c_str(), int(p.text.size()), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);

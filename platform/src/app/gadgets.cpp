@@ -507,6 +507,7 @@ LRESULT TabsProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 void RegisterGadgetControls() {
     RegisterStandardControls();
+    app::RegisterGridClass();
     const struct {
         const char* name;
         WNDPROC proc;

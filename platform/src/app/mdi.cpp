@@ -77,10 +77,12 @@ void ArrangeTile(HWND client, bool horizontal) {
     for (int i = 0; i < n; ++i) {
         HWND c = kids[size_t(i)];
         if (IsZoomed(c)) ShowWindow(c, SW_RESTORE);
-        if (horizontal)
-            MoveWindow(c, 0, rc.bottom * i / n, rc.right, rc.bottom / n, TRUE);
-        else
-            MoveWindow(c, rc.right * i / n, 0, rc.right / n, rc.bottom, TRUE);
+        // Each tile is the child's whole frame: its client area is what the frame leaves.
+        RECT t = horizontal ? RECT{0, rc.bottom * i / n, rc.right, rc.bottom * (i + 1) / n}
+                            : RECT{rc.right * i / n, 0, rc.right * (i + 1) / n, rc.bottom};
+        const SIZE extra = Backend() ? Backend()->mdiFrameExtra(c) : SIZE{0, 0};
+        MoveWindow(c, t.left, t.top, std::max<int>(0, t.width() - extra.cx), std::max<int>(0, t.height() - extra.cy),
+                   TRUE);
     }
 }
 

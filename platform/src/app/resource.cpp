@@ -217,6 +217,8 @@ const std::map<std::string, long>& Constants() {
                                          {"WS_HSCROLL", WS_HSCROLL},
                                          {"WS_SYSMENU", WS_SYSMENU},
                                          {"WS_THICKFRAME", WS_THICKFRAME},
+                                         {"WS_MINIMIZEBOX", WS_MINIMIZEBOX},
+                                         {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX},
                                          {"WS_GROUP", WS_GROUP},
                                          {"WS_TABSTOP", WS_TABSTOP},
                                          {"WS_OVERLAPPEDWINDOW", WS_OVERLAPPEDWINDOW},
@@ -256,6 +258,9 @@ const std::map<std::string, long>& Constants() {
                                          {"LBS_STANDARD", LBS_STANDARD},
                                          {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT},
                                          {"LBS_HASSTRINGS", LBS_HASSTRINGS},
+                                         {"LBS_EXTENDEDSEL", LBS_EXTENDEDSEL},
+                                         {"LBS_MULTIPLESEL", LBS_MULTIPLESEL},
+                                         {"ES_NOHIDESEL", 0x100},
                                          {"CBS_DROPDOWN", CBS_DROPDOWN},
                                          {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
                                          {"CBS_SIMPLE", CBS_SIMPLE},
@@ -803,7 +808,9 @@ HCURSOR LoadCursor(HINSTANCE module, const char* name) {
     if (!module && IS_INTRESOURCE(name)) {
         const int id = int(std::uintptr_t(name));
         static IconObj stock[3] = {{QImage(), 32512}, {QImage(), 32513}, {QImage(), 32514}};
+        static IconObj starting{QImage(), 32650};
         if (id >= 32512 && id <= 32514) return &stock[id - 32512];
+        if (id == 32650) return &starting;
     }
     return LoadIconKind(module, name, 2, 0, 0);
 }
@@ -850,7 +857,9 @@ int TranslateAccelerator(HWND w, HACCEL table, const MSG* m) {
     const bool chr = m->message == WM_CHAR || m->message == WM_SYSCHAR;
     if (!keyDown && !chr) return 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = m->message == WM_SYSKEYDOWN || m->message == WM_SYSCHAR || GetKeyState(VK_MENU) < 0;
+    // A system key without Alt (F10) says so in its context bit.
+    const bool sys = m->message == WM_SYSKEYDOWN || m->message == WM_SYSCHAR;
+    const bool alt = (sys && (m->lParam & (LPARAM(1) << 29))) || GetKeyState(VK_MENU) < 0;
     for (const ACCEL& a : table->entries) {
         if (a.fVirt & FVIRTKEY) {
             if (!keyDown || a.key != WORD(m->wParam)) continue;

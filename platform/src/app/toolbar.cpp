@@ -12,7 +12,8 @@ namespace plat {
 namespace {
 
 constexpr int kSeparatorWidth = 8;
-constexpr int kMargin = 2;  // around the buttons, inside the bar
+constexpr int kMargin = 2;   // around the buttons, inside the bar
+constexpr int kGripper = 8;  // the gripper of a docked bar, before its first button
 constexpr UINT_PTR kTipTimer = 0xE00A;
 constexpr UINT kTipDelayMs = 500;
 
@@ -141,9 +142,16 @@ BOOL ToolBar::GetButtonInfo(int index, TBBUTTON* out) const {
 
 // ---- Layout.
 
+// A docked bar that can float has a gripper before its buttons: the place to grab it by.
+int ToolBar::RowStart() const {
+    const bool grip = !m_bControl && m_pDockContext && m_pDockBar && !m_pDockBar->m_bFloating;
+    return kMargin + (grip ? kGripper : 0);
+}
+
 std::vector<RECT> ToolBar::LayoutFor(const std::vector<bool>& wraps, SIZE* total) const {
     std::vector<RECT> rects;
-    int x = kMargin, y = kMargin, right = 0, bottom = 0;
+    const int start = RowStart();
+    int x = start, y = kMargin, right = 0, bottom = 0;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const Button& b = m_buttons[i];
         const int w = (b.style & TBBS_SEPARATOR) ? kSeparatorWidth : m_sizeButton.cx;
@@ -154,15 +162,15 @@ std::vector<RECT> ToolBar::LayoutFor(const std::vector<bool>& wraps, SIZE* total
         bottom = std::max<int>(bottom, r.bottom);
         x = r.right;
         if (i < wraps.size() && wraps[i]) {
-            x = kMargin;
+            x = start;
             // A separator that ends a row leaves a gap below it instead.
             y += (b.style & TBBS_SEPARATOR) ? kSeparatorWidth : m_sizeButton.cy;
             if (b.style & TBBS_SEPARATOR)
-                rects.back() = RECT{kMargin, r.top + m_sizeButton.cy, kMargin, r.top + m_sizeButton.cy};
+                rects.back() = RECT{start, r.top + m_sizeButton.cy, start, r.top + m_sizeButton.cy};
         }
     }
-    if (total) *total = SIZE{std::max(right, kMargin) + kMargin, std::max(bottom, kMargin) + kMargin};
-    if (m_buttons.empty() && total) *total = SIZE{2 * kMargin + m_sizeButton.cx, 2 * kMargin + m_sizeButton.cy};
+    if (total) *total = SIZE{std::max(right, start) + kMargin, std::max(bottom, kMargin) + kMargin};
+    if (m_buttons.empty() && total) *total = SIZE{start + kMargin + m_sizeButton.cx, 2 * kMargin + m_sizeButton.cy};
     return rects;
 }
 
@@ -174,7 +182,8 @@ std::vector<bool> ToolBar::CurrentWraps() const {
 
 std::vector<bool> ToolBar::WrapsFor(int width) const {
     std::vector<bool> wraps(m_buttons.size(), false);
-    int x = kMargin;
+    const int start = RowStart();
+    int x = start;
     bool rowHasButton = false;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const Button& b = m_buttons[i];
@@ -182,7 +191,7 @@ std::vector<bool> ToolBar::WrapsFor(int width) const {
         if (rowHasButton && x + w + kMargin > width) {
             // The row ends before this one: at the separator before it, when there is one.
             if (i > 0) wraps[i - 1] = true;
-            x = kMargin;
+            x = start;
             rowHasButton = false;
             if (b.style & TBBS_SEPARATOR) continue;
         }
@@ -293,6 +302,10 @@ void ToolBar::OnPaint() {
     GetClientRect(&rc);
     app::FillColour(dc, rc, kFace);
     if (!m_bControl) Edge(dc, rc, kLight, kShadow);
+    if (RowStart() > kMargin) {
+        // The gripper: two raised ridges along the bar's start.
+        for (int x : {3, 6}) Edge(dc, RECT{x, kMargin + 1, x + 2, rc.bottom - kMargin - 1}, kLight, kShadow);
+    }
     const std::vector<RECT> rects = LayoutFor(CurrentWraps(), nullptr);
     for (size_t i = 0; i < rects.size(); ++i) DrawButton(dc, int(i), rects[i]);
     EndPaint(m_hWnd, &ps);

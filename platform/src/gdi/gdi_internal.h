@@ -79,6 +79,8 @@ HGDIOBJ DefaultBitmapObj();
 // Printer contexts (print.cpp): the page being drawn (null outside a page), the device
 // capabilities, and the end of a context.
 QImage* PrinterPage(DcObj* dc);
+// A text drawn on a printer's page (device pixels, through the transform) for the file's text.
+void RecordPrintedText(DcObj* dc, const QFont& font, const QTransform& transform, QPoint at, const QString& text);
 bool PrinterCaps(DcObj* dc, int index, int* out);
 void FreePrintJob(DcObj* dc);
 DcObj* NewPrinterDc();

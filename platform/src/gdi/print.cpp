@@ -1,6 +1,7 @@
 // Printer contexts that write PDF files: each page is an image at the printer's resolution,
 // drawn with the exact raster operations of every context, and goes into the file when it
 // ends. A document that is aborted, or whose context goes before it ends, leaves no file.
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -9,17 +10,28 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
 #include "plat/print.h"
 
 namespace plat {
 
+struct PrintedText {
+    QFont font;
+    QTransform transform;
+    QPoint at;
+    QString text;
+};
+
 struct PrintJob {
-    std::string path;
+    std::string path;  // empty: named after the document in the print folder
+    ABORTPROC abort = nullptr;
+    std::vector<PrintedText> texts;  // of the page being drawn
     int widthMm = 216, heightMm = 279, dpi = 300;
     int pixelsX = 0, pixelsY = 0;
     std::unique_ptr<QPdfWriter> writer;
@@ -76,10 +88,49 @@ void FreePrintJob(DcObj* dc) {
     dc->job = nullptr;
 }
 
+// The texts of a printer's page, to go into the file as text.
+void RecordPrintedText(DcObj* dc, const QFont& font, const QTransform& transform, QPoint at, const QString& text) {
+    if (dc && dc->job && !dc->job->page.isNull()) dc->job->texts.push_back(PrintedText{font, transform, at, text});
+}
+
+std::string PrintFolder() {
+    if (const char* d = std::getenv("BREVINOR_PRINT_DIR"); d && *d) return d;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/PDF";
+}
+
+namespace {
+
+// A document's name as a file name: path separators and control characters become "_".
+std::string FileNameOf(const char* doc) {
+    std::string out;
+    for (const char* p = doc ? doc : ""; *p; ++p)
+        out += (*p == '/' || *p == '\\' || static_cast<unsigned char>(*p) < 32) ? '_' : *p;
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    return out.empty() ? "print" : out;
+}
+
+}  // namespace
+
+HDC CreateDC(const char*, const char* device, const char* output, const DEVMODE* dm) {
+    if (!device || std::string(device) != kDefaultPrinter) return nullptr;
+    const DEVMODE m = dm ? *dm : DEVMODE{};
+    const bool landscape = (m.dmFields & DM_ORIENTATION) && m.dmOrientation == DMORIENT_LANDSCAPE;
+    const int w = landscape ? m.paperHeightMm : m.paperWidthMm, h = landscape ? m.paperWidthMm : m.paperHeightMm;
+    return CreatePrinterDC(output && *output ? output : nullptr, w, h, m.dpi);
+}
+
+int SetAbortProc(HDC dc, ABORTPROC proc) {
+    PrintJob* j = JobOf(dc);
+    if (!j) return SP_ERROR;
+    j->abort = proc;
+    return 1;
+}
+
 HDC CreatePrinterDC(const char* pdfPath, int widthMm, int heightMm, int dpi) {
-    if (!pdfPath || !*pdfPath || widthMm <= 0 || heightMm <= 0 || dpi < 36 || dpi > 1200) return nullptr;
+    if ((pdfPath && !*pdfPath) || widthMm <= 0 || heightMm <= 0 || dpi < 36 || dpi > 1200) return nullptr;
     auto* job = new PrintJob;
-    job->path = pdfPath;
+    job->path = pdfPath ? pdfPath : "";
     job->widthMm = widthMm;
     job->heightMm = heightMm;
     job->dpi = dpi;
@@ -97,6 +148,11 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     if (!j || j->inDoc) return SP_ERROR;
     EnsureQtApp();
     j->writing = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput : j->path;
+    if (j->writing.empty()) {
+        const std::string folder = PrintFolder();
+        if (!QDir().mkpath(QString::fromStdString(folder))) return SP_ERROR;
+        j->writing = folder + "/" + FileNameOf(info ? info->lpszDocName : nullptr) + ".pdf";
+    }
     // The writer opens the file only at the first page and says nothing of why it could not:
     // the file is tried here, so that a folder that takes no file is told at once with its cause.
     j->failure.clear();
@@ -123,8 +179,10 @@ int StartDoc(HDC dc, const DOCINFO* info) {
 int StartPage(HDC dc) {
     PrintJob* j = JobOf(dc);
     if (!j || !j->inDoc || !j->page.isNull()) return SP_ERROR;
+    if (j->abort && !j->abort(dc, 0)) return SP_ERROR;
     j->page = QImage(j->pixelsX, j->pixelsY, QImage::Format_RGB32);
     if (j->page.isNull()) return SP_ERROR;
+    j->texts.clear();
     j->page.fill(0xFFFFFFFFu);
     return 1;
 }
@@ -132,6 +190,7 @@ int StartPage(HDC dc) {
 int EndPage(HDC dc) {
     PrintJob* j = JobOf(dc);
     if (!j || j->page.isNull()) return SP_ERROR;
+    if (j->abort && !j->abort(dc, 0)) return SP_ERROR;
     if (!j->painter) {
         j->painter = std::make_unique<QPainter>();
         if (!j->painter->begin(j->writer.get())) {
@@ -145,6 +204,16 @@ int EndPage(HDC dc) {
         return SP_ERROR;
     }
     j->painter->drawImage(QRect(0, 0, j->writer->width(), j->writer->height()), j->page);
+    // The texts over the picture, in no colour: a reader finds them, the page shows the picture.
+    const double sx = j->writer->width() / double(j->pixelsX), sy = j->writer->height() / double(j->pixelsY);
+    j->painter->setPen(QColor(0, 0, 0, 0));
+    for (const PrintedText& t : j->texts) {
+        j->painter->setTransform(t.transform * QTransform::fromScale(sx, sy));
+        j->painter->setFont(t.font);
+        j->painter->drawText(t.at, t.text);
+    }
+    j->painter->resetTransform();
+    j->texts.clear();
     j->page = QImage();
     ++j->pages;
     return 1;

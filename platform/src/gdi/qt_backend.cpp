@@ -485,8 +485,9 @@ void KeepSize(WinWidget* wg, QWidget* top, int cx, int cy) {
 }
 }  // namespace
 
-void ApplyGeometry(WinWidget* wg) {
-    const RECT& r = wg->hwnd->rect;
+void ApplyGeometry(WinWidget* wg) { ApplyGeometry(wg, wg->hwnd->rect); }
+
+void ApplyGeometry(WinWidget* wg, const RECT& r) {
     const int cx = std::max<LONG>(0, r.right - r.left), cy = std::max<LONG>(0, r.bottom - r.top);
     SyncScope sync;
     switch (wg->hostKind) {
@@ -590,9 +591,12 @@ public:
                 top->hide();
             else if (isTop && w->minimized)
                 top->showMinimized();
-            else if (isTop && w->maximized)
+            else if (isTop && w->maximized) {
+                // The window manager keeps the size a window had before it was maximised for
+                // its restore: that is the normal size, not the screen's.
+                if (!top->isMaximized()) ApplyGeometry(wg, w->normalRect);
                 top->showMaximized();
-            else if (isTop && (top->isMinimized() || top->isMaximized()))
+            } else if (isTop && (top->isMinimized() || top->isMaximized()))
                 top->showNormal();
             else
                 top->show();
@@ -654,16 +658,17 @@ public:
         wg->window()->activateWindow();
     }
 
-    // The wait cursor shows over the whole application while it lasts; another cursor is the
+    // The wait cursors show over the whole application while they last; another cursor is the
     // cursor of the window under the mouse, as Windows shows a cursor until the mouse moves on.
     void cursorChanged(HCURSOR c) override {
         if (!QCoreApplication::instance()) return;
         const int stock = StockCursorId(c);
-        if (stock == 32514) {
+        if (stock == 32514 || stock == 32650) {
+            const QCursor busy(stock == 32514 ? Qt::WaitCursor : Qt::BusyCursor);
             if (QGuiApplication::overrideCursor())
-                QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+                QGuiApplication::changeOverrideCursor(busy);
             else
-                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+                QGuiApplication::setOverrideCursor(busy);
             return;
         }
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
@@ -731,6 +736,7 @@ public:
     }
 
     void mdiChanged(HWND client) override { ShowMdiState(client); }
+    SIZE mdiFrameExtra(HWND child) override { return MdiFrameExtra(child); }
 
     void controlChanged(HWND w) override {
         if (WinWidget* wg = WinWidgetOf(w)) SyncControl(wg);

@@ -98,6 +98,8 @@ void ApplyOwner(WinWidget* wg);
 RECT WindowRectOf(WinWidget* wg);
 // Puts the widget (and its host) where the core's rectangle says.
 void ApplyGeometry(WinWidget* wg);
+// The same for another rectangle of the window (its normal one, before it is maximised).
+void ApplyGeometry(WinWidget* wg, const RECT& r);
 
 // Menus (qt_menus.cpp): the menu bar of a top-level window from its HMENU.
 void ShowMenuBar(HWND w);
@@ -110,6 +112,7 @@ void AdoptMdiChild(WinWidget* client, WinWidget* child);
 void ShowMdiState(HWND client);
 RECT MdiChildRect(WinWidget* child);
 void ApplyMdiChildGeometry(WinWidget* child);
+SIZE MdiFrameExtra(HWND child);
 void ApplyMdiChildVisibility(WinWidget* child);
 // A click inside an MDI child that is not the active one activates it first.
 void ActivateMdiChildOf(WinWidget* wg);
@@ -122,5 +125,8 @@ bool IsStandardControl(HWND w);
 void SyncControl(WinWidget* wg);  // makes or updates the Qt control from the control's messages
 void SyncControlItems(WinWidget* wg, int first, int removed, int inserted);  // a list's items one by one
 void SyncControlColours(WinWidget* wg);  // the colours its parent answers for a text control
+// The rich edit control (qt_richedit.cpp).
+QWidget* MakeRichEdit(WinWidget* wg);
+void ShowRichEdit(WinWidget* wg);
 
 }  // namespace plat

@@ -121,6 +121,14 @@ void ApplyMdiChildGeometry(WinWidget* child) {
     child->hwnd->clientOffset = POINT{m.left(), m.top()};
 }
 
+SIZE MdiFrameExtra(HWND w) {
+    WinWidget* child = WinWidgetOf(w);
+    auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->host) : nullptr;
+    if (!sub) return SIZE{0, 0};
+    const QMargins m = FrameOf(sub);
+    return SIZE{m.left() + m.right(), m.top() + m.bottom()};
+}
+
 void ApplyMdiChildVisibility(WinWidget* child) {
     auto* sub = qobject_cast<QMdiSubWindow*>(child->host);
     if (!sub) return;

@@ -120,6 +120,8 @@ void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, Q
     }
     if (clipTo) bounds &= *clipTo;
     if (bounds.isEmpty()) return;
+    if (t.dc->kind == DcObj::Printer)
+        for (const Piece& pc : pieces) RecordPrintedText(t.dc, f, tr, pc.pos, pc.text);
     Mask glyphs = NewMask(t, bounds);
     if (glyphs.empty()) return;
     const bool opaque = t.dc->s.bkMode == OPAQUE;

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
+#include <ctime>
 
 #include "os/os_util.h"
 
@@ -93,21 +96,74 @@ std::vector<std::string> SplitComponents(const std::string& norm) {
     return parts;
 }
 
+// A folder's entries by their lower-case names (the first in sorted order for each), kept while
+// the folder does not change: a lookup without case in a folder of thousands of files does not
+// read the folder each time. A listing taken soon after the folder changed is not kept, as a
+// change in the same tick of the folder's clock would not show in its time.
+struct FolderListing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    std::unordered_map<std::string, std::string> byLower;
+};
+
+std::mutex& ListingLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<std::string, FolderListing>& Listings() {
+    static std::unordered_map<std::string, FolderListing> m;
+    return m;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The entry named like `name` without case, or empty; false when the folder cannot be read.
+bool LookUpNoCase(const std::string& dir, const std::string& name, std::string* hit) {
+    const std::string folder = dir.empty() ? "." : dir;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    std::lock_guard<std::mutex> lock(ListingLock());
+    auto& listings = Listings();
+    auto it = listings.find(folder);
+    if (it == listings.end() || it->second.dev != st.st_dev || it->second.ino != st.st_ino ||
+        !SameTime(it->second.mtime, st.st_mtim)) {
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) return false;
+        FolderListing l{st.st_dev, st.st_ino, st.st_mtim, {}};
+        while (dirent* e = ::readdir(d)) {
+            std::string& first = l.byLower[os::LowerCopy(e->d_name)];
+            if (first.empty() || first > e->d_name) first = e->d_name;
+        }
+        ::closedir(d);
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const double age = double(now.tv_sec - st.st_mtim.tv_sec) + 1e-9 * double(now.tv_nsec - st.st_mtim.tv_nsec);
+        auto found = l.byLower.find(os::LowerCopy(name));
+        *hit = found == l.byLower.end() ? std::string() : found->second;
+        if (age > 0.05) {
+            if (listings.size() > 64) listings.clear();
+            listings[folder] = std::move(l);
+        } else if (it != listings.end()) {
+            listings.erase(it);
+        }
+        return true;
+    }
+    auto found = it->second.byLower.find(os::LowerCopy(name));
+    *hit = found == it->second.byLower.end() ? std::string() : found->second;
+    return true;
+}
+
 // The entry of dir named like `name` without case; the exact spelling wins, then the first
 // match in sorted order so the choice repeats.
 std::string MatchInFolder(const std::string& dir, const std::string& name) {
     std::string probe = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
     if (Exists(probe)) return name;
     if (name == "." || name == "..") return {};
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return {};
-    std::vector<std::string> hits;
-    while (dirent* e = ::readdir(d))
-        if (os::EqualNoCase(e->d_name, name)) hits.emplace_back(e->d_name);
-    ::closedir(d);
-    if (hits.empty()) return {};
-    std::sort(hits.begin(), hits.end());
-    return hits.front();
+    std::string hit;
+    if (!LookUpNoCase(dir, name, &hit)) return {};
+    return hit;
 }
 
 std::string EnvOr(const char* name) {

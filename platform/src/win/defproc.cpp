@@ -1,5 +1,7 @@
 // The default window procedure.
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include "win/core.h"
 
@@ -101,6 +103,24 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             if (top) PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
+    case WM_MOUSEWHEEL: {
+        // A window with scroll bars scrolls by lines, three a notch (Shift: sideways), as its
+        // bars would; any other passes the wheel to its parent.
+        const int delta = std::int16_t(HIWORD(wp));
+        const bool shift = (LOWORD(wp) & MK_SHIFT) != 0;
+        const bool vertical = (w->style & WS_VSCROLL) && !(shift && (w->style & WS_HSCROLL));
+        const bool horizontal = !vertical && (w->style & WS_HSCROLL);
+        if (delta && (vertical || horizontal)) {
+            const UINT bar = vertical ? WM_VSCROLL : WM_HSCROLL;
+            const int lines = std::max(1, std::abs(delta) * 3 / 120);
+            for (int i = 0; i < lines && IsLiveWindow(w); ++i)
+                SendMessage(w, bar, delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+            if (IsLiveWindow(w)) SendMessage(w, bar, SB_ENDSCROLL, 0);
+            return 0;
+        }
+        if ((w->style & WS_CHILD) && w->parent) return SendMessage(w->parent, msg, wp, lp);
+        return 0;
+    }
     case WM_NCDESTROY:
     case WM_DESTROY:
     case WM_SHOWWINDOW:

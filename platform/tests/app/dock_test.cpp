@@ -145,7 +145,8 @@ TEST_F(Docking, ToolBarWrapsClicksAndFollowsUpdateUI) {
     EXPECT_GT(row.cx, 3 * b.cx);
     EXPECT_LT(row.cy, 2 * b.cy);
     EXPECT_GE(column.cy, 3 * b.cy);
-    EXPECT_EQ(bar.HitTest(POINT{2 + b.cx + 3, 5}), -1);  // the separator
+    EXPECT_EQ(bar.HitTest(POINT{bar.RowStart() + b.cx + 3, 5}), -1);  // the separator
+    EXPECT_TRUE(bar.DragStartsAt(POINT{3, 5}));                       // the gripper
     RECT r;
     bar.GetItemRect(2, &r);
     const LPARAM mid = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);

@@ -112,7 +112,10 @@ TEST_F(Print, TheDialogAnswersWithAFileAndAContext) {
     ModalRecorder rec;
     PRINTDLG pd;
     pd.Flags = PD_RETURNDEFAULT;
-    EXPECT_FALSE(PrintDlg(&pd));  // no printer of the system
+    EXPECT_TRUE(PrintDlg(&pd));  // the default printer: named, with no dialog and no context
+    EXPECT_EQ(pd.device, "PDF");
+    EXPECT_EQ(pd.hDC, nullptr);
+    EXPECT_TRUE(rec.requests.empty());
     SetModalHook([&](const ModalRequest& r) {
         EXPECT_EQ(r.templateName, "PrintDlg");
         AnswerPrintDialog(out.c_str());

@@ -325,7 +325,7 @@ TEST(GdiGeometry, WidePenIsTheCentreLineWidenedByTheDisc) {
                 if (qGray(img.pixel(x, y)) < 128) on.push_back(QPoint(x - margin, y - margin));
         return on;
     };
-    std::vector<std::vector<POINT>> walks(3);
+    std::vector<std::vector<POINT>> walks(4);
     unsigned seed = 12345;
     auto next = [&](int span) {
         seed = seed * 1103515245u + 12345u;
@@ -338,6 +338,11 @@ TEST(GdiGeometry, WidePenIsTheCentreLineWidenedByTheDisc) {
         walks[1].push_back(POINT{-8 + i * (w + 16) / 300, int(h / 2 + (h / 2 + 6) * std::sin(0.09 * i))});
     for (int i = 0; i < 200; ++i)
         walks[2].push_back(POINT{w / 2 + int(70 * std::cos(0.05 * i)), h / 2 + int(40 * std::sin(0.11 * i))});
+    // Out far beyond the picture by stretches that pass nowhere near it, and back in.
+    for (int i = 0; i < 20; ++i)
+        for (POINT p : {POINT{10 + 7 * i, 20 + 3 * i}, POINT{-300, 50}, POINT{-300, -200}, POINT{400, -200},
+                        POINT{400, 50 + i}, POINT{150 - 6 * i, 90 - 2 * i}})
+            walks[3].push_back(p);
     for (int width : {2, 3, 4, 5, 8}) {
         const std::vector<QPoint> disc = ink(width, std::vector<POINT>(64, POINT{0, 0}), pad);
         for (std::size_t k = 0; k < walks.size(); ++k) {
@@ -409,6 +414,16 @@ TEST(GdiObjects, SelectReturnsPreviousAndDeleteRefusedWhileSelected) {
     EXPECT_EQ(GetCurrentObject(m.dc, OBJ_BRUSH), br);
     SelectObject(m.dc, ob);
     EXPECT_TRUE(DeleteObject(br));
+}
+
+TEST(GdiObjects, ADeletedContextIsRefusedRightAfterUse) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(MoveToEx(dc, 1, 1, nullptr));
+    ASSERT_TRUE(LineTo(dc, 5, 5));
+    ASSERT_TRUE(DeleteDC(dc));
+    EXPECT_FALSE(MoveToEx(dc, 2, 2, nullptr));
+    EXPECT_FALSE(LineTo(dc, 6, 6));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), nullptr);
 }
 
 TEST(GdiObjects, MemoryContextBitmaps) {

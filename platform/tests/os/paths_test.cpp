@@ -39,6 +39,27 @@ TEST_F(Paths, CaseInsensitiveFallback) {
     EXPECT_FALSE(DirectoryExists(root + "/alpha/beta/file.txt"));
 }
 
+TEST_F(Paths, LookupsWithoutCaseFollowTheFolder) {
+    // Lookups in a folder that stays as it is come from one listing; each change to the folder,
+    // however soon after a lookup, is seen by the next one.
+    ::mkdir((root + "/Many").c_str(), 0755);
+    for (int i = 0; i < 200; ++i) WriteText(root + "/Many/Cell" + std::to_string(i) + ".sch", "x");
+    ::usleep(100000);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(FindPathNoCase(root + "/many/CELL7.SCH"), root + "/Many/Cell7.sch");
+        EXPECT_EQ(FindPathNoCase(root + "/many/cell7.dsn"), "");
+        WriteText(root + "/Many/Cell7.DSN", "x");
+        EXPECT_EQ(FindPathNoCase(root + "/many/cell7.dsn"), root + "/Many/Cell7.DSN");
+        ::unlink((root + "/Many/Cell7.DSN").c_str());
+        EXPECT_EQ(FindPathNoCase(root + "/many/cell7.dsn"), "");
+        ::rename((root + "/Many/Cell7.sch").c_str(), (root + "/Many/Seven.sch").c_str());
+        EXPECT_EQ(FindPathNoCase(root + "/many/CELL7.SCH"), "");
+        EXPECT_EQ(FindPathNoCase(root + "/many/SEVEN.SCH"), root + "/Many/Seven.sch");
+        ::rename((root + "/Many/Seven.sch").c_str(), (root + "/Many/Cell7.sch").c_str());
+    }
+}
+
 TEST_F(Paths, UserFolders) {
     EXPECT_EQ(UserHomeFolder(), home);
     EXPECT_EQ(UserConfigFolder(), config);

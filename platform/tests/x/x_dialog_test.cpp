@@ -76,7 +76,7 @@ struct Desk {
         qt_test::StartGui();
         RegisterClassLibraryClasses();
         if (!withMain) return;
-        main.CreateEx(0, kWndClass, "X Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, mainRect, nullptr, 0);
+        EXPECT_TRUE(main.CreateEx(0, kWndClass, "X Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, mainRect, nullptr, 0));
         app.m_pMainWnd = &main;
     }
     ~Desk() {

@@ -246,9 +246,11 @@ Engine* engOpen(const char* startcmd) {
         release(ep);
         return nullptr;
     }
-    // The session answers its first marker only once it runs.
-    const std::string setup = "warning('off', 'all'); more off; page_screen_output(false);\naddpath(" +
-                              quoted(ep->folder.c_str()) + ");\nfprintf('\\001BRV\\n'); fflush(stdout);\n";
+    // The session answers its first marker only once it runs. A session ended by a signal
+    // leaves no workspace file in the host's folder.
+    const std::string setup =
+        "warning('off', 'all'); more off; page_screen_output(false); crash_dumps_octave_core(false);\naddpath(" +
+        quoted(ep->folder.c_str()) + ");\nfprintf('\\001BRV\\n'); fflush(stdout);\n";
     if (!send_text(ep, setup) || !read_mark(ep, kEvalMark, nullptr)) {
         ep->dead = true;
         release(ep);

@@ -1,5 +1,6 @@
 #include "symdoc.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,12 +9,14 @@
 #include <sstream>
 
 #include "cmedit.h"
+#include "edstart.h"
 #include "edmem.h"
 #include "mixtmpl.h"
 #include "plat/savefile.h"
 #include "plugnotify.h"
 #include "symframe.h"
 #include "symview.h"
+#include "variables.h"
 
 using namespace plat;
 
@@ -40,6 +43,34 @@ std::string Lower(std::string s) {
 }
 
 }  // namespace
+
+std::string editor_save_dialog(const char* extension, const char* filter, const char* pattern) {
+    const std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
+    std::string initial = ed_vars.basename ? ed_vars.basename : "";
+    // A name the suite would refuse to open is refused here, with the reason, and asked again.
+    for (;;) {
+        FileDialog dlg(FALSE, extension, initial.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
+                       frame_context() ? frame_context()->window : nullptr);
+        dlg.m_filter = f;
+        if (dlg.DoModal() != IDOK) return std::string();
+        const std::string chosen = dlg.GetPathName();
+        // The title: the name without the folder and without the extension the dialog adds.
+        std::string title = PathFileName(chosen);
+        const std::size_t n = std::strlen(extension);
+        if (title.size() > n && strcasecmp(title.c_str() + title.size() - n, extension) == 0)
+            title.resize(title.size() - n);
+        if (CheckFileName(title.c_str())) return chosen;
+        initial = chosen;
+    }
+}
+
+std::string editor_open_dialog(const char* filter, const char* pattern) {
+    const std::string f = std::string(filter ? filter : "") + '\0' + (pattern ? pattern : "") + '\0';
+    FileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr,
+                   frame_context() ? frame_context()->window : nullptr);
+    dlg.m_filter = f;
+    return dlg.DoModal() == IDOK ? dlg.GetPathName() : std::string();
+}
 
 bool copy_companion_symbol(const std::string& from, const std::string& to) {
     std::ifstream in(ResolvePath(from), std::ios::binary);
@@ -68,6 +99,8 @@ bool copy_companion_symbol(const std::string& from, const std::string& to) {
     }
     return plat::SaveFileContents(ResolvePath(to), text);
 }
+
+std::string CSymbolDoc::CompanionOf(const std::string& path) const { return WithSym(path); }
 
 CSymbolDoc::CSymbolDoc() = default;
 CSymbolDoc::~CSymbolDoc() = default;
@@ -141,7 +174,7 @@ BOOL CSymbolDoc::OnOpenDocument(const char* path) {
     ImportProjectSearchPaths();
     if (!Document::OnOpenDocument(path)) return FALSE;
     SetPathName(path);
-    const std::string sym = WithSym(path ? path : "");
+    const std::string sym = CompanionOf(path ? path : "");
     if (Exists(sym)) m_companion = sym;
     CSymbolView* v = FirstEditorView();
     if (!v) return TRUE;
@@ -170,8 +203,8 @@ BOOL CSymbolDoc::OnSaveDocument(const char* path) {
         result = v->SaveDesign(path, 1);
     }
     m_saving = 0;
-    const std::string now = WithSym(GetPathName());
-    if (!m_companion.empty() && m_companion != now) {
+    const std::string now = CompanionOf(GetPathName());
+    if (!m_companion.empty() && !now.empty() && m_companion != now) {
         copy_companion_symbol(m_companion, now);
         m_companion = now;
     }

@@ -42,10 +42,20 @@ public:
     void WriteMargins();
     CSymbolView* FirstEditorView() const;
 
+protected:
+    // The symbol file that goes with the document's file and follows it to a new name (the
+    // ".sym" beside a schematic), or empty for none.
+    virtual std::string CompanionOf(const std::string& path) const;
+
 private:
     void OnSaveCommand() { DoFileSave(); }
     void OnSaveAsCommand() { DoSave(nullptr); }
 };
+
+// The editor's save dialog for a design of the default extension: the chosen name, or empty.
+std::string editor_save_dialog(const char* extension, const char* filter, const char* pattern);
+// The editor's open dialog for a file that exists: the chosen name, or empty.
+std::string editor_open_dialog(const char* filter, const char* pattern);
 
 // Copies the companion symbol to its new name, with the symbol's name label renamed; false
 // when the old file cannot be read or the new one cannot be written.

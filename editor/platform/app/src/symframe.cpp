@@ -24,10 +24,10 @@ CMixMDITemplate* CSymbolFrame::m_pDocTemplate = nullptr;
 HMENU CSymbolFrame::m_hMenu = nullptr;
 int CSymbolFrame::m_iInitialized = 0;
 int CSymbolFrame::m_bCreateInvisible = 0;
+const char* CSymbolFrame::s_frameClass = "SchematicFrame";
 
 namespace {
 
-constexpr const char* kSchematicFrameClass = "SchematicFrame";
 enum : UINT {
     kAccelUndo = 1058,
     kAccelDelete = 1004,
@@ -78,14 +78,14 @@ void CSymbolFrame::Initialize(CMixMDITemplate* tmpl) {
     m_pDocTemplate = tmpl;
     BuildSymbolDescriptionMap();
     WNDCLASS wc;
-    if (!GetClassInfo(nullptr, kSchematicFrameClass, &wc)) {
+    if (!GetClassInfo(nullptr, s_frameClass, &wc)) {
         wc = WNDCLASS{};
         wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
         wc.lpfnWndProc = ClassLibraryWndProc;
         wc.hInstance = m_hInstance;
         wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(32512));
         wc.hIcon = LoadIcon(m_hInstance, MAKEINTRESOURCE(IDR_SCHEMATIC));
-        wc.lpszClassName = kSchematicFrameClass;
+        wc.lpszClassName = s_frameClass;
         RegisterClass(wc);
     }
 }
@@ -134,7 +134,7 @@ const MessageMap* CSymbolFrame::GetMessageMap() const {
 }
 
 BOOL CSymbolFrame::PreCreateWindow(CREATESTRUCT& cs) {
-    cs.lpszClass = kSchematicFrameClass;
+    cs.lpszClass = s_frameClass;
     if (m_bCreateInvisible) {
         cs.style &= ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
         cs.x = cs.y = -1;

@@ -35,6 +35,7 @@ public:
     static plat::HMENU m_hMenu;
     static int m_iInitialized;
     static int m_bCreateInvisible;
+    static const char* s_frameClass;  // the window class of the editor's frames
 
     static void Initialize(CMixMDITemplate* tmpl);
     static void Terminate();

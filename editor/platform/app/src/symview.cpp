@@ -34,6 +34,7 @@
 using namespace plat;
 
 CMixMDITemplate* CSymbolView::s_template = nullptr;
+const char* CSymbolView::s_viewClass = "SchematicView";
 int CSymbolView::s_doLock = 1;
 int CSymbolView::s_tuning = 0;
 int CSymbolView::s_notifyProject = 0;
@@ -43,12 +44,12 @@ int CSymbolView::s_printArea = 0;
 
 namespace {
 
-constexpr const char* kSchematicViewClass = "SchematicView";
 constexpr UINT_PTR kBackupTimer = 1;
 constexpr UINT kTimerPeriod = 30000;
 
-// A file that can be opened for writing, found without opening it (opening would truncate it).
-bool Writable(const std::string& path) {
+}  // namespace
+
+bool editor_file_writable(const std::string& path) {
     if (path.empty()) return false;
     const std::string p = ResolvePath(path);
     if (access(p.c_str(), F_OK) == 0) return access(p.c_str(), W_OK) == 0;
@@ -56,13 +57,12 @@ bool Writable(const std::string& path) {
     return access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
 }
 
-bool ReadOnlyFile(const std::string& path) {
+bool editor_file_read_only(const std::string& path) {
     const std::string p = ResolvePath(path);
     return access(p.c_str(), F_OK) == 0 && access(p.c_str(), W_OK) != 0;
 }
 
-// The user settings file of the shared tools, in the home directory the registry names.
-std::string ToolsSettingsFile() {
+std::string tools_settings_file() {
     HKEY key = nullptr;
     std::string home;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Tolvex\\Brevinor\\8.5\\Directories", 0, KEY_READ, &key) ==
@@ -75,6 +75,8 @@ std::string ToolsSettingsFile() {
     }
     return home.empty() ? std::string("brvt85.ini") : PathJoin(home, "brvt85.ini");
 }
+
+namespace {
 
 // The colours of a printed page: paper is white, so the background is white and every colour
 // that would vanish on it prints black.
@@ -111,7 +113,7 @@ CSymbolView::~CSymbolView() {
 CSymbolDoc* CSymbolView::GetDocument() const { return dynamic_cast<CSymbolDoc*>(View::GetDocument()); }
 
 BOOL CSymbolView::PreCreateWindow(CREATESTRUCT& cs) {
-    cs.lpszClass = kSchematicViewClass;
+    cs.lpszClass = s_viewClass;
     if (cs.style & WS_CHILD) cs.style |= WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL;
     return View::PreCreateWindow(cs);
 }
@@ -123,23 +125,7 @@ int CSymbolView::OnCreate(CREATESTRUCT* cs) {
     ctx_bind(m_ctx, this);
     m_ctx->design.canvas = &m_canvas;
     if (HWND p = project_window("ProjectCmdUI"); p && plat::SendMessage(p, 251, 0, 0)) editor_reparse_options();
-    if (WinApp* app = GetApp()) {
-        std::string d = app->GetProfileString("Brevinor", "~p3", "");
-        const std::size_t sep = d.find_last_of("/\\");
-        d = (sep == std::string::npos ? std::string() : d.substr(0, sep + 1)) + "bin/";
-        for (const char* sub : {"PellucaneUDM", "MarrowelUDM/compiled", "MarrowelUDM/MATLAB"})
-            run_commands((":path +" + Quoted(d + sub)).c_str());
-    }
-    io_init_view_canvas(m_hWnd, &m_canvas);
-    if (HWND p = project_window("ProjectCmdUI")) {
-        PluginNotify n{m_hWnd, SENDER_SCHEMATIC, 247, GetDocument(), 0, nullptr, 0, 0};
-        plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
-        if (const char* choice = reinterpret_cast<const char*>(n.result)) {
-            std::string c(choice, strnlen(choice, 11));
-            run_commands((":set libchoice " + Quoted(c)).c_str());
-        }
-        plat::SendMessage(p, 336, WPARAM(ed_vars.autoerc), 0);
-    }
+    StartEditing();
     VisibilityToolPaneMgr(ipc_sim_choice());
     if (!SetTimer(m_hWnd, kBackupTimer, kTimerPeriod, nullptr)) {
         MessageBox(m_hWnd, "Not enough timers available for this window.", "Error", MB_OK | MB_ICONEXCLAMATION);
@@ -160,6 +146,26 @@ int CSymbolView::OnCreate(CREATESTRUCT* cs) {
     SetScrollPos(m_hWnd, SB_VERT, m_vPos, TRUE);
     ctx_save_if_current(m_ctx);
     return 0;
+}
+
+void CSymbolView::StartEditing() {
+    if (WinApp* app = GetApp()) {
+        std::string d = app->GetProfileString("Brevinor", "~p3", "");
+        const std::size_t sep = d.find_last_of("/\\");
+        d = (sep == std::string::npos ? std::string() : d.substr(0, sep + 1)) + "bin/";
+        for (const char* sub : {"PellucaneUDM", "MarrowelUDM/compiled", "MarrowelUDM/MATLAB"})
+            run_commands((":path +" + Quoted(d + sub)).c_str());
+    }
+    io_init_view_canvas(m_hWnd, &m_canvas);
+    if (HWND p = project_window("ProjectCmdUI")) {
+        PluginNotify n{m_hWnd, SENDER_SCHEMATIC, 247, GetDocument(), 0, nullptr, 0, 0};
+        plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
+        if (const char* choice = reinterpret_cast<const char*>(n.result)) {
+            std::string c(choice, strnlen(choice, 11));
+            run_commands((":set libchoice " + Quoted(c)).c_str());
+        }
+        plat::SendMessage(p, 336, WPARAM(ed_vars.autoerc), 0);
+    }
 }
 
 void CSymbolView::OnDestroy() {
@@ -290,10 +296,10 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
         modified_before = ed_design.modified;
         CSymbolDoc* doc = GetDocument();
         if (mode == 1) {
-            if (!(ed_design.modified == 0 && path)) {
+            if (!(ed_design.modified == 0 && path) && BeforeSave(path && *path)) {
                 const std::string p = path ? path : "";
                 if (!p.empty()) {
-                    if (ReadOnlyFile(p)) {
+                    if (editor_file_read_only(p)) {
                         if (p.find("~PT") == std::string::npos && p.find("~pt") == std::string::npos)
                             run_commands(":write ");
                     } else {
@@ -318,15 +324,17 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                         plat::PostMessage(m_hWnd, WM_COMMAND, ID_SCH_FILE_SAVE_AS, 0);
                     }
                 }
+                AfterSave();
             }
         } else {
             SetEditFile(nullptr);
             if (ed_design.modified) {
                 const char* full = ed_vars.fullname && *ed_vars.fullname ? ed_vars.fullname : "(Untitled)";
-                const std::string q = std::string(full) + "\nThis schematic has changed.\n\nSave current changes?";
+                const std::string q =
+                    std::string(full) + "\nThis " + DesignWord() + " has changed.\n\nSave current changes?";
                 char output[16] = "FALSE";
                 GetPrivateProfileString("GlobalSettings", "OutputFile", "FALSE", output, 10,
-                                        ToolsSettingsFile().c_str());
+                                        tools_settings_file().c_str());
                 int answer;
                 if (std::strcmp(output, "FALSE") != 0) {
                     AbortCommand();
@@ -336,9 +344,11 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                 }
                 if (answer == IO_CANCEL) {
                     result = 0;
+                } else if (answer == IO_YES && !BeforeSave(false)) {
+                    result = 0;
                 } else if (answer == IO_YES) {
                     const std::string docpath = doc ? doc->GetPathName() : "";
-                    if (Writable(docpath))
+                    if (editor_file_writable(docpath))
                         run_commands(":write $fullname");
                     else
                         run_commands(":write");
@@ -349,6 +359,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                         if (doc && ed_vars.fullname && *ed_vars.fullname) doc->SetPathName(ed_vars.fullname);
                         result = 1;
                     }
+                    AfterSave();
                 } else {
                     result = 1;
                 }
@@ -638,7 +649,7 @@ void CSymbolView::DrawPrinter(HDC dc, PrintInfo*) {
     io_set_extents(&print, x1, y1, x2, y2);
     io_load_colour_table(PrintColours(), COLOUR_TABLE_SIZE);
     io_set_draw_mode(&print, 1, 0);
-    display_area(&print, ed_design.objects, x1, y1, x2, y2);
+    display_design_area(&print, x1, y1, x2, y2);
     io_load_colour_table(colour_table(), COLOUR_TABLE_SIZE);
     io_add_print_increment(-3);
     io_set_line_width(&print, 0);

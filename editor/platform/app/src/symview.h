@@ -33,6 +33,7 @@ public:
 
     // Shared by all views.
     static CMixMDITemplate* s_template;
+    static const char* s_viewClass;  // the window class of the editor's views
     static int s_doLock;
     static int s_tuning;
     static int s_notifyProject;
@@ -67,15 +68,15 @@ public:
     bool IsContextReady() const;
     void ResetLock();
     void AbortCommand();
-    int SaveDesign(const char* path, int mode);
+    virtual int SaveDesign(const char* path, int mode);
     void ActivateCanvas();
     int IsDesignModified() const;
     void SetDesignModified(int value);
     void KeepAreaOnBorderPress(int hit);
     void NotifyProject(int code, int argument = 0, const char* text = nullptr);
     // Runs a text command as private message 0x6870 does; 0, or -1 for a text without colon.
-    int TextCommand(const char* text);
-    void MenuCommand(plat::UINT id, int code = 0);
+    virtual int TextCommand(const char* text);
+    virtual void MenuCommand(plat::UINT id, int code = 0);
 
     // Class-library operations.
     plat::BOOL PreCreateWindow(plat::CREATESTRUCT& cs) override;
@@ -106,11 +107,25 @@ public:
     void ScrollTo(bool horizontal, int thumb);
     void OnScroll(bool horizontal, int code, int pos);
 
+protected:
+    // What the editor asks of its surroundings as its view starts (search paths and the
+    // project's library choice for the schematic editor).
+    virtual void StartEditing();
+    // The word by which the close question names the design.
+    virtual const char* DesignWord() const { return "schematic"; }
+    // Asked before a save writes (`named`: a file name was given): false stops it. AfterSave
+    // follows every save that went ahead.
+    virtual bool BeforeSave(bool named) { return true; }
+    virtual void AfterSave() {}
+    // Every item of a popup greyed or enabled, but the shell's browser item, which the main
+    // window decides.
+    static void EnableMenuItems(plat::HMENU popup, bool grey);
+    void EscapeToCore();
+
 private:
     void Mouse(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
     void Key(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
     plat::LRESULT CanvasEventOf(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
-    void EscapeToCore();
     bool SubeditCheck(const std::string& text);
     void Subedit(const std::string& name);
     void Return();
@@ -127,5 +142,14 @@ private:
     void Replay(const Canvas* from);
 };
 
-// The view and document of the active editor frame, for the frame and the template.
+// A file that can be opened for writing, found without opening it (opening would truncate it);
+// a file that exists and cannot be written.
+bool editor_file_writable(const std::string& path);
+bool editor_file_read_only(const std::string& path);
+// The user settings file of the shared tools, in the home directory the registry names.
+std::string tools_settings_file();
+
+// The view of the active editor frame when it is one of this editor's (another editor plug-in
+// holds views of the same classes, which its own copy of the core serves), for the frame and
+// the template.
 CSymbolView* active_editor_view();

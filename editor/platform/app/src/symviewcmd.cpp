@@ -58,7 +58,11 @@ std::string FileStem(const std::string& path) {
 CSymbolView* active_editor_view() {
     auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
     MDIChildWnd* child = main ? main->MDIGetActive() : nullptr;
-    return child ? dynamic_cast<CSymbolView*>(child->GetActiveView()) : nullptr;
+    auto* v = child ? dynamic_cast<CSymbolView*>(child->GetActiveView()) : nullptr;
+    // The classes of two editor plug-ins share their names, so a cast alone does not tell them
+    // apart: a view is this editor's when its document came from this editor's template.
+    Document* d = v ? v->View::GetDocument() : nullptr;
+    return d && CSymbolView::s_template && d->GetDocTemplate() == CSymbolView::s_template ? v : nullptr;
 }
 
 void CSymbolView::NotifyProject(int code, int argument, const char* text) {
@@ -400,9 +404,13 @@ void CSymbolView::OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) {
     }
     // The shell's own popups keep the states their update handlers gave them.
     if (!s_tuning && !menu_find(nullptr, popup)) return;
+    EnableMenuItems(popup, s_tuning != 0);
+}
+
+void CSymbolView::EnableMenuItems(HMENU popup, bool grey) {
     const int n = GetMenuItemCount(popup);
     for (int i = 0; i < n; ++i) {
-        UINT how = s_tuning ? UINT(MF_GRAYED) : UINT(MF_ENABLED);
+        UINT how = grey ? UINT(MF_GRAYED) : UINT(MF_ENABLED);
         if (GetMenuItemID(popup, i) == kShellBrowser)
             how = plat::SendMessage(GetMainHwnd(), kShellBrowser, 0, 0) ? UINT(MF_ENABLED) : UINT(MF_GRAYED);
         EnableMenuItem(popup, UINT(i), MF_BYPOSITION | how);

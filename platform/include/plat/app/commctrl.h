@@ -13,6 +13,7 @@ inline constexpr const char* kScrollBarClass = "ScrollBar";
 inline constexpr const char* kCheckListClass = "PlatCheckList";
 inline constexpr const char* kToolTipClass = "tooltips_class32";
 inline constexpr const char* kTrackbarClass = "msctls_trackbar32";
+inline constexpr const char* kProgressClass = "msctls_progress32";
 PLAT_API void RegisterCommonControls();
 PLAT_API void InitCommonControls();
 
@@ -116,6 +117,25 @@ enum : WORD {
     TB_TOP = 6,
     TB_BOTTOM = 7,
     TB_ENDTRACK = 8
+};
+
+// The progress bar: a bar filled in proportion to its position within its range (0 to 100
+// until set). The setters answer the previous position (PBM_SETRANGE the previous range, low
+// word the minimum); PBM_STEPIT moves by the step (10 until set) and wraps past the maximum.
+enum : UINT {
+    PBM_SETRANGE = WM_USER + 1,
+    PBM_SETPOS = WM_USER + 2,
+    PBM_DELTAPOS = WM_USER + 3,
+    PBM_SETSTEP = WM_USER + 4,
+    PBM_STEPIT = WM_USER + 5,
+    PBM_SETRANGE32 = WM_USER + 6,
+    PBM_GETRANGE = WM_USER + 7,
+    PBM_GETPOS = WM_USER + 8,
+    PBM_SETBARCOLOR = WM_USER + 9
+};
+struct PBRANGE {
+    int iLow = 0;
+    int iHigh = 0;
 };
 
 // The check list box: a list box whose items carry a check box. LB_* messages as the list box;

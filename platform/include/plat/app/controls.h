@@ -99,7 +99,7 @@ enum : UINT {
     LB_INSERTSTRING = 0x0181,
     LB_DELETESTRING = 0x0182,
     LB_RESETCONTENT = 0x0184,
-    LB_SETSEL = 0x0185,
+    LB_SETSEL = 0x0185,  // multiple-selection lists: wParam the state, lParam the item (-1 all)
     LB_SETCURSEL = 0x0186,
     LB_GETSEL = 0x0187,
     LB_GETCURSEL = 0x0188,
@@ -110,6 +110,7 @@ enum : UINT {
     LB_GETTOPINDEX = 0x018E,
     LB_FINDSTRING = 0x018F,
     LB_GETSELCOUNT = 0x0190,
+    LB_GETSELITEMS = 0x0191,  // wParam room, lParam int array: the selected items in order
     LB_SETTOPINDEX = 0x0197,
     LB_GETITEMDATA = 0x0199,
     LB_SETITEMDATA = 0x019A,
@@ -261,5 +262,7 @@ constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) { return WPARAM(MAKELONG(l
 PLAT_API void ControlUserText(HWND control, const char* text);  // typed: EN_CHANGE
 PLAT_API void ControlUserClick(HWND control);                   // pressed: BN_CLICKED
 PLAT_API void ControlUserSelect(HWND control, int index, bool doubleClick = false);
+// The items the user selected in a multiple-selection list box, and the one under the caret.
+PLAT_API void ControlUserSelectItems(HWND control, const int* items, int count, int caret);
 
 }  // namespace plat

@@ -67,7 +67,7 @@ public:
 
     virtual std::intptr_t DoModal();
     // Modeless: the window stays until DestroyWindow.
-    virtual BOOL Create(UINT templateId, Wnd* parent = nullptr);
+    [[nodiscard]] virtual BOOL Create(UINT templateId, Wnd* parent = nullptr);
     BOOL CreateIndirect(const DialogTemplate& templ, Wnd* parent = nullptr);
     void EndDialog(std::intptr_t result);
     BOOL UpdateData(BOOL save = TRUE);

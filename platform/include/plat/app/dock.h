@@ -58,7 +58,7 @@ public:
     explicit DockBar(BOOL floating = FALSE);
     ~DockBar() override;
     // A child of `parent` (a frame, or the floating frame) with the alignment style and id.
-    BOOL Create(Wnd* parent, DWORD style, UINT id);
+    [[nodiscard]] BOOL Create(Wnd* parent, DWORD style, UINT id);
 
     // Puts the bar into this dock bar: at `screenRect` when given (the row it falls in, or a
     // new row), else in a row of its own at the end. The bar becomes a child of this bar.
@@ -96,7 +96,7 @@ public:
     MiniDockFrameWnd();
     ~MiniDockFrameWnd() override;
     // A floating frame owned by `owner` at the screen point, for bars of the style.
-    virtual BOOL Create(FrameWnd* owner, DWORD barStyle, POINT at);
+    [[nodiscard]] virtual BOOL Create(FrameWnd* owner, DWORD barStyle, POINT at);
     // Sizes the frame around its bar.
     virtual void RecalcLayout();
     // The frame's borders around its bar: left, caption plus top, right, bottom; the frame's

@@ -21,10 +21,10 @@ public:
 
     // Creates the frame from resource id: its menu, accelerators and title (string id; the
     // first "\n" field), with the style and the context's view.
-    virtual BOOL LoadFrame(UINT resourceId, DWORD style = DWORD(WS_OVERLAPPEDWINDOW) | FWS_ADDTOTITLE,
-                           Wnd* parent = nullptr, CreateContext* context = nullptr);
-    BOOL Create(const char* cls, const char* title, DWORD style, const RECT& rc, Wnd* parent = nullptr,
-                HMENU menu = nullptr, DWORD exStyle = 0, CreateContext* context = nullptr);
+    [[nodiscard]] virtual BOOL LoadFrame(UINT resourceId, DWORD style = DWORD(WS_OVERLAPPEDWINDOW) | FWS_ADDTOTITLE,
+                                         Wnd* parent = nullptr, CreateContext* context = nullptr);
+    [[nodiscard]] BOOL Create(const char* cls, const char* title, DWORD style, const RECT& rc, Wnd* parent = nullptr,
+                              HMENU menu = nullptr, DWORD exStyle = 0, CreateContext* context = nullptr);
     virtual BOOL OnCreateClient(CREATESTRUCT* cs, CreateContext* context);
     View* CreateView(CreateContext* context, UINT id = IDW_PANE_FIRST);
 
@@ -147,8 +147,9 @@ public:
 class PLAT_API MDIChildWnd : public FrameWnd {
 public:
     MDIChildWnd();
-    BOOL LoadFrame(UINT resourceId, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                   Wnd* parent = nullptr, CreateContext* context = nullptr) override;
+    [[nodiscard]] BOOL LoadFrame(UINT resourceId,
+                                 DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                                 Wnd* parent = nullptr, CreateContext* context = nullptr) override;
     MDIFrameWnd* GetMDIFrame() const;
     void MDIDestroy();
     void MDIActivate();
@@ -177,7 +178,7 @@ class PLAT_API ControlBar : public Wnd {
 public:
     ControlBar();
     ~ControlBar() override;
-    BOOL Create(FrameWnd* parent, DWORD style, UINT id, SIZE size, const char* title = nullptr);
+    [[nodiscard]] BOOL Create(FrameWnd* parent, DWORD style, UINT id, SIZE size, const char* title = nullptr);
     // The bar's size along and across its edge (horizontal bars: cy counts).
     virtual SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal);
     // The size for a length (-1: the bar's own) in a mode of LM_* bits (dock.h); by default
@@ -224,7 +225,8 @@ class PLAT_API StatusBar : public ControlBar {
 public:
     StatusBar();
     ~StatusBar() override;
-    BOOL Create(FrameWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = IDW_STATUS_BAR);
+    [[nodiscard]] BOOL Create(FrameWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                              UINT id = IDW_STATUS_BAR);
     // One pane per id; ID_SEPARATOR gives a text pane (the first stretches). Panes with an id
     // show that id's string and are updated through update-UI.
     BOOL SetIndicators(const UINT* ids, int count);

@@ -70,6 +70,7 @@ PLAT_API HCURSOR LoadCursor(HINSTANCE module, const char* name);
 inline const char* const IDC_ARROW = MAKEINTRESOURCE(32512);
 inline const char* const IDC_IBEAM = MAKEINTRESOURCE(32513);
 inline const char* const IDC_WAIT = MAKEINTRESOURCE(32514);
+inline const char* const IDC_APPSTARTING = MAKEINTRESOURCE(32650);  // the arrow with the hourglass
 // Which stock cursor a cursor is (32512 ...), or 0 for one of a module's pictures.
 PLAT_API int StockCursorId(HCURSOR cursor);
 PLAT_API BOOL DestroyIcon(HICON icon);

@@ -94,6 +94,7 @@ public:
     SIZE CalcDynamicLayout(int length, DWORD mode) override;
     void OnUpdateCmdUI(FrameWnd* target, BOOL disableIfNoHandler) override;
     bool DragStartsAt(POINT client) const override { return HitTest(client) < 0; }
+    int RowStart() const;  // where a row of buttons begins
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     void OnPaint() override;
 

@@ -38,9 +38,9 @@ public:
     // Attaches to a window of another class, taking over its window procedure.
     BOOL SubclassWindow(HWND w);
 
-    virtual BOOL CreateEx(DWORD exStyle, const char* cls, const char* title, DWORD style, const RECT& rc, HWND parent,
-                          UINT_PTR idOrMenu, void* param = nullptr);
-    BOOL Create(const char* cls, const char* title, DWORD style, const RECT& rc, Wnd* parent, UINT id);
+    [[nodiscard]] virtual BOOL CreateEx(DWORD exStyle, const char* cls, const char* title, DWORD style, const RECT& rc,
+                                        HWND parent, UINT_PTR idOrMenu, void* param = nullptr);
+    [[nodiscard]] BOOL Create(const char* cls, const char* title, DWORD style, const RECT& rc, Wnd* parent, UINT id);
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     // After the last message of the window; frames and views delete themselves here.

@@ -1,0 +1,193 @@
+// The road from a project to its netlist on a real display, as a user takes it: File › New
+// makes a project around the sys_top hierarchy through the project dialog, the pane shows its
+// tree, a double click opens a schematic of the tree in the schematic editor, Project › Update
+// Project netlists it into the simulator's netlist document, whose system netlist the engine
+// reads without a message; the project closes and opens again with its windows where they were.
+#include <cstring>
+#include <map>
+
+#include "plat/menu.h"
+#include "project_fixture.h"
+#include "xdriver.h"
+
+using namespace plat;
+using namespace prjtest;
+
+namespace {
+
+class ProjectOnScreen : public ShellWithProject {
+protected:
+    bool OnScreen() const override { return true; }
+
+    void Run(const std::function<void(xdrv::Driver&)>& script) {
+        xdrv::RunScript(
+            [&](xdrv::Driver& d) {
+                script(d);
+                if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/project_x_road.png");
+                d.on_ui([this] { done = true; });
+            },
+            [this] {
+                ASSERT_TRUE(Start());
+                xdrv::PumpUntil(done, [this](MSG* m) { return app->PreTranslateMessage(m); });
+            },
+            60000);
+    }
+    // Opens a popup of the menu bar and clicks its item.
+    bool ClickMenu(xdrv::Driver& d, const std::string& popup, const std::string& item) {
+        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
+        int index = -1;
+        d.on_ui([&] {
+            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+                char label[64] = "";
+                GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
+                if (std::string(label) == popup) index = i;
+            }
+        });
+        if (index < 0 || !d.click_menu_item(Main(), bar, popup)) return false;
+        const HMENU sub = d.query<HMENU>([&] { return GetSubMenu(bar, index); });
+        return d.click_menu_item(Main(), sub, item);
+    }
+    HWND Dialog(xdrv::Driver& d, const char* title) {
+        HWND found = nullptr;
+        d.wait_ui([&] { return (found = FindWindow(nullptr, title)) != nullptr; });
+        return found;
+    }
+    // The screen point in the middle of a tree item's label.
+    POINT ItemOnScreen(xdrv::Driver& d, const std::string& text) {
+        POINT p{-1, -1};
+        d.wait_ui([&] {
+            HWND tree = ProjectWindow();
+            if (!tree) return false;
+            for (HTREEITEM i = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); i;
+                 i = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(i)))) {
+                char buf[256] = "";
+                TVITEM it;
+                it.mask = TVIF_TEXT;
+                it.hItem = i;
+                it.pszText = buf;
+                it.cchTextMax = int(sizeof buf);
+                SendMessage(tree, TVM_GETITEM, 0, LPARAM(&it));
+                RECT r{};
+                std::memcpy(static_cast<void*>(&r), &i, sizeof i);
+                if (buf != text || !SendMessage(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r))) continue;
+                p = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                ClientToScreen(tree, &p);
+                return true;
+            }
+            return false;
+        });
+        return p;
+    }
+    // The editor frames with their places on the screen, by title (on the UI thread).
+    std::map<std::string, RECT> EditorFrames() const {
+        std::map<std::string, RECT> out;
+        for (HWND v : EditorViews()) {
+            HWND f = GetParent(v);
+            char title[256] = "";
+            GetWindowText(f, title, sizeof title);
+            RECT r{};
+            GetWindowRect(f, &r);
+            out[title] = r;
+        }
+        return out;
+    }
+    std::map<std::string, RECT> EditorFrames(xdrv::Driver& d) {
+        return d.query<std::map<std::string, RECT>>([&] { return EditorFrames(); });
+    }
+    bool done = false;
+};
+
+TEST_F(ProjectOnScreen, NewProjectTreeSchematicNetlistAndReopen) {
+    Set("Settings", "ShowCmd", "9");  // editor windows side by side, each with a place of its own
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow() != nullptr; }));  // the session project
+        d.settle(300);
+
+        // File › New, the project type, OK: the project dialog.
+        ASSERT_TRUE(ClickMenu(d, "&File", "&New"));
+        HWND chooser = Dialog(d, "New");
+        ASSERT_TRUE(chooser);
+        const int index = d.query<int>(
+            [&] { return int(SendDlgItemMessage(chooser, 100, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Project"))); });
+        ASSERT_GE(index, 0);
+        d.key("Home");
+        for (int i = 0; i < index; ++i) d.key("Down");
+        ASSERT_TRUE(d.click_dlg_item(chooser, IDOK));
+        HWND dlg = Dialog(d, "New Project");
+        ASSERT_TRUE(dlg);
+        ASSERT_TRUE(d.wait_window("New Project"));
+        d.settle(300);
+        // The name fills the top level and the location; the top level is typed over.
+        ASSERT_TRUE(d.click_dlg_item(dlg, 456));
+        d.type("systop");
+        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 457) == "systop"; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 457));
+        d.key("ctrl+a");
+        d.type(Work("sys_top.sch"));
+        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 457) == Work("sys_top.sch"); }));
+        const std::string location = d.query<std::string>([&] { return GetDlgItemTextString(dlg, 459); });
+        EXPECT_EQ(location, home + "/systop");
+        ASSERT_TRUE(d.click_dlg_item(dlg, 26820));  // "&Create"
+        ASSERT_TRUE(d.wait_no_window("New Project"));
+
+        // The pane shows the tree; the top level opened in the editor.
+        ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") != nullptr; }));
+        ASSERT_TRUE(d.wait_ui([&] {
+            return TreeTexts() == std::vector<std::string>{"systop - [Marrowel]", "  rfchain  [X1]"};
+        })) << "tree: "
+            << d.query<std::string>([&] {
+                   std::string all;
+                   for (const std::string& t : TreeTexts()) all += t + "|";
+                   return all;
+               });
+        EXPECT_TRUE(d.query<bool>([&] { return IsWindowVisible(ProjectWindow()) != 0; }));
+        EXPECT_TRUE(fs::exists(home + "/systop/systop.ssp"));
+        ASSERT_TRUE(d.wait_ui([&] { return EditorViews().size() == 1; }));
+
+        // A double click on the sub-schematic opens it in the editor.
+        const POINT item = ItemOnScreen(d, "rfchain  [X1]");
+        ASSERT_GE(item.x, 0);
+        d.click(item.x, item.y, 1, 2);
+        ASSERT_TRUE(d.wait_ui([&] { return EditorViews().size() == 2; }));
+        ASSERT_TRUE(d.wait_ui([&] {
+            for (const auto& [title, r] : EditorFrames())
+                if (title.find("rfchain") != std::string::npos) return true;
+            return false;
+        }));
+
+        // Project › Update Project: the netlist document holds the system netlist.
+        ASSERT_TRUE(ClickMenu(d, "&Project", "&Update Project"));
+        const std::string netlistFile = home + "/systop/systop.sph";
+        ASSERT_TRUE(d.wait_ui([&] { return NetlistText().find("*Circuit file: ") != std::string::npos; }, 20000));
+        const std::string netlist = d.query<std::string>([&] { return NetlistText(); });
+        EXPECT_EQ(netlist, ReadAll(netlistFile));
+        d.on_ui([&] { ExpectEngineReads(netlist, netlistFile); });
+
+        // Closed and opened again, the project brings its windows back where they were.
+        const std::map<std::string, RECT> before = EditorFrames(d);
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_TRUE(ClickMenu(d, "&File", "Close &Project"));
+        ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") == nullptr && EditorViews().empty(); }));
+        ASSERT_TRUE(ClickMenu(d, "&File", "Open &Project"));
+        ASSERT_TRUE(d.wait_window("Open"));
+        d.settle(300);
+        d.type(home + "/systop/systop.ssp");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") != nullptr && EditorViews().size() == 2; }));
+        ASSERT_TRUE(d.wait_ui([&] { return EditorFrames().size() == 2; }));
+        d.settle(300);
+        const std::map<std::string, RECT> after = EditorFrames(d);
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [title, r] : before) {
+            SCOPED_TRACE(title);
+            ASSERT_TRUE(after.count(title));
+            EXPECT_EQ(after.at(title).left, r.left);
+            EXPECT_EQ(after.at(title).top, r.top);
+            EXPECT_EQ(after.at(title).right, r.right);
+            EXPECT_EQ(after.at(title).bottom, r.bottom);
+        }
+    });
+}
+
+}  // namespace
