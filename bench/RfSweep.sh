@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Runs bench_RfSweep beside its peers: installs Debian's scikit-rf and ngspice when missing, times
-# them on the same networks (bench/RfSweep.py) and hands their figures to the benchmark. Both
-# write into BRV_BENCH_DIR when it is set, else into the temporary folder.
+# Runs bench_RfSweep beside ngspice: installs Debian's ngspice when missing, times it on the
+# benchmark's networks (bench/RfSweep.py) and hands its figures to the benchmark. Both sides run
+# pinned to one core, BRV_BENCH_CORE or else the last one; both write into BRV_BENCH_DIR when it
+# is set, else into the temporary folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 source "$here/peers.sh"
-install_peers python3-scikit-rf python3-scipy ngspice
+install_peers ngspice
 bin=${BENCH_BIN:-$root/build/default/bin/bench_RfSweep}
+core=${BRV_BENCH_CORE:-$(($(nproc) - 1))}
 peers=$(mktemp)
 trap 'rm -f "$peers"' EXIT
-/usr/bin/python3 "$here/RfSweep.py" > "$peers"
-"$bin" "$peers"
+taskset -c "$core" /usr/bin/python3 "$here/RfSweep.py" "$bin" > "$peers"
+taskset -c "$core" "$bin" "$peers"

@@ -4,7 +4,8 @@
 # the decision back to bits and a bit comparison with the source. The time covers building the
 # flowgraph and running it, as the engine's covers reading the netlist and running it. GNU Radio's
 # own defaults (one thread per block, its buffer sizes) are its fastest settings on one core.
-# Prints "bits bits_per_second" for each length.
+# Prints "bits bits_per_second" for each length, the median of RUNS runs (argument 1, default 5).
+import sys
 import time
 import numpy as np
 from gnuradio import gr, blocks, digital, filter, analog
@@ -40,5 +41,7 @@ def run(bits):
     return bits / (time.perf_counter() - t0)
 
 
-for n in (100000, 1000000):
-    print(n, "%.0f" % run(n))
+runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+for n in (10000, 100000, 1000000, 10000000):
+    rates = sorted(run(n) for _ in range(runs))
+    print(n, "%.0f" % rates[len(rates) // 2], flush=True)

@@ -24,13 +24,6 @@ int general(int n, int from_code, int to_code, const Cd* in, Cd* out) {
     return to == to_code ? 1 : 0;
 }
 
-void series_y(Cd y, Cd* out) {
-    out[0] = y;
-    out[1] = -y;
-    out[2] = -y;
-    out[3] = y;
-}
-
 void series_abcd(Cd z, Cd* out) {
     out[0] = {1.0, 0.0};
     out[1] = z;
@@ -175,14 +168,14 @@ int ma_convert(int n, int from, int to, const Cd* in, Cd* out, const Cd* zref) {
     case NPK_SIMPLE_Y: {
         const Cd v = in[0];
         Cd z = v, y = v;
+        if (to == NPK_Y) {
+            ma_simple_to_y(from, v, out);
+            return 1;
+        }
         if (from == NPK_SIMPLE_Z)
             CRECIP(&v, &y);
         else
             CRECIP(&v, &z);
-        if (to == NPK_Y) {
-            series_y(y, out);
-            return 1;
-        }
         if (to == NPK_ABCD) {
             series_abcd(z, out);
             return 1;
@@ -230,19 +223,6 @@ int ma_convert_abcd_y(int, int from, int to, const Cd* y, const Cd* kin, Cd* kou
         for (int j = 0; j < 2; ++j) kout[i * 2 + j] = r->crow(i)[j];
     for (ComplexMatrix* m : {t, k, th, tk, r}) ma_mat_free(m);
     return 1;
-}
-
-void ma_noise_passive_y(int n, const Cd* y, Cd* k) {
-    // Y + Y^H, a pair of entries at a time so that k may be y itself; no work matrices, since
-    // every element of a noisy sweep comes here at every point.
-    for (int i = 0; i < n; ++i) {
-        k[i * n + i] = y[i * n + i] + conj(y[i * n + i]);
-        for (int j = i + 1; j < n; ++j) {
-            const Cd a = y[i * n + j], b = y[j * n + i];
-            k[i * n + j] = a + conj(b);
-            k[j * n + i] = b + conj(a);
-        }
-    }
 }
 
 int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref) {

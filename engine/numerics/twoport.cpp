@@ -32,13 +32,7 @@ void CMULX(const Cd* a, const Cd* b, Cd* c) { *c = *a * *b; }
 
 void CDIVX(const Cd* a, const Cd* b, Cd* c) { *c = cdiv(*a, *b); }
 
-void CRECIP(const Cd* z, Cd* r) {
-    double m = cmod(*z);
-    if (m > 1e-8)
-        *r = cdiv({1.0, 0.0}, *z);
-    else
-        *r = {1e8, 0.0};
-}
+void CRECIP(const Cd* z, Cd* r) { *r = crecip(*z); }
 
 void CDET22(const Cd* t, Cd* d) { *d = t[0] * t[3] - t[1] * t[2]; }
 

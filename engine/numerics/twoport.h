@@ -9,6 +9,7 @@ double CABSQS(const Cf* z);
 void CMULX(const Cd* a, const Cd* b, Cd* c);
 void CDIVX(const Cd* a, const Cd* b, Cd* c);  // unguarded
 void CRECIP(const Cd* z, Cd* r);              // |z| <= 1e-8 (or NaN) gives 1e8
+inline Cd crecip(Cd z) { return cmod(z) > 1e-8 ? cdiv({1.0, 0.0}, z) : Cd{1e8, 0.0}; }  // CRECIP's value
 void CDET22(const Cd* t, Cd* d);
 void CMUL22(const Cd* x, const Cd* y, Cd* z);
 void SP2ABC(const Cd* s, Cd* t, const double* z1, const double* z2);

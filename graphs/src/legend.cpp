@@ -579,7 +579,8 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
     case WM_CREATE: {
         WNDCLASS wc;
-        if (!GetClassInfo(nullptr, kButtonClass, &wc)) {
+        if (!GetClassInfo(nullptr, kButtonClass, &wc) || wc.lpfnWndProc != ButtonProc) {
+            UnregisterClass(kButtonClass, nullptr);  // one an earlier load of the library left
             wc = WNDCLASS{};
             wc.lpfnWndProc = ButtonProc;
             wc.lpszClassName = kButtonClass;

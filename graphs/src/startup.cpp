@@ -92,7 +92,11 @@ BRV_C_API void InitializeWinGraphics(void) {
         };
         for (const auto& c : classes) {
             WNDCLASS wc;
-            if (GetClassInfo(self, c.name, &wc)) continue;
+            // A class left by an earlier load of this library names code that is gone: it is made anew.
+            if (GetClassInfo(self, c.name, &wc)) {
+                if (wc.lpfnWndProc == c.proc) continue;
+                UnregisterClass(c.name, self);
+            }
             wc = WNDCLASS{};
             wc.style = c.style;
             wc.lpfnWndProc = c.proc;

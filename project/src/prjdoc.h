@@ -161,6 +161,15 @@ public:
     void SendRemoveSearchPaths();
     void SendSearchPaths();
     int OnProjectException(PluginNotify* n);
+
+    void OnDeleteProject();
+
+    // Rename Schematic.
+    void OnRenameSch();
+    int IsProjectFileName(const std::string& name);
+    int RenameSchInProject(const std::string& oldName, const std::string& newName, const std::string& directory);
+    void RenameOutsideProject(plat::Document* doc, const std::string& directory, const std::string& oldName,
+                              const std::string& newName);
     int RecoverFatalFiles(const std::string& projectFilePath);
     void ScanLibraryIndex();
 
@@ -236,6 +245,11 @@ private:
 
 // The advisory box that a check box silences from then on (the key of section "Project").
 void AdvisoryBox(const std::string& title, const std::string& text, const char* key);
+
+// A tool library of the suite's own library folder (never one beside the project), or null.
+plat::HMODULE LoadToolLibrary(const std::string& library);
+// The library's exported main called with the argument vector; -2 without one.
+int CallToolMain(plat::HMODULE lib, const std::vector<std::string>& args);
 
 // The held project document of the template, or null.
 CProjectDoc* CurrentProject();

@@ -1,7 +1,11 @@
 #include "textfile.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -70,6 +74,16 @@ bool MoveFileOver(const std::string& from, const std::string& to) {
     if (!CopyFileOver(src, dst)) return false;
     fs::remove(src, ec);
     return true;
+}
+
+int RenameFileNew(const std::string& from, const std::string& to) {
+    const std::string src = plat::ResolvePath(from), dst = plat::ResolvePath(to);
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a second name first, then the old one goes.
+    if (::link(src.c_str(), dst.c_str()) != 0) return errno;
+    ::unlink(src.c_str());
+    return 0;
 }
 
 bool PathExists(const std::string& path) { return !path.empty() && !plat::FindPathNoCase(path).empty(); }

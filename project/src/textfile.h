@@ -20,6 +20,9 @@ bool FilesEqual(const std::string& a, const std::string& b);
 bool CopyFileOver(const std::string& from, const std::string& to);
 // Moves over an existing target (a copy and a delete across file systems).
 bool MoveFileOver(const std::string& from, const std::string& to);
+// Renames to a name that must not exist yet: 0 when done, else the errno (EEXIST when a file
+// of that name is there); an existing file is never replaced.
+int RenameFileNew(const std::string& from, const std::string& to);
 bool PathExists(const std::string& path);
 bool IsDirectoryPath(const std::string& path);
 // Exists and cannot be written by the user.

@@ -9,9 +9,11 @@
 #include "plat/profile.h"
 #include "prjfile.h"
 #include "prjutil.h"
+#include "rename.h"
 #include "siminfo.h"
 #include "textfile.h"
 #include "toolargs.h"
+#include "transfer.h"
 #include "treefile.h"
 #include "workfiles.h"
 
@@ -184,6 +186,121 @@ TEST(TreeFileForm, WithoutARootThereIsNoTree) {
     const TreeFile f = ParseTreeFile({FallbackTreeText("/w/lpf.sch")});
     EXPECT_TRUE(f.hasRoot);
     EXPECT_TRUE(f.nodes.empty());
+}
+
+TEST(RenameInFiles, OnlyTheNameOfItsOwnInTheRecordsThatNameFiles) {
+    const struct {
+        const char *line, *renamed;
+    } cases[] = {
+        {"use amp 90 14 100 0 A1", "use amp1 90 14 100 0 A1"},
+        {"use AMP.sch 1 2", "use amp1.sch 1 2"},  // found without case
+        {"w 60 4 100 0 n1 amp.A1.in 50 0 80 0 two.B1.out", "w 60 4 100 0 n1 amp1.A1.in 50 0 80 0 two.B1.out"},
+        {"l 100 7 0 0 0 amp", "l 100 7 0 0 0 amp1"},
+        {"  use amp amp", "  use amp1 amp1"},
+        {"use preamp amp2 amp_x (amp) [amp] amp=1 amp`", "use preamp amp2 amp_x (amp) [amp] amp=1 amp`"},
+        {"p 100 -20 50 0 1 MODEL:amp", "p 100 -20 50 0 1 MODEL:amp"},  // another record
+        {"uses amp", "uses amp"},
+        {"use amp\r", "use amp1\r"},  // a CR LF file keeps its line ends
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ReplaceNameInText(std::string(c.line) + "\n", "amp", "amp1"), std::string(c.renamed) + "\n");
+    }
+    EXPECT_EQ(ReplaceNameInText("use amp", "amp", "amp1"), "use amp1");  // a last line without its end
+}
+
+TEST(RenameInFiles, WhoUsesWhomFromTheTree) {
+    HierarchyMap map;
+    map.Build(ParseTreeFile({"~ top (/w/top.sch)", "  1 amp (A1 <-> /w/amp.sch)", "  2. stage (S1 <-> /w/stage.sch)",
+                             "  1 mid (M1 <-> /w/mid.sch)", "  2. amp (A2 <-> /w/amp.sch)",
+                             "  3.. stage (S1 <-> /w/stage.sch)", "  5.... deep (D1 <-> /w/deep.sch)"}));
+    EXPECT_EQ(map.GetParents("/W/AMP.SCH"), (std::vector<std::string>{"top", "/w/mid.sch"}));
+    EXPECT_EQ(map.GetParents("/w/stage.sch"), std::vector<std::string>{"/w/amp.sch"});   // each parent once
+    EXPECT_EQ(map.GetParents("/w/deep.sch"), std::vector<std::string>{"/w/stage.sch"});  // a gap hangs it below
+    EXPECT_TRUE(map.GetParents("top").empty());
+    EXPECT_TRUE(map.GetParents("/w/none.sch").empty());
+}
+
+TEST_F(ProjectFiles, RewritesTakeEffectTogetherOrNotAtAll) {
+    brvtest::FullFolder dev(256);
+    const std::string a = dev.file("a.sch"), b = dev.file("b.sch");
+    brvtest::WriteAll(a, "use amp 1 2\n");
+    brvtest::WriteAll(b, "use amp 3 4\n");
+    auto both = [&] {
+        FileRewrites r;
+        std::string failed;
+        return r.Add(a, "amp", "amp1", &failed) && r.Add(b, "amp", "amp1", &failed) && r.Commit(&failed);
+    };
+    dev.Fill();
+    EXPECT_FALSE(both());
+    EXPECT_EQ(brvtest::ReadAll(a), "use amp 1 2\n");
+    EXPECT_EQ(brvtest::ReadAll(b), "use amp 3 4\n");
+    dev.Free();
+    // The second file read-only: the first stays as it was too.
+    fs::permissions(b, fs::perms::owner_read);
+    EXPECT_FALSE(both());
+    EXPECT_EQ(brvtest::ReadAll(a), "use amp 1 2\n");
+    fs::permissions(b, fs::perms::owner_all);
+    EXPECT_TRUE(both());
+    EXPECT_EQ(brvtest::ReadAll(a), "use amp1 1 2\n");
+    EXPECT_EQ(brvtest::ReadAll(b), "use amp1 3 4\n");
+    EXPECT_EQ(brvtest::CountTemporaries(dev.path()), 0);
+    const std::string c = dev.file("c.sch");
+    brvtest::WriteAll(c, "[cell use]\nuse amp1 90 14 100 0 A1\nxform 0 100 0\n");
+    brvtest::ExpectFaultsLoseNothing(dev, c, [&] { return ReplaceNameInFile(c, "amp1", "amp2"); });
+}
+
+TEST(TransferReferences, TheWordANetlistLineNames) {
+    const struct {
+        const char *line, *reference;
+    } cases[] = {
+        {".LIB \"C:\\lib\\x.lib\" nominal", "\"C:\\lib\\x.lib\""},
+        {"  .LIB  /w/y.lib", "/w/y.lib"},
+        {"S2P1 1 2 FILE=amp.s2p Z0=50", "amp.s2p"},
+        {"NP1 1 0 file=data/f.s1p", "data/f.s1p"},
+        {".LIB", ""},  // a line shorter than the cut names nothing
+        {"X FILE=", ""},
+        {"R1 1 2 R=50", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(NetlistReference(c.line), c.reference);
+    }
+}
+
+TEST_F(ProjectFiles, TransferReferencesStayInTheTarget) {
+    const std::string src = P("src/"), dev = P("dev"), target = "/t/";
+    fs::create_directories(work / "src");
+    fs::create_directories(work / "dev/parts");
+    for (const char* f : {"src/amp.s2p", "src/x.lib", "dev/parts/p.s2p"}) Write(f, "x");
+    const struct {
+        const char* reference;
+        std::string from, to;
+        bool flattened;
+    } cases[] = {
+        {"amp.s2p", src + "amp.s2p", "/t/amp.s2p", false},
+        {"sub/amp.s2p", src + "sub/amp.s2p", "/t/sub/amp.s2p", false},  // keeps its folder below the target
+        {"../up/amp.s2p", src + "../up/amp.s2p", "/t/amp.s2p", true},   // would leave the target
+        {"a/../../amp.s2p", src + "a/../../amp.s2p", "/t/amp.s2p", true},
+        {"\"/libs/x.lib\"", "/libs/x.lib", "/t/x.lib", false},  // a root: its bare name
+        {"C:\\lib\\x.lib", "C:\\lib\\x.lib", "/t/x.lib", false},
+        {"$KTPARTBANK/parts/p.s2p", dev + "/parts/p.s2p", "/t/p.s2p", false},
+        {"/libs/none.lib", "", "", false},  // no file of that name in the source: skipped
+        {"$KTPARTBANK/none.s2p", "", "", false},
+        {"$KTPARTBANK", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const auto plan = PlanReferenceCopy(c.reference, src, target, dev);
+        if (c.from.empty()) {
+            EXPECT_FALSE(plan.has_value());
+            continue;
+        }
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(plan->from, c.from);
+        EXPECT_EQ(plan->to, c.to);
+        EXPECT_EQ(plan->flattened, c.flattened);
+    }
 }
 
 TEST(ToolArgumentVector, FlagsInTheirPlaces) {

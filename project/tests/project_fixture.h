@@ -139,4 +139,56 @@ protected:
     }
 };
 
+// The shell with a project open through the document manager, and the records, boxes and
+// messages a test looks at.
+class Project : public ShellWithProject {
+protected:
+    plat::Document* Open(const std::string& path) {
+        plat::Document* d = app->OpenDocumentFile(path.c_str());
+        plat::PumpMessages();
+        return d;
+    }
+    void Command(plat::UINT id) {
+        plat::SendMessage(Main(), plat::WM_COMMAND, id, 0);
+        plat::PumpMessages();
+    }
+    // A record to the project window, as an editor or front end sends it; its result word.
+    std::intptr_t Notify(std::intptr_t sender, std::intptr_t code, const char* text = nullptr, void* doc = nullptr,
+                         std::intptr_t argument = 0) {
+        PluginNotify n{Main(), sender, code, doc, argument, text, 0, 0};
+        plat::SendMessage(ProjectWindow(), plat::WM_NOTIFY, 0, plat::LPARAM(&n));
+        return n.result;
+    }
+    plat::Document* DocumentOf(plat::HWND view) const {
+        auto* v = dynamic_cast<plat::View*>(plat::Wnd::FromHandle(view));
+        return v ? v->GetDocument() : nullptr;
+    }
+    plat::HWND TopLevelView() const {
+        for (plat::HWND v : EditorViews())
+            if (plat::Document* d = DocumentOf(v); d && d->GetPathName().find("sys_top") != std::string::npos) return v;
+        return nullptr;
+    }
+    std::vector<std::string> Messages() const { return Frame()->OutputPane()->Lines(); }
+    bool SaidSomething(const std::string& part) const {
+        for (const std::string& l : Messages())
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // The boxes shown so far that said `part`.
+    int Boxes(const std::string& part) const {
+        int n = 0;
+        for (const plat::ModalRequest& r : boxes->requests) n += r.text.find(part) != std::string::npos;
+        return n;
+    }
+    // A machine part of the registry with the whole Template List (simulator 0 needs it there).
+    void InstallBothSimulators() {
+        const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Tolvex\\Brevinor\\8.5\\brevinor\\Template List]\n";
+        env.writeFile("machine.reg",
+                      key + "\"Template1\"=\"" + kProjectEntry + "\"\n\"Template2\"=\"" + schtest::kSchematicEntry +
+                          "\"\n\"Template3\"=\"Pellucane,Circuit,Circuit,Circuit Files (*.ckt),.ckt,Brevinor.Circuit,"
+                          "Brevinor Circuit,TestCircuitFrontEnd.DLL,,EOP\"\n\"Template4\"=\"" +
+                          kNetlistEntry + "\"\n\"Simulator\"=\"Pellucane,Marrowel\"\n");
+    }
+};
+
 }  // namespace prjtest

@@ -31,56 +31,6 @@ LRESULT RecordingViewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return CallWindowProc(g_viewProc, w, msg, wp, lp);
 }
 
-class Project : public ShellWithProject {
-protected:
-    Document* Open(const std::string& path) {
-        Document* d = app->OpenDocumentFile(path.c_str());
-        PumpMessages();
-        return d;
-    }
-    void Command(UINT id) {
-        SendMessage(Main(), WM_COMMAND, id, 0);
-        PumpMessages();
-    }
-    // A record to the project window, as an editor or front end sends it; its result word.
-    std::intptr_t Notify(std::intptr_t sender, std::intptr_t code, const char* text = nullptr, void* doc = nullptr,
-                         std::intptr_t argument = 0) {
-        PluginNotify n{Main(), sender, code, doc, argument, text, 0, 0};
-        SendMessage(ProjectWindow(), WM_NOTIFY, 0, LPARAM(&n));
-        return n.result;
-    }
-    Document* DocumentOf(HWND view) const {
-        auto* v = dynamic_cast<View*>(Wnd::FromHandle(view));
-        return v ? v->GetDocument() : nullptr;
-    }
-    HWND TopLevelView() const {
-        for (HWND v : EditorViews())
-            if (Document* d = DocumentOf(v); d && d->GetPathName().find("sys_top") != std::string::npos) return v;
-        return nullptr;
-    }
-    std::vector<std::string> Messages() const { return Frame()->OutputPane()->Lines(); }
-    bool SaidSomething(const std::string& part) const {
-        for (const std::string& l : Messages())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    // The boxes shown so far that said `part`.
-    int Boxes(const std::string& part) const {
-        int n = 0;
-        for (const ModalRequest& r : boxes->requests) n += r.text.find(part) != std::string::npos;
-        return n;
-    }
-    // A machine part of the registry with the whole Template List (simulator 0 needs it there).
-    void InstallBothSimulators() {
-        const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Tolvex\\Brevinor\\8.5\\brevinor\\Template List]\n";
-        env.writeFile("machine.reg",
-                      key + "\"Template1\"=\"" + kProjectEntry + "\"\n\"Template2\"=\"" + schtest::kSchematicEntry +
-                          "\"\n\"Template3\"=\"Pellucane,Circuit,Circuit,Circuit Files (*.ckt),.ckt,Brevinor.Circuit,"
-                          "Brevinor Circuit,TestCircuitFrontEnd.DLL,,EOP\"\n\"Template4\"=\"" +
-                          kNetlistEntry + "\"\n\"Simulator\"=\"Pellucane,Marrowel\"\n");
-    }
-};
-
 TEST_F(Project, OpensAroundTheHierarchyAndNetlists) {
     ASSERT_TRUE(Start());
     ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);

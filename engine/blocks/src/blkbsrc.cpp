@@ -11,19 +11,44 @@
 
 namespace {
 
+enum { NB, BR, SEED };
+
+// A bit from a uniform draw.
+double bit_of(double u) { return u > 0.5 ? 1.0 : 0.0; }
+
+int64_t bits_left(const ElementRecord* e, const DataflowWire* w) {
+    const int64_t remaining = par_count(e, NB) - w->produced;
+    return remaining > 0 ? remaining : 0;
+}
+
 void bsrc_calc(ElementRecord* e) {
-    enum { NB, BR, SEED };
     DataflowWire* w = blk_out(e, 0);
     if (!w) return;
     if (w->produced == 0) blk_seed(par(e, SEED));
-    const int64_t remaining = par_count(e, NB) - w->produced;
-    if (blk_output_space(e, 0, remaining > 0 ? remaining : 0) == 0) return;
+    if (blk_output_space(e, 0, bits_left(e, w)) == 0) return;
     blk_reserve_output(e, 0, 1);
     if (!(e->state & ST_RESERVED)) return;
     set_rate(w, 1.0 / par(e, BR), 0);
-    wire_put(w, eng_uniform() > 0.5 ? 1.0 : 0.0);
+    wire_put(w, bit_of(eng_uniform()));
     e->state |= ST_PRODUCED;
 }
+
+// One bit a call, one uniform draw each, while bits are left.
+bool bsrc_rates(const ElementRecord* e, BlkBatchRates* r) {
+    const DataflowWire* w = blk_out(e, 0);
+    if (!w) return false;
+    *r = BlkBatchRates{0, 1, 1, false, bits_left(e, w)};
+    return true;
+}
+
+void bsrc_batch(ElementRecord* e, int64_t steps, const double* draws) {
+    DataflowWire* w = batch_room(e, 0, steps);
+    if (!w) return;
+    set_rate(w, 1.0 / par(e, BR), 0);
+    for (int64_t j = 0; j < steps; ++j) wire_put(w, bit_of(draws[j]));
+}
+
+const BlkBatchForm kBsrcBatch{bsrc_rates, bsrc_batch};
 
 struct FileState {
     long position;  // where the next read starts
@@ -116,7 +141,7 @@ void dfilesrc_calc(ElementRecord* e) { file_source(e, 1, true); }
 void cfilesrc_calc(ElementRecord* e) { file_source(e, 2, false); }
 
 const EltRegistration kBitSources[] = {
-    {ELT_BSRC, {.block = bsrc_calc}},
+    {ELT_BSRC, {.block = bsrc_calc, .batch = &kBsrcBatch}},
     {ELT_RFILESRC, {.block = rfilesrc_calc}},
     {ELT_DFILESRC, {.block = dfilesrc_calc}},
     {ELT_CFILESRC, {.block = cfilesrc_calc}},

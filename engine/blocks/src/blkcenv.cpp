@@ -160,14 +160,24 @@ void angle_calc(ElementRecord* e) {
 
 // The fan-out copies each input sample, of whatever kind, to every output.
 template <int kSize>
-void copy_to_outputs(ElementRecord* e, const DataflowWire* in) {
+void copy_to_outputs(ElementRecord* e, const DataflowWire* in, int n) {
     for (int o = 0; o < e->outputs; ++o) {
         DataflowWire* w = blk_out(e, o);
         set_rate(w, in->ts, in->carrier);
-        std::memcpy(static_cast<char*>(w->samples) + static_cast<ptrdiff_t>(w->count) * kSize, in->samples, kSize);
-        ++w->count;
-        ++w->produced;
+        std::memcpy(static_cast<char*>(w->samples) + static_cast<ptrdiff_t>(w->count) * kSize, in->samples,
+                    static_cast<size_t>(n) * kSize);
+        w->count += n;
+        w->produced += n;
     }
+}
+
+void copy_fanout(ElementRecord* e, DataflowWire* in, int n) {
+    switch (wire_sample_size(in->flags)) {
+    case 8: copy_to_outputs<8>(e, in, n); break;
+    case 16: copy_to_outputs<16>(e, in, n); break;
+    default: copy_to_outputs<4>(e, in, n); break;
+    }
+    wire_consume(in, n);
 }
 
 void fanout_calc(ElementRecord* e) {
@@ -176,21 +186,26 @@ void fanout_calc(ElementRecord* e) {
         blk_reserve_output(e, o, 1);
         if (!(e->state & ST_RESERVED)) return;
     }
-    DataflowWire* in = blk_in(e, 0);
-    switch (wire_sample_size(in->flags)) {
-    case 8: copy_to_outputs<8>(e, in); break;
-    case 16: copy_to_outputs<16>(e, in); break;
-    default: copy_to_outputs<4>(e, in); break;
-    }
-    wire_consume(in);
+    copy_fanout(e, blk_in(e, 0), 1);
     e->state |= ST_PRODUCED;
 }
 
+bool fanout_rates(const ElementRecord*, BlkBatchRates* r) { return fixed_rates(r, 1, 1); }
+
+void fanout_batch(ElementRecord* e, int64_t steps, const double*) {
+    for (int o = 0; o < e->outputs; ++o)
+        if (!batch_room(e, o, steps)) return;
+    copy_fanout(e, blk_in(e, 0), static_cast<int>(steps));
+}
+
+const BlkBatchForm kFanoutBatch{fanout_rates, fanout_batch};
+
 const EltRegistration kEnvelope[] = {
-    {ELT_CMULT, {.block = cmult_calc}}, {ELT_CADD, {.block = cadd_calc}},        {ELT_CSUB, {.block = csub_calc}},
-    {ELT_CFORK, {.block = cfork_calc}}, {ELT_CONJ, {.block = conj_calc}},        {ELT_MAG, {.block = mag_calc}},
+    {ELT_CMULT, {.block = cmult_calc}}, {ELT_CADD, {.block = cadd_calc}},
+    {ELT_CSUB, {.block = csub_calc}},   {ELT_CFORK, {.block = cfork_calc}},
+    {ELT_CONJ, {.block = conj_calc}},   {ELT_MAG, {.block = mag_calc}},
     {ELT_RFORK, {.block = cfork_calc}},  // the real fork moves one sample of either kind the same way
-    {ELT_ANGLE, {.block = angle_calc}}, {ELT_ID_FANOUT, {.block = fanout_calc}},
+    {ELT_ANGLE, {.block = angle_calc}}, {ELT_ID_FANOUT, {.block = fanout_calc, .batch = &kFanoutBatch}},
 };
 
 }  // namespace

@@ -14,8 +14,34 @@
 
 namespace {
 
+enum { SNR, PIN, FACT, SEED };
+
+// The noisy samples on their way out (and an input of another kind on its way in).
+std::vector<double> g_noisy;
+
+// n input samples with noise added onto the output, the Gaussian deviates from gauss() (two a
+// sample on a complex envelope, real part first).
+template <class Gauss>
+void add_noise(ElementRecord* e, DataflowWire* in, DataflowWire* out, int64_t n, bool complex, Gauss gauss) {
+    const double p = par(e, FACT) * par(e, PIN) / par(e, SNR);
+    if (complex) {
+        const double sigma = std::sqrt(p * 0.5);
+        for (int64_t j = 0; j < n; ++j) {
+            const Cd x = wire_get(in, static_cast<int>(j));
+            const double g1 = gauss(), g2 = gauss();
+            wire_put(out, Cd{x.re + sigma * g1, x.im + sigma * g2});
+        }
+    } else {
+        const double sigma = std::sqrt(p);
+        const double* x = real_parts(in, n, g_noisy);
+        g_noisy.resize(static_cast<size_t>(n));
+        for (int64_t j = 0; j < n; ++j) g_noisy[static_cast<size_t>(j)] = x[j] + sigma * gauss();
+        append_reals(out, g_noisy.data(), n);
+    }
+    wire_consume(in, static_cast<int>(n));
+}
+
 void noise(ElementRecord* e, bool complex) {
-    enum { SNR, PIN, FACT, SEED };
     if (!blk_input_ready(e, 0, 1)) return;
     DataflowWire *in = blk_in(e, 0), *out = blk_out(e, 0);
     set_rate(out, in->ts, in->carrier);
@@ -23,24 +49,24 @@ void noise(ElementRecord* e, bool complex) {
     blk_reserve_output(e, 0, n);
     if (!(e->state & ST_RESERVED)) return;
     if (out->produced == 0) blk_seed(par(e, SEED));
-    const double p = par(e, FACT) * par(e, PIN) / par(e, SNR);
-    if (complex) {
-        const double sigma = std::sqrt(p * 0.5);
-        for (int j = 0; j < n; ++j) {
-            const Cd x = wire_get(in, j);
-            const double g1 = eng_gauss(), g2 = eng_gauss();
-            wire_put(out, Cd{x.re + sigma * g1, x.im + sigma * g2});
-        }
-    } else {
-        const double sigma = std::sqrt(p);
-        for (int j = 0; j < n; ++j) wire_put(out, wire_get_re(in, j) + sigma * eng_gauss());
-    }
-    wire_consume(in, n);
+    add_noise(e, in, out, n, complex, eng_gauss);
     e->state |= ST_PRODUCED;
 }
 
 void awgn_calc(ElementRecord* e) { noise(e, false); }
 void cawgn_calc(ElementRecord* e) { noise(e, true); }
+
+// A sample a step, with one Gaussian draw.
+bool awgn_rates(const ElementRecord*, BlkBatchRates* r) { return fixed_rates(r, 1, 1, 1, true); }
+
+void awgn_batch(ElementRecord* e, int64_t steps, const double* draws) {
+    DataflowWire *in = blk_in(e, 0), *out = batch_room(e, 0, steps);
+    if (!out) return;
+    set_rate(out, in->ts, in->carrier);
+    add_noise(e, in, out, steps, false, [&draws] { return *draws++; });
+}
+
+const BlkBatchForm kAwgnBatch{awgn_rates, awgn_batch};
 
 constexpr int kFrame = 2048, kHalf = 1024, kPaths = 12;
 
@@ -251,7 +277,7 @@ void mrfc_calc(ElementRecord* e) {
 }
 
 const EltRegistration kChannels[] = {
-    {ELT_AWGN, {.block = awgn_calc}},
+    {ELT_AWGN, {.block = awgn_calc, .batch = &kAwgnBatch}},
     {ELT_CAWGN, {.block = cawgn_calc}},
     {ELT_MRFC, {.block = mrfc_calc}},
 };

@@ -38,6 +38,64 @@ double fir_sum(const double* h, const double* d, int l) {
     return y;
 }
 
+typedef double Quad __attribute__((vector_size(32)));
+
+// Four samples from p on (by reference: a returned quad would change the ABI between the clones).
+inline void load_quad(Quad& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+
+// y[j] = the sum over k of h[k] x[j + L - 1 - k] for j < n, each added up in the order of k from 0
+// as fir_sum adds it: the outputs side by side, twenty-four at a time, each lane one output's sum
+// (the accumulators named, so that they stay in registers).
+__attribute__((target_clones("avx", "default"))) void fir_sums(const double* h, int l, const double* x, double* y,
+                                                               int64_t n) {
+    int64_t j = 0;
+    for (; j + 24 <= n; j += 24) {
+        Quad a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {};
+        const double* newest = x + j + l - 1;
+        for (int k = 0; k < l; ++k) {
+            const Quad hk = {h[k], h[k], h[k], h[k]};
+            const double* p = newest - k;
+            Quad v0, v1, v2, v3, v4, v5;
+            load_quad(v0, p);
+            load_quad(v1, p + 4);
+            load_quad(v2, p + 8);
+            load_quad(v3, p + 12);
+            load_quad(v4, p + 16);
+            load_quad(v5, p + 20);
+            a0 += hk * v0;
+            a1 += hk * v1;
+            a2 += hk * v2;
+            a3 += hk * v3;
+            a4 += hk * v4;
+            a5 += hk * v5;
+        }
+        std::memcpy(y + j, &a0, sizeof a0);
+        std::memcpy(y + j + 4, &a1, sizeof a1);
+        std::memcpy(y + j + 8, &a2, sizeof a2);
+        std::memcpy(y + j + 12, &a3, sizeof a3);
+        std::memcpy(y + j + 16, &a4, sizeof a4);
+        std::memcpy(y + j + 20, &a5, sizeof a5);
+    }
+    for (; j + 4 <= n; j += 4) {
+        Quad acc = {};
+        for (int k = 0; k < l; ++k) {
+            const Quad hk = {h[k], h[k], h[k], h[k]};
+            Quad v;
+            load_quad(v, x + j + l - 1 - k);
+            acc += hk * v;
+        }
+        std::memcpy(y + j, &acc, sizeof acc);
+    }
+    for (; j < n; ++j) {
+        double acc = 0;
+        for (int k = 0; k < l; ++k) acc += h[k] * x[j + l - 1 - k];
+        y[j] = acc;
+    }
+}
+
+// The batch's input after the L - 1 samples before it, and its outputs.
+std::vector<double> g_history, g_sums;
+
 }  // namespace
 
 FirFilterState* fir_state_create(ElementRecord* e, int length) {
@@ -82,6 +140,38 @@ void fir_filter_step(ElementRecord* e) {
     e->state |= ST_PRODUCED;
 }
 
+namespace {
+
+bool fir_rates(const ElementRecord* e, BlkBatchRates* r) { return e->block && fixed_rates(r, 1, 1); }
+
+void fir_batch(ElementRecord* e, int64_t steps, const double*) {
+    auto* st = static_cast<FirFilterState*>(e->block);
+    DataflowWire *in = blk_in(e, 0), *out = batch_room(e, 0, steps);
+    if (!out) return;
+    set_rate(out, in->ts, in->carrier);
+    const int l = st->length;
+    const size_t old = static_cast<size_t>(l - 1);
+    g_history.resize(old + static_cast<size_t>(steps));
+    // delay[head + k] holds the sample k before the newest.
+    for (int k = 0; k < l - 1; ++k) g_history[old - 1 - static_cast<size_t>(k)] = st->delay[st->head + k];
+    std::memcpy(g_history.data() + old, real_parts(in, steps, g_sums), static_cast<size_t>(steps) * sizeof(double));
+    g_sums.resize(static_cast<size_t>(steps));
+    fir_sums(st->taps, l, g_history.data(), g_sums.data(), steps);
+    append_reals(out, g_sums.data(), steps);
+    wire_consume(in, static_cast<int>(steps));
+    // The delay line as the steps leave it: only the last L samples' places are still to be seen.
+    const int64_t skipped = steps > l ? steps - l : 0;
+    st->head = static_cast<int32_t>(((st->head - skipped) % l + l) % l);
+    for (int64_t j = skipped; j < steps; ++j) {
+        st->head = st->head == 0 ? l - 1 : st->head - 1;
+        st->delay[st->head] = st->delay[st->head + l] = g_history[old + static_cast<size_t>(j)];
+    }
+}
+
+}  // namespace
+
+const BlkBatchForm fir_batch_form{fir_rates, fir_batch};
+
 void fir_design(double* taps, int length, double fs, double (*response)(double f, const double* p), const double* p) {
     int pw = 1;
     while (pw < length) pw *= 2;
@@ -94,12 +184,18 @@ void fir_design(double* taps, int length, double fs, double (*response)(double f
     for (int i = n / 2 + 1; i < n; ++i) x[static_cast<size_t>(i)] = conj(x[static_cast<size_t>(n - i)]);
     // The inverse transform in double precision throughout (the shared transform rounds its twiddles
     // to single precision, which would leave the taps some 1e-8 off their design); only the first L
-    // values are needed.
+    // values are needed. The twiddle of i k is that of i k mod N, so N of them serve every term.
+    std::vector<double> c(static_cast<size_t>(n)), s(static_cast<size_t>(n));
+    for (int m = 0; m < n; ++m) {
+        const double theta = eq_twopi * static_cast<double>(m) / n;
+        c[static_cast<size_t>(m)] = std::cos(theta);
+        s[static_cast<size_t>(m)] = std::sin(theta);
+    }
     for (int k = 0; k < length; ++k) {
         double re = 0;
         for (int i = 0; i < n; ++i) {
-            const double theta = eq_twopi * static_cast<double>((static_cast<int64_t>(i) * k) % n) / n;
-            re += x[static_cast<size_t>(i)].re * std::cos(theta) - x[static_cast<size_t>(i)].im * std::sin(theta);
+            const size_t m = static_cast<size_t>((static_cast<int64_t>(i) * k) % n);
+            re += x[static_cast<size_t>(i)].re * c[m] - x[static_cast<size_t>(i)].im * s[m];
         }
         taps[k] = re;
     }
@@ -144,8 +240,8 @@ void glpf_calc(ElementRecord* e) {
 }
 
 const EltRegistration kFilters[] = {
-    {ELT_RRCF, {.block = rrcf_calc}},
-    {ELT_GLPF, {.block = glpf_calc}},
+    {ELT_RRCF, {.block = rrcf_calc, .batch = &fir_batch_form}},
+    {ELT_GLPF, {.block = glpf_calc, .batch = &fir_batch_form}},
 };
 
 }  // namespace

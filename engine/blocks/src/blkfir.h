@@ -17,6 +17,8 @@ struct FirFilterState {
 // when memory ran out.
 [[nodiscard]] FirFilterState* fir_state_create(ElementRecord* e, int length);
 void fir_filter_step(ElementRecord* e);
+// The batch form of a block that filters with fir_filter_step once its taps are made.
+extern const struct BlkBatchForm fir_batch_form;
 
 // Taps by frequency sampling: the magnitude response H(f) at N = 2 P points (P the smallest power
 // of two not below L), delayed by L/2 samples, transformed back; h[k] for k < L. fs in Hz.

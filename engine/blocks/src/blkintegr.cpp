@@ -178,10 +178,13 @@ void fir_calc(ElementRecord* e) {
 }
 
 const EltRegistration kGeneral[] = {
-    {ELT_CINTG, {.block = cintg_calc}},       {ELT_INTDUMP, {.block = intdump_calc}},
-    {ELT_CRLTR, {.block = crltr_calc}},       {ELT_SAMPREP, {.block = samprep_calc}},
-    {ELT_FREQ_DIV, {.block = freq_div_calc}}, {ELT_VCA, {.block = vca_calc}},
-    {ELT_FIR, {.block = fir_calc}},
+    {ELT_CINTG, {.block = cintg_calc}},
+    {ELT_INTDUMP, {.block = intdump_calc}},
+    {ELT_CRLTR, {.block = crltr_calc}},
+    {ELT_SAMPREP, {.block = samprep_calc}},
+    {ELT_FREQ_DIV, {.block = freq_div_calc}},
+    {ELT_VCA, {.block = vca_calc}},
+    {ELT_FIR, {.block = fir_calc, .batch = &fir_batch_form}},
 };
 
 }  // namespace

@@ -185,6 +185,34 @@ void qam_sizes(int m, int* bits, int* levels) {
     *levels = l;
 }
 
+// Work arrays of the modulator and demodulator: levels, inputs of another kind, bits.
+std::vector<double> g_levels_i, g_levels_q, g_in_a, g_in_b, g_bits;
+
+// n symbols of b bits each from the input onto the I and Q outputs, at b times its sampling time.
+void qam_map(DataflowWire* in, DataflowWire* i_out, DataflowWire* q_out, int64_t n, int b, int l) {
+    set_rate(i_out, b * in->ts, in->carrier);
+    set_rate(q_out, b * in->ts, in->carrier);
+    const double* bits = real_parts(in, n * b, g_in_a);
+    g_levels_i.resize(static_cast<size_t>(n));
+    g_levels_q.resize(static_cast<size_t>(n));
+    for (int64_t s = 0; s < n; ++s) {
+        const double* first = bits + s * b;
+        int u = 0, v = 0;
+        for (int j = 0; j < b; ++j) {
+            const int bit = static_cast<int>(static_cast<int64_t>(first[j]) & 1);
+            if (j < b / 2)
+                u |= bit << j;
+            else
+                v |= bit << (j - b / 2);
+        }
+        g_levels_i[static_cast<size_t>(s)] = static_cast<double>(2 * u + 1 - l);
+        g_levels_q[static_cast<size_t>(s)] = static_cast<double>(2 * v + 1 - l);
+    }
+    append_reals(i_out, g_levels_i.data(), n);
+    append_reals(q_out, g_levels_q.data(), n);
+    wire_consume(in, static_cast<int>(n * b));
+}
+
 void qammod_calc(ElementRecord* e) {
     int b, l;
     qam_sizes(par_int(e, 0), &b, &l);
@@ -193,26 +221,90 @@ void qammod_calc(ElementRecord* e) {
     if (!(e->state & ST_RESERVED)) return;
     blk_reserve_output(e, 1, 1);
     if (!(e->state & ST_RESERVED)) return;
-    DataflowWire *in = blk_in(e, 0), *i_out = blk_out(e, 0), *q_out = blk_out(e, 1);
-    set_rate(i_out, b * in->ts, in->carrier);
-    set_rate(q_out, b * in->ts, in->carrier);
-    int u = 0, v = 0;
-    for (int j = 0; j < b; ++j) {
-        const int bit = static_cast<int>(static_cast<int64_t>(wire_get_re(in, j)) & 1);
-        if (j < b / 2)
-            u |= bit << j;
-        else
-            v |= bit << (j - b / 2);
-    }
-    wire_put(i_out, static_cast<double>(2 * u + 1 - l));
-    wire_put(q_out, static_cast<double>(2 * v + 1 - l));
-    wire_consume(in, b);
+    qam_map(blk_in(e, 0), blk_out(e, 0), blk_out(e, 1), 1, b, l);
     e->state |= ST_PRODUCED;
 }
 
 struct QamGrid {
     int levels;
 };
+
+// The squared distance of (x, y) from grid point (2i + 1 - L, 2j + 1 - L).
+inline double grid_square(double x, double y, int i, int j, int l) {
+    const double dx = (2 * i + 1 - l) - x, dy = (2 * j + 1 - l) - y;
+    return dx * dx + dy * dy;
+}
+
+// The nearest grid point, i outer and j inner: the first whose distance (a root) is shorter than
+// every one before it, the best starting at 1e30. A distance whose square is not below the best
+// one's cannot be shorter, so only the others are taken to their root and compared.
+void nearest_by_roots(double x, double y, int l, int* bi, int* bj) {
+    double best = 1e30, best_square = HUGE_VAL;
+    *bi = *bj = 0;
+    for (int i = 0; i < l; ++i)
+        for (int j = 0; j < l; ++j) {
+            const double square = grid_square(x, y, i, j, l);
+            if (!(square < best_square)) continue;
+            const double d = std::sqrt(square);
+            if (d < best) {
+                best = d;
+                best_square = square;
+                *bi = i;
+                *bj = j;
+            }
+        }
+}
+
+// The same point found faster: the first smallest square m, taken without a branch (which point is
+// nearest is as random as the noise). When m is normal and below 1e58 (its root below 1e30) and
+// every square before it exceeds m by more than a relative 2^-40, no root before it can round to
+// m's own, so that point is the first of the shortest distances; otherwise the roots decide.
+void nearest(double x, double y, int l, int* bi, int* bj) {
+    double m = HUGE_VAL;
+    int at_i = 0, at_j = 0;
+    for (int i = 0; i < l; ++i)
+        for (int j = 0; j < l; ++j) {
+            const double square = grid_square(x, y, i, j, l);
+            const int take = -static_cast<int>(square < m);  // all ones when the point is nearer
+            at_i = (i & take) | (at_i & ~take);
+            at_j = (j & take) | (at_j & ~take);
+            m = square < m ? square : m;
+        }
+    const double bound = m * (1 + 0x1p-40);
+    bool close = false;
+    for (int i = 0; i < l; ++i)
+        for (int j = 0; j < l; ++j)
+            close |= ((i < at_i) | ((i == at_i) & (j < at_j))) & !(grid_square(x, y, i, j, l) > bound);
+    if (close || !(m < 1e58 && (m == 0 || m > 1e-300))) return nearest_by_roots(x, y, l, bi, bj);
+    *bi = at_i;
+    *bj = at_j;
+}
+
+// The b bits of the grid point nearest (x, y), at bits.
+void qam_decide(double* bits, double x, double y, int b, int l) {
+    int bi, bj;
+    nearest(x, y, l, &bi, &bj);
+    for (int k = 0; k < b; ++k) {
+        const int bit = k < b / 2 ? (bi >> k) & 1 : (bj >> (k - b / 2)) & 1;
+        bits[k] = static_cast<double>(bit);
+    }
+}
+
+// n symbols from the I and Q inputs decided onto the output.
+void qam_demap(ElementRecord* e, int64_t n, int b, int l) {
+    DataflowWire *a = blk_in(e, 0), *q = blk_in(e, 1), *out = blk_out(e, 0);
+    set_rate(out, a->ts / b, a->carrier);
+    auto* grid = static_cast<QamGrid*>(blk_state(e, sizeof(QamGrid)));
+    if (!grid) return;
+    grid->levels = l;
+    const double *x = real_parts(a, n, g_in_a), *y = real_parts(q, n, g_in_b);
+    g_bits.resize(static_cast<size_t>(n * b));
+    for (int64_t s = 0; s < n; ++s) qam_decide(g_bits.data() + s * b, x[s], y[s], b, l);
+    append_reals(out, g_bits.data(), n * b);
+    wire_consume(a, static_cast<int>(n));
+    wire_consume(q, static_cast<int>(n));
+    e->state |= ST_PRODUCED;
+}
 
 void qamdem_calc(ElementRecord* e) {
     if (final_call(e)) return;
@@ -221,46 +313,47 @@ void qamdem_calc(ElementRecord* e) {
     qam_sizes(par_int(e, 0), &b, &l);
     blk_reserve_output(e, 0, b);
     if (!(e->state & ST_RESERVED)) return;
-    DataflowWire *a = blk_in(e, 0), *q = blk_in(e, 1), *out = blk_out(e, 0);
-    set_rate(out, a->ts / b, a->carrier);
-    auto* grid = static_cast<QamGrid*>(blk_state(e, sizeof(QamGrid)));
-    if (!grid) return;
-    grid->levels = l;
-    // The grid points (2i + 1 - L, 2j + 1 - L), i outer and j inner, the first of equal distances.
-    // A distance whose square is not below the best one's cannot be shorter, so only the others are
-    // taken to their root and compared.
-    const double x = wire_get_re(a, 0), y = wire_get_re(q, 0);
-    double best = 1e30, best_square = HUGE_VAL;
-    int bi = 0, bj = 0;
-    for (int i = 0; i < l; ++i) {
-        const double dx = (2 * i + 1 - l) - x;
-        for (int j = 0; j < l; ++j) {
-            const double dy = (2 * j + 1 - l) - y;
-            const double square = dx * dx + dy * dy;
-            if (!(square < best_square)) continue;
-            const double d = std::sqrt(square);
-            if (d < best) {
-                best = d;
-                best_square = square;
-                bi = i;
-                bj = j;
-            }
-        }
-    }
-    for (int k = 0; k < b; ++k) {
-        const int bit = k < b / 2 ? (bi >> k) & 1 : (bj >> (k - b / 2)) & 1;
-        wire_put(out, bit ? 1.0 : 0.0);
-    }
-    wire_consume(a);
-    wire_consume(q);
-    e->state |= ST_PRODUCED;
+    qam_demap(e, 1, b, l);
 }
 
+// A symbol a step: b bits to one sample on each axis, and back; M of at least 2 (one bit or more).
+bool qammod_rates(const ElementRecord* e, BlkBatchRates* r) {
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    return b >= 1 && fixed_rates(r, b, 1);
+}
+bool qamdem_rates(const ElementRecord* e, BlkBatchRates* r) {
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    return b >= 1 && e->block && fixed_rates(r, 1, b);
+}
+
+void qammod_batch(ElementRecord* e, int64_t steps, const double*) {
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    DataflowWire *i_out = batch_room(e, 0, steps), *q_out = i_out ? batch_room(e, 1, steps) : nullptr;
+    if (q_out) qam_map(blk_in(e, 0), i_out, q_out, steps, b, l);
+}
+
+void qamdem_batch(ElementRecord* e, int64_t steps, const double*) {
+    int b, l;
+    qam_sizes(par_int(e, 0), &b, &l);
+    if (batch_room(e, 0, steps * b)) qam_demap(e, steps, b, l);
+}
+
+const BlkBatchForm kQammodBatch{qammod_rates, qammod_batch}, kQamdemBatch{qamdem_rates, qamdem_batch};
+
 const EltRegistration kModems[] = {
-    {ELT_AMMOD, {.block = ammod_calc}},   {ELT_FMMOD, {.block = fmmod_calc}}, {ELT_PMMOD, {.block = pmmod_calc}},
-    {ELT_AMDEM, {.block = amdem_calc}},   {ELT_FMDEM, {.block = fmdem_calc}}, {ELT_PMDEM, {.block = pmdem_calc}},
-    {ELT_IQMOD, {.block = iqmod_calc}},   {ELT_IQDEM, {.block = iqdem_calc}}, {ELT_QAMMOD, {.block = qammod_calc}},
-    {ELT_QAMDEM, {.block = qamdem_calc}},
+    {ELT_AMMOD, {.block = ammod_calc}},
+    {ELT_FMMOD, {.block = fmmod_calc}},
+    {ELT_PMMOD, {.block = pmmod_calc}},
+    {ELT_AMDEM, {.block = amdem_calc}},
+    {ELT_FMDEM, {.block = fmdem_calc}},
+    {ELT_PMDEM, {.block = pmdem_calc}},
+    {ELT_IQMOD, {.block = iqmod_calc}},
+    {ELT_IQDEM, {.block = iqdem_calc}},
+    {ELT_QAMMOD, {.block = qammod_calc, .batch = &kQammodBatch}},
+    {ELT_QAMDEM, {.block = qamdem_calc, .batch = &kQamdemBatch}},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // then write one record per call (bit-error ratio, RMS value, mean power, the waveform, the
 // instantaneous frequency, the signal-to-noise ratio) through fm_write_probe.
 #include <cmath>
+#include <vector>
 
 #include "blkutil.h"
 #include "datblock.h"
@@ -44,18 +45,27 @@ struct BerState {
     int64_t compared, differed;
 };
 
-void berp_calc(ElementRecord* e) {
-    auto* st = probe_begin<BerState>(e, true, false, 0, 0);
-    if (!st) return;
+// Inputs of another kind than real, as real values.
+std::vector<double> g_ber_a, g_ber_b;
+
+// n pairs of bits compared, and the ratio so far written.
+void ber_compare(ElementRecord* e, BerState* st, int n) {
     DataflowWire *a = blk_in(e, 0), *b = blk_in(e, 1);
-    const int n = least(a->count, b->count);
-    for (int j = 0; j < n; ++j) {
-        ++st->compared;
-        if (!eng_fequal(wire_get_re(a, j), wire_get_re(b, j))) ++st->differed;
-    }
+    const double *x = real_parts(a, n, g_ber_a), *y = real_parts(b, n, g_ber_b);
+    int64_t differed = 0;
+    // Counted without a branch on the outcome, which is as random as the errors.
+    for (int j = 0; j < n; ++j) differed += !eng_fequal(x[j], y[j]);
+    st->compared += n;
+    st->differed += differed;
     wire_consume(a, n);
     wire_consume(b, n);
     write_value(e, static_cast<double>(st->differed) / static_cast<double>(st->compared));
+}
+
+void berp_calc(ElementRecord* e) {
+    auto* st = probe_begin<BerState>(e, true, false, 0, 0);
+    if (!st) return;
+    ber_compare(e, st, least(blk_in(e, 0)->count, blk_in(e, 1)->count));
 }
 
 struct PowerState {
@@ -88,25 +98,62 @@ struct SignalState {
     double values[2];
 };
 
-void signal_probe_calc(ElementRecord* e) {
-    auto* st = probe_begin<SignalState>(e, false, true, 0, 3);
-    if (!st) return;
+// n input samples written to the waveform (a complex one as real and imaginary parts), from
+// `values` when it holds them; the last one is kept in the state.
+void signal_write(ElementRecord* e, SignalState* st, int n, const double* values) {
     DataflowWire* in = blk_in(e, 0);
-    if (in->ts == 0) return;
-    const Cd x = wire_get(in, 0);
+    const Cd x = wire_get(in, n - 1);
     st->values[0] = x.re;
     st->values[1] = x.im;
-    const int n = (in->flags & WF_COMPLEX) ? 2 : 1;
+    const int parts = (in->flags & WF_COMPLEX) ? 2 : 1;
     int64_t position = st->position;
-    if (fm_write_probe(e->probe_number, n, st->values, &position, in->ts, in->carrier,
-                       static_cast<int>(in->flags & WF_KINDS))) {
+    if (fm_write_probe(e->probe_number, int64_t{parts} * n, values ? values : st->values, &position, in->ts,
+                       in->carrier, static_cast<int>(in->flags & WF_KINDS))) {
         e->state |= ST_ERROR;
         return;
     }
     st->position = position;
-    wire_consume(in);
+    wire_consume(in, n);
     e->state |= ST_PRODUCED;
 }
+
+void signal_probe_calc(ElementRecord* e) {
+    auto* st = probe_begin<SignalState>(e, false, true, 0, 3);
+    if (!st) return;
+    if (blk_in(e, 0)->ts == 0) return;
+    signal_write(e, st, 1, nullptr);
+}
+
+// Probes in batches: a sample (a pair of bits) a step; the bit-error ratio is written once a batch,
+// which leaves the value the steps would have left.
+bool probe_rates(const ElementRecord* e, BlkBatchRates* r) {
+    return e->block && !(e->state & ST_PROBE_FIRST) && fixed_rates(r, 1, 0);
+}
+
+void berp_batch(ElementRecord* e, int64_t steps, const double*) {
+    ber_compare(e, static_cast<BerState*>(e->block), static_cast<int>(steps));
+}
+
+std::vector<double> g_wave;
+
+void signal_batch(ElementRecord* e, int64_t steps, const double*) {
+    const DataflowWire* in = blk_in(e, 0);
+    const bool complex = in->flags & WF_COMPLEX;
+    const int n = static_cast<int>(steps);
+    g_wave.resize(static_cast<size_t>(complex ? 2 * n : n));
+    for (int j = 0; j < n; ++j) {
+        const Cd x = wire_get(in, j);
+        if (complex) {
+            g_wave[2 * static_cast<size_t>(j)] = x.re;
+            g_wave[2 * static_cast<size_t>(j) + 1] = x.im;
+        } else {
+            g_wave[static_cast<size_t>(j)] = x.re;
+        }
+    }
+    signal_write(e, static_cast<SignalState*>(e->block), n, g_wave.data());
+}
+
+const BlkBatchForm kBerpBatch{probe_rates, berp_batch}, kSignalBatch{probe_rates, signal_batch};
 
 struct TrajectoryState {
     double previous;
@@ -155,8 +202,12 @@ void snrp_calc(ElementRecord* e) {
 }
 
 const EltRegistration kProbes[] = {
-    {ELT_BERP, {.block = berp_calc}},       {ELT_RMSP, {.block = rmsp_calc}},     {ELT_AVGPP, {.block = avgpp_calc}},
-    {ELT_SP, {.block = signal_probe_calc}}, {ELT_FTRAJP, {.block = ftrajp_calc}}, {ELT_SNRP, {.block = snrp_calc}},
+    {ELT_BERP, {.block = berp_calc, .batch = &kBerpBatch}},
+    {ELT_RMSP, {.block = rmsp_calc}},
+    {ELT_AVGPP, {.block = avgpp_calc}},
+    {ELT_SP, {.block = signal_probe_calc, .batch = &kSignalBatch}},
+    {ELT_FTRAJP, {.block = ftrajp_calc}},
+    {ELT_SNRP, {.block = snrp_calc}},
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // What the block routines share beside the dataflow protocol (dataflow.h): parameters by
 // position, the common step of a source, and the engine's named values.
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "dataflow.h"
 #include "element.h"
@@ -95,6 +97,44 @@ void map_samples(ElementRecord* e, F f) {
     for (int j = 0; j < n; ++j) wire_put(out, f(wire_get(in, j)));
     wire_consume(in, n);
     e->state |= ST_PRODUCED;
+}
+
+// --- Batch forms (dataflow.h) ----------------------------------------------------------------------
+
+// Rates of a block that takes `in` samples from every input and gives `out` to every output per
+// step, without draws or end.
+inline bool fixed_rates(BlkBatchRates* r, int32_t in, int32_t out, int32_t draws = 0, bool gauss = false) {
+    *r = BlkBatchRates{in, out, draws, gauss, INT64_MAX};
+    return true;
+}
+
+// The first n samples of a wire as real values (wire_get_re's): the wire's own array when it holds
+// real samples, else their real parts copied into `scratch`.
+inline const double* real_parts(DataflowWire* w, int64_t n, std::vector<double>& scratch) {
+    if ((w->flags & (WF_COMPLEX | WF_REAL)) == WF_REAL) return wire_real(w);
+    scratch.resize(static_cast<size_t>(n));
+    for (int64_t j = 0; j < n; ++j) scratch[static_cast<size_t>(j)] = wire_get_re(w, static_cast<int>(j));
+    return scratch.data();
+}
+
+// n real values appended by the wire's kind, as wire_put appends them (at once onto a real wire).
+inline void append_reals(DataflowWire* w, const double* v, int64_t n) {
+    if ((w->flags & (WF_COMPLEX | WF_REAL)) != WF_REAL) {
+        for (int64_t j = 0; j < n; ++j) wire_put(w, v[j]);
+        return;
+    }
+    std::memcpy(wire_real(w) + w->count, v, static_cast<size_t>(n) * sizeof(double));
+    w->count += static_cast<int32_t>(n);
+    w->produced += n;
+}
+
+// Output o with room for n more samples in a batch, else null (ST_NO_MEMORY, or ST_ERROR when the
+// output would pass MAX_BLOCK_SIZE, which the loop never asks).
+[[nodiscard]] inline DataflowWire* batch_room(ElementRecord* e, int o, int64_t n) {
+    blk_reserve_output(e, o, static_cast<int>(n));
+    if (e->state & ST_RESERVED) return blk_out(e, o);
+    if (!(e->state & ST_NO_MEMORY)) e->state |= ST_ERROR;
+    return nullptr;
 }
 
 // Each stored input sample followed by factor - 1 zeros (or repeated factor times) at 1 / factor

@@ -239,6 +239,15 @@ TEST_F(Blocks, PskAndQamDecisions) {
     }
 }
 
+TEST_F(Blocks, QamDecisionComparesDistancesNotTheirSquares) {
+    // (0, 1) and (1, 1) lie at distances that round to one value, the second's square a little
+    // smaller: the first of the shortest distances is (0, 1), bits 0 1.
+    const Values v = run(
+        "A: RCONST 1 CONSTANT=1.3877787807814457e-16 NSAMP=1 SAMPLE_RATE=1KHZ\n"
+        "B: RCONST 2 CONSTANT=5.449567522321428e-07 NSAMP=1 SAMPLE_RATE=1KHZ\nD: QAMDEM 1 2 3 M=4\nP: SP 3 NAME=X\n");
+    EXPECT_EQ(v, (Values{0, 1}));
+}
+
 TEST_F(Blocks, QamLevelsAndBack) {
     write("bits.mat", "1 0 1 1 0 0 1 0\n");
     ASSERT_TRUE(

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "blktest.h"
+#include "dfbatch.h"
 #include "element.h"
 
 namespace {
@@ -176,6 +177,76 @@ TEST_F(Dataflow, FilterAndNoiseChainsKeepEveryValue) {
     ASSERT_EQ(analyse(), 1) << all();
     EXPECT_EQ(hash({"RI", "RQ"}, 200), 5143507670863079154u);
     EXPECT_EQ(hash({"D"}, 400), 8927286816539767162u);
+}
+
+// Where the passes come round with the same counts, the loop runs many rounds at once; every probe
+// value and message must be what the passes alone give, bit for bit, whatever stops the batches (a
+// source's end, a second source ending first, MAX_BLOCK_SIZE) and however long a round is.
+TEST_F(Dataflow, BatchesGiveWhatThePassesGive) {
+    const std::string rrc = " FC=250HZ BETA=0.35 FILT_LENGTH=33\n";
+    const std::string modem = "M: QAMMOD 1 2 3 M=4\nT1: RRCF 2 4" + rrc + "T2: RRCF 3 5" + rrc +
+                              "N1: AWGN 4 6 SNR=2 PIN=1 SEED=2\nN2: AWGN 5 7 SNR=2 PIN=1 SEED=3\nR1: RRCF 6 8" + rrc +
+                              "R2: RRCF 7 9" + rrc + "D: QAMDEM 8 9 10 M=4\nE: BERP 10 1 NAME=BER\n";
+    const std::string probes = "P8: SP 8 NAME=I\nP10: SP 10 NAME=D\n";
+    const std::string taps = "DAT\nH:\nXY\n0 0.5\n1 -0.25\n2 0.125\nEND\n";
+    struct Case {
+        const char* what;
+        std::string before, body;
+        std::vector<std::string> probes;
+    } cases[] = {
+        {"the modem chain, its last bit in passes",
+         "",
+         "B: BSRC 1 NB=1001 BR=1KHZ SEED=1\n" + modem + probes,
+         {"E(BER)", "P8(I)", "P10(D)"}},
+        {"the run's own seed, no reseeding",
+         "RAND_SEED: 7\n",
+         "B: BSRC 1 NB=600 BR=1KHZ SEED=1\n" + modem + probes,
+         {"E(BER)", "P8(I)", "P10(D)"}},
+        {"small wires",
+         "MAX_BLOCK_SIZE: 8\n",
+         "B: BSRC 1 NB=301 BR=1KHZ SEED=1\n" + modem + probes,
+         {"E(BER)", "P8(I)", "P10(D)"}},
+        {"sixteen levels, rounds of four passes, a Gaussian filter and taps from data",
+         taps,
+         "B: BSRC 1 NB=1003 BR=1KHZ SEED=4\nM: QAMMOD 1 2 3 M=16\nT1: GLPF 2 4 FB=300HZ FILT_LENGTH=17\n"
+         "T2: FIR 3 5 H\nN1: AWGN 4 6 SNR=3 PIN=1 SEED=5\nN2: AWGN 5 7 SNR=3 PIN=1 SEED=6\n"
+         "D: QAMDEM 6 7 8 M=16\nP6: SP 6 NAME=I\nP8: SP 8 NAME=D\n",
+         {"P6(I)", "P8(D)"}},
+        {"two sources, the shorter ending first",
+         "",
+         "B: BSRC 1 NB=250 BR=1KHZ SEED=1\nP1: SP 1 NAME=B\nC: BSRC 2 NB=700 BR=1KHZ SEED=8\n"
+         "N: AWGN 2 3 SNR=1 PIN=1 SEED=9\nP3: SP 3 NAME=N\n",
+         {"P1(B)", "P3(N)"}},
+    };
+    auto bits = [](const std::vector<double>& v) {
+        std::vector<uint64_t> b(v.size());
+        if (!v.empty()) std::memcpy(b.data(), v.data(), v.size() * sizeof(double));
+        return b;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint64_t>> want, got;
+        std::string want_messages;
+        for (const bool batches : {false, true}) {
+            df_set_batches(batches);
+            ASSERT_TRUE(parse_system(c.body, c.before)) << all();
+            const int result = analyse();
+            df_set_batches(true);
+            ASSERT_EQ(result, 1) << all();
+            for (const std::string& p : c.probes) {
+                (batches ? got : want).push_back(bits(probe(p)));
+                EXPECT_FALSE((batches ? got : want).back().empty()) << p;
+            }
+            if (batches) {
+                EXPECT_GT(df_batched_passes(), 0);
+                EXPECT_EQ(all(), want_messages);
+            } else {
+                EXPECT_EQ(df_batched_passes(), 0);
+                want_messages = all();
+            }
+        }
+        EXPECT_EQ(got, want);
+    }
 }
 
 }  // namespace

@@ -332,6 +332,12 @@ BlkRoutine blk_routine(const ElementRecord* e) {
     return d ? d->routines.block : nullptr;
 }
 
+const BlkBatchForm* blk_batch_form(const ElementRecord* e) {
+    if (e->model_kind & (MK_COMPILED | MK_MATLAB)) return nullptr;
+    const ElementDescriptor* d = elt_descriptor(e->id);
+    return d ? d->routines.batch : nullptr;
+}
+
 // --- Wiring -----------------------------------------------------------------------------------------
 
 void blk_alloc_wires(ElementRecord* e) {

@@ -178,6 +178,33 @@ struct BlkRunCounters {
 extern BlkRunCounters blk_run_counters;
 void blk_reset_run_counters();
 
+// --- Batches of fixed-rate blocks ---------------------------------------------------------------
+// A block whose calls, once it has produced, take and give samples in fixed steps (how many steps
+// a call makes depends on the counts its wires hold, never on the samples' values) may also offer
+// a batch form: the execution loop, finding its passes come round with the same counts, then runs
+// many passes' worth of steps in one call of each block (dfbatch.h).
+
+struct BlkBatchRates {
+    int32_t in;     // samples one step takes from every input
+    int32_t out;    // samples one step gives every output
+    int32_t draws;  // draws of the run's generator one step makes
+    bool gauss;     // the draws are eng_gauss's; else eng_uniform's
+    int64_t limit;  // steps it can still make so (a source: what is left of its length)
+};
+
+struct BlkBatchForm {
+    // The block's rates now; false when it cannot run in batches (not set up yet, or its steps would
+    // depend on the samples).
+    bool (*rates)(const ElementRecord* e, BlkBatchRates* r);
+    // `steps` steps, as that many calls would make them, with the draws they take (steps x draws
+    // values in the order the calls would draw them). The outputs have room; the loop shifts the
+    // inputs afterwards. A failure sets ST_ERROR or ST_NO_MEMORY.
+    void (*run)(ElementRecord* e, int64_t steps, const double* draws);
+};
+
+// The batch form of a built-in block; null when it has none.
+const BlkBatchForm* blk_batch_form(const ElementRecord* e);
+
 // --- Dispatch --------------------------------------------------------------------------------
 
 // Runs the element's routine once: a compiled user model, a MATLAB model, the fan-out, the RF

@@ -95,10 +95,11 @@ std::string dat_resolve_file(const char* name);
 void dat_set_netlist_folder(const char* folder);
 
 // |a - b| <= 1e-8 |a|, with 0.01 in place of |a| when either value is 0 (inline: the models ask
-// it at every frequency point).
+// it at every frequency point; the scale picked without a branch, since the bit-error probe asks
+// it of bits as random as the noise).
 inline bool eng_fequal(double a, double b) {
-    const double s = (a != 0 && b != 0) ? std::fabs(a) : 0.01;
-    return std::fabs(a - b) <= 1e-8 * s;
+    const double scales[2] = {0.01, std::fabs(a)};
+    return std::fabs(a - b) <= 1e-8 * scales[(a != 0) & (b != 0)];
 }
 bool eng_fequalf(float a, float b);
 

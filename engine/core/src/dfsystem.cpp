@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataflow.h"
+#include "dfbatch.h"
 #include "element.h"
 #include "eltcat.h"
 #include "sysmsg.h"
@@ -786,6 +787,23 @@ StepCall step_call(const ElementRecord* e) {
     return call_block<-1, -1>;
 }
 
+// An element that ran out of memory or failed stops the run, with its message.
+bool stopped_by(SystemRecord* s, const ElementRecord* e, const char* path) {
+    const uint32_t st = e->state;
+    if (st & ST_NO_MEMORY) {
+        runtime_report(s, e, path, ST_NO_MEMORY);
+        s->run_flags |= SR_NO_MEMORY;
+        return true;
+    }
+    if (!(st & ST_ERROR)) return false;
+    const uint32_t code = (st & ST_RATE_MISMATCH)      ? uint32_t{ST_RATE_MISMATCH}
+                          : (st & ST_CARRIER_MISMATCH) ? uint32_t{ST_CARRIER_MISMATCH}
+                                                       : uint32_t{ST_ERROR};
+    runtime_report(s, e, path, code);
+    s->run_flags |= SR_ERROR;
+    return true;
+}
+
 // The outcome of a nested system's loop, as the state of its element.
 void map_nested(ElementRecord* e, const SystemRecord* sub) {
     const uint32_t f = sub->run_flags;
@@ -884,9 +902,19 @@ void df_execute(SystemRecord* s, const char* path, int nested) {
                         (e->flags & EF_SOURCE) != 0,
                         step_call(e)};
     }
+    DfBatcher batcher(s, nested == 0);
     for (;;) {
         if (g_host.progress) g_host.progress(s, nested, nullptr);
         if (poll_stop()) return;
+        batcher.observe();
+        while (const int64_t rounds = batcher.rounds()) {
+            if (ElementRecord* e = batcher.run(rounds)) {
+                (void)stopped_by(s, e, path);
+                return;
+            }
+            if (g_host.progress) g_host.progress(s, nested, nullptr);
+            if (poll_stop()) return;
+        }
         int worked = 0;
         for (int i = 0; i < n; ++i) {
             const Step& step = steps[i];
@@ -925,16 +953,7 @@ void df_execute(SystemRecord* s, const char* path, int nested) {
             if (st & ST_PRODUCED) {
                 ++worked;
                 blk_set_finished(e);
-            } else if (st & ST_NO_MEMORY) {
-                runtime_report(s, e, path, ST_NO_MEMORY);
-                s->run_flags |= SR_NO_MEMORY;
-                return;
-            } else if (st & ST_ERROR) {
-                const uint32_t code = (st & ST_RATE_MISMATCH)      ? uint32_t{ST_RATE_MISMATCH}
-                                      : (st & ST_CARRIER_MISMATCH) ? uint32_t{ST_CARRIER_MISMATCH}
-                                                                   : uint32_t{ST_ERROR};
-                runtime_report(s, e, path, code);
-                s->run_flags |= SR_ERROR;
+            } else if (stopped_by(s, e, path)) {
                 return;
             } else if ((st & ST_WAITING) && (st & ST_ENDED) && (st & ST_FRESH)) {
                 runtime_report(s, e, path, ST_WAITING);

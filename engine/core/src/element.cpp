@@ -793,17 +793,25 @@ int vh_element_noise(ElementRecord* e, int nrep, int wanted, const Cd* zref) {
         std::memset(e->noise, 0, n * n * sizeof(Cd));
         return wanted;
     }
-    const int made = (nrep == 0 || nrep == wanted) ? ma_passive_noise(n, wanted, wanted, e->response, e->noise, zref)
-                                                   : noise_to_wanted(e, nrep, wanted);
-    if (!made) return nrep;
+    const bool passive = nrep == 0 || nrep == wanted;
+    // The admittance form, which every element of a network reaches, without the dispatch.
+    if (passive && wanted == NPK_Y)
+        ma_noise_passive_y(n, e->response, e->noise);
+    else if (!(passive ? ma_passive_noise(n, wanted, wanted, e->response, e->noise, zref)
+                       : noise_to_wanted(e, nrep, wanted)))
+        return nrep;
+    const double scale = vh_noise_scale(e);
+    for (int i = 0; i < n * n; ++i) e->noise[i] = e->noise[i] * scale;
+    return wanted;
+}
+
+double vh_noise_scale(const ElementRecord* e) {
     double t = predefined(EQ_TEMP);
     if (e->cat_index == ELT_NEST_INDEX)
         t = 1.0;
     else if ((e->family & 2) && !(e->model_kind & MK_MATLAB) && e->nparams > 0 && e->values[0] != 0)
         t = e->values[0];
-    const double scale = predefined(EQ_NBW) * eq_value(EQ_IDX_KBOLTZ) * t * ((e->flags & EF_MULTIPORT_NOISE) ? 4 : 2);
-    for (int i = 0; i < n * n; ++i) e->noise[i] = e->noise[i] * scale;
-    return wanted;
+    return predefined(EQ_NBW) * eq_value(EQ_IDX_KBOLTZ) * t * ((e->flags & EF_MULTIPORT_NOISE) ? 4 : 2);
 }
 
 namespace {

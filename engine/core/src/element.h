@@ -121,6 +121,9 @@ void vh_eval(ElementRecord* e, int wanted, uint32_t remask, int analysis_kind, i
 // wanted (nrep: the noise form the model left), at the run's temperature and bandwidth; the
 // noise form it leaves.
 [[nodiscard]] int vh_element_noise(ElementRecord* e, int nrep, int wanted, const Cd* zref);
+// What vh_element_noise scales a passive element's noise by: Boltzmann's constant, the noise
+// bandwidth, the element's temperature and 2 (4 for multi-port noise).
+double vh_noise_scale(const ElementRecord* e);
 void sys_set_model_freq(double freq);
 double sys_model_freq();
 void sys_check_calc_freq(double a, double b, uint32_t remask);

@@ -1585,6 +1585,7 @@ void elt_set_routines(int32_t id, const EltRoutines& r) {
     if (r.prepare) slots.prepare = r.prepare;
     if (r.check) slots.check = r.check;
     if (r.parse) slots.parse = r.parse;
+    if (r.batch) slots.batch = r.batch;
 }
 
 void elt_clear_routines() {

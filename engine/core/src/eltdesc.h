@@ -16,6 +16,7 @@
 
 struct ElementRecord;
 struct EltChecker;
+struct BlkBatchForm;
 
 // --- Routines of the layers ---------------------------------------------------------------
 
@@ -41,8 +42,9 @@ struct EltRoutines {
     EltRfModel rf_model = nullptr;
     EltBlockRoutine block = nullptr;
     EltPrepare prepare = nullptr;
-    EltLayerCheck check = nullptr;    // runs after the descriptor's own checks have passed
-    EltLibraryParse parse = nullptr;  // ELT_ID_LIBRARY only
+    EltLayerCheck check = nullptr;        // runs after the descriptor's own checks have passed
+    EltLibraryParse parse = nullptr;      // ELT_ID_LIBRARY only
+    const BlkBatchForm* batch = nullptr;  // a block's batch form (dataflow.h)
 };
 
 // --- Parameter checks ---------------------------------------------------------------------

@@ -72,13 +72,63 @@ VariableTable* g_table = nullptr;
 // Side results of the last scan.
 int g_unit = 0, g_notation = 0, g_dbmark = 0, g_raw_unit = 0;
 
-// Random generator state.
-uint32_t g_rand_state = 1;
-int g_shuffle[98];
-bool g_shuffle_filled = false;
-int g_shuffle_y = 0;
-bool g_gauss_pending = false;
-double g_gauss_saved = 0;
+// Random generator state: the 15-bit generator, the shuffle table of the uniform deviate and the
+// second value of the last Gaussian pair.
+struct RandState {
+    uint32_t seed = 1;
+    int shuffle[98] = {};
+    bool shuffle_filled = false;
+    int shuffle_y = 0;
+    bool gauss_pending = false;
+    double gauss_saved = 0;
+};
+RandState g_rand;
+
+// The steps of the generator over a state, for the single draws and the runs of eng_draw_runs alike.
+inline int next_rand(RandState& g) {
+    g.seed = g.seed * 214013u + 2531011u;
+    return static_cast<int>((g.seed >> 16) & 0x7FFF);
+}
+
+// The slot of the shuffle table that a 15-bit value picks: y 97 / 32767 truncated, in integers,
+// which is what the product by the double 0.0029602954191717277 truncates to for every 15-bit y (the
+// product's rounding is on the uniform draw's critical path).
+constexpr int shuffle_slot(int y) { return y * 97 / 32767; }
+constexpr bool slots_agree() {
+    for (int y = 0; y <= 32767; ++y)
+        if (shuffle_slot(y) != static_cast<int>(y * 0.0029602954191717277)) return false;
+    return true;
+}
+static_assert(slots_agree());
+
+inline double next_uniform(RandState& g) {
+    if (!g.shuffle_filled) {
+        for (int& e : g.shuffle) e = next_rand(g);
+        g.shuffle_y = next_rand(g);
+        g.shuffle_filled = true;
+    }
+    const int j = shuffle_slot(g.shuffle_y);
+    g.shuffle_y = g.shuffle[j];
+    g.shuffle[j] = next_rand(g);
+    return g.shuffle_y * 3.051850947599719e-05;
+}
+
+inline double next_gauss(RandState& g) {
+    if (g.gauss_pending) {
+        g.gauss_pending = false;
+        return g.gauss_saved;
+    }
+    double a, b, r;
+    do {
+        a = 2.0 * next_uniform(g) - 1.0;
+        b = 2.0 * next_uniform(g) - 1.0;
+        r = a * a + b * b;
+    } while (r >= 1.0);
+    double f = std::sqrt(-2.0 * std::log(r) / r);
+    g.gauss_saved = a * f;
+    g.gauss_pending = true;
+    return b * f;
+}
 
 uint64_t key_hash(const char* key8) {
     uint64_t h = 0;
@@ -497,8 +547,8 @@ void eq_reset_variables() {
     }
     eq_sweep_reset();
     g_table->seed_given = false;
-    g_shuffle_filled = false;
-    g_gauss_pending = false;
+    g_rand.shuffle_filled = false;
+    g_rand.gauss_pending = false;
     eng_srand(seed_of(kVariables[EQ_RAND_SEE].value));
 }
 
@@ -757,46 +807,32 @@ void eq_set_name_text(const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Random generator
 
-void eng_srand(uint32_t seed) { g_rand_state = seed; }
+void eng_srand(uint32_t seed) { g_rand.seed = seed; }
 
 void eng_seed_uniform(uint32_t seed) {
-    g_rand_state = seed;
-    g_shuffle_filled = false;
-    g_gauss_pending = false;
+    g_rand.seed = seed;
+    g_rand.shuffle_filled = false;
+    g_rand.gauss_pending = false;
 }
 
-int eng_rand() {
-    g_rand_state = g_rand_state * 214013u + 2531011u;
-    return static_cast<int>((g_rand_state >> 16) & 0x7FFF);
-}
+int eng_rand() { return next_rand(g_rand); }
+double eng_uniform() { return next_uniform(g_rand); }
+double eng_gauss() { return next_gauss(g_rand); }
 
-double eng_uniform() {
-    if (!g_shuffle_filled) {
-        for (int& e : g_shuffle) e = eng_rand();
-        g_shuffle_y = eng_rand();
-        g_shuffle_filled = true;
-    }
-    int j = static_cast<int>(g_shuffle_y * 0.0029602954191717277);
-    g_shuffle_y = g_shuffle[j];
-    g_shuffle[j] = eng_rand();
-    return g_shuffle_y * 3.051850947599719e-05;
-}
-
-double eng_gauss() {
-    if (g_gauss_pending) {
-        g_gauss_pending = false;
-        return g_gauss_saved;
-    }
-    double a, b, r;
-    do {
-        a = 2.0 * eng_uniform() - 1.0;
-        b = 2.0 * eng_uniform() - 1.0;
-        r = a * a + b * b;
-    } while (r >= 1.0);
-    double f = std::sqrt(-2.0 * std::log(r) / r);
-    g_gauss_saved = a * f;
-    g_gauss_pending = true;
-    return b * f;
+void eng_draw_runs(const EngDrawRun* runs, size_t count, int64_t times) {
+    // A copy of the state, which the compiler keeps in registers while the values go out.
+    RandState g = g_rand;
+    for (int64_t t = 0; t < times; ++t)
+        for (size_t i = 0; i < count; ++i) {
+            const EngDrawRun& r = runs[i];
+            double* out = *r.at;
+            if (r.gauss)
+                for (int64_t k = 0; k < r.n; ++k) *out++ = next_gauss(g);
+            else
+                for (int64_t k = 0; k < r.n; ++k) *out++ = next_uniform(g);
+            *r.at = out;
+        }
+    g_rand = g;
 }
 
 double eq_ip3_over_p1db() {

@@ -2,6 +2,7 @@
 // The engine's table of named numbers (constants, predefined analysis variables and the user
 // variables of the netlist), the number scanner that reads every numeric netlist text, the unit
 // table and the engine's random generator.
+#include <cstddef>
 #include <cstdint>
 
 struct SysStringList;
@@ -149,3 +150,12 @@ void eng_seed_uniform(uint32_t seed);
 int eng_rand();  // 0 to 32767
 double eng_uniform();
 double eng_gauss();
+// Runs of draws one after another, as that many calls of eng_gauss (gauss) or eng_uniform would
+// make them: each run writes its n values at *at and moves *at past them (runs may share a
+// cursor); the runs `times` times over.
+struct EngDrawRun {
+    double** at;
+    int64_t n;
+    bool gauss;
+};
+void eng_draw_runs(const EngDrawRun* runs, size_t count, int64_t times);

@@ -1,6 +1,7 @@
 // The engine's side of the element model library: component statements parsed by ELMPAR, an
 // element of the library evaluated through ELMCAL at the model frequency, and the substrate and
 // metal arrays of an element for user models.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "eltdesc.h"
 #include "eqvars.h"
 #include "nportfe.h"
+#include "rfmodel.h"
+#include "rlcvalue.h"
 #include "sysmsg.h"
 
 namespace {
@@ -63,6 +66,9 @@ void vh_library_calc(ElementRecord* e) {
 
 const EltRegistration kLibrary{ELT_ID_LIBRARY, {.rf_model = vh_library_calc, .parse = ELMPAR}};
 
+// The codes of RLC, the variants among them that fail.
+bool lumped_code(int32_t code, int32_t set) { return code >= 1 && code <= 11 && !(code == 2 && set >= 4 && set <= 7); }
+
 int32_t substrate_or_metal(ElementRecord* e, double* out, bool substrate) {
     const int32_t* data = data_record(e);
     if (!data) return 0;
@@ -77,6 +83,28 @@ int32_t substrate_or_metal(ElementRecord* e, double* out, bool substrate) {
 }
 
 }  // namespace
+
+bool vh_is_library_lumped(const ElementRecord* e) {
+    return e->id == ELT_ID_LIBRARY && e->nodes == 2 && lumped_code(e->reserved, e->library_set) && !data_record(e) &&
+           e->response;
+}
+
+void vh_library_lumped(ElementRecord* e, float omega, bool conjugate, bool noise, double scale) {
+    // The parameters as ELMCAL hands them to the model: in single precision, after the two node
+    // numbers, zero past the element's values.
+    float par[6] = {};
+    const int nv = std::clamp(e->nparams - 1, 0, 30);
+    for (int k = 0; k < 6 && 2 + k < nv; ++k) par[k] = static_cast<float>(e->values[3 + k]);
+    Cf v;
+    const int32_t form = rlc_value(e->reserved, e->library_set, omega, par, &v);
+    // The conversion to admittance form and the passive noise, as the element evaluation makes them.
+    ma_simple_to_y(representation(form), conjugate ? conj(widen(v)) : widen(v), e->response);
+    if (noise) {
+        ma_noise_passive_y(2, e->response, e->noise);
+        for (int i = 0; i < 4; ++i) e->noise[i] = e->noise[i] * scale;
+    }
+    e->repr = rf_repr(NPK_Y, noise ? NPK_Y : 0);
+}
 
 int32_t vh_substrate_data(ElementRecord* e, double* out) { return substrate_or_metal(e, out, true); }
 int32_t vh_metal_data(ElementRecord* e, double* out) { return substrate_or_metal(e, out, false); }

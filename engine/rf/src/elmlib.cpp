@@ -123,15 +123,17 @@ int32_t ELMCAL(const int32_t* code, const int32_t* set, const int16_t* nvalues, 
     model.variant = *set;
     model_result.temp = static_cast<float>(*temperature);
     const int nv = std::clamp<int>(*nvalues, 0, 30);
-    for (int i = 0; i < 30; ++i) model.par[i] = i < nv ? static_cast<float>(values[i]) : 0.0f;
+    for (int i = 0; i < nv; ++i) model.par[i] = static_cast<float>(values[i]);
+    std::fill(model.par + nv, model.par + 30, 0.0f);
     const int nd = std::clamp<int>(*ndata, 0, 30);
     if (data) std::memcpy(&data_pool.w[2], data, static_cast<size_t>(nd) * sizeof(int32_t));
-    for (Cf& v : model_result.m) v = {0, 0};
+    // Only the leading block is read back below: no entry of an earlier element reaches this one.
+    const int n = std::max(*ports, 0), lead = std::min(n, 20);
+    for (int c = 0; c < lead; ++c) std::fill_n(model_result.m + 20 * c, lead, Cf{0, 0});
 
     ELMLIB();
 
     // The response matrix holds ports x ports entries, whatever size the model left.
-    const int n = std::max(*ports, 0);
     const int k = std::clamp(std::min(model.nports, n), 0, 20);
     for (int i = 0; i < n * n; ++i) result[i] = {0, 0};
     for (int r = 0; r < k; ++r)

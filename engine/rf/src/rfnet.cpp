@@ -15,14 +15,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cpack.h"
 #include "datblock.h"
 #include "eltdesc.h"
+#include "elmlib.h"
 #include "eqn.h"
 #include "nportfe.h"
 #include "rfmodel.h"
+#include "rforder.h"
 #include "sysmsg.h"
 #include "twoport.h"
 
@@ -45,7 +49,6 @@ struct RfPlan {
     // The stamps and their fill-in are kept in one compact array, a slot per entry: first the
     // entries that touch a node of the constant steps, then the others (the rest).
     std::vector<At> pattern;      // per slot
-    std::vector<int> slot_of;     // n x n: the slot of an entry, -1 outside the pattern
     std::vector<int> stamp_slot;  // per stamp
     std::vector<int> port_slot;   // p x p: the slots of the port block, -1 where nothing reaches
     int nearly = 0;               // slots [0, nearly) touch a node of the constant steps
@@ -76,6 +79,22 @@ struct RfPlan {
     std::vector<VStamp> vs;
     std::vector<Cd> vbase, vdelta;
     bool base_valid = false;
+    // Per such stamp, the entries of the varying elements' matrices (responses and noise) that
+    // add to it, in the order of the assembly: a later point sums each stamp at once and writes
+    // it to Y and w together. Made after the first point of a sweep, which leaves every element's
+    // matrices where they stay for the analysis.
+    // The stamps go in runs of as many entries each (a fixed number of sums per run, no branch
+    // per stamp): run r holds stamps vsum_stamp[run_first[r], run_first[r + 1]), each of
+    // run_count[r] entries, consecutive in vsum and vnsum.
+    std::vector<int> vsum_stamp;                       // per stamp in run order, its index in vs
+    std::vector<int> run_first, run_count, run_entry;  // run_entry: its first entry in vsum
+    std::vector<const Cd*> vsum, vnsum;
+    std::vector<Cd*> vy, vny;  // per stamp, row by row: its entry of Y and of Nn
+    std::vector<int> vrow;     // per stamp, row by row: its place in run order
+    std::vector<int> vslot;    // per stamp in run order: its slot of w and wn
+    std::vector<Cd> vsums;     // per stamp in run order: this point's sum
+    bool sums_valid = false;
+    bool w_ready = false;  // the rest of w holds this point's entries before the steps
     // Internal nodes that only frequency-independent elements touch are eliminated first; their
     // steps change the rest of the matrix by the same amount at every point, kept in delta.
     int nconst = 0;           // the first nconst steps eliminate such nodes
@@ -100,6 +119,8 @@ struct RfPlan {
     // where it takes the whole element evaluation (nested systems, noise asked, user models).
     std::vector<EltRfModel> vmodel;
     std::vector<char> vpure;               // see settle_walk
+    std::vector<char> vlumped;             // a lumped element of the library (vh_is_library_lumped)
+    std::vector<double> vscale;            // per varying element, the scale of its noise (vh_noise_scale)
     std::vector<char> vstep;               // per varying element, how far a steady point took it (steady_model)
     unsigned steady_epoch = 0;             // of the analysis it was found in
     std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
@@ -175,123 +196,66 @@ PortMatrix port_matrix(ElementRecord* e, bool noise) {
 void interleave_steps(RfPlan& pl) {
     const size_t first = pl.nconst, count = pl.steps.size() - first;
     if (count < 3) return;
-    std::vector<std::vector<int>> reads(count), writes(count);
+    std::vector<std::vector<int>> touches(count);
+    std::vector<std::vector<char>> writes(count);
     for (size_t t = 0; t < count; ++t) {
         const RfPlan::Step& st = pl.steps[first + t];
         const int* op = pl.ops.data() + st.ops;
-        const int c = st.count;
-        reads[t].assign(op, op + 1 + 2 * c + c * c);
-        writes[t].assign(op + 1 + 2 * c, op + 1 + 2 * c + c * c);
-        std::sort(reads[t].begin(), reads[t].end());
-        std::sort(writes[t].begin(), writes[t].end());
+        const int c = st.count, reads = 1 + 2 * c + c * c;
+        for (int x = 0; x < reads; ++x) touches[t].push_back(op[x] / static_cast<int>(sizeof(Cd)));
+        writes[t].assign(reads, 0);
+        std::fill(writes[t].begin() + 1 + 2 * c, writes[t].end(), 1);
     }
-    auto meets = [](const std::vector<int>& a, const std::vector<int>& b) {
-        for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-            if (a[i] == b[j]) return true;
-            a[i] < b[j] ? ++i : ++j;
-        }
-        return false;
-    };
-    std::vector<std::vector<int>> after(count);  // the steps that must follow each one
-    std::vector<int> waiting(count, 0);
-    for (size_t a = 0; a < count; ++a)
-        for (size_t b = a + 1; b < count; ++b)
-            if (meets(writes[a], reads[b]) || meets(reads[a], writes[b])) {
-                after[a].push_back(static_cast<int>(b));
-                ++waiting[b];
-            }
-    // The longest run of steps each one still heads.
-    std::vector<int> depth(count, 1);
-    for (size_t a = count; a-- > 0;)
-        for (int b : after[a]) depth[a] = std::max(depth[a], depth[b] + 1);
-    std::vector<RfPlan::Step> order;
-    std::vector<char> done(count, 0);
-    int last = -1;
-    for (size_t placed = 0; placed < count; ++placed) {
-        int pick = -1;
-        for (int pass = 0; pass < 2 && pick < 0; ++pass)
-            for (size_t t = 0; t < count; ++t) {
-                if (done[t] || waiting[t]) continue;
-                const bool follows = last >= 0 && std::find(after[last].begin(), after[last].end(),
-                                                            static_cast<int>(t)) != after[last].end();
-                if (pass == 0 && follows) continue;
-                if (pick < 0 || depth[t] > depth[pick]) pick = static_cast<int>(t);
-            }
-        done[pick] = 1;
-        for (int b : after[pick]) --waiting[b];
-        order.push_back(pl.steps[first + pick]);
-        last = pick;
-    }
-    std::copy(order.begin(), order.end(), pl.steps.begin() + first);
+    const std::vector<int> order = rf_interleave_order(touches, writes, static_cast<int>(pl.pattern.size()));
+    std::vector<RfPlan::Step> steps;
+    for (int t : order) steps.push_back(pl.steps[first + t]);
+    std::copy(steps.begin(), steps.end(), pl.steps.begin() + first);
 }
 
 // Minimum-degree elimination order of the internal nodes over the stamp pattern, the nodes marked
-// constant first; then the compact slots of the pattern and the operands of every step.
+// constant first (rf_min_degree_order); then the compact slots of the pattern and the operands of
+// every step. Along a chain the order eats it from both ends, so that the two halves' steps
+// alternate (interleave_steps).
 void plan_elimination(RfPlan& pl, const std::vector<char>& constant) {
     const int n = pl.n, p = pl.p;
-    std::vector<std::vector<char>> adj(n, std::vector<char>(n, 0));
+    std::vector<std::pair<int, int>> edges;
     for (const RfPlan::At& a : pl.stamps)
-        if (a.i != a.j) adj[a.i][a.j] = adj[a.j][a.i] = 1;
-    std::vector<char> gone(n, 0);
-    std::vector<char> in_pattern(static_cast<size_t>(n) * n, 0);
-    for (const RfPlan::At& a : pl.stamps) in_pattern[a.i * n + a.j] = 1;
-    for (int i = 0; i < n; ++i) in_pattern[i * n + i] = 1;
-    // The constant phase takes constant nodes while one joins at most two others (along a chain),
-    // which adds no fill the later steps would carry.
-    bool constant_phase = true;
-    pl.nconst = 0;
-    // Of the nodes of least degree eliminated at every point, one apart from the neighbours of
-    // the node before it: its step need not wait for that one's (interleave_steps), as along a
-    // chain eaten from both ends.
-    std::vector<char> last_nb(n, 0);
-    for (int s = p; s < n; ++s) {
-        int best = -1, best_deg = 0;
-        bool best_apart = false;
-        for (int pass = constant_phase ? 0 : 1; pass < 2 && best < 0; ++pass) {
-            for (int k = p; k < n; ++k) {
-                if (gone[k] || (pass == 0 && !constant[k])) continue;
-                int deg = 0;
-                bool apart = !last_nb[k];
-                for (int j = 0; j < n; ++j)
-                    if (adj[k][j] && !gone[j]) ++deg, apart = apart && !last_nb[j];
-                if (pass == 0 && deg > 2) continue;
-                if (pass == 0) apart = false;
-                if (best < 0 || deg < best_deg || (deg == best_deg && apart && !best_apart))
-                    best = k, best_deg = deg, best_apart = apart;
-            }
-            if (pass == 0 && best < 0) constant_phase = false;
-        }
-        if (constant_phase) ++pl.nconst;
-        RfPlan::Step st{best, static_cast<int>(pl.nbr.size()), 0, 0};
-        std::fill(last_nb.begin(), last_nb.end(), 0);
-        for (int j = 0; j < n; ++j)
-            if (adj[best][j] && !gone[j]) pl.nbr.push_back(j), ++st.count, last_nb[j] = !constant_phase;
+        if (a.i != a.j) edges.push_back({a.i, a.j});
+    RfOrder order = rf_min_degree_order(n, p, edges, constant);
+    pl.nconst = order.nconst;
+    pl.nbr = std::move(order.nbr);
+    for (const RfOrderStep& st : order.steps) pl.steps.push_back({st.k, st.first, st.count, 0});
+    // The pattern, row by row: the stamps, the diagonal and every step's fill-in.
+    auto key = [n](int i, int j) { return static_cast<int64_t>(i) * n + j; };
+    std::vector<int64_t> keys;
+    for (const RfPlan::At& a : pl.stamps) keys.push_back(key(a.i, a.j));
+    for (int i = 0; i < n; ++i) keys.push_back(key(i, i));
+    for (const RfPlan::Step& st : pl.steps)
         for (int a = st.first; a < st.first + st.count; ++a)
-            for (int b = st.first; b < st.first + st.count; ++b) {
-                const int i = pl.nbr[a], j = pl.nbr[b];
-                if (i != j) adj[i][j] = 1;
-                in_pattern[i * n + j] = 1;
-            }
-        gone[best] = 1;
-        pl.steps.push_back(st);
-    }
+            for (int b = st.first; b < st.first + st.count; ++b) keys.push_back(key(pl.nbr[a], pl.nbr[b]));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::vector<char> early(n, 0);
     for (int s = 0; s < pl.nconst; ++s) early[pl.steps[s].k] = 1;
-    pl.slot_of.assign(static_cast<size_t>(n) * n, -1);
+    std::vector<int> slot(keys.size(), -1);
     for (int phase = 0; phase < 2; ++phase) {
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                if (in_pattern[i * n + j] && (early[i] || early[j]) == (phase == 0)) {
-                    pl.slot_of[i * n + j] = static_cast<int>(pl.pattern.size());
-                    pl.pattern.push_back({i, j});
-                }
+        for (size_t x = 0; x < keys.size(); ++x) {
+            const int i = static_cast<int>(keys[x] / n), j = static_cast<int>(keys[x] % n);
+            if ((early[i] || early[j]) != (phase == 0)) continue;
+            slot[x] = static_cast<int>(pl.pattern.size());
+            pl.pattern.push_back({i, j});
+        }
         if (phase == 0) pl.nearly = static_cast<int>(pl.pattern.size());
     }
+    auto slot_of = [&](int i, int j) {
+        const auto it = std::lower_bound(keys.begin(), keys.end(), key(i, j));
+        return it != keys.end() && *it == key(i, j) ? slot[it - keys.begin()] : -1;
+    };
     for (RfPlan::Step& st : pl.steps) {
         st.ops = static_cast<int>(pl.ops.size());
         const int k = st.k, c = st.count;
         const int* nb = pl.nbr.data() + st.first;
-        auto push = [&](int i, int j) { pl.ops.push_back(pl.slot_of[i * n + j] * static_cast<int>(sizeof(Cd))); };
+        auto push = [&](int i, int j) { pl.ops.push_back(slot_of(i, j) * static_cast<int>(sizeof(Cd))); };
         push(k, k);
         for (int a = 0; a < c; ++a) push(nb[a], k);
         for (int b = 0; b < c; ++b) push(k, nb[b]);
@@ -299,7 +263,8 @@ void plan_elimination(RfPlan& pl, const std::vector<char>& constant) {
             for (int b = 0; b < c; ++b) push(nb[a], nb[b]);
     }
     for (int i = 0; i < p; ++i)
-        for (int j = 0; j < p; ++j) pl.port_slot.push_back(pl.slot_of[i * n + j]);
+        for (int j = 0; j < p; ++j) pl.port_slot.push_back(slot_of(i, j));
+    for (const RfPlan::At& a : pl.stamps) pl.stamp_slot.push_back(slot_of(a.i, a.j));
     interleave_steps(pl);
 }
 
@@ -312,21 +277,25 @@ void build_plan(SystemRecord* s) {
     auto* pl = rs->plan = new RfPlan;
     pl->n = s->nnodes;
     pl->p = rs->p;
-    std::vector<int> stamp_of(static_cast<size_t>(pl->n) * pl->n, -1);
+    std::unordered_map<const NodeRecord*, int> index_of;
+    for (int i = 0; i < s->nnodes; ++i) index_of.emplace(s->node_records[i], i);
+    std::unordered_map<int64_t, int> stamp_of;
     for (int i = 0; i < s->nrf; ++i) {
         ElementRecord* e = s->rf[i];
         pl->pin_offset.push_back(static_cast<int>(pl->pin_index.size()));
         pl->entry_offset.push_back(static_cast<int>(pl->entries.size()));
-        for (int k = 0; k < e->nodes; ++k) pl->pin_index.push_back(rf_node_index(s, rf_pin_node(e, k)));
+        for (int k = 0; k < e->nodes; ++k) {
+            const auto it = index_of.find(rf_pin_node(e, k));
+            pl->pin_index.push_back(it == index_of.end() ? -1 : it->second);
+        }
         const int* idx = pl->pin_index.data() + pl->pin_offset.back();
         for (int a = 0; a < e->nodes; ++a)
             for (int b = 0; b < e->nodes; ++b) {
                 if (idx[a] < 0 || idx[b] < 0) continue;
-                int& at = stamp_of[idx[a] * pl->n + idx[b]];
-                if (at < 0) {
-                    at = static_cast<int>(pl->stamps.size());
-                    pl->stamps.push_back({idx[a], idx[b]});
-                }
+                const auto [it, made] = stamp_of.emplace(static_cast<int64_t>(idx[a]) * pl->n + idx[b],
+                                                         static_cast<int>(pl->stamps.size()));
+                const int at = it->second;
+                if (made) pl->stamps.push_back({idx[a], idx[b]});
                 pl->entries.push_back({a, b, a * e->nodes + b, at});
             }
     }
@@ -351,7 +320,6 @@ void build_plan(SystemRecord* s) {
     for (size_t k = 0; k < pl->stamps.size(); ++k)
         if (reached[k]) pl->vstamps.push_back(static_cast<int>(k));
     plan_elimination(*pl, constant);
-    for (const RfPlan::At& a : pl->stamps) pl->stamp_slot.push_back(pl->slot_of[a.i * pl->n + a.j]);
     const size_t slots = pl->pattern.size(), rest = slots - pl->nearly;
     pl->w.assign(slots, kZero);
     pl->wn.assign(slots, kZero);
@@ -408,6 +376,118 @@ void stamp_varying(SystemRecord* s, bool noise = false) {
     }
 }
 
+// The varying elements' entries of each varying stamp, in the order stamp_varying adds them;
+// false (and no sums) when an element has no matrices to read.
+bool collect_sums(SystemRecord* s) {
+    RfPlan* pl = rf_sys(s)->plan;
+    pl->sums_valid = false;
+    std::vector<std::vector<std::pair<const Cd*, const Cd*>>> at(pl->stamps.size());
+    for (int i : pl->vlist) {
+        ElementRecord* e = s->rf[i];
+        const ComplexMatrix *m = nullptr, *nm = nullptr;
+        if (rf_is_nested(e)) {
+            m = rf_sys(rf_nested(e))->Yred;
+            nm = rf_sys(rf_nested(e))->Nred;
+            if (!m || !nm) return false;
+        } else if (!e->response || !e->noise) {
+            return false;
+        }
+        for (int k = pl->entry_offset[i]; k < pl->entry_offset[i + 1]; ++k) {
+            const RfPlan::Entry& en = pl->entries[k];
+            at[en.stamp].push_back(m ? std::make_pair(m->crow(en.a) + en.b, nm->crow(en.a) + en.b)
+                                     : std::make_pair(e->response + en.at, e->noise + en.at));
+        }
+    }
+    // The stamps by their number of entries.
+    std::vector<int> order(pl->vs.size());
+    for (size_t v = 0; v < order.size(); ++v) order[v] = static_cast<int>(v);
+    auto count = [&](int v) { return static_cast<int>(at[pl->vstamps[v]].size()); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count(a) < count(b); });
+    for (std::vector<int>* v : {&pl->vsum_stamp, &pl->run_first, &pl->run_count, &pl->run_entry, &pl->vslot})
+        v->clear();
+    pl->vsum.clear(), pl->vnsum.clear(), pl->vy.clear(), pl->vny.clear();
+    for (size_t x = 0; x < order.size(); ++x) {
+        const int v = order[x], k = pl->vstamps[v];
+        if (x == 0 || count(v) != count(order[x - 1])) {
+            pl->run_first.push_back(static_cast<int>(x));
+            pl->run_count.push_back(count(v));
+            pl->run_entry.push_back(static_cast<int>(pl->vsum.size()));
+        }
+        pl->vsum_stamp.push_back(v);
+        for (const auto& [y, n] : at[k]) pl->vsum.push_back(y), pl->vnsum.push_back(n);
+        pl->vslot.push_back(pl->vs[v].slot);
+    }
+    pl->run_first.push_back(static_cast<int>(order.size()));
+    // Y and Nn take the sums row by row: a large system's rows lie pages apart.
+    pl->vrow.resize(order.size());
+    for (size_t x = 0; x < order.size(); ++x) pl->vrow[x] = static_cast<int>(x);
+    auto entry = [&](int x) { return pl->stamps[pl->vstamps[pl->vsum_stamp[x]]]; };
+    std::sort(pl->vrow.begin(), pl->vrow.end(), [&](int a, int b) {
+        return entry(a).i != entry(b).i ? entry(a).i < entry(b).i : entry(a).j < entry(b).j;
+    });
+    for (int x : pl->vrow) {
+        const int k = pl->vstamps[pl->vsum_stamp[x]];
+        pl->vy.push_back(pl->ydst[k]);
+        pl->vny.push_back(pl->ndst[k]);
+    }
+    pl->vsums.assign(order.size(), kZero);
+    pl->sums_valid = true;
+    return true;
+}
+
+// The operands of one sum of later points (sum_varying).
+struct SumArgs {
+    const Cd* const* from;   // the run's entries
+    const Cd *base, *delta;  // per stamp of vs
+    const int* stamp;        // per stamp in run order, its index in vs
+    Cd* sums;
+    Cd* w;
+    const int* slot;
+    bool into_w;
+};
+
+// C entries added to each of a run's stamps, and when asked, less the constant steps' share, to
+// w (or wn).
+template <int C>
+[[gnu::always_inline]] inline void sum_run(const SumArgs& a, int first, int end, int c) {
+    if (C > 0) c = C;
+    const Cd* const* from = a.from;
+    for (int x = first; x < end; ++x, from += c) {
+        Pk sum = pk_load(a.base[a.stamp[x]]);
+        for (int k = 0; k < c; ++k) sum = sum + pk_load(*from[k]);
+        pk_store(a.sums[x], sum);
+        if (a.into_w) pk_store(a.w[a.slot[x]], sum - pk_load(a.delta[a.stamp[x]]));
+    }
+}
+
+// A later point's varying stamps of Y, or of the noise into Nn: the constant elements' sum and
+// the varying elements' entries. When the constant steps' share is known, the rest of w (or wn)
+// takes this point's entries at once, as rf_reduce_system (or rf_noise_system) would copy them.
+void sum_varying(RfPlan& pl, bool noise = false) {
+    SumArgs a{};
+    a.into_w = pl.delta_valid && (noise || pl.base_valid);
+    a.w = noise ? pl.wn.data() : pl.w.data();
+    if (a.into_w) std::memcpy(a.w + pl.nearly, (noise ? pl.nsettled : pl.settled).data(), sizeof(Cd) * pl.delta.size());
+    a.base = (noise ? pl.nvbase : pl.vbase).data();
+    a.delta = (noise ? pl.nvdelta : pl.vdelta).data();
+    a.stamp = pl.vsum_stamp.data();
+    a.sums = pl.vsums.data();
+    a.slot = pl.vslot.data();
+    for (size_t r = 0; r + 1 < pl.run_first.size(); ++r) {
+        const int first = pl.run_first[r], end = pl.run_first[r + 1], c = pl.run_count[r];
+        a.from = (noise ? pl.vnsum : pl.vsum).data() + pl.run_entry[r];
+        switch (c) {
+        case 1: sum_run<1>(a, first, end, c); break;
+        case 2: sum_run<2>(a, first, end, c); break;
+        case 3: sum_run<3>(a, first, end, c); break;
+        default: sum_run<-1>(a, first, end, c); break;
+        }
+    }
+    Cd* const* y = (noise ? pl.vny : pl.vy).data();
+    for (size_t x = 0; x < pl.vrow.size(); ++x) pk_store(*y[x], pk_load(pl.vsums[pl.vrow[x]]));
+    if (!noise) pl.w_ready = a.into_w;
+}
+
 void clear_stamps(SystemRecord* s, bool noise) {
     RfSystem* rs = rf_sys(s);
     for (const RfPlan::At& a : rs->plan->stamps) (noise ? rs->Nn : rs->Y)->crow(a.i)[a.j] = kZero;
@@ -428,6 +508,9 @@ void stamp(SystemRecord* s, bool noise) {
         for (size_t k = 0; k < pl->stamps.size(); ++k) pl->base[k] = *pl->ydst[k];
         for (size_t v = 0; v < pl->vs.size(); ++v) pl->vbase[v] = pl->base[pl->vstamps[v]];
         pl->base_valid = true;
+    } else if (pl->sums_valid) {
+        sum_varying(*pl);
+        return;
     } else {
         // Only the entries that varying elements reach differ from the sum of the constant ones.
         const Cd* vbase = pl->vbase.data();
@@ -831,11 +914,15 @@ void rf_reduce_system(SystemRecord* s, int, int) {
     if (rf_run.eval_mask == 1u && pl->delta_valid && pl->base_valid) {
         // The constant steps' effect is known: only the other nodes are eliminated, and of their
         // entries only those that varying elements reach differ from one point to the next.
-        std::memcpy(wr, pl->settled.data(), sizeof(Cd) * rest);
-        const Cd* vdelta = pl->vdelta.data();
-        for (const RfPlan::VStamp& v : pl->vs) pk_store(w[v.slot], pk_load(*v.y) - pk_load(*vdelta++));
+        if (!pl->w_ready) {
+            std::memcpy(wr, pl->settled.data(), sizeof(Cd) * rest);
+            const Cd* vdelta = pl->vdelta.data();
+            for (const RfPlan::VStamp& v : pl->vs) pk_store(w[v.slot], pk_load(*v.y) - pk_load(*vdelta++));
+        }
+        pl->w_ready = false;
         pl->dense = !eliminate(*pl, nc, all);
     } else {
+        pl->w_ready = false;
         copy_pattern(*pl, rs->Y, pl->w);
         for (size_t k = 0; k < rest; ++k) pl->delta[k] = wr[k];
         pl->dense = !eliminate(*pl, 0, nc);
@@ -883,13 +970,17 @@ void rf_noise_system(SystemRecord* s, int selector) {
     const bool first = rf_run.eval_mask & 0x80000000u;
     if (rf_run.eval_mask == 1u && pl->noise_valid && pl->delta_valid && selector == 2) {
         // As for the admittance: the constant steps' share is known, the varying noise is added.
-        const Cd* nvbase = pl->nvbase.data();
-        for (int k : pl->vstamps) *pl->ndst[k] = *nvbase++;
-        stamp_varying(s, true);
-        std::memcpy(wr, pl->nsettled.data(), sizeof(Cd) * rest);
-        const Cd* nvdelta = pl->nvdelta.data();
-        for (size_t v = 0; v < pl->vs.size(); ++v)
-            pk_store(wn[pl->vs[v].slot], pk_load(*pl->ndst[pl->vstamps[v]]) - pk_load(*nvdelta++));
+        if (pl->sums_valid) {
+            sum_varying(*pl, true);
+        } else {
+            const Cd* nvbase = pl->nvbase.data();
+            for (int k : pl->vstamps) *pl->ndst[k] = *nvbase++;
+            stamp_varying(s, true);
+            std::memcpy(wr, pl->nsettled.data(), sizeof(Cd) * rest);
+            const Cd* nvdelta = pl->nvdelta.data();
+            for (size_t v = 0; v < pl->vs.size(); ++v)
+                pk_store(wn[pl->vs[v].slot], pk_load(*pl->ndst[pl->vstamps[v]]) - pk_load(*nvdelta++));
+        }
         eliminate_noise(*pl, nc, all);
         port_block(*pl, pl->wn, rs->Nred);
         return;
@@ -1119,6 +1210,13 @@ bool steady_convert(ElementRecord* e, double rn, int noise) {
     if (rep == NPK_Y && !noise) return true;
     Cd zref[20];
     for (int i = 0; i < n; ++i) zref[i] = {rn, 0};
+    if (n == 2 && (rep == NPK_SIMPLE_Z || rep == NPK_SIMPLE_Y)) {
+        // What ma_convert makes of a series element, without its general way.
+        ma_simple_to_y(rep, e->response[0], e->response);
+        const int nrep = rf_repr_noise(e->repr);
+        e->repr = rf_repr(NPK_Y, noise ? vh_element_noise(e, nrep, NPK_Y, zref) : nrep);
+        return true;
+    }
     if (rep != NPK_Y && !(n == 2 && ma_convert_two_port(rep, NPK_Y, e->response, e->response, rn)) &&
         !ma_convert(n, rep, NPK_Y, e->response, e->response, zref)) {
         // The whole evaluation again, which reports the failure.
@@ -1130,29 +1228,46 @@ bool steady_convert(ElementRecord* e, double rn, int noise) {
     return true;
 }
 
+// The nodes a walk has reached, in the order it reached them.
+struct Reached {
+    std::vector<RfTerminal*> list;
+    std::unordered_set<const RfTerminal*> set;
+    bool has(const RfTerminal* t) const { return set.count(t) != 0; }
+    void add(RfTerminal* t) {
+        if (set.insert(t).second) list.push_back(t);
+    }
+};
+
 // Walks a system as its evaluation does, from the nodes reached so far: false when an element
 // could reach a point at another frequency or in another form than the first point left it.
-bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached, int noise) {
+bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
     RfPlan* pl = rf_sys(s)->plan;
     pl->vmodel.clear();
+    pl->vlumped.clear();
+    pl->vscale.clear();
     pl->vpure.clear();
     pl->vstep.clear();
     for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
-    auto is_reached = [&](RfTerminal* t) { return std::find(reached.begin(), reached.end(), t) != reached.end(); };
     for (int i = 0; i < s->nrf; ++i) {
         ElementRecord* e = s->rf[i];
         if ((e->state & (ES_ERROR | 0xCu)) || (e->family & 0xC) || moves_frequency(e)) return false;
         bool pinned = false, from_reached = false;
         for (int k = 0; k < e->nodes; ++k)
             if (NodeRecord* n = rf_pin_node(e, k))
-                pinned = true, from_reached = from_reached || is_reached(rf_terminal(n));
+                pinned = true, from_reached = from_reached || reached.has(rf_terminal(n));
         // An element met before any of its nodes is reached reads a frequency of an earlier point.
         if (pinned && !from_reached) return false;
         if (pl->varying[i]) {
             pl->vmodel.push_back(direct_model(e));
+            pl->vlumped.push_back(pl->vmodel.back() && vh_is_library_lumped(e));
+            // Temperature and bandwidth stay as the first point found them, as every constant
+            // element's noise does.
+            pl->vscale.push_back(vh_noise_scale(e));
             // Behavioural models that take no data report nothing and touch nothing but their own
-            // element: a run of them is evaluated model by model, then conversion by conversion.
-            pl->vpure.push_back(pl->vmodel.back() && !rf_data_block(e) && e->id != ELT_ID_LIBRARY);
+            // element, as lumped elements of the library do by vh_library_lumped: a run of them
+            // is evaluated model by model, then conversion by conversion.
+            pl->vpure.push_back(pl->vmodel.back() &&
+                                ((!rf_data_block(e) && e->id != ELT_ID_LIBRARY) || pl->vlumped.back()));
             pl->vstep.push_back(0);
         }
         if (rf_is_nested(e)) {
@@ -1162,14 +1277,14 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
             return false;
         }
         for (int k = 0; k < e->nodes; ++k)
-            if (NodeRecord* n = rf_pin_node(e, k))
-                if (!is_reached(rf_terminal(n))) reached.push_back(rf_terminal(n));
+            if (NodeRecord* n = rf_pin_node(e, k)) reached.add(rf_terminal(n));
         // The reset leaves every pin without a stored impedance or a port power, and nothing of a
         // steady sweep sets them (no element depends on power): later points need not reset them.
         if (e->ports)
             for (int k = 0; k < e->nodes; ++k)
                 if ((rf_pin(e, k)->flags & RFP_STORED_Z) || (k < 2 && rf_pin(e, k)->power != 0)) return false;
     }
+    collect_sums(s);
     return true;
 }
 
@@ -1177,10 +1292,11 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
 bool settle_sweep(SystemRecord* s, double f, int noise) {
     RfPlan& pl = *rf_sys(s)->plan;
     pl.tree_terms.clear();
-    std::vector<RfTerminal*> reached;
+    Reached walk;
     for (int i = 0; i < s->nnodes; ++i)
-        if (rf_is_source(s->node_records[i])) reached.push_back(rf_terminal(s->node_records[i]));
-    if (!settle_walk(s, pl, reached, noise) || rf_var(EQ_FREQ) != f) return false;
+        if (rf_is_source(s->node_records[i])) walk.add(rf_terminal(s->node_records[i]));
+    if (!settle_walk(s, pl, walk, noise) || rf_var(EQ_FREQ) != f) return false;
+    std::vector<RfTerminal*>& reached = walk.list;
     for (RfTerminal* t : reached)
         if (!(t->flags & RFT_REACHED) || t->freq != f) return false;
     std::sort(pl.tree_terms.begin(), pl.tree_terms.end());
@@ -1206,6 +1322,10 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
         return Fast::kFailed;
     };
     const size_t nv = pl->vlist.size();
+    // The model angular frequency of the library's elements, as SETOMG makes it.
+    const double model_f = sys_model_freq();
+    SETOMG(&model_f);
+    const float omega = model.omega;
     for (size_t v = 0; v < nv;) {
         ElementRecord* e = s->rf[pl->vlist[v]];
         if (pl->vpure[v]) {
@@ -1214,12 +1334,16 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
             size_t end = v;
             while (end < nv && pl->vpure[end]) ++end;
             auto* done = reinterpret_cast<Step*>(pl->vstep.data());
-            for (size_t u = v; u < end; ++u)
-                if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
+            for (size_t u = v; u < end; ++u) {
+                if (pl->vlumped[u]) {
+                    vh_library_lumped(s->rf[pl->vlist[u]], omega, f < 0, noise, pl->vscale[u]);
+                    done[u] = Step::kWhole;
+                } else if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
                     for (size_t t = v; t < u; ++t)
                         if (done[t] == Step::kModel) steady_convert(s->rf[pl->vlist[t]], rn, noise);
                     return failed();
                 }
+            }
             for (; v < end; ++v)
                 if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise)) return failed();
             continue;

@@ -6,6 +6,7 @@
 
 #include "../../core/tests/netlisttest.h"
 #include "element.h"
+#include "elmlib.h"
 #include "elmtest.h"
 #include "eqn.h"
 #include "eqsweep.h"
@@ -69,6 +70,81 @@ TEST_F(LibraryTest, TwoPortsOnFourNodesAreStampedWithTheirReturns) {
     ASSERT_NE(a, nullptr) << all();
     vh_calc(a);
     EXPECT_NEAR(a->response[4].re, 1000 / 75.0, 1e-3);
+}
+
+TEST_F(LibraryTest, LumpedElementsGiveTheSameAdmittanceWithoutTheBridge) {
+    // Every lumped code and its quality-factor laws, with degenerate values that make a short or
+    // an open; at model frequencies below 1 Hz, positive and negative. A four-node line is
+    // evaluated before each, so that a stale entry of its larger result would show.
+    const char* statements[] = {
+        "RES 1 2 R=50",
+        "IND 1 2 L=2E-9",
+        "IND 1 2 L=2E-9 Q=30 F=1E9",
+        "IND 1 2 L=2E-9 Q1=30 F=1E9",
+        "IND 1 0 L=3E-9 Q2=20 F=2E9",
+        "CAP 1 2 C=1E-12",
+        "CAP 2 0 C=1E-12 Q=50 F=1E9",
+        "CAP 1 2 C=1E-12 Q2=40 F=1E9",
+        "SRL 1 2 R=5 L=1E-9",
+        "PRL 1 2 R=500 L=1E-9",
+        "PRL 1 2 R=0 L=1E-9",
+        "SRC 1 2 R=5 C=1E-12",
+        "PRC 1 2 R=500 C=1E-12",
+        "PRC 1 2 R=0 C=1E-12",
+        "SLC 1 2 L=1E-9 Q=30 F=1E9 C=1E-12 Q=60 F=1E9",
+        "PLC 1 2 L=1E-9 C=1E-12",
+        "PLC 1 2 L=0 C=1E-12",
+        "SRX 1 2 R=5 L=1E-9 C=1E-12",
+        "PRX 1 2 R=500 L=1E-9 C=1E-12",
+        "PRX 1 2 R=0 L=1E-9 C=1E-12",
+    };
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        ASSERT_EQ(
+            parse(std::string("SYS\nT: TRL 1 2 Z=50 P=0.1 K=4\nE: ") + statement + "\nS: 2POR 1 2\nEND\nSOURCE\nEND\n"),
+            0)
+            << all();
+        SystemRecord* s = sys("S");
+        ASSERT_EQ(s->nrf, 2);
+        ElementRecord* line = s->rf[0]->reserved == 25 ? s->rf[0] : s->rf[1];
+        ElementRecord* e = line == s->rf[0] ? s->rf[1] : s->rf[0];
+        EXPECT_FALSE(vh_is_library_lumped(e));  // no response matrix before its first evaluation
+        for (double f : {1e9, 2.7e9, 0.5, -1.3e9}) {
+            SCOPED_TRACE(f);
+            at(std::fabs(f));
+            vh_calc(line);
+            vh_calc(e);
+            ASSERT_EQ(e->state & ES_ERROR, 0u);
+            ASSERT_TRUE(vh_is_library_lumped(e));
+            EXPECT_FALSE(vh_is_library_lumped(line));
+            // The whole evaluation: the model through the bridge, the conversion, the noise.
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_TRUE(k == 0 || e->response[k] == Cd{}) << k;
+                if (f < 0) e->response[k] = conj(e->response[k]);
+            }
+            const Cd zref[2] = {{50, 0}, {50, 0}};
+            ASSERT_EQ(ma_convert(2, e->repr, NPK_Y, e->response, e->response, zref), 1);
+            EXPECT_EQ(vh_element_noise(e, 0, NPK_Y, zref), NPK_Y);
+            Cd whole[8];
+            std::copy(e->response, e->response + 4, whole);
+            std::copy(e->noise, e->noise + 4, whole + 4);
+            const double model_f = sys_model_freq();
+            SETOMG(&model_f);
+            vh_library_lumped(e, model.omega, f < 0, true, vh_noise_scale(e));
+            EXPECT_EQ(e->repr, NPK_Y + 256 * NPK_Y);
+            for (int k = 0; k < 8; ++k) {
+                const Cd got = k < 4 ? e->response[k] : e->noise[k - 4];
+                EXPECT_TRUE(got == whole[k])
+                    << k << ": " << got.re << " " << got.im << " want " << whole[k].re << " " << whole[k].im;
+            }
+        }
+    }
+    // A variant without a model takes the whole evaluation, which reports its failure.
+    ElementRecord* spiral = element("IND 1 2 N=3 PLNR=1 PLSY=1");
+    ASSERT_NE(spiral, nullptr) << all();
+    vh_calc(spiral);
+    EXPECT_FALSE(vh_is_library_lumped(spiral));
+    elt_run_error = 0;
 }
 
 TEST_F(LibraryTest, SweptValuesReachTheirPlaceInTheMatchedSet) {

@@ -196,6 +196,23 @@ PointState point_state(SystemRecord* s) {
     return st;
 }
 
+// What each frequency leaves along one sweep, and as the first point of a sweep of its own.
+template <size_t N>
+bool sweep_and_afresh(SystemRecord* s, const double (&fs)[N], int noise, std::vector<PointState>& swept,
+                      std::vector<PointState>& fresh) {
+    rf_begin_sweep();
+    for (double f : fs) {
+        if (!rf_solve_point(s, f, noise)) return false;
+        swept.push_back(point_state(s));
+    }
+    for (double f : fs) {
+        rf_begin_sweep();
+        if (!rf_solve_point(s, f, noise)) return false;
+        fresh.push_back(point_state(s));
+    }
+    return true;
+}
+
 TEST_F(NetworkTest, LaterPointsOfASweepAgreeWithEachPointSolvedAfresh) {
     // Later points of a sweep evaluate only what changes with frequency; each must leave what the
     // point solved as the first of a sweep leaves: a nested system of frequency-dependent elements
@@ -219,16 +236,7 @@ TEST_F(NetworkTest, LaterPointsOfASweepAgreeWithEachPointSolvedAfresh) {
         ASSERT_NE(s, nullptr) << all();
         for (int noise = 0; noise < 2; ++noise) {
             std::vector<PointState> swept, fresh;
-            rf_begin_sweep();
-            for (double f : fs) {
-                ASSERT_TRUE(rf_solve_point(s, f, noise)) << all();
-                swept.push_back(point_state(s));
-            }
-            for (double f : fs) {
-                rf_begin_sweep();
-                ASSERT_TRUE(rf_solve_point(s, f, noise)) << all();
-                fresh.push_back(point_state(s));
-            }
+            ASSERT_TRUE(sweep_and_afresh(s, fs, noise, swept, fresh)) << all();
             for (size_t k = 0; k < std::size(fs); ++k) {
                 SCOPED_TRACE(fs[k]);
                 for (size_t e = 0; e < swept[k].y.size(); ++e) EXPECT_LT(rel_err(swept[k].y[e], fresh[k].y[e]), 1e-12);
@@ -241,6 +249,26 @@ TEST_F(NetworkTest, LaterPointsOfASweepAgreeWithEachPointSolvedAfresh) {
                 EXPECT_EQ(swept[k].freq, fresh[k].freq);
                 EXPECT_EQ(swept[k].flags, fresh[k].flags);
             }
+        }
+    }
+}
+
+TEST_F(NetworkTest, LumpedElementsOfASweepAreThoseOfEachPointSolvedAfresh) {
+    // Later points take the library's lumped elements without the bridge; the port matrices and
+    // the noise are those of the whole evaluation to the last bit, at a negative frequency too.
+    SystemRecord* s = build(
+        "SYS\nR1: RES 1 0 R=870\nR2: RES 1 2 R=5.8\nL1: IND 2 3 L=2.5E-9 Q=30 F=1E9\nC1: CAP 3 0 C=2E-12\n"
+        "L2: IND 3 4 L=2.5E-9\nS1: SRC 4 5 R=2 C=10E-12\nP1: PLC 5 0 L=1E-9 C=1E-12\nR3: RES 5 0 R=870\n"
+        "C: 2POR 1 5\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    const double fs[] = {0.3e9, 1.1e9, -0.7e9, 2.6e9};
+    for (int noise = 0; noise < 2; ++noise) {
+        std::vector<PointState> swept, fresh;
+        ASSERT_TRUE(sweep_and_afresh(s, fs, noise, swept, fresh)) << all();
+        for (size_t k = 0; k < std::size(fs); ++k) {
+            SCOPED_TRACE(fs[k]);
+            for (size_t e = 0; e < swept[k].y.size(); ++e) EXPECT_TRUE(swept[k].y[e] == fresh[k].y[e]) << e;
+            for (size_t e = 0; noise && e < swept[k].nn.size(); ++e) EXPECT_TRUE(swept[k].nn[e] == fresh[k].nn[e]) << e;
         }
     }
 }

@@ -1,0 +1,205 @@
+// The command procedure.
+#include "plat/plat.h"
+#include "cmdproc.h"
+
+#include "analysis.h"
+#include "cmdstate.h"
+#include "editor.h"
+#include "runguard.h"
+#include "graphwin.h"
+#include "jqids.h"
+#include "jqstate.h"
+#include "ktitools.h"
+#include "plat/app.h"
+#include "reportdlg.h"
+#include "reportwin.h"
+#include "services.h"
+#include "winmain.h"
+
+using namespace plat;
+
+namespace jq {
+
+namespace {
+
+// The kind of the active MDI child or of its parents.
+int ActiveKind(HWND* active) {
+    auto* mdi = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
+    HWND w = mdi ? mdi->MDIGetActiveHwnd() : nullptr;
+    if (active) *active = w;
+    for (HWND p = w; p; p = GetParent(p))
+        if (const int k = int(std::intptr_t(GetProp(p, "gwwmdichildtye")))) return k;
+    return 0;
+}
+
+void Toggle(int& flag) { flag = flag ? 0 : 1; }
+
+int Accumulate() {
+    if (S().AccumulateMode) {
+        S().AccumulateMode = 0;
+        RefreshReportWindows(0);
+        SetCommandState(ID_ACCUMULATE, 0);
+    } else {
+        S().AccumulateMode = 1;
+        SetCommandState(ID_ACCUMULATE, 1);
+    }
+    ShowAccumulateState(S().AccumulateMode);
+    static_cast<void>(INIWriteAccumulateFlag(S().AccumulateMode));
+    return 1;
+}
+
+int EditorFont() {
+    LOGFONT lf = S().EditorSettings.font;
+    HDC dc = GetDC(nullptr);
+    lf.lfHeight = -MulDiv(S().EditorPointSize, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, dc);
+    CHOOSEFONT cf;
+    cf.hwndOwner = S().EditorWindow;
+    cf.lpLogFont = &lf;
+    cf.iPointSize = S().EditorPointSize * 10;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
+    cf.rgbColors = S().EditorSettings.colours[kColourText];
+    if (!ChooseFont(&cf)) return 1;
+    BeginBusyCursor();
+    StatusText("Changing the netlist font, please wait...");
+    const int modified = IsEditorModified(), changed = S().CircuitChanged;
+    S().EditorSettings.font = lf;
+    S().EditorPointSize = cf.iPointSize / 10;
+    S().EditorSettings.colours[kColourText] = cf.rgbColors;
+    if (ReadIniFontSave()) {
+        WriteINIFont("EditorFont", &lf, S().EditorPointSize);
+        IniWriteEditorColors(S().EditorSettings.colours);
+    }
+    ApplyEditorFont();
+    StatusText("Ready");
+    EndBusyCursor();
+    S().CircuitChanged = changed;
+    SetEditorModified(modified);
+    return 1;
+}
+
+int ModifyReports() {
+    if (S().ReportDialog) plat::SendMessage(S().ReportDialog, WM_COMMAND, IDCANCEL, kInternal);
+    if (!ResultsAreCurrent()) {
+        Box(S().StopRequested ? "Results cannot be modified because the previous analysis was aborted."
+                              : "An analysis must be performed before results can be modified.",
+            MB_ICONSTOP);
+        return 1;
+    }
+    HWND active = nullptr;
+    const int kind = ActiveKind(&active);
+    GraphReport* r = nullptr;
+    for (HWND w = active; w && !r; w = GetParent(w)) r = ReportOfWindow(w);
+    if (kind == kKindGraph && r) {
+        if (r->markerMode == 1) plat::SendMessage(r->frame, WM_COMMAND, ID_DATA_MARKER, 0);
+        if (r->markerMode == 2) plat::SendMessage(r->frame, WM_COMMAND, ID_MARK_ALL_TRACES, 0);
+        OpenReportDialog(r);
+        return 1;
+    }
+    AdvisoryBox("A report should be active for Modify Report capability.");
+    return 1;
+}
+
+int ReportEditor(LPARAM lp) {
+    if (!ResultsAreCurrent() && lp != kInternal) {
+        const char* ask = S().StopRequested ? "Results cannot be displayed because the previous analysis was "
+                                              "aborted.\nWould you like to perform a new analysis?"
+                                            : "An analysis must be performed before the report editor can be "
+                                              "launched.\nWould you like to perform an analysis?";
+        if (Box(ask, MB_YESNO | MB_ICONQUESTION) != IDYES) return 1;
+        plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_ANALYSIS, kInternal);
+        RunAnalysisToItsEnd();
+        if (S().StopRequested) {
+            PostMessage(S().FrameWindow, WM_COMMAND, ID_REPORT_EDITOR, 0);
+            return 1;
+        }
+        if (S().RunFailed) return 1;
+    }
+    OpenReportDialog(nullptr);
+    return 1;
+}
+
+int DisplayReports() {
+    if (!FileExists(S().ReportFileName)) {
+        WarningBox("Report file does not exist.");
+        return 1;
+    }
+    if (S().ResultsOutdated &&
+        Box("An analysis must be performed before results can be loaded.\nWould you like to perform an analysis?",
+            MB_YESNO | MB_ICONQUESTION) == IDYES)
+        plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_ANALYSIS, 0);
+    return 1;
+}
+
+int Dispatch(UINT id, LPARAM lp) {
+    switch (id) {
+    case ID_OPEN_REQUEST: return OpenRequestCommand(reinterpret_cast<const CircuitOpenRequest*>(lp));
+    case ID_FILE_OPEN_CIRCUIT: return FileOpenCommand();
+    case ID_FILE_SAVE_CIRCUIT: return SaveCommand(lp);
+    case ID_FILE_SAVE_AS_CIRCUIT: return SaveAsCommand(lp);
+    case ID_FILE_NEW_CIRCUIT: return NewCommand(lp);
+    case ID_INCLUDE_CIRCUIT: return IncludeCommand();
+    case ID_RELOAD_CIRCUIT: return ReloadCommand();
+    case ID_COPY:
+    case ID_CUT:
+    case ID_PASTE:
+    case ID_UNDO: return EditCommand(id);
+    case ID_LOCK: return LockCommand();
+    case 185: Toggle(S().AutoReport); return 1;
+    case 208: Toggle(S().AutoOutput); return 1;
+    case 230: Toggle(S().AutoMinimize); return 1;
+    case 267: Toggle(S().AutoDataLoad); return 1;
+    case 268: Toggle(S().UseWorkingDir); return 1;
+    case 3030: Toggle(S().SaveScreen); return 1;
+    case ID_FLOAT_CURSOR: {
+        Toggle(S().FloatDataCursor);
+        SetCommandState(ID_FLOAT_CURSOR, S().FloatDataCursor);
+        HWND active = nullptr;
+        ActiveKind(&active);
+        SetFloatCursor(active, S().FloatDataCursor);
+        return 1;
+    }
+    case ID_GRID_LABELS:
+        Toggle(S().GridLabels);
+        SetCommandState(ID_GRID_LABELS, S().GridLabels ? 0 : 1);
+        SetGridLabelVisibility(S().GridLabels);
+        return 1;
+    case ID_CLIPBOARD_SETTINGS: GraphicsClipboardSettings(S().FrameWindow); return 1;
+    case ID_EXIT:
+        StatusText("Shutting Down Program");
+        PostMessage(S().FrameWindow, WM_CLOSE, 0, 0);
+        return 1;
+    case ID_MODIFY_REPORTS: return ModifyReports();
+    case ID_REFRESH_GRAPHS: RefreshAllGraphs(); return 1;
+    case ID_ACCUMULATE: return Accumulate();
+    case ID_EDITOR_FONT: return EditorFont();
+    case 3125:
+        if (ActiveKind(nullptr) == kKindEditor) return EditorFont();
+        return 1;
+    case ID_ANALYSIS:
+        ClearErrorLog();
+        S().AnalysisDialog = OpenAnalysisDialog(S().Instance);
+        return 1;
+    case ID_REPORT_EDITOR: return ReportEditor(lp);
+    case ID_DISPLAY_REPORTS:
+    case ID_DISPLAY_SELECTED_REPORTS: return DisplayReports();
+    case ID_CLOSE_REPORTS: CloseReportWindows(kKindGraphsAndTables); return 1;
+    case ID_HELP_ON_HELP: ShowHelp(0); return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+bool ResultsAreCurrent() { return !S().CircuitChanged && !S().ResultsOutdated; }
+
+int JQCommandProc(HWND, WPARAM wp, LPARAM lp) {
+    if (!S().FrameWindow || !IsWindow(S().FrameWindow)) return 0;
+    int result = 0;
+    const unsigned fault = RunGuarded([&] { result = Dispatch(LOWORD(wp), lp); });
+    if (!fault) return result;
+    ReportFault(fault);
+    return 1;
+}
+
+}  // namespace jq

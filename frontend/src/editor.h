@@ -1,0 +1,53 @@
+#pragma once
+// The circuit editor: the rich edit control in the circuit view, the circuit files it loads and
+// saves with their backup copy, the open request every way of opening goes through, the File and
+// Edit commands on the text, the lock, and the status panes that follow the caret.
+#include <string>
+
+#include "jqstate.h"
+#include "plat/app.h"
+
+namespace jq {
+
+// The message procedure of the editor's host window; non-zero when it handled the message.
+plat::LRESULT CircuitEditorProc(plat::HWND window, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
+
+int IsEditorModified();
+inline int IsEditorModifiedNow() { return IsEditorModified(); }
+void SetEditorModified(int flag);
+// The editor's whole text (line feeds); empty without an editor.
+std::string GetEditorText();
+// Selects a whole line of the editor (counted from 1) and shows it.
+void SelectEditorLine(int line);
+void UpdateCaretPosition();
+void SetEditorTitle(const char* title);
+void ApplyEditorFont();
+void ClearEditor();
+
+// Circuit files through the editor.
+int OpenCircuitFile();
+int WriteCircuitFile(const std::string& path);
+int SaveBeforeContinue();
+
+// The commands of the editor (the command procedure hands them here).
+int OpenRequestCommand(const CircuitOpenRequest* request);
+int FileOpenCommand();
+int SaveCommand(plat::LPARAM lp);
+int SaveAsCommand(plat::LPARAM lp);
+int NewCommand(plat::LPARAM lp);
+int IncludeCommand();
+int ReloadCommand();
+int EditCommand(plat::UINT id);
+int LockCommand();
+// Whether Save As was cancelled (the last Save As asked for a name and got none).
+int SaveAsCancelled();
+
+// Status panes.
+void ShowCaretPosition(int line, int column);
+void ShowLockState(int locked);
+void ShowAccumulateState(int on);
+void ShowMessagePane();
+// Reports > Display Reports follows whether the report file exists.
+void EnableDisplayReports(int exists);
+
+}  // namespace jq

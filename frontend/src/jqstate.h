@@ -1,0 +1,93 @@
+#pragma once
+// The front end's module-wide state: one circuit, one frame and its editor, the run, the report
+// dialog and the settings copies the shared tools keep current. Texts that come from outside
+// (paths, messages, titles) are strings, never fixed buffers.
+#include <string>
+
+#include "graphreport.h"
+#include "plat/app.h"
+
+namespace jq {
+
+class CJQIMDITemplate;
+class CJQIDoc;
+
+// The circuit editor's colours and font, kept in the user settings.
+struct EditorSettingsRecord {
+    plat::COLORREF colours[8] = {};  // 5 variables, 6 background, 7 text; 0 to 4 kept only
+    int syntaxColouring = 1;
+    plat::LOGFONT font;
+    int spare[4] = {};
+    int variablesColourChanged = 0, backgroundChanged = 0, textColourChanged = 0;
+};
+enum : int { kColourVariables = 5, kColourBackground = 6, kColourText = 7 };
+
+// How the circuit file ended its lines when it was read: it is written back the same way.
+enum class LineEnds { LF, CRLF };
+
+// The open request of command 1001.
+struct CircuitOpenRequest {
+    int pickList = 0;
+    int inProgress = 0;
+    int reserved = 0;
+    int clearing = 0;
+    int kind = 0;  // kOpenNamed or kOpenClear
+    std::string path;
+};
+
+struct FrontEndState {
+    // Plug-in and windows.
+    CJQIMDITemplate* CircuitTemplate = nullptr;
+    CJQIDoc* CurrentCircuitDocument = nullptr;
+    plat::HINSTANCE Instance = nullptr;
+    plat::HWND FrameWindow = nullptr;
+    plat::HWND MDIClientWindow = nullptr;
+    plat::HWND ViewWindow = nullptr;
+    plat::HWND EditorWindow = nullptr;
+    plat::HWND ActiveModelessDialog = nullptr;
+    plat::HWND AnalysisDialog = nullptr;
+    plat::HWND AnalysisProgressBar = nullptr;
+    plat::HWND ReportDialog = nullptr;
+    // Accelerators: the normal table, the one of the busy state, the one in use.
+    plat::HACCEL NormalAccelerators = nullptr;
+    plat::HACCEL BlockedAccelerators = nullptr;
+    plat::HACCEL CurrentAccelerators = nullptr;
+    std::string HelpFile, CommandLine, ProgramFolder;
+    // The circuit.
+    std::string CircuitFileName = "[Untitled]";
+    std::string ShortCircuitName, CircuitBaseName, BackupFileName, ReportFileName;
+    LineEnds CircuitLineEnds = LineEnds::LF;
+    int CircuitChanged = 1, ResultsOutdated = 1;
+    int FileOpResult = 0;
+    int EditorLocked = 0;
+    int ProjectMode = 0;
+    int CloseConfirmed = 0;
+    int ClosingForShell = 0;  // the shell's close-simulators command is being handled
+    EditorSettingsRecord EditorSettings;
+    int EditorPointSize = 10;
+    std::string StatusText, FindText, ReplaceText, LastErrorText;
+    CircuitOpenRequest OpenRequest;
+    // The run.
+    int AnalysisRunning = 0, AbortRequested = 0, RunFailed = 0, ReportsOffered = 0;
+    int StopRequested = 0, QuitRequested = 0;
+    // Settings copies.
+    int AutoOutput = 0, SaveScreen = 1, UseWorkingDir = 0, AutoDataLoad = 1, AutoReport = 0, AutoMinimize = 0;
+    int AutoScale = 1, AutoUnits = 1, FFTParamPrompt = 0, ClosePrompt = 1, EnableVNA = 0, ErrorBeep = 1;
+    int AccumulateMode = 0, TileEditor = 0, FloatDataCursor = 0, GridLabels = 1;
+    int AutoClose = 0, ToolFlag = 0, Unnamed1145 = 0, Unnamed1151 = 0;
+    int LinearMode = 1, VoltageProbe = 0;
+    // The report dialog and the report being built.
+    int ModifyMode = 0;
+    GraphReport* EditedReport = nullptr;
+    plat::HWND EditedReportWindow = nullptr;
+    GraphReport* NewReport = nullptr;
+};
+
+FrontEndState& S();
+// Back to the start values (tests, and a new link of the library).
+void ResetFrontEndState();
+
+constexpr const char* kUntitled = "[Untitled]";
+constexpr const char* kCaption = "Brevinor";
+
+}  // namespace jq

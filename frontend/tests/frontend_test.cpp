@@ -1,0 +1,141 @@
+// The front end bound by the shell under the offscreen platform: circuits open only beside a
+// project window, load into the editor, run through the analysis dialog, and their results
+// become graphs through the report dialog.
+#include "frontend_fixture.h"
+
+#include <cmath>
+
+using namespace plat;
+using namespace fetest;
+
+namespace {
+
+constexpr int kSource = 1449, kDomain = 1447, kOutput = 1448, kFunction = 1457, kResponse = 1455, kGrid = 1467;
+constexpr int kAdd = 1459, kDisplay = 1463;
+
+class FrontEnd : public ShellWithFrontEnd {
+protected:
+    // The analysis of the open circuit, run to its end; the dialog's last stage text.
+    std::string Analyse() {
+        Command(4005);
+        HWND dlg = TopWindow("System Analysis");
+        std::string stage = dlg ? GetDlgItemTextString(dlg, 1760) : std::string("<no dialog>");
+        PumpMessages();
+        return stage;
+    }
+    // Chooses an entry of a list or combo box of the report dialog as a click does.
+    static void Choose(HWND dlg, int id, const std::string& text) {
+        HWND c = GetDlgItem(dlg, id);
+        char cls[32] = "";
+        GetClassName(c, cls, sizeof cls);
+        const bool combo = std::string(cls) == kComboBoxClass;
+        const LRESULT at =
+            SendMessage(c, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()));
+        ASSERT_GE(at, 0) << text;
+        if (combo) {
+            SendMessage(c, CB_SETCURSEL, WPARAM(at), 0);
+        } else if (GetWindowLongPtr(c, GWL_STYLE) & LBS_EXTENDEDSEL) {
+            SendMessage(c, LB_SETSEL, 0, -1);
+            SendMessage(c, LB_SETSEL, 1, at);
+        } else {
+            SendMessage(c, LB_SETCURSEL, WPARAM(at), 0);
+        }
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, 1), LPARAM(c));
+    }
+    static std::vector<std::string> Entries(HWND dlg, int id) {
+        HWND c = GetDlgItem(dlg, id);
+        char cls[32] = "";
+        GetClassName(c, cls, sizeof cls);
+        const bool combo = std::string(cls) == kComboBoxClass;
+        std::vector<std::string> out;
+        const LRESULT n = SendMessage(c, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char t[256] = "";
+            SendMessage(c, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(t));
+            out.emplace_back(t);
+        }
+        return out;
+    }
+};
+
+TEST_F(FrontEnd, ACircuitOpensOnlyBesideAProjectWindow) {
+    ASSERT_TRUE(Start());
+    const std::string path = WriteCircuit("chain.sph", kChain);
+    EXPECT_EQ(Open(path), nullptr);
+    EXPECT_EQ(CircuitFrame(), nullptr);
+    RegisterProject();
+    ASSERT_NE(Open(path), nullptr) << Boxes();
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(EditorText(), kChain);
+    // The project manager was asked, then told.
+    ASSERT_GE(project.codes.size(), 2u);
+    EXPECT_EQ(project.codes[0], 248);
+    EXPECT_NE(std::find(project.codes.begin(), project.codes.end(), 200), project.codes.end());
+}
+
+TEST_F(FrontEnd, AnalysisThenReportGivesAGraphOfTheResponse) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    Analyse();
+    EXPECT_EQ(TopWindow("System Analysis"), nullptr) << "a completed run closes its dialog";
+    Command(5005);
+    HWND dlg = TopWindow("System Analysis Reports");
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(Entries(dlg, kSource), std::vector<std::string>{"SRC"});
+    Choose(dlg, kDomain, "Sweep");
+    Choose(dlg, kOutput, "Rectangular Plot");
+    Choose(dlg, kResponse, "S21");
+    Choose(dlg, kFunction, "dB");
+    SendMessage(dlg, WM_COMMAND, kAdd, 0);
+    EXPECT_EQ(SendDlgItemMessage(dlg, kGrid, GRM_ROWCOUNT, 0, 0), 1);
+    SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+    PumpMessages();
+    const std::vector<GraphReport*> graphs = GraphReports();
+    ASSERT_EQ(graphs.size(), 1u);
+    GraphReport* r = graphs[0];
+    ASSERT_EQ(r->traceCount, 1);
+    // The values scikit-rf gives for the same chain.
+    std::ifstream in(std::string(BRV_SOURCE_DIR) + "/engine/tests/data/filter_chain.txt");
+    std::vector<double> f, db;
+    for (std::string tag; in >> tag;) {
+        double x, y, phase;
+        in >> x >> y >> phase;
+        f.push_back(x);
+        db.push_back(y);
+    }
+    const TraceVector* t = r->traces[0];
+    ASSERT_EQ(t->pointCount, int(f.size()));
+    for (int i = 0; i < t->pointCount; ++i) {
+        EXPECT_NEAR(t->xValues[i], f[size_t(i)], 1e-3) << i;
+        EXPECT_NEAR(t->yValues[i], db[size_t(i)], 1e-4) << i;
+    }
+    EXPECT_STREQ(r->responses[0].expression, "S21 dB;");
+}
+
+TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {
+    UseProjectManager();
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr) << Boxes();
+    ASSERT_NE(CircuitFrame(), nullptr) << Boxes();
+    EXPECT_EQ(EditorText(), ReadAll(Work("lev.sph")));
+    Analyse();
+    EXPECT_EQ(TopWindow("System Analysis"), nullptr) << Boxes() << ErrorLog();
+    Command(5005);
+    HWND dlg = TopWindow("System Analysis Reports");
+    ASSERT_NE(dlg, nullptr) << Boxes();
+    EXPECT_EQ(Entries(dlg, kSource), std::vector<std::string>{"SRC1"});
+    EXPECT_EQ(Entries(dlg, kDomain), (std::vector<std::string>{"Sweep", "Budget"}));
+    Choose(dlg, kResponse, "S21");
+    Choose(dlg, kFunction, "dB");
+    SendMessage(dlg, WM_COMMAND, kAdd, 0);
+    SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+    PumpMessages();
+    ASSERT_EQ(GraphReports().size(), 1u) << Boxes();
+    const TraceVector* t = GraphReports()[0]->traces[0];
+    ASSERT_EQ(t->pointCount, 1);
+    // Three matched stages of gain 2 in cascade.
+    EXPECT_NEAR(t->yValues[0], 20 * std::log10(8.0), 1e-4);
+}
+
+}  // namespace
