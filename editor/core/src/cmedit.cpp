@@ -2,6 +2,7 @@
 
 #include "cmfind.h"
 #include "cmload.h"
+#include "cmnote.h"
 #include "cmpending.h"
 #include "cmpick.h"
 #include "cmplot.h"
@@ -369,6 +370,7 @@ void editing_commands_reset() {
     drag_state_reset();
     text_state_reset();
     find_state_reset();
+    note_state_reset();
 }
 
 void help_set_window(int index, const void* window) {

@@ -1,10 +1,7 @@
 #pragma once
 // Commands of the table whose work this editor does not do yet: each says so when run, so that
 // the table holds every command word and abbreviations resolve against all of them.
-void cm_modtext(const char* args);
-void cm_note(const char* args);
 void cm_option(const char* args);
-void cm_relabel(const char* args);
 void cm_txtdlg(const char* args);
 void cm_txtsizedlg(const char* args);
 void cm_analyse(const char* args);
