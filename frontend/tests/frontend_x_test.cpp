@@ -1,37 +1,18 @@
 // The front end on a real display, driven as a user drives it: F10 runs the analysis with its
 // progress shown and Abort stops a long sweep; after a run the report dialog, used with the mouse,
-// shows S21 in dB as a rectangular graph, S11 on a Smith chart and a bit-error rate against noise.
-#include <QListView>
+// shows S21 in dB as a rectangular graph, S11 on a Smith chart and a bit-error rate against noise;
+// an engine error on a line of the circuit selects that line in the editor.
 #include <cmath>
 
-#include "frontend_fixture.h"
-#include "gdi/qt_backend.h"
-#include "xdriver.h"
+#include "frontend_x_fixture.h"
 
 using namespace plat;
 using namespace fetest;
 
 namespace {
 
-constexpr int kSource = 1449, kDomain = 1447, kOutput = 1448, kFunction = 1457, kResponse = 1455;
-constexpr int kAdd = 1459, kDisplay = 1463, kAbort = 1575, kStage = 1760;
-
-class FrontEndOnScreen : public ShellWithFrontEnd {
+class FrontEndOnScreen : public ShellOnScreen {
 protected:
-    bool OnScreen() const override { return true; }
-
-    void Run(const std::function<void(xdrv::Driver&)>& script) {
-        xdrv::RunScript(
-            [&](xdrv::Driver& d) {
-                script(d);
-                d.on_ui([this] { done = true; });
-            },
-            [this] {
-                ASSERT_TRUE(Start());
-                xdrv::PumpUntil(done, [this](MSG* m) { return app->PreTranslateMessage(m); });
-            },
-            60000);
-    }
     // The circuit opened beside the test's project window, its editor clicked into focus.
     HWND OpenCircuit(xdrv::Driver& d, const std::string& text) {
         const std::string path = WriteCircuit("chain.sph", text);
@@ -47,30 +28,6 @@ protected:
         d.settle(200);
         return editor;
     }
-    std::string Text(xdrv::Driver& d, HWND dlg, int id) {
-        return d.query<std::string>([&] { return GetDlgItemTextString(dlg, id); });
-    }
-    // A list box's item clicked where the widget shows it.
-    bool ClickItem(xdrv::Driver& d, HWND dlg, int id, const std::string& text) {
-        int x = 0, y = 0;
-        const bool found = d.wait_ui([&] {
-            HWND list = GetDlgItem(dlg, id);
-            auto* w = list ? static_cast<WinWidget*>(list->backend) : nullptr;
-            auto* l = w ? qobject_cast<QListView*>(w->control) : nullptr;
-            if (!l || !l->model()) return false;
-            const QModelIndexList items = l->model()->match(l->model()->index(0, 0), Qt::DisplayRole,
-                                                            QString::fromStdString(text), 1, Qt::MatchExactly);
-            if (items.isEmpty()) return false;
-            const QRect r = l->visualRect(items[0]);
-            if (!l->viewport()->rect().contains(r.center())) return false;  // not where the user sees it
-            const QPoint p = l->viewport()->mapToGlobal(r.center());
-            x = p.x();
-            y = p.y();
-            return true;
-        });
-        if (found) d.click(x, y);
-        return found;
-    }
     // F10 runs the analysis to its end, which closes its dialog; F2 in the editor then opens the
     // report dialog.
     HWND RunThenOpenReports(xdrv::Driver& d, int timeoutMs) {
@@ -84,7 +41,6 @@ protected:
         if (!d.wait_window("System Analysis Reports") || !d.wait_placed("System Analysis Reports")) return nullptr;
         return d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
     }
-    bool done = false;
 };
 
 // The chain of the offscreen tests, swept on many more points: long enough to stop in the middle.
@@ -124,16 +80,12 @@ TEST_F(FrontEndOnScreen, TheReportDialogShowsS21InDbAndS11OnASmithChart) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
         HWND dlg = RunThenOpenReports(d, 5000);
-        ASSERT_NE(dlg, nullptr) << ErrorLog();
+        ASSERT_NE(dlg, nullptr) << Log(d);
         EXPECT_EQ(Text(d, dlg, kSource), "SRC");
         EXPECT_EQ(Text(d, dlg, kDomain), "Sweep");
         EXPECT_EQ(Text(d, dlg, kOutput), "Rectangular Plot");
-        ASSERT_TRUE(ClickItem(d, dlg, kResponse, "S21"));
-        ASSERT_TRUE(ClickItem(d, dlg, kFunction, "dB"));
-        ASSERT_TRUE(d.click_dlg_item(dlg, kAdd));
-        ASSERT_TRUE(d.wait_ui([&] { return SendDlgItemMessage(dlg, 1467, GRM_ROWCOUNT, 0, 0) == 1; }));
-        ASSERT_TRUE(d.click_dlg_item(dlg, kDisplay));
-        ASSERT_TRUE(d.wait_ui([&] { return GraphReports().size() == 1; }, 20000));
+        ASSERT_TRUE(ShowGraph(d, dlg, "S21", "dB"));
+        EXPECT_EQ(d.query<LRESULT>([&] { return SendDlgItemMessage(dlg, 1467, GRM_ROWCOUNT, 0, 0); }), 1);
         // The values scikit-rf gives for the chain, as the graph holds them.
         std::ifstream in(std::string(BRV_SOURCE_DIR) + "/engine/tests/data/filter_chain.txt");
         std::vector<double> db;
@@ -142,10 +94,7 @@ TEST_F(FrontEndOnScreen, TheReportDialogShowsS21InDbAndS11OnASmithChart) {
             in >> x >> y >> phase;
             db.push_back(y);
         }
-        const std::vector<double> shown = d.query<std::vector<double>>([&] {
-            const TraceVector* t = GraphReports()[0]->traces[0];
-            return std::vector<double>(t->yValues, t->yValues + t->pointCount);
-        });
+        const std::vector<double> shown = GraphPoints(d).y;
         ASSERT_EQ(shown.size(), db.size());
         EXPECT_EQ(d.query<std::string>([&] { return std::string(GraphReports()[0]->responses[0].expression); }),
                   "S21 dB;");
@@ -193,19 +142,12 @@ TEST_F(FrontEndOnScreen, ABitStreamThroughAFilterGivesItsErrorRateGraph) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_NE(OpenCircuit(d, kBpsk), nullptr) << Boxes();
         HWND dlg = RunThenOpenReports(d, 30000);
-        ASSERT_NE(dlg, nullptr) << ErrorLog();
+        ASSERT_NE(dlg, nullptr) << Log(d);
         EXPECT_EQ(Text(d, dlg, 1450), "Sweep");  // no RF source: the sweeps are listed
         EXPECT_EQ(Text(d, dlg, kSource), "SW");
         EXPECT_EQ(Text(d, dlg, kDomain), "Sweep");
-        ASSERT_TRUE(ClickItem(d, dlg, kResponse, "E(BER)"));
-        ASSERT_TRUE(ClickItem(d, dlg, kFunction, "None"));
-        ASSERT_TRUE(d.click_dlg_item(dlg, kAdd));
-        ASSERT_TRUE(d.click_dlg_item(dlg, kDisplay));
-        ASSERT_TRUE(d.wait_ui([&] { return GraphReports().size() == 1; }, 20000)) << Boxes();
-        const std::vector<double> ber = d.query<std::vector<double>>([&] {
-            const TraceVector* t = GraphReports()[0]->traces[0];
-            return std::vector<double>(t->yValues, t->yValues + t->pointCount);
-        });
+        ASSERT_TRUE(ShowGraph(d, dlg, "E(BER)", "None"));
+        const std::vector<double> ber = GraphPoints(d).y;
         ASSERT_EQ(ber.size(), 4u);
         // BPSK in white noise: half the complementary error function of the square root of Eb/N0,
         // the signal-to-noise ratio being twice Eb/N0; within five deviations of 4000 bits.
@@ -214,6 +156,29 @@ TEST_F(FrontEndOnScreen, ABitStreamThroughAFilterGivesItsErrorRateGraph) {
             const double p = 0.5 * std::erfc(std::sqrt(snr[i] / 2));
             EXPECT_NEAR(ber[i], p, 5 * std::sqrt(p * (1 - p) / 4000)) << snr[i];
         }
+    });
+}
+
+TEST_F(FrontEndOnScreen, AnEngineErrorPutsTheCaretOnItsLine) {
+    std::string text = kChain;
+    text.replace(text.find("L2: IND 2 3 L=8nH"), 17, "L2: IND 2 3");
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenCircuit(d, text), nullptr) << Boxes();
+        d.key("F10");
+        ASSERT_TRUE(d.wait_window("System Analysis"));
+        HWND dlg = d.query<HWND>([] { return TopWindow("System Analysis"); });
+        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, kStage) == "The Analysis did not Complete."; }));
+        EXPECT_NE(Log(d).find("ERROR>>Line No: 4 ==> VH_Library"), std::string::npos);
+        // The fourth line, "L2: IND 2 3", selected whole.
+        const std::pair<DWORD, DWORD> sel = d.query<std::pair<DWORD, DWORD>>([&] {
+            DWORD from = 0, to = 0;
+            SendMessage(Editor(), EM_GETSEL, WPARAM(&from), LPARAM(&to));
+            return std::pair{from, to};
+        });
+        const size_t line4 = text.find("L2:");
+        EXPECT_EQ(sel.first, line4);
+        EXPECT_EQ(sel.second, line4 + std::string("L2: IND 2 3").size());
     });
 }
 
