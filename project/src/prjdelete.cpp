@@ -23,12 +23,6 @@ namespace {
 
 enum : int { IDC_PROJECT_FILE = 495, IDC_BROWSE = 496, IDC_ITEMS = 497, IDC_CHECK_ALL = 498 };
 
-std::string CurrentDir() {
-    char cwd[4096] = {0};
-    GetCurrentDirectory(sizeof cwd, cwd);
-    return cwd;
-}
-
 // The path without its last four characters (a name shorter than that stays whole).
 std::string Stem(const std::string& path) { return path.size() > 4 ? path.substr(0, path.size() - 4) : path; }
 

@@ -26,12 +26,6 @@ namespace prj {
 
 namespace {
 
-std::string CurrentDir() {
-    char cwd[4096] = {0};
-    GetCurrentDirectory(sizeof cwd, cwd);
-    return cwd;
-}
-
 const char* const kNotAllowed = "@:|*.<>?;#/\\+\" ";
 
 }  // namespace

@@ -18,11 +18,6 @@ namespace {
 
 using ToolMain = int (*)(int, char**);
 
-std::string CurrentDirectory() {
-    char cwd[4096] = {0};
-    GetCurrentDirectory(sizeof cwd, cwd);
-    return cwd;
-}
 
 }  // namespace
 
@@ -65,7 +60,7 @@ int CProjectDoc::RunTool(const std::string& library, unsigned flags, const std::
     }
     SearchListParts parts;
     parts.workDir = m_workDir;
-    parts.currentDir = CurrentDirectory();
+    parts.currentDir = CurrentDir();
     parts.topLevelDir = m_topLevel.empty() ? std::string() : DirectoryOf(m_topLevel);
     parts.location = m_location;
     parts.projectPaths = ReadSearchPaths();

@@ -468,4 +468,10 @@ TEST(LinkRecord, FieldsEndWithinTheirPlaces) {
     EXPECT_EQ(back.argument.size(), 1023u);
 }
 
+TEST(LinkRecord, TheLayoutCommandQuotesItsPathWhole) {
+    EXPECT_EQ(AutoGenerateCommand("C:\\a\\b.ckt"), "(ddegen \"C:/a/b.ckt\") ");
+    EXPECT_EQ(AutoGenerateCommand("/w/my lpf.ckt"), "(ddegen \"/w/my lpf.ckt\") ");
+    EXPECT_FALSE(AutoGenerateCommand("/w/x\") (command \"y.ckt").has_value());
+}
+
 }  // namespace
