@@ -17,7 +17,9 @@ namespace {
 int g_pivots[CLU_LD];
 double g_scale[CLU_LD];
 
-// Two complex values in one vector: (re, im, re, im).
+// Two complex values in one vector: (re, im, re, im). The helpers that take and give them are
+// always inlined, so no call passes one and the warning about how calls would pass them is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
 using V2 = double __attribute__((vector_size(32)));
 using V2i = long long __attribute__((vector_size(32)));
 
