@@ -7,6 +7,8 @@
 // so the results are the same on every processor.
 #include "clu.h"
 
+#pragma GCC diagnostic ignored "-Wpsabi"  // see V2 below
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -19,7 +21,6 @@ double g_scale[CLU_LD];
 
 // Two complex values in one vector: (re, im, re, im). The helpers that take and give them are
 // always inlined, so no call passes one and the warning about how calls would pass them is moot.
-#pragma GCC diagnostic ignored "-Wpsabi"
 using V2 = double __attribute__((vector_size(32)));
 using V2i = long long __attribute__((vector_size(32)));
 
@@ -28,13 +29,13 @@ using V2i = long long __attribute__((vector_size(32)));
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-[[gnu::always_inline]] inline void store2(Cd* p, V2 v) { std::memcpy(p, &v, sizeof v); }
-[[gnu::always_inline]] inline V2 swapped(V2 a) { return __builtin_shuffle(a, V2i{1, 0, 3, 2}); }
+[[gnu::always_inline]] inline void store2(Cd* p, const V2& v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline V2 swapped(const V2& a) { return __builtin_shuffle(a, V2i{1, 0, 3, 2}); }
 
 // Each of the two values times b as cnum.h multiplies, (ar br - ai bi, ai br + ar bi), with
 // x = (-bi, bi, -bi, bi).
 [[gnu::always_inline]] inline V2 cross(Cd b) { return V2{-b.im, b.im, -b.im, b.im}; }
-[[gnu::always_inline]] inline V2 mul2(V2 a, double br, V2 x) { return a * br + swapped(a) * x; }
+[[gnu::always_inline]] inline V2 mul2(const V2& a, double br, const V2& x) { return a * br + swapped(a) * x; }
 
 // x[0, m) *= t.
 [[gnu::always_inline]] inline void scale_by(Cd* x, Cd t, int m) {
@@ -56,7 +57,7 @@ struct Divisor {
         a = re_larger ? V2{1, 1, 1, 1} : V2{r, r, r, r};
         b = re_larger ? V2{r, -r, r, -r} : V2{1, -1, 1, -1};
     }
-    [[gnu::always_inline]] V2 of(V2 v) const { return (v * a + swapped(v) * b) / den; }
+    [[gnu::always_inline]] V2 of(const V2& v) const { return (v * a + swapped(v) * b) / den; }
 };
 
 [[gnu::always_inline]] inline void swap_rows(Cd* a, int ld, int n, int i, int k) {
