@@ -207,6 +207,15 @@ bool vh_is_library_lumped(const ElementRecord* e);
 // the conversion): its response, with noise its passive noise at the element's noise scale
 // (vh_noise_scale), and its representation. Touches nothing but the element.
 void vh_library_lumped(ElementRecord* e, float omega, bool conjugate, bool noise, double scale);
+// The same in two parts: what the element's evaluation reads of it (its code, variant set and
+// parameters), then the response (and, given noise room, the noise) from that alone.
+struct LumpedValue {
+    int32_t code, variant;
+    float par[6];
+    double scale;  // of the noise
+};
+void vh_library_lumped_params(const ElementRecord* e, float* par);
+void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, Cd* response, Cd* noise);
 
 // --- Line element routines -------------------------------------------------------------------
 

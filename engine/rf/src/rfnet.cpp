@@ -118,9 +118,17 @@ struct RfPlan {
     // Per varying element (vlist order): the model a steady point runs it by directly, or none
     // where it takes the whole element evaluation (nested systems, noise asked, user models).
     std::vector<EltRfModel> vmodel;
-    std::vector<char> vpure;               // see settle_walk
-    std::vector<char> vlumped;             // a lumped element of the library (vh_is_library_lumped)
-    std::vector<double> vscale;            // per varying element, the scale of its noise (vh_noise_scale)
+    std::vector<char> vpure;     // see settle_walk
+    std::vector<char> vlumped;   // a lumped element of the library (vh_is_library_lumped)
+    std::vector<double> vscale;  // per varying element, the scale of its noise (vh_noise_scale)
+    // The lumped elements of the library whose values no variable sets: a steady point makes them
+    // first, from what the sweep's first point left, touching nothing but their matrices.
+    struct Lumped {
+        LumpedValue value;
+        Cd *response, *noise;
+    };
+    std::vector<Lumped> lumped;
+    std::vector<char> vcached;             // per varying element: one of them
     std::vector<char> vstep;               // per varying element, how far a steady point took it (steady_model)
     unsigned steady_epoch = 0;             // of the analysis it was found in
     std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
@@ -1232,6 +1240,7 @@ bool steady_convert(ElementRecord* e, double rn, int noise) {
 struct Reached {
     std::vector<RfTerminal*> list;
     std::unordered_set<const RfTerminal*> set;
+    std::unordered_set<const void*> referenced;  // the records whose values a variable sets
     bool has(const RfTerminal* t) const { return set.count(t) != 0; }
     void add(RfTerminal* t) {
         if (set.insert(t).second) list.push_back(t);
@@ -1245,6 +1254,8 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
     pl->vmodel.clear();
     pl->vlumped.clear();
     pl->vscale.clear();
+    pl->lumped.clear();
+    pl->vcached.clear();
     pl->vpure.clear();
     pl->vstep.clear();
     for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
@@ -1263,6 +1274,14 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
             // Temperature and bandwidth stay as the first point found them, as every constant
             // element's noise does.
             pl->vscale.push_back(vh_noise_scale(e));
+            const bool cached = pl->vlumped.back() && !reached.referenced.count(e) &&
+                                e->repr == rf_repr(NPK_Y, noise ? NPK_Y : 0) && e->noise;
+            pl->vcached.push_back(cached);
+            if (cached) {
+                RfPlan::Lumped l{{e->reserved, e->library_set, {}, pl->vscale.back()}, e->response, e->noise};
+                vh_library_lumped_params(e, l.value.par);
+                pl->lumped.push_back(l);
+            }
             // Behavioural models that take no data report nothing and touch nothing but their own
             // element, as lumped elements of the library do by vh_library_lumped: a run of them
             // is evaluated model by model, then conversion by conversion.
@@ -1293,6 +1312,7 @@ bool settle_sweep(SystemRecord* s, double f, int noise) {
     RfPlan& pl = *rf_sys(s)->plan;
     pl.tree_terms.clear();
     Reached walk;
+    eq_for_each_reference(true, [&](void*, const VariableReference& r) { walk.referenced.insert(r.target); });
     for (int i = 0; i < s->nnodes; ++i)
         if (rf_is_source(s->node_records[i])) walk.add(rf_terminal(s->node_records[i]));
     if (!settle_walk(s, pl, walk, noise) || rf_var(EQ_FREQ) != f) return false;
@@ -1326,6 +1346,8 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
     const double model_f = sys_model_freq();
     SETOMG(&model_f);
     const float omega = model.omega;
+    for (const RfPlan::Lumped& l : pl->lumped)
+        vh_library_lumped_eval(l.value, omega, f < 0, l.response, noise ? l.noise : nullptr);
     for (size_t v = 0; v < nv;) {
         ElementRecord* e = s->rf[pl->vlist[v]];
         if (pl->vpure[v]) {
@@ -1335,7 +1357,9 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
             while (end < nv && pl->vpure[end]) ++end;
             auto* done = reinterpret_cast<Step*>(pl->vstep.data());
             for (size_t u = v; u < end; ++u) {
-                if (pl->vlumped[u]) {
+                if (pl->vcached[u]) {
+                    done[u] = Step::kWhole;
+                } else if (pl->vlumped[u]) {
                     vh_library_lumped(s->rf[pl->vlist[u]], omega, f < 0, noise, pl->vscale[u]);
                     done[u] = Step::kWhole;
                 } else if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
