@@ -162,6 +162,8 @@ public:
     void SendSearchPaths();
     int OnProjectException(PluginNotify* n);
 
+    void OnDeleteProject();
+
     // Rename Schematic.
     void OnRenameSch();
     int IsProjectFileName(const std::string& name);
@@ -243,6 +245,11 @@ private:
 
 // The advisory box that a check box silences from then on (the key of section "Project").
 void AdvisoryBox(const std::string& title, const std::string& text, const char* key);
+
+// A tool library of the suite's own library folder (never one beside the project), or null.
+plat::HMODULE LoadToolLibrary(const std::string& library);
+// The library's exported main called with the argument vector; -2 without one.
+int CallToolMain(plat::HMODULE lib, const std::vector<std::string>& args);
 
 // The held project document of the template, or null.
 CProjectDoc* CurrentProject();

@@ -88,6 +88,8 @@ int io_message_box(Canvas* canvas, const char* caption, int kind, const char* te
     }
 }
 
+const char* io_printer_reason() { return g_printer_reason.c_str(); }
+
 void io_set_printer_reason(const char* text) {
     g_printer_reason = text ? text : "Could not start print job : reason unknown";
 }

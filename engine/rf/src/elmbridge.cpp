@@ -12,6 +12,7 @@
 #include "eltdesc.h"
 #include "eqvars.h"
 #include "nportfe.h"
+#include "rfmodel.h"
 #include "rlcvalue.h"
 #include "sysmsg.h"
 
@@ -88,7 +89,7 @@ bool vh_is_library_lumped(const ElementRecord* e) {
            e->response;
 }
 
-void vh_library_lumped(ElementRecord* e, float omega, bool conjugate) {
+void vh_library_lumped(ElementRecord* e, float omega, bool conjugate, bool noise, double scale) {
     // The parameters as ELMCAL hands them to the model: in single precision, after the two node
     // numbers, zero past the element's values.
     float par[6] = {};
@@ -96,8 +97,13 @@ void vh_library_lumped(ElementRecord* e, float omega, bool conjugate) {
     for (int k = 0; k < 6 && 2 + k < nv; ++k) par[k] = static_cast<float>(e->values[3 + k]);
     Cf v;
     const int32_t form = rlc_value(e->reserved, e->library_set, omega, par, &v);
-    e->response[0] = conjugate ? conj(widen(v)) : widen(v);
-    e->repr = representation(form);
+    // The conversion to admittance form and the passive noise, as the element evaluation makes them.
+    ma_simple_to_y(representation(form), conjugate ? conj(widen(v)) : widen(v), e->response);
+    if (noise) {
+        ma_noise_passive_y(2, e->response, e->noise);
+        for (int i = 0; i < 4; ++i) e->noise[i] = e->noise[i] * scale;
+    }
+    e->repr = rf_repr(NPK_Y, noise ? NPK_Y : 0);
 }
 
 int32_t vh_substrate_data(ElementRecord* e, double* out) { return substrate_or_metal(e, out, true); }
