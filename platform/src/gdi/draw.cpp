@@ -455,7 +455,15 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
         }
         LinePixels(x0, y0, x1, y1, centre);
     };
-    for (int i = 0; i + 1 < n; ++i) segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
+    // A figure wholly near `limit` (the usual one) is walked without a test of each segment.
+    const int nl = near.left(), nr = near.right(), nt = near.top(), nb = near.bottom();
+    bool allNear = true;
+    for (int i = 0; i < n && allNear; ++i)
+        allNear = pts[i].x() >= nl && pts[i].x() <= nr && pts[i].y() >= nt && pts[i].y() <= nb;
+    if (allNear)
+        for (int i = 0; i + 1 < n; ++i) LinePixels(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), centre);
+    else
+        for (int i = 0; i + 1 < n; ++i) segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
     if (closed && n > 1)
         segment(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y());
     else if (width > 1)
