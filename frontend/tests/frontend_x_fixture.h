@@ -1,7 +1,7 @@
 #pragma once
 // The shell with the front end on a real display, driven through real clicks and keys: nothing
 // answers the boxes and dialogs for the user.
-#include <QListWidget>
+#include <QListView>
 
 #include "frontend_fixture.h"
 #include "gdi/qt_backend.h"
@@ -47,11 +47,12 @@ protected:
         const bool found = d.wait_ui([&] {
             plat::HWND list = plat::GetDlgItem(dlg, id);
             auto* w = list ? static_cast<plat::WinWidget*>(list->backend) : nullptr;
-            auto* l = w ? qobject_cast<QListWidget*>(w->control) : nullptr;
+            auto* l = w ? qobject_cast<QListView*>(w->control) : nullptr;
             if (!l) return false;
-            const QList<QListWidgetItem*> items = l->findItems(QString::fromStdString(text), Qt::MatchExactly);
+            const QModelIndexList items = l->model()->match(l->model()->index(0, 0), Qt::DisplayRole,
+                                                            QString::fromStdString(text), 1, Qt::MatchExactly);
             if (items.isEmpty()) return false;
-            const QRect r = l->visualItemRect(items[0]);
+            const QRect r = l->visualRect(items[0]);
             if (!l->viewport()->rect().contains(r.center())) return false;  // not where the user sees it
             const QPoint p = l->viewport()->mapToGlobal(r.center());
             x = p.x();

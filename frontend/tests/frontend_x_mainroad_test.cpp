@@ -4,9 +4,12 @@
 // the gain of a cascade of RF stages, the waveform of a bit stream through an RF group. A
 // hierarchy whose RF group would alias is refused with the engine's message on its element, and
 // a double click on the message brings that element's schematic back.
+#include <algorithm>
 #include <cmath>
 
 #include "frontend_x_fixture.h"
+#include "mainfrm.h"
+#include "outpane.h"
 #include "plat/menu.h"
 
 using namespace plat;
@@ -49,7 +52,17 @@ protected:
     // Analysis › Analysis run to its end: its dialog closes when the run is complete.
     bool Analyse(xdrv::Driver& d) {
         if (!ClickMenu(d, "&Analysis", "&Analysis")) return false;
-        return d.wait_window("System Analysis") && d.wait_no_window("System Analysis", 30000);
+        // A short run can open and close its dialog between two looks: the project's message
+        // that it ended is what counts.
+        return d.wait_ui(
+            [] {
+                auto* frame = dynamic_cast<shell::CMainFrame*>(GetMainWnd());
+                shell::COutputView* v = frame && frame->OutputPane() ? frame->OutputPane()->View() : nullptr;
+                return v &&
+                       std::find(v->Lines().begin(), v->Lines().end(), "Analyzing ended ...") != v->Lines().end() &&
+                       !TopWindow("System Analysis");
+            },
+            30000);
     }
     HWND OpenReports(xdrv::Driver& d) {
         if (!ClickMenu(d, "&Reports", "Report &Editor") || !d.wait_window("System Analysis Reports") ||
