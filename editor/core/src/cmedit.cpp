@@ -15,6 +15,7 @@
 #include "cmwire.h"
 #include "cmxform.h"
 #include "erc.h"
+#include "cmimport.h"
 #include "dragimg.h"
 #include "menufile.h"
 
