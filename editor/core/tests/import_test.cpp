@@ -157,6 +157,11 @@ TEST_F(Import, AnElementThatMeetsNothingPlacedIsLeftOutAndTheSettingsComeBack) {
     EXPECT_NEAR(port->pins->x, x1, 16);  // on the grid
     EXPECT_LE(port->pins->y, y1 - 200 + 16);
     EXPECT_TRUE(prop(var, "A") && prop(var, "B"));
+    // A field is cut at 255 characters.
+    EXPECT_EQ(filter("long.flt", "VARIABLE\n1\tC:" + std::string(300, '7') + "\nEND\n"), "");
+    const DesignObject* second = ed_design.objects;
+    ASSERT_TRUE(second && prop(second, "C"));
+    EXPECT_EQ(std::string(prop(second, "C")->value), std::string(253, '7'));
     EXPECT_EQ(ed_vars.readproperties, VAR_YES);
     EXPECT_TRUE(undo_recording());
     EXPECT_EQ(selected(), 0);
