@@ -2,5 +2,6 @@
 // The quick electrical rule check (":qcheck"): every active instance's pins are checked for
 // connection, outputs that meet, outputs on global connectors, and widths against their wires;
 // each finding is a marker property at the pin and a line of the error file beside the
-// design, and the offending instances are selected.
+// design, and the offending instances are selected. The markers leave the design's modified
+// state as it was: a check alone asks for no save when the design is closed.
 void cm_qcheck(const char* args);
