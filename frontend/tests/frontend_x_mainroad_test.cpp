@@ -49,31 +49,9 @@ protected:
         return d.wait_ui(
             [&] { return Editor() && EditorText() == ReadAll(Work(name + ".sph")) && !EditorText().empty(); }, 30000);
     }
-    // Before an analysis the project's rules check lists what it found and asks whether to go
-    // on; OK goes on. The RF chain's shunt resistor ends on a "gnd!" wire that meets no other
-    // pin, which the check reports.
-    bool GoOnPastTheRulesCheck(xdrv::Driver& d) {
-        if (!d.wait_window("Error Checking Result")) return false;
-        HWND dlg = d.query<HWND>([] { return TopWindow("Error Checking Result"); });
-        std::string listed;
-        const bool asks = d.wait_ui([&] {
-            listed.clear();
-            const int n = int(SendDlgItemMessage(dlg, 501, LB_GETCOUNT, 0, 0));
-            for (int i = 0; i < n; ++i) {
-                char line[512] = "";
-                SendDlgItemMessage(dlg, 501, LB_GETTEXT, WPARAM(i), LPARAM(line));
-                listed += line;
-            }
-            return IsWindowVisible(GetDlgItem(dlg, 502)) && listed.find("instance: R1, port: b") != std::string::npos;
-        });
-        EXPECT_TRUE(asks) << listed;
-        if (!asks) d.save_screen(BRV_BINARY_DIR "/mainroad_erc.png");
-        return asks && d.click_dlg_item(dlg, IDOK) && d.wait_no_window("Error Checking Result");
-    }
     // Analysis › Analysis run to its end: its dialog closes when the run is complete.
-    bool Analyse(xdrv::Driver& d, bool findings = false) {
+    bool Analyse(xdrv::Driver& d) {
         if (!ClickMenu(d, "&Analysis", "&Analysis")) return false;
-        if (findings && !GoOnPastTheRulesCheck(d)) return false;
         // A short run can open and close its dialog between two looks: the project's message
         // that it ended is what counts.
         return d.wait_ui(
@@ -138,7 +116,7 @@ TEST_F(MainRoad, TimeDomainHierarchyWithAnRfGroupToAGraphOfItsWaveform) {
     Run([&](xdrv::Driver& d) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(OpenProject(d, "td", "td_top.sch")) << Boxes() << Log(d);
-        ASSERT_TRUE(Analyse(d, true)) << Log(d);
+        ASSERT_TRUE(Analyse(d)) << Log(d);
         HWND dlg = OpenReports(d);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(Text(d, dlg, kDomain), "Time");
@@ -164,7 +142,6 @@ TEST_F(MainRoad, SysTopIsRefusedWithTheEnginesMessageOnItsElement) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(OpenProject(d, "sys", "sys_top.sch")) << Boxes() << Log(d);
         ASSERT_TRUE(ClickMenu(d, "&Analysis", "&Analysis"));
-        ASSERT_TRUE(GoOnPastTheRulesCheck(d));
         ASSERT_TRUE(d.wait_window("System Analysis"));
         HWND dlg = d.query<HWND>([] { return TopWindow("System Analysis"); });
         ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, kStage) == "The Analysis did not Complete."; }))

@@ -70,6 +70,7 @@ const FindingRow kFindings[] = {
 struct Check {
     std::string report;
     int count = 0;
+    bool changed = false;  // markers added or taken off
 };
 
 const char* text_of(const char* s) { return s ? s : ""; }
@@ -106,6 +107,7 @@ void report(Check& ck, DesignObject* inst, const PinRecord* pin, Finding f, cons
         property_append(x, y, ed_vars.textsize, ed_vars.orientation, ed_vars.justification, 1, const_cast<char*>("ERC"),
                         const_cast<char*>("warn"), const_cast<char*>(qualifier), marker.data(), 1, &inst->props);
     undo_log_property_added(p, &inst->props, inst);
+    ck.changed = true;
     if (row.counted) ++ck.count;
     if (!row.selects) return;
     select_add(inst, &ed_design.selection);
@@ -122,10 +124,13 @@ bool node_reaches_more(const PinRecord* self, const char* node) {
     return false;
 }
 
-void remove_markers(DesignObject* inst) {
+void remove_markers(Check& ck, DesignObject* inst) {
     for (PropertyRecord* p = inst->props; p;) {
         PropertyRecord* next = p->next;
-        if (p->prefix && std::strcmp(p->prefix, "ERC") == 0) { db_unlink_sub(p, &inst->props, inst); }
+        if (p->prefix && std::strcmp(p->prefix, "ERC") == 0) {
+            db_unlink_sub(p, &inst->props, inst);
+            ck.changed = true;
+        }
         p = next;
     }
 }
@@ -243,7 +248,7 @@ void cm_qcheck(const char* args) {
         }
         message_outf("\nChecking %s", o->labels->text);
         if (o->state != 0) continue;
-        remove_markers(o);
+        remove_markers(ck, o);
         completed = check_instance(ck, o);
     }
     draw_set_highlighted(ed_design.selection);
@@ -256,4 +261,5 @@ void cm_qcheck(const char* args) {
     }
     if (!out.Write(ck.report) || !out.Commit())
         message_outf("\nCan't write file '%s' : %s", path.c_str(), out.Error().c_str());
+    if (ck.changed) ed_design.modified = 1;
 }

@@ -142,9 +142,7 @@ TEST_F(Erc, AnInstanceWithNothingConnectedIsAnUnusedGateNeitherCountedNorSelecte
         "[symbol2]\nbbox -10 -10 10 10\nport -10 0 45 0 a symbol 1 -10 0 0\nport 10 0 45 0 b symbol 2 10 0 "
         "0\nport 0 10 45 0 c symbol 3 0 10 0\n[layers]\nr 0 -10 -10 10 10\n");
     DesignObject* u = place("three", 200, 100, "U1");
-    ed_design.modified = 0;
     const std::string file = check();
-    EXPECT_EQ(ed_design.modified, 0);
     EXPECT_NE(out.find("\nChecking U1"), std::string::npos);
     EXPECT_NE(out.find("\nQC/ERC: 3 errors or warnings found"), std::string::npos) << out;
     EXPECT_NE(file.find("Unused gate, instance: U1\n\t"), std::string::npos);
