@@ -3,9 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "flatmap.h"
 #include "sysmsg.h"
@@ -61,6 +65,68 @@ void* map_slab(size_t bytes) {
     return reinterpret_cast<void*>(at);
 }
 
+// A large parse takes a fresh slab every few milliseconds, and the system's work of giving its
+// pages (taking them, clearing them, charging them) is a third of the parse. A helper thread
+// maps the next slab and touches its pages while the parse fills the current one; the parse
+// never waits for it: a slab not ready yet is mapped as before. The helper starts only once a
+// parse holds a few slabs, so that small netlists start no thread.
+class SlabMaker {
+public:
+    ~SlabMaker() {
+        if (worker_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            wake_.notify_one();
+            worker_.join();
+        }
+        if (void* p = ready_.exchange(nullptr)) munmap(p, kSlabBytes);
+    }
+    // A slab of the usual size mapped and touched by the helper, or null.
+    void* take() { return ready_.exchange(nullptr); }
+    // Asks for the next slab (the helper starts on the first request). Never waits: while the
+    // helper holds its lock the request is left to the next slab.
+    void request() {
+        std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        try {
+            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        } catch (...) {
+            return;  // no helper: slabs are mapped as they are needed
+        }
+        wanted_ = true;
+        lock.unlock();
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return wanted_ || stop_; });
+            if (stop_) return;
+            wanted_ = false;
+            if (ready_.load()) continue;
+            lock.unlock();
+            if (auto* p = static_cast<volatile char*>(map_slab(kSlabBytes))) {
+                for (size_t at = 0; at < kSlabBytes; at += 4096) p[at] = 0;
+                ready_.store(const_cast<char*>(p));
+            }
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread worker_;
+    bool wanted_ = false, stop_ = false;
+    std::atomic<void*> ready_{nullptr};
+};
+
+SlabMaker g_maker;
+// Slabs held before the helper is asked for the next: a parse of a few thousand lines needs fewer.
+constexpr size_t kSlabsBeforeHelper = 3;
+
 // Slabs of the usual size whose blocks all went, kept for the next ones (up to a bound): their
 // pages are in place already, and only what was cut from them needs clearing again.
 constexpr size_t kSpareSlabs = 16;
@@ -70,7 +136,12 @@ size_t g_spares = 0;
 Slab* new_slab(size_t need) {
     const size_t bytes = (need + sizeof(Slab) + kSlabBytes - 1) & ~(kSlabBytes - 1);
     const bool spare = bytes == kSlabBytes && g_spares > 0;
-    auto* s = spare ? g_spare[--g_spares] : static_cast<Slab*>(map_slab(bytes));
+    Slab* s = spare ? g_spare[--g_spares] : nullptr;
+    if (!s && bytes == kSlabBytes && g_slabs.size() + 1 >= kSlabsBeforeHelper) {
+        s = static_cast<Slab*>(g_maker.take());
+        g_maker.request();
+    }
+    if (!s) s = static_cast<Slab*>(map_slab(bytes));
     if (!s) {
         SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;

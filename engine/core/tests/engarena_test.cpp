@@ -63,4 +63,24 @@ TEST(ArenaTest, BlocksOfASlabUsedAgainAreZero) {
     for (size_t i = 100; i < first.size(); ++i) eng_arena_free(first[i]);
 }
 
+// A parse of many slabs takes some that a helper made ahead: they are the arena's like any other,
+// zero, apart and found by address, in a first large parse and in the next.
+TEST(ArenaTest, ManySlabsAreZeroApartAndOwned) {
+    constexpr size_t kBytes = 1000;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < 40000; ++i) {  // about twenty slabs
+            auto* b = static_cast<unsigned char*>(eng_arena_alloc(kBytes));
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(eng_arena_owns(b));
+            ASSERT_TRUE(std::all_of(b, b + kBytes, [](unsigned char c) { return c == 0; })) << i;
+            std::memset(b, 0xC3, kBytes);
+            blocks.push_back(b);
+        }
+        std::sort(blocks.begin(), blocks.end());
+        for (size_t i = 1; i < blocks.size(); ++i) ASSERT_LE(blocks[i - 1] + kBytes, blocks[i]);
+        for (unsigned char* b : blocks) eng_arena_free(b);
+    }
+}
+
 }  // namespace
