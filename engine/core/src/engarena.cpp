@@ -1,6 +1,7 @@
 #include "engarena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -49,8 +50,8 @@ FlatMap g_slabs;  // the address of every slab
 uint64_t slab_key(const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlabBytes} - 1); }
 
 // Pages mapped for a slab, aligned to the slab size: they come zero, so no block cut from them
-// for the first time needs clearing, and as huge pages where the system gives them, so that a
-// parse of a large netlist is not held up by a fault at every few records.
+// for the first time needs clearing. Huge pages are not asked for: on a busy machine the system
+// makes them by compacting memory, which cost a large parse more than the faults it saved.
 void* map_slab(size_t bytes) {
     const size_t span = bytes + kSlabBytes;
     void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -59,9 +60,6 @@ void* map_slab(size_t bytes) {
     const uintptr_t at = (start + kSlabBytes - 1) & ~(uintptr_t{kSlabBytes} - 1);
     if (at > start) munmap(p, at - start);
     if (const size_t tail = start + span - (at + bytes)) munmap(reinterpret_cast<void*>(at + bytes), tail);
-#if defined(MADV_HUGEPAGE) && 0
-    madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);
-#endif
     return reinterpret_cast<void*>(at);
 }
 
@@ -73,54 +71,68 @@ void* map_slab(size_t bytes) {
 class SlabMaker {
 public:
     ~SlabMaker() {
-        if (worker_.joinable()) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                stop_ = true;
-            }
-            wake_.notify_one();
-            worker_.join();
+        // A child of fork holds a copy of the helper's state but not its thread (its lock and
+        // signal may even show waiters that do not exist there): it leaves them all be.
+        if (!shared_ || owner_ != getpid()) return;
+        {
+            std::lock_guard<std::mutex> lock(shared_->mutex);
+            shared_->stop = true;
         }
-        if (void* p = ready_.exchange(nullptr)) munmap(p, kSlabBytes);
+        shared_->wake.notify_one();
+        worker_->join();
+        delete worker_;
+        if (void* p = shared_->ready.exchange(nullptr)) munmap(p, kSlabBytes);
+        delete shared_;
     }
     // A slab of the usual size mapped and touched by the helper, or null.
-    void* take() { return ready_.exchange(nullptr); }
+    void* take() { return shared_ ? shared_->ready.exchange(nullptr) : nullptr; }
     // Asks for the next slab (the helper starts on the first request). Never waits: while the
     // helper holds its lock the request is left to the next slab.
     void request() {
-        std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
-        if (!lock.owns_lock()) return;
-        try {
-            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-        } catch (...) {
-            return;  // no helper: slabs are mapped as they are needed
+        if (!shared_) {
+            try {
+                shared_ = new Shared;
+                worker_ = new std::thread(run, shared_);
+            } catch (...) {
+                delete shared_;
+                shared_ = nullptr;
+                return;  // no helper: slabs are mapped as they are needed
+            }
+            owner_ = getpid();
         }
-        wanted_ = true;
+        if (owner_ != getpid()) return;  // a child of fork: no helper
+        std::unique_lock<std::mutex> lock(shared_->mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        shared_->wanted = true;
         lock.unlock();
-        wake_.notify_one();
+        shared_->wake.notify_one();
     }
 
 private:
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool wanted = false, stop = false;
+        std::atomic<void*> ready{nullptr};
+    };
+    static void run(Shared* s) {
+        std::unique_lock<std::mutex> lock(s->mutex);
         for (;;) {
-            wake_.wait(lock, [this] { return wanted_ || stop_; });
-            if (stop_) return;
-            wanted_ = false;
-            if (ready_.load()) continue;
+            s->wake.wait(lock, [s] { return s->wanted || s->stop; });
+            if (s->stop) return;
+            s->wanted = false;
+            if (s->ready.load()) continue;
             lock.unlock();
             if (auto* p = static_cast<volatile char*>(map_slab(kSlabBytes))) {
                 for (size_t at = 0; at < kSlabBytes; at += 4096) p[at] = 0;
-                ready_.store(const_cast<char*>(p));
+                s->ready.store(const_cast<char*>(p));
             }
             lock.lock();
         }
     }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread worker_;
-    bool wanted_ = false, stop_ = false;
-    std::atomic<void*> ready_{nullptr};
+    Shared* shared_ = nullptr;
+    std::thread* worker_ = nullptr;
+    pid_t owner_ = 0;  // the process that started the helper
 };
 
 SlabMaker g_maker;
