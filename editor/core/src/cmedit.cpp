@@ -1,6 +1,7 @@
 #include "cmedit.h"
 
 #include "cmload.h"
+#include "cmoption.h"
 #include "cmpending.h"
 #include "cmpick.h"
 #include "cmplace.h"

@@ -18,7 +18,7 @@ void cm_linestyle(const char*) { not_yet(":linestyle"); }
 void cm_modtext(const char*) { not_yet(":modtext"); }
 void cm_movetext(const char*) { not_yet(":movetext"); }
 void cm_note(const char*) { not_yet(":note"); }
-void cm_option(const char*) { not_yet(":option"); }
+void cm_option_unavailable(const char*) { not_yet(":option"); }
 void cm_plot(const char*) { not_yet(":plot"); }
 void cm_relabel(const char*) { not_yet(":relabel"); }
 void cm_remmenu(const char*) { not_yet(":remmenu"); }

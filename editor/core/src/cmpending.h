@@ -11,7 +11,8 @@ void cm_linestyle(const char* args);
 void cm_modtext(const char* args);
 void cm_movetext(const char* args);
 void cm_note(const char* args);
-void cm_option(const char* args);
+// ":option" of an editor whose settings the Preferences pages do not know.
+void cm_option_unavailable(const char* args);
 void cm_plot(const char* args);
 void cm_relabel(const char* args);
 void cm_remmenu(const char* args);
