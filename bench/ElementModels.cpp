@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchload.h"
 #include "elmlib.h"
 
 namespace {
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
         {"stripline", 4, {1, 2, -1, -1, 1.5e-3, 0.01, 2}, stripline()},
         {"edge-coupled section", 8, {1, 2, -1, -1, 0.6e-3, 0.2e-3, 0, 0.01, 2}, microstrip()},
     };
+    std::printf("limit: %.0f evaluations a second, a sweep of %d points in %.0f ms; MLine: %s; %s\n", kLimit, kPoints,
+                1e3 * kPoints / kLimit, peer > 0 ? "scikit-rf's microstrip on the same line, same points" : "not given",
+                bench_load().c_str());
     std::printf("%-22s %14s %10s %14s\n", "line (10001 points)", "evaluations/s", "/ limit", "/ MLine");
     for (const Case& c : cases) {
         const double eps = evaluations_per_second(c.set, c.values, c.data);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs bench_ElementModels beside its peer: scikit-rf's MLine computing the same microstrip
-# line's impedance and propagation constant over the same 10 001 frequencies. Installs the peer.
+# line's impedance and propagation constant over the same 10 001 frequencies. Installs the peer;
+# builds the benchmark with as many compile jobs as the set-up of ./run and ./test uses (every
+# core, or BRV_JOBS).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-if ! /usr/bin/python3 -c "import skrf" 2>/dev/null; then
-    apt-get install -y python3-scikit-rf >&2 || sudo apt-get install -y python3-scikit-rf >&2
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+source "$here/peers.sh"
+install_peers python3-scikit-rf
 peer=$(/usr/bin/python3 - 2>/dev/null <<'PY' | tail -1
 import time, warnings
 import numpy as np
@@ -28,5 +30,5 @@ print(f"{best:.0f}")
 PY
 )
 echo "scikit-rf MLine: $peer evaluations/s"
-cmake --build "$root/build/default" --target bench_ElementModels >&2
+cmake --build "$root/build/default" --parallel "${BRV_JOBS:-$(nproc)}" --target bench_ElementModels >&2
 "$root/build/default/bin/bench_ElementModels" "$peer"

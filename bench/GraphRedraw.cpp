@@ -1,6 +1,7 @@
 // Redraws a graph of 501 traces of 1001 points each, as a window repaints it, and prints the
-// time per frame against the display's 16 ms. The graph is built once through the library's
-// exports on an offscreen display. Usage: bench_GraphRedraw [frames]
+// time per frame against the display's 16 ms (the budget over the median frame: above 1 is within
+// it), with the machine's load beside it. The graph is built once through the library's exports
+// on an offscreen display. Usage: bench_GraphRedraw [frames]
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchload.h"
 #include "graphwin.h"
 #include "ktitools.h"
 #include "plat/app.h"
@@ -117,8 +119,8 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2], best = times.front();
     std::printf("graph of %d traces x %d points: built in %.1f ms\n", kTraces, kPoints, Ms(b1 - b0));
-    std::printf("redraw: median %.2f ms, best %.2f ms per frame over %d frames (target %.0f ms: %.2fx)\n", median, best,
-                frames, kTargetMs, median / kTargetMs);
+    std::printf("redraw: median %.2f ms, best %.2f ms per frame over %d frames (budget %.0f ms: %.2fx; %s)\n", median,
+                best, frames, kTargetMs, kTargetMs / median, bench_load().c_str());
     CloseYQGraphicsWindows();
     main->DestroyWindow();
     std::error_code ec;

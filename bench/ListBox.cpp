@@ -1,7 +1,9 @@
-// Adds 10 000 strings to a sorted list box shown by the Qt backend (offscreen), 1000 at a time
-// with the event loop run after each thousand, as a list that fills while the user watches,
-// and prints the time per string of each thousand. Flat means the list box does work per
-// string that does not grow with the list. Usage: bench_ListBox [strings]
+// Fills sorted list boxes shown by the Qt backend (offscreen) with 1 000, 10 000 and 100 000
+// strings, 1000 at a time with the event loop run after each thousand, as a list that fills while
+// the user watches. For each size: the time per string of the whole fill and of its last
+// thousand, the median of several fills of a new list box, and both over the time per string of
+// 1 000 (flat means the list box does work per string that does not grow with the list), with
+// the machine's load. Usage: bench_ListBox [largest size [fills]]
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -10,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "benchload.h"
 #include "plat/app.h"
 #include "plat/plat.h"
 
 using namespace plat;
 
 namespace {
+
+constexpr int kBlock = 1000;
 
 // Names as a parts list has them: mixed case, shared prefixes, in no order.
 std::string Name(unsigned i) {
@@ -26,11 +31,61 @@ std::string Name(unsigned i) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The list sorts as a sorted list box sorts: without regard to case.
+bool Sorted(HWND list) {
+    const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+    std::string prev;
+    for (int i = 0; i < n; ++i) {
+        std::string s(size_t(SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
+        SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(s.data()));
+        s.resize(s.size() - 1);
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (i && s < prev) return false;
+        prev = s;
+    }
+    return true;
+}
+
+struct Fill {
+    double perString = 0, lastThousand = 0;  // microseconds
+    bool ok = false;
+};
+
+// One fill of a new list box with the first `count` names.
+Fill FillList(HWND top, const std::vector<std::string>& names, int count) {
+    HWND list =
+        CreateWindowEx(0, kListBoxClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, 0,
+                       0, 400, 600, top, nullptr, nullptr, nullptr);
+    Fill f;
+    if (!list) return f;
+    PumpMessages();
+    const auto start = std::chrono::steady_clock::now();
+    double last = 0;
+    for (int b = 0; b * kBlock < count; ++b) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = b * kBlock; i < std::min(count, (b + 1) * kBlock); ++i)
+            SendMessage(list, LB_ADDSTRING, 0, LPARAM(names[size_t(i)].c_str()));
+        PumpMessages();  // the widget shows what was added
+        last = Seconds(std::chrono::steady_clock::now() - t0);
+    }
+    f.perString = Seconds(std::chrono::steady_clock::now() - start) * 1e6 / count;
+    f.lastThousand = last * 1e6 / kBlock;
+    f.ok = SendMessage(list, LB_GETCOUNT, 0, 0) == count && Sorted(list);
+    DestroyWindow(list);
+    PumpMessages();
+    return f;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int total = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 10000;
-    const int block = 1000;
+    const int largest = argc > 1 ? std::max(kBlock, std::atoi(argv[1])) : 100000;
+    const int fills = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!InitGuiDefault()) {
         std::fprintf(stderr, "bench_ListBox: no GUI\n");
@@ -43,47 +98,30 @@ int main(int argc, char** argv) {
     RegisterClass(wc);
     HWND top = CreateWindowEx(0, "BenchListHost", "List", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 600, nullptr,
                               nullptr, nullptr, nullptr);
-    HWND list =
-        CreateWindowEx(0, kListBoxClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, 0,
-                       0, 400, 600, top, nullptr, nullptr, nullptr);
-    if (!list) return 1;
     std::vector<std::string> names;
-    for (int i = 0; i < total; ++i) names.push_back(Name(unsigned(i)));
-    // The first string and the first pass of the loop set up what every later one finds ready.
-    SendMessage(list, LB_ADDSTRING, 0, LPARAM("warm-up"));
-    PumpMessages();
-    SendMessage(list, LB_RESETCONTENT, 0, 0);
-    PumpMessages();
+    for (int i = 0; i < largest; ++i) names.push_back(Name(unsigned(i)));
+    // A first fill sets up what every later one finds ready (fonts, glyphs, the allocator's pools).
+    (void)FillList(top, names, std::min(largest, 10 * kBlock));
 
-    std::vector<double> perString;
-    const auto start = std::chrono::steady_clock::now();
-    for (int b = 0; b * block < total; ++b) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = b * block; i < std::min(total, (b + 1) * block); ++i)
-            SendMessage(list, LB_ADDSTRING, 0, LPARAM(names[size_t(i)].c_str()));
-        PumpMessages();  // the widget shows what was added
-        perString.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1e6 / block);
+    std::vector<int> sizes;
+    for (int n = kBlock; n <= largest; n *= 10) sizes.push_back(n);
+    std::printf("%8s %18s %22s %10s %14s\n", "strings", "us/string (fill)", "us/string (last 1000)", "/ 1000",
+                "last / 1000");
+    double base = 0;
+    bool ok = true;
+    for (int n : sizes) {
+        std::vector<double> per, last;
+        for (int k = 0; k < fills; ++k) {
+            const Fill f = FillList(top, names, n);
+            ok = ok && f.ok;
+            per.push_back(f.perString);
+            last.push_back(f.lastThousand);
+        }
+        const double p = Median(per), l = Median(last);
+        if (base == 0) base = p;
+        std::printf("%8d %18.2f %22.2f %10.2f %14.2f   (%s)\n", n, p, l, p / base, l / base, bench_load().c_str());
     }
-    const double all = Seconds(std::chrono::steady_clock::now() - start);
-    const double fastest = *std::min_element(perString.begin(), perString.end());
-    std::printf("strings   us/string (this thousand)   ratio to the fastest thousand\n");
-    for (size_t b = 0; b < perString.size(); ++b)
-        std::printf("%7d   %10.2f                  %6.2f\n", int(b + 1) * block, perString[b], perString[b] / fastest);
-    const double worst = perString.back() / fastest;
-    // The list is sorted as a sorted list box sorts: without regard to case.
-    bool sorted = true;
-    const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
-    std::string prev;
-    for (int i = 0; i < n && sorted; ++i) {
-        std::string s(size_t(SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
-        SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(s.data()));
-        s.resize(s.size() - 1);
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (i && s < prev) sorted = false;
-        prev = s;
-    }
-    std::printf("%d strings in %.3f s (%.2f us each); the last thousand %.2f times the fastest; %s\n", n, all,
-                all * 1e6 / n, worst, sorted ? "sorted" : "NOT SORTED");
+    std::printf("medians of %d fills each; %s\n", fills, ok ? "every list sorted" : "A LIST WAS NOT SORTED");
     DestroyWindow(top);
-    return n == total && sorted ? 0 : 1;
+    return ok ? 0 : 1;
 }

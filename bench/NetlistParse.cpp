@@ -1,16 +1,21 @@
 // SysParsing and SysCloseEngine on accepted system netlists of 10 000, 100 000 and 1 000 000
 // lines (chains of two-port systems, each using the one before, and a source), as the front end
-// calls them. Prints lines per second for each size beside the limit of one million, and the time
-// per line of each size over that of the smallest (flat when reading and freeing are linear).
+// calls them. Prints lines per second for each size beside the limit of one million, the time per
+// line of each size over that of the smallest (flat when reading and freeing are linear), and the
+// parse's time over that of a bare tokenizer cutting the same text into lines and fields (the
+// least any reader does), with the machine's load.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "benchload.h"
 #include "jqeng/jqeng.h"
 
 namespace {
@@ -45,6 +50,34 @@ std::string netlist(int lines) {
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+volatile long g_fields;
+
+// The bare tokenizer: a copy of the text (the reader cuts its own), cut into lines and their lines
+// into fields at blanks, tabs, colons and equals signs. Seconds of the best of `rounds`.
+double tokenize(const std::string& text, int rounds) {
+    double best = 1e30;
+    for (int r = 0; r < rounds; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::string copy = text;
+        long fields = 0;
+        for (char* p = copy.data(); *p;) {
+            char* end = std::strchr(p, '\n');
+            if (!end) end = p + std::strlen(p);
+            *end = 0;
+            for (char* q = p; *q;) {
+                while (*q == ' ' || *q == '\t' || *q == ':' || *q == '=') ++q;
+                if (!*q) break;
+                ++fields;
+                while (*q && *q != ' ' && *q != '\t' && *q != ':' && *q != '=') ++q;
+            }
+            p = end + (end < copy.data() + copy.size());
+        }
+        g_fields = fields;
+        best = std::min(best, seconds(t0, std::chrono::steady_clock::now()));
+    }
+    return best;
 }
 
 }  // namespace
@@ -83,16 +116,19 @@ int main(int argc, char** argv) {
             parse = std::min(parse, seconds(t0, t1));
             close = std::min(close, seconds(t2, t3));
         }
+        const double bare = tokenize(text, 3);
         const double per_parse = parse / counted, per_close = close / counted;
         if (base_parse == 0) {
             base_parse = per_parse;
             base_close = per_close;
         }
         std::printf(
-            "%8d lines: SysParsing %.3f s, %.2f M lines/s (%.2fx the limit of 1 M), time per line %.2fx; "
-            "SysCloseEngine %.3f s, %.2f M lines/s (%.2fx), time per line %.2fx\n",
-            counted, parse, counted / parse / 1e6, counted / parse / kLimit, per_parse / base_parse, close,
-            counted / close / 1e6, counted / close / kLimit, per_close / base_close);
+            "%8d lines: SysParsing %.3f s, %.2f M lines/s (%.2fx the limit of 1 M), time per line %.2fx, "
+            "%.1f times the bare tokenizer (%.1f M lines/s); SysCloseEngine %.3f s, %.2f M lines/s (%.2fx), time per "
+            "line %.2fx (%s)\n",
+            counted, parse, counted / parse / 1e6, counted / parse / kLimit, per_parse / base_parse, parse / bare,
+            counted / bare / 1e6, close, counted / close / 1e6, counted / close / kLimit, per_close / base_close,
+            bench_load().c_str());
     }
     std::filesystem::remove_all(dir);
     return status;

@@ -19,7 +19,6 @@
 //                               ngspice and pins both sides to one core) prints ratios
 //
 // The results store goes to BRV_BENCH_DIR when set, else to the temporary folder.
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +35,7 @@
 
 #include "engnames.h"
 #include "jqeng/jqeng.h"
+#include "machine.h"
 #include "rfnet.h"
 #include "sigstore.h"
 #include "srcread.h"
@@ -257,20 +257,6 @@ int write_decks(const std::string& dir) {
     return 0;
 }
 
-std::string pinning() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) != 1) return "not pinned";
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &set)) return "pinned to core " + std::to_string(c);
-    return "not pinned";
-}
-
-double load_now() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,11 +279,11 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("RF sweeps of lumped networks from %.1f to %.1f GHz, medians of %d runs, %s, %ld cores\n", kF0 / 1e9,
-                kF1 / 1e9, kRuns, pinning().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+                kF1 / 1e9, kRuns, bench_pinning().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("points/s; ratios above 1 mean we are faster\n");
     for (const Network& n : networks()) {
         if (!only.empty() && std::find(only.begin(), only.end(), n.name) == only.end()) continue;
-        const double load = load_now();
+        const double load = bench_load();
         const Run r = sweep(n, dir);
         std::printf("%-10s %5d nodes %5d points, load %.1f\n", n.name.c_str(), r.nodes, n.points, load);
         struct Row {

@@ -1,6 +1,7 @@
 // Opens a schematic of 10 000 instances (two wires each, labels and a property on every tenth)
 // in the schematic editor as the desktop shell binds it, under the offscreen platform, and
-// times full redraws of the view into its window image. Target: under 100 ms per redraw.
+// times full redraws of the view into its window image. Target: under 100 ms per redraw; the
+// budget over the median redraw (above 1 is within it) and the machine's load are printed.
 // Usage: bench_SchematicRedraw [redraws]
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchload.h"
 #include "brevinor.h"
 #include "schematic_gen.h"
 #include "homedir.h"
@@ -118,10 +120,12 @@ int main(int argc, char** argv) {
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             }
             std::sort(times.begin(), times.end());
+            const double median = times[times.size() / 2];
             std::printf(
                 "%d instances opened in %.2f s; full redraw of a %ldx%ld view: best %.1f ms, median %.1f ms "
-                "(target under 100 ms)\n",
-                kInstances, open, long(rc.right), long(rc.bottom), times.front() * 1e3, times[times.size() / 2] * 1e3);
+                "(budget 100 ms: %.2fx; %s)\n",
+                kInstances, open, long(rc.right), long(rc.bottom), times.front() * 1e3, median * 1e3, 0.1 / median,
+                bench_load().c_str());
         }
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
         app.ExitInstance();

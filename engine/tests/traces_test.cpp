@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,33 @@ TEST_F(Traces, FilterChainTransmissionAgainstScikitRf) {
     const TraceVector* c = rep[2];
     ASSERT_NE(c->yValues2, nullptr);
     EXPECT_NEAR(20 * std::log10(c->yValues[0]), db[0], 1e-4);
+}
+
+TEST_F(Traces, ElementsThatFollowTheFrequencyFollowItAlongASweep) {
+    // An inductance set by a variable of the frequency, beside lumped elements of constant values:
+    // each point of a sweep gives the transmission that the first point of a sweep at its
+    // frequency gives, where every element is evaluated afresh.
+    const std::string system =
+        "LV: (FREQ*2E-18)\nSYS\nL1: IND 1 2 L=LV\nC1: CAP 2 0 C=1pF\nR1: RES 2 3 R=10\nL2: IND 3 4 L=3nH\n"
+        "F: 2POR 1 4\nEND\nSOURCE\nSRC: FREQ ";
+    // Per frequency, its magnitude and phase.
+    auto sweep = [&](const std::string& values) {
+        std::map<double, std::pair<double, double>> out;
+        EXPECT_EQ(analyse(system + values + "\nEND\n"), 1) << all();
+        Report rep;
+        if (build(rep, "SRC", "Sweep", {"FREQ"}, "S21") != 1) return out;
+        const TraceVector* t = rep[0];
+        for (int i = 0; i < t->pointCount; ++i) out[t->xValues[i]] = {t->yValues[i], t->yValues2[i]};
+        return out;
+    };
+    const auto swept = sweep("STEP 0.5GHZ 3GHZ 0.5GHZ");
+    ASSERT_EQ(swept.size(), 6u);
+    for (const auto& [f, s21] : swept) {
+        SCOPED_TRACE(f);
+        const auto first = sweep(std::to_string(f / 1e6) + "MHZ 3.5GHZ");
+        ASSERT_TRUE(first.count(f));
+        EXPECT_EQ(first.at(f), s21);
+    }
 }
 
 TEST_F(Traces, ExpressionsThatFailWithoutMessage) {

@@ -232,7 +232,7 @@ int PercentDone(double fraction) { return int(fraction * 100); }
 
 int AnalysisProgressCallback(const char* stage, const char* label1, const char* value1, const char* label2,
                              const char* value2, double fraction, const char* extra) {
-    Show(IDC_STAGE, stage);
+    if (stage) Show(IDC_STAGE, stage);  // a run without a stage of its own keeps "Analyzing ...."
     const bool one = label1 && *label1, two = label2 && *label2;
     Show(IDC_LABEL1, one ? label1 : "");
     Show(IDC_VALUE1, one ? value1 : "");

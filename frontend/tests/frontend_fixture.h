@@ -21,6 +21,8 @@
 
 namespace fetest {
 
+inline const char* const kProjectEntry =
+    "Project,Project,Project,Project Files (*.ssp),.ssp,Brevinor.Project,Brevinor Project,Project.DLL,,EOP";
 inline const char* const kMarrowelEntry =
     "Marrowel,SystemNetlist,System Netlist,System Netlist Files (*.sph),.sph,Brevinor.SystemNetlist,Brevinor System "
     "Netlist,JQ.DLL,,EOP";
@@ -74,6 +76,23 @@ protected:
     void TearDown() override {
         ShellWithEditor::TearDown();
         Project() = nullptr;
+    }
+    // The suite's project manager and the tools it runs, in place of the test's project window.
+    void UseProjectManager() {
+        for (const char* m : {"Project", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"})
+            std::filesystem::create_symlink(std::string(BRV_LIB_DIR) + "/" + m + ".so",
+                                            env.path(std::string("lib/") + m + ".so"));
+        Set("Template List", "Template1", kProjectEntry);
+        Set("Project", "SkipNetlist", "0");
+    }
+    // A project file around a top-level schematic of the work folder.
+    std::string WriteProject(const std::string& name, const std::string& topLevel) const {
+        const std::string path = Work(name + ".ssp");
+        std::ofstream(path) << "[Project]\nProjectID=" << name << "\nProjectRelease=4.0\nProjectVersion=40\n"
+                            << "DateCreated=01/02/24 03:04:05\nLastUpdated=\nTopLevelSchematic=" << Work(topLevel)
+                            << "\nSimulator=1\nLocation=" << env.path("work/") << "\nRelativePath=\n\n[Search Paths]\n"
+                            << "SearchPath0=" << env.path("work") << "\n[Setting]\n\n[Extra]\n\n";
+        return path;
     }
     // A project window on the main window (and its command UI, for project mode).
     void RegisterProject(bool commandUI = false) {

@@ -3,6 +3,8 @@
 // become graphs through the report dialog.
 #include "frontend_fixture.h"
 
+#include <cmath>
+
 using namespace plat;
 using namespace fetest;
 
@@ -109,6 +111,31 @@ TEST_F(FrontEnd, AnalysisThenReportGivesAGraphOfTheResponse) {
         EXPECT_NEAR(t->yValues[i], db[size_t(i)], 1e-4) << i;
     }
     EXPECT_STREQ(r->responses[0].expression, "S21 dB;");
+}
+
+TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {
+    UseProjectManager();
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr) << Boxes();
+    ASSERT_NE(CircuitFrame(), nullptr) << Boxes();
+    EXPECT_EQ(EditorText(), ReadAll(Work("lev.sph")));
+    Analyse();
+    EXPECT_EQ(TopWindow("System Analysis"), nullptr) << Boxes() << ErrorLog();
+    Command(5005);
+    HWND dlg = TopWindow("System Analysis Reports");
+    ASSERT_NE(dlg, nullptr) << Boxes();
+    EXPECT_EQ(Entries(dlg, kSource), std::vector<std::string>{"SRC1"});
+    EXPECT_EQ(Entries(dlg, kDomain), (std::vector<std::string>{"Sweep", "Budget"}));
+    Choose(dlg, kResponse, "S21");
+    Choose(dlg, kFunction, "dB");
+    SendMessage(dlg, WM_COMMAND, kAdd, 0);
+    SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+    PumpMessages();
+    ASSERT_EQ(GraphReports().size(), 1u) << Boxes();
+    const TraceVector* t = GraphReports()[0]->traces[0];
+    ASSERT_EQ(t->pointCount, 1);
+    // Three matched stages of gain 2 in cascade.
+    EXPECT_NEAR(t->yValues[0], 20 * std::log10(8.0), 1e-4);
 }
 
 }  // namespace

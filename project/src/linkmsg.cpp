@@ -33,4 +33,12 @@ std::vector<unsigned char> WriteLinkMessage(const LinkMessage& m) {
     return record;
 }
 
+std::optional<std::string> AutoGenerateCommand(const std::string& netlistPath) {
+    if (netlistPath.find('"') != std::string::npos) return std::nullopt;
+    std::string path = netlistPath;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return "(ddegen \"" + path + "\") ";
+}
+
 }  // namespace prj

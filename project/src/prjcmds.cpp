@@ -20,20 +20,16 @@ namespace fs = std::filesystem;
 
 namespace prj {
 
-namespace {
+bool SafeForCommands(const std::string& text) { return text.find_first_of(";\r\n") == std::string::npos; }
 
-// A directory as one word of the editor's command language; empty when it cannot be one.
-std::string EditorWord(const std::string& dir) {
-    char* q = command_quote(dir.c_str());
+std::string EditorWord(const std::string& text) {
+    char* q = command_quote(text.c_str());
     std::string out = q ? q : "";
     nu_free(q);
     return out;
 }
 
-// A path from a project file that would end or split a command line is not sent.
-bool SafeForCommands(const std::string& dir) { return dir.find_first_of(";\r\n") == std::string::npos; }
-
-}  // namespace
+std::string EditorRest(const std::string& text) { return command_escape(text.c_str()); }
 
 // ---- The menu's commands.
 

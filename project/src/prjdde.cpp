@@ -1,5 +1,5 @@
-// The project manager's DDE server on the editors' common topic: the pokes it acknowledges, and
-// the property update it hands to the project window as the front end's record.
+// The project manager's DDE server on the editors' common topic, the partners' pokes it answers,
+// and the pokes and executes it sends to the layout application and AutoCAD.
 #include "prjdde.h"
 
 #include <vector>
@@ -8,8 +8,6 @@
 #include "plat/app.h"
 #include "plat/dde.h"
 #include "plat/plat.h"
-#include "plugnotify.h"
-#include "prjids.h"
 
 using namespace plat;
 
@@ -40,35 +38,28 @@ std::string Text(HSZ hsz) {
     return buf;
 }
 
-HWND ProjectWindowOfMain() {
-    HWND main = GetMainHwnd();
-    auto* w = main ? static_cast<HWND>(GetProp(main, "Project")) : nullptr;
-    return w && IsWindow(w) ? w : nullptr;
-}
-
-// The front end's property update, from a partner of the link: the record the project window
-// answers as the front end's (code 310). Non-zero when it was taken.
-std::intptr_t OnPropertyUpdatePoke(const std::string& argument) {
-    HWND project = ProjectWindowOfMain();
-    if (!project) return 0;
-    PluginNotify n{project, SENDER_FRONT_END, PN_RUN_COMMAND, nullptr, 0, argument.c_str(), 0, 0};
-    SendMessage(project, WM_NOTIFY, 0, LPARAM(&n));
-    if (HWND main = GetMainHwnd()) SendMessage(main, WM_SHELL_STATUS, 0, LPARAM(argument.c_str()));
-    return n.result;
-}
-
-HDDEDATA OnPoke(UINT format, HDDEDATA data) {
+HDDEDATA OnPoke(HCONV conv, UINT format, HDDEDATA data) {
     if (format != kLinkFormat) return DDE_FNOTPROCESSED;
     std::vector<unsigned char> bytes(kLinkSize, 0);
     const DWORD got = DdeGetData(data, bytes.data(), DWORD(bytes.size()), 0);
     S().last = ReadLinkMessage(bytes.data(), got);
-    const std::string& item = S().last.item;
+    // Only a partner that is who its record says: one that registered that service itself.
+    if (!DdeClientRegistered(conv, S().last.sender.c_str())) return DDE_FNOTPROCESSED;
+    const std::string item = S().last.item, argument = S().last.argument;
     if (item == "LOAD_LUVANNE_FILE" || item == "APPLICATION_BUSY" || item == "SYNC_APPLICATION") return DDE_FACK;
-    if (item == "PROPERTY_UPDATE") return OnPropertyUpdatePoke(S().last.argument) ? DDE_FACK : DDE_FNOTPROCESSED;
+    if (item == "PROPERTY_UPDATE") return OnPropertyUpdatePoke(argument) ? DDE_FACK : DDE_FNOTPROCESSED;
+    if (item == "IMPORT_FILTER_SCHEMATIC") {
+        const std::optional<std::string> project = OnImportFilterSchPoke(argument);
+        if (!project) return DDE_FNOTPROCESSED;
+        OpenImportedProject(*project);
+        return DDE_FACK;
+    }
+    if (item == "TRL_EXPORT_IMPORT") return OnTrlExportImportPoke(argument) > 0 ? DDE_FACK : DDE_FNOTPROCESSED;
     return DDE_FNOTPROCESSED;
 }
 
-HDDEDATA ProjectDdeCallback(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+HDDEDATA ProjectDdeCallback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data, ULONG_PTR,
+                            ULONG_PTR) {
     S().activity = true;
     switch (type) {
     case XTYP_REGISTER:
@@ -77,12 +68,42 @@ HDDEDATA ProjectDdeCallback(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hsz2, H
         return nullptr;
     case XTYP_CONNECT:
         return reinterpret_cast<HDDEDATA>(std::uintptr_t(DdeCmpStringHandles(hsz1, S().topic) == 0 ? 1 : 0));
-    case XTYP_POKE: return OnPoke(format, data);
+    case XTYP_POKE: return OnPoke(conv, format, data);
     default: return nullptr;
     }
 }
 
+// One transaction with a service on a topic: 0 when acknowledged, else 1.
+int Transact(const std::string& service, HSZ topic, UINT type, UINT format, const void* data, DWORD size) {
+    DdeState& s = S();
+    if (!s.instance) return 1;
+    HSZ target = DdeCreateStringHandle(s.instance, service.c_str(), CP_WINANSI);
+    HCONV conv = target ? DdeConnect(s.instance, target, topic, nullptr) : nullptr;
+    bool ok = false;
+    if (conv) {
+        HDDEDATA d = DdeCreateDataHandle(s.instance, data, size, 0, topic, format, 0);
+        DWORD result = 0;
+        ok = d && DdeClientTransaction(d, DWORD(-1), conv, topic, format, type, 60000, &result) != nullptr;
+        DdeDisconnect(conv);
+    }
+    if (target) DdeFreeStringHandle(s.instance, target);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
+
+bool ProjectDdeActivity() { return S().activity; }
+void ClearProjectDdeActivity() { S().activity = false; }
+
+int ProjectDdePoke(const std::string& service, const std::string& item, const std::string& argument) {
+    ClearProjectDdeActivity();
+    const std::vector<unsigned char> record = WriteLinkMessage({S().ownName, item, argument});
+    return Transact(service, S().topic, XTYP_POKE, kLinkFormat, record.data(), DWORD(record.size()));
+}
+
+int ProjectDdeExecute(const std::string& service, const std::string& text) {
+    return Transact(service, S().system, XTYP_EXECUTE, 1, text.c_str(), DWORD(text.size() + 1));
+}
 
 int ProjectDdeInit(const char* serviceName) {
     DdeState& s = S();

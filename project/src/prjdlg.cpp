@@ -5,8 +5,11 @@
 
 #include "mixtmpl.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "plat/plat.h"
 #include "prjdoc.h"
@@ -14,18 +17,14 @@
 #include "prjids.h"
 #include "prjutil.h"
 #include "textfile.h"
+#include "transfer.h"
+#include "workfiles.h"
 
 using namespace plat;
 
 namespace prj {
 
 namespace {
-
-std::string CurrentDir() {
-    char cwd[4096] = {0};
-    GetCurrentDirectory(sizeof cwd, cwd);
-    return cwd;
-}
 
 const char* const kNotAllowed = "@:|*.<>?;#/\\+\" ";
 
@@ -77,6 +76,7 @@ int CProjectDlg::Warn(const std::string& text, int focusId, UINT type) {
 BOOL CProjectDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     m_startDir = CurrentDir();
+    m_sourceLocation = m_location;
     HWND combo = ::plat::GetDlgItem(m_hWnd, IDC_SIMULATOR);
     WinApp* app = GetApp();
     if (m_pDoc) m_pDoc->FillSimulatorList(combo);
@@ -442,15 +442,12 @@ void CProjectDlg::OnCreate() {
     if (transfer && m_pDoc) {
         m_pDoc->UpdateProjectFile(0);
         m_pDoc->Netlist();
-        if (m_pDoc->RunProjectCopy(m_location, m_mode == ID_COPY_PROJECT ? 0 : 1) != 0 &&
-            Warn("Failed while transferring " + projectFile +
-                     "\nDo you still want to continue with copy/archive "
-                     "operation?",
-                 IDC_LOCATION, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-        m_pDoc->CopyPdfDocuments(m_location);
+        if (!TransferProject(m_location)) return;
         m_topLevel = m_location + FileNameOf(m_topLevel);
-        if (!WriteProjectFile(projectFile)) return;
+        if (!WriteProjectFile(projectFile) && Warn("Failed while transferring " + projectFile +
+                                                       "\nDo you still want to continue with copy/archive operation?",
+                                                   IDC_LOCATION, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
     }
     if (m_mode == ID_MODIFY_PROJECT && m_pDoc) {
         if (!m_pDoc->ApplyModifiedProject(*this)) {
@@ -478,6 +475,93 @@ void CProjectDlg::OnCreate() {
     if (transfer) m_location = startLocation;
     SetCurrentDirectory(m_startDir.c_str());
     EndDialog(0);
+}
+
+// ---- Copy and Archive.
+
+bool CProjectDlg::TransferFile(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string src = ResolvePath(from), dst = ResolvePath(to);
+    // A file that no longer exists is skipped without a word.
+    if (!PathExists(from) || fs::equivalent(src, dst, ec)) return true;
+    fs::create_directories(fs::path(dst).parent_path(), ec);
+    bool reading = false;
+    const int e = SaveFileCopy(src, dst, &reading);
+    if (e == 0 || (e == ENOENT && reading)) return true;
+    const bool refused = e == EACCES || e == EPERM || e == EROFS || e == ENAMETOOLONG || e == EINVAL;
+    const std::string question =
+        refused
+            ? "Failed to transfer file : " + from + " \nto " + to +
+                  " \nBecause long file names are not acceptable for this network drive \n or file already exist at "
+                  "destination and set as READ ONLY \nDo you still want to continue with copy/archive operation?"
+            : "Failed while transferring " + from + "\nDo you still want to continue with copy/archive operation?";
+    return Warn(question, 0, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+int CProjectDlg::TransferProject(const std::string& target) {
+    namespace fs = std::filesystem;
+    SetCurrentDirectory(m_startDir.c_str());
+    if (target.empty()) return 0;
+    const std::string probe = WithSeparator(target) + "%tfc%.tmp";
+    if (std::FILE* f = std::fopen(ResolvePath(probe).c_str(), "w")) {
+        std::fclose(f);
+        DeletePath(probe);
+    } else {
+        Warn("Could not write to target location:\n\n" + target + "\n", 0);
+        return 0;
+    }
+    const std::string source = m_sourceLocation;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(ResolvePath(WithoutSeparator(source)), ec)) {
+        const std::string file = e.path().filename().string();
+        if (!e.is_regular_file(ec) || !StartsWithNoCase(file, m_name + ".") || !IsOutputExtension(file)) continue;
+        if (!TransferFile(e.path().string(), WithSeparator(target) + file)) return 0;
+    }
+    if (!TransferReferencedFiles(source, target)) return 0;
+    if (m_pDoc) m_pDoc->CopyPdfDocuments(target);
+    if (m_pDoc && !m_pDoc->m_topLevel.empty() &&
+        m_pDoc->RunProjectCopy(WithSeparator(target), m_mode == ID_COPY_PROJECT ? 0 : 1) == -1)
+        return 0;
+    return 1;
+}
+
+int CProjectDlg::TransferReferencedFiles(const std::string& source, const std::string& target) {
+    const std::string top = m_pDoc ? m_pDoc->m_topLevel : m_topLevel;
+    if (!top.empty()) {
+        std::string name = FileNameOf(top);
+        if (EndsWithNoCase(name, ".sch")) name.resize(name.size() - 4);
+        const std::string stem = top.size() > 4 ? top.substr(0, top.size() - 4) : top;
+        if (!TransferFile(stem + ".sym", WithSeparator(target) + name + ".sym")) return 0;
+    }
+    const std::string netlist = !m_pDoc                         ? std::string()
+                                : m_pDoc->m_netlistPath.empty() ? m_pDoc->DefaultNetlistPath()
+                                                                : m_pDoc->m_netlistPath;
+    std::vector<std::string> lines;
+    if (netlist.empty() || !ReadTextLines(netlist, &lines, kLineLimit)) return 0;
+    WinApp* app = GetApp();
+    const std::string devices = app ? app->GetProfileString("YQENV", "KTPARTBANK", "") : std::string();
+    for (const std::string& line : lines) {
+        const std::string ref = NetlistReference(line);
+        if (ref.empty()) continue;
+        const std::optional<ReferenceCopy> copy = PlanReferenceCopy(ref, source, target, devices);
+        if (!copy) continue;
+        if (copy->flattened && m_pDoc)
+            m_pDoc->ShowStatus("The file " + ref + " lies outside the project's folder: it is copied as " + copy->to);
+        if (!TransferFile(copy->from, copy->to)) return 0;
+    }
+    // The data files of the report, as the simulator's front end names them.
+    const std::string report = netlist.substr(0, netlist.rfind('.')) + ".xrdio";
+    HWND main = GetMainHwnd();
+    if (!PathExists(report) || !main) return 1;
+    auto* frontEnd = static_cast<Wnd*>(GetProp(main, "Pellucane"));
+    if (!frontEnd) frontEnd = static_cast<Wnd*>(GetProp(main, "Marrowel"));
+    if (!frontEnd || !frontEnd->m_hWnd) return 1;
+    std::vector<std::string> files;
+    ::plat::SendMessage(frontEnd->m_hWnd, WM_FRONT_END_REPORT_FILES, WPARAM(report.c_str()), LPARAM(&files));
+    for (const std::string& f : files)
+        if (PathExists(f) && !TransferFile(f, WithSeparator(target) + FileNameOf(f))) return 0;
+    return 1;
 }
 
 void CProjectDlg::OnCancel() {

@@ -50,6 +50,9 @@ public:
     int Validate();
     void OnCreate();
     int WriteProjectFile(const std::string& projectPath);
+    // Copy and Archive: the project's files into the target folder; 0 when the user stopped it.
+    int TransferProject(const std::string& target);
+    int TransferReferencedFiles(const std::string& source, const std::string& target);
 
 private:
     void SetUpMode();
@@ -66,7 +69,10 @@ private:
     std::string Field(int id) const;
     void SetField(int id, const std::string& text);
     int Warn(const std::string& text, int focusId, plat::UINT type = 0);
+    // One file of a transfer; false when the user stops the transfer after a failure.
+    bool TransferFile(const std::string& from, const std::string& to);
     bool m_filling = false;
+    std::string m_sourceLocation;  // the location as the dialog opened
 };
 
 // Creates every missing folder of the path; the path becomes the current directory.

@@ -70,6 +70,8 @@ const MessageMap* CProjectDoc::GetMessageMap() const {
                                     MapCommand(ID_CLOSE_WINDOWS, &CProjectDoc::OnCloseProjectWindows),
                                     MapCommand(ID_ACTIVATE_EDITOR, &CProjectDoc::ActivateEditorWindow),
                                     MapCommand(ID_RENAME_SCHEMATIC, &CProjectDoc::OnRenameSch),
+                                    MapCommand(ID_DELETE_PROJECT, &CProjectDoc::OnDeleteProject),
+                                    MapCommand(ID_AUTO_GENERATE, &CProjectDoc::OnAutoGenerateCommand),
                                 }};
     return &map;
 }

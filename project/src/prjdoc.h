@@ -162,6 +162,17 @@ public:
     void SendSearchPaths();
     int OnProjectException(PluginNotify* n);
 
+    void OnDeleteProject();
+
+    // The filter import and the layout link.
+    char* OnImportFilterSch(PluginNotify* n);
+    int CreateFilterSch(const std::string& basePath, const std::string& description, int closeAfter);
+    int ReplaceSch(const std::string& schematicPath, const std::string& newFile);
+    int IsLayoutInStep();
+    int StartLayoutInAutoCAD();
+    int OnAutoGenerate();
+    void OnAutoGenerateCommand() { OnAutoGenerate(); }
+
     // Rename Schematic.
     void OnRenameSch();
     int IsProjectFileName(const std::string& name);
@@ -243,6 +254,20 @@ private:
 
 // The advisory box that a check box silences from then on (the key of section "Project").
 void AdvisoryBox(const std::string& title, const std::string& text, const char* key);
+
+// Texts from outside (a partner of the link, a project file) in the editor's command language.
+// A text that would end or split a command line (";", CR, LF) is not sent at all.
+bool SafeForCommands(const std::string& text);
+// One word of a command: "$" and "%" escaped, quoted when it holds blanks; empty when it
+// cannot be one.
+std::string EditorWord(const std::string& text);
+// The rest of a command line, "$" and "%" escaped.
+std::string EditorRest(const std::string& text);
+
+// A tool library of the suite's own library folder (never one beside the project), or null.
+plat::HMODULE LoadToolLibrary(const std::string& library);
+// The library's exported main called with the argument vector; -2 without one.
+int CallToolMain(plat::HMODULE lib, const std::vector<std::string>& args);
 
 // The held project document of the template, or null.
 CProjectDoc* CurrentProject();

@@ -103,7 +103,9 @@ void CProjectDoc::SelectElementByName(const char* text) {
 
 int CProjectDoc::SelectElement(const char* text) {
     ElementPath p;
-    if (!ParseElementPath(text, true, &p)) return 0;
+    if (!text || !SafeForCommands(text) || !ParseElementPath(text, true, &p)) return 0;
+    const std::string element = EditorWord(p.element);
+    if (element.empty()) return 0;
     for (Document* d : ProjectDocuments()) NotifyView(d, PN_RUN_COMMAND, 0, ":unselect");
     ProjectItem* item = FindItem(p.node);
     if (!item) return 0;
@@ -112,23 +114,26 @@ int CProjectDoc::SelectElement(const char* text) {
     NotifyView(d, PN_ACTIVATE, 0, d->GetFirstView());
     if (m_tuning) NotifyView(d, PN_LOCK, 0, nullptr);
     NotifyView(d, PN_RUN_COMMAND, 0, ":unselect");
-    NotifyView(d, PN_RUN_COMMAND, 0, (":findsymbol " + p.element).c_str());
+    NotifyView(d, PN_RUN_COMMAND, 0, (":findsymbol " + element).c_str());
     if (m_tuning) NotifyView(d, PN_LOCK, 1, nullptr);
     return 1;
 }
 
 int CProjectDoc::UpdateElement(const char* text) {
     ShowStatus(std::string("Updating schematic element (") + (text ? text : "") + ") ...");
+    // The text comes from the front end or a partner of the link: it may not carry commands.
     ElementPath p;
-    if (!ParseElementPath(text, false, &p)) return 0;
+    if (!text || !SafeForCommands(text) || !ParseElementPath(text, false, &p)) return 0;
+    const std::string element = EditorWord(p.element);
+    if (element.empty()) return 0;
     ProjectItem* item = FindItem(p.node);
     if (!item) return 0;
     Document* d = ActivateOrOpen(item->path, p.node);
     if (!d || !d->GetFirstView()) return 0;
     if (m_tuning) NotifyView(d, PN_LOCK, 0, nullptr);
     NotifyView(d, PN_RUN_COMMAND, 0, ":unselect");
-    NotifyView(d, PN_RUN_COMMAND, 0, (":findsymbol " + p.element).c_str());
-    NotifyView(d, PN_RUN_COMMAND, 0, (":property T " + PropertyCommand(p.element, p.property)).c_str());
+    NotifyView(d, PN_RUN_COMMAND, 0, (":findsymbol " + element).c_str());
+    NotifyView(d, PN_RUN_COMMAND, 0, (":property T " + EditorRest(PropertyCommand(p.element, p.property))).c_str());
     if (m_tuning) NotifyView(d, PN_LOCK, 1, nullptr);
     d->SetModifiedFlag(TRUE);
     d->GetFirstView()->Invalidate();

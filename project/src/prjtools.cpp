@@ -18,21 +18,23 @@ namespace {
 
 using ToolMain = int (*)(int, char**);
 
-std::string CurrentDirectory() {
-    char cwd[4096] = {0};
-    GetCurrentDirectory(sizeof cwd, cwd);
-    return cwd;
+
+}  // namespace
+
+HMODULE LoadToolLibrary(const std::string& library) {
+    const std::string file = ResolveModulePath(library.c_str());
+    return file.empty() ? nullptr : LoadLibrary(file.c_str());
 }
 
-int CallMain(ToolMain entry, const std::vector<std::string>& args) {
+int CallToolMain(HMODULE lib, const std::vector<std::string>& args) {
+    auto entry = lib ? reinterpret_cast<ToolMain>(GetProcAddress(lib, "main")) : nullptr;
+    if (!entry) return -2;
     std::vector<std::string> owned = args;  // the tool may not keep pointers past its return
     std::vector<char*> argv;
     for (std::string& a : owned) argv.push_back(a.data());
     argv.push_back(nullptr);
     return entry(int(owned.size()), argv.data());
 }
-
-}  // namespace
 
 std::string CProjectDoc::ToolInputFile() {
     if (!m_workDir.empty()) {
@@ -58,14 +60,13 @@ int CProjectDoc::RunTool(const std::string& library, unsigned flags, const std::
     }
     SearchListParts parts;
     parts.workDir = m_workDir;
-    parts.currentDir = CurrentDirectory();
+    parts.currentDir = CurrentDir();
     parts.topLevelDir = m_topLevel.empty() ? std::string() : DirectoryOf(m_topLevel);
     parts.location = m_location;
     parts.projectPaths = ReadSearchPaths();
     if (WinApp* app = GetApp()) parts.p3 = app->GetProfileString("Brevinor", "~p3", "");
     // Only the suite's own library folder: never a file of that name where the project lies.
-    const std::string file = ResolveModulePath(library.c_str());
-    HMODULE lib = file.empty() ? nullptr : LoadLibrary(file.c_str());
+    HMODULE lib = LoadToolLibrary(library);
     if (!lib) {
         char text[600];
         std::snprintf(text, sizeof text, "Unable to load DLL: '%s' \n\nerror code: %x\n", library.c_str(), 0x7Eu);
@@ -83,11 +84,7 @@ int CProjectDoc::RunTool(const std::string& library, unsigned flags, const std::
     run.input = ToolInputFile();
     const std::string log = ToolLogPath(run.input, flags);
     m_logPath = log;
-    if (IsReadOnlyFile(log)) {
-        result = -1;
-    } else if (auto entry = reinterpret_cast<ToolMain>(GetProcAddress(lib, "main"))) {
-        result = CallMain(entry, ToolArguments(run));
-    }
+    result = IsReadOnlyFile(log) ? -1 : CallToolMain(lib, ToolArguments(run));
     if (result != 0 && !(flags & kToolQuiet)) {
         if (PathExists(log) && m_logToErrorLog)
             if (HWND main = MainWindow()) SendMessage(main, WM_SHELL_LOG_FILE, 0, LPARAM(log.c_str()));

@@ -115,6 +115,11 @@ std::vector<std::string> SplitPathParts(std::string_view path) {
     return parts;
 }
 
+std::string CurrentDir() {
+    char cwd[4096] = {0};
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
 std::string UserName() {
     if (const char* u = std::getenv("USER"); u && *u) return u;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;

@@ -34,6 +34,9 @@ std::vector<std::string> SplitFields(std::string_view text, char separator);
 // The parts between separators.
 std::vector<std::string> SplitPathParts(std::string_view path);
 
+// The process's current folder.
+std::string CurrentDir();
+
 // The user's name, as the session project's owner records it.
 std::string UserName();
 

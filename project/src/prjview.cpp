@@ -525,7 +525,7 @@ LRESULT CProjectView::Dispatch(PluginNotify* n) {
     case PN_OUTPUTS_WRITABLE: n->result = doc->CheckOutputsWritable(); return 1;
     case PN_SYMBOL_CREATED: return doc->OnSymbolSavedNotice(n);
     case PN_SYMBOL_USED: n->result = doc->OnIsSymbolUsedNotice(n); return 1;
-    case PN_IMPORT_FILTER: return 0;
+    case PN_IMPORT_FILTER: n->result = std::intptr_t(doc->OnImportFilterSch(n)); return 1;
     case PN_TOOL_PREFIX: n->result = std::intptr_t(doc->m_libraryChoice.c_str()); return 1;
     case PN_MAY_CLOSE_NETLIST: return MayCloseNetlist(n);
     case PN_UPDATE_FILE: doc->UpdateProjectFile(0); return 1;

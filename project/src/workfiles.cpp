@@ -14,6 +14,8 @@ namespace {
 
 const char* const kOutputExtensions[] = {".aud", ".ckt",   ".st%", ".log", ".por", ".var",
                                          ".dbg", ".xrdio", ".out", ".dsp", ".sph"};
+const char* const kDeletedOutputs[] = {".sph", ".sig", ".aud",   ".ckt", ".st%", ".log", ".por",
+                                       ".var", ".dbg", ".xrdio", ".out", ".dsp", ".erc"};
 const char* const kAnalysisOutputs[] = {".dbg", ".st%", ".log", ".aud", ".por", ".var", ".xrdio", ".out", ".dsp"};
 
 }  // namespace
@@ -46,6 +48,12 @@ std::string MapWorkFileBack(const WorkFileMap& map, const std::string& path, boo
 
 bool IsOutputExtension(const std::string& path) {
     for (const char* e : kOutputExtensions)
+        if (EndsWithNoCase(path, e)) return true;
+    return false;
+}
+
+bool IsDeletedOutput(const std::string& path) {
+    for (const char* e : kDeletedOutputs)
         if (EndsWithNoCase(path, e)) return true;
     return false;
 }

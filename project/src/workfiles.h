@@ -19,6 +19,8 @@ std::string MapWorkFileBack(const WorkFileMap& map, const std::string& path, boo
 
 // The files a tool run or an analysis writes beside the project, by extension.
 bool IsOutputExtension(const std::string& path);
+// The output files that go when a project is deleted (the analysis' results and reports too).
+bool IsDeletedOutput(const std::string& path);
 // Deletes every file a work directory holds and the directory. Refuses an empty name and the
 // system's temporary directory; false when refused.
 bool RemoveWorkDirectory(const std::string& dir);

@@ -1,16 +1,23 @@
 // The project commands that change files, under the offscreen platform: Rename Schematic with
 // every reference to the schematic, and the faults of those commands kept mended.
 #include <cerrno>
+#include <functional>
+
+#include <sstream>
 
 #include "plat/savefile.h"
+#include "prjfile.h"
 #include "project_fixture.h"
 
 using namespace plat;
 using namespace prjtest;
+using prj::ProjectKey;
+using prj::ReadSearchPaths;
 
 namespace {
 
-constexpr UINT kRenameSchematic = 26480;
+constexpr UINT kRenameSchematic = 26480, kDeleteProject = 26475, kCopyProject = 26458, kArchiveProject = 26453,
+               kCloseProject = 26450, kUpdateProject = 26456;
 
 // The save temporaries left in a folder.
 int Temporaries(const std::string& dir) {
@@ -45,6 +52,20 @@ protected:
         return nullptr;
     }
     static std::string FileNameOf(const std::string& p) { return p.substr(p.find_last_of('/') + 1); }
+    // Delete Project with every item ticked; the boxes answered by `answer` (by their text).
+    void DeleteAll(const std::function<int(const ModalRequest&)>& answer) {
+        int round = 0;
+        ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+            if (r.kind == ModalRequest::MessageBox) {
+                boxes->requests.push_back(r);
+                return answer(r);
+            }
+            if (r.templateName != "26484") return previous(r);
+            return round++ == 0 ? 498 : round == 2 ? int(IDOK) : int(IDCANCEL);  // Check All, Delete
+        });
+        Command(kDeleteProject);
+        SetModalHook(previous);
+    }
 };
 
 TEST_F(Commands, RenameASchematicThatTwoOthersUse) {
@@ -135,6 +156,147 @@ TEST_F(Commands, RenameRefusesNamesBeforeAnythingChanges) {
     EXPECT_TRUE(fs::exists(Work("amp9.sym")));
     EXPECT_EQ(ReadAll(Work("lev_top.sch")), top);
     EXPECT_TRUE(ViewOf("amp9.sch"));
+}
+
+TEST_F(Commands, DeleteAProjectBesideAnother) {
+    ASSERT_TRUE(Start());
+    // Another project's files lie in the same folder, outputs and all.
+    const std::vector<std::string> others{"sys.ssp", "sys.sph", "sys.st%",     "sys.log",
+                                          "sys.erc", "sys.aud", "sys_top.sch", "rfchain.sch"};
+    WriteProject("sys", "sys_top.sch");
+    for (const char* f : {"sys.sph", "sys.st%", "sys.log", "sys.erc", "sys.aud"}) std::ofstream(Work(f)) << "kept";
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr);
+    for (const char* f : {"lev.erc", "lev.sig", "lev.xrdio"}) std::ofstream(Work(f)) << "goes";
+    fs::permissions(Work("pair.sch"), fs::perms::owner_read);  // read-only: it cannot be ticked
+    DeleteAll([](const ModalRequest& r) { return (r.type & MB_TYPEMASK) == MB_YESNO ? int(IDYES) : int(IDOK); });
+    fs::permissions(Work("pair.sch"), fs::perms::owner_all);
+    EXPECT_EQ(Boxes("You have selected currently opened project to delete."), 1);
+    EXPECT_EQ(Boxes("Are you sure you want to proceed with delete project operation?"), 1);
+    EXPECT_EQ(ProjectWindow("ProjectCmdUI"), nullptr);  // the project was closed first
+    for (const char* f : {"lev.ssp", "lev_top.sch", "stage.sch", "stage.sym", "lev.sph", "lev.erc", "lev.sig",
+                          "lev.xrdio", "lev.~PT", "lev.del"})
+        EXPECT_FALSE(fs::exists(Work(f))) << f;
+    EXPECT_TRUE(fs::exists(Work("pair.sch")));
+    for (const std::string& f : others) EXPECT_TRUE(fs::exists(Work(f))) << f;
+    EXPECT_EQ(ReadAll(Work("sys.sph")), "kept");
+}
+
+TEST_F(Commands, DeleteStopsWhenTheProjectStaysOpen) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr);
+    // A changed schematic: the close asks, and the answer Cancel keeps the project open.
+    for (HWND v : EditorViews()) DocumentOf(v)->SetModifiedFlag(TRUE);
+    DeleteAll([](const ModalRequest& r) {
+        if (r.text.find("Are you sure") != std::string::npos) return int(IDYES);
+        return (r.type & MB_TYPEMASK) == MB_OK ? int(IDOK) : int(IDCANCEL);
+    });
+    EXPECT_NE(ProjectWindow("ProjectCmdUI"), nullptr);
+    EXPECT_EQ(Boxes("Are you sure"), 0);
+    for (const char* f : {"lev.ssp", "lev_top.sch", "stage.sch"}) EXPECT_TRUE(fs::exists(Work(f))) << f;
+    // A read-only project file is refused before anything is listed.
+    fs::permissions(Work("lev.ssp"), fs::perms::owner_read);
+    DeleteAll([](const ModalRequest&) { return int(IDOK); });
+    fs::permissions(Work("lev.ssp"), fs::perms::owner_all);
+    EXPECT_EQ(Boxes(" : Access is denied.\n Make sure the disk is not write protected"), 1);
+    EXPECT_TRUE(fs::exists(Work("lev.ssp")));
+}
+
+// A netlist with its own path taken out, so that two projects' netlists compare.
+std::string NetlistBody(const std::string& text, const std::string& location) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        for (size_t at = line.find(location); at != std::string::npos; at = line.find(location))
+            line.replace(at, location.size(), "<location>/");
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(Commands, CopyAndArchiveAProjectWithSymbolsFromThreeFolders) {
+    // The project's own folder, a folder of parts below it and a library folder beside it.
+    for (const char* d : {"src/parts", "libs"}) fs::create_directories(Work(d));
+    for (const char* f : {"sys_top.sch", "rfchain.sch", "rfchain.sym", "rtoc.sym", "ctor.sym", "var.sym", "inhier.sym",
+                          "outhier.sym", "rfres.sym"})
+        fs::rename(Work(f), Work(std::string("src/") + f));
+    for (const char* f : {"two.sym", "delay.sym"}) fs::rename(Work(f), Work(std::string("src/parts/") + f));
+    for (const char* f : {"bsrc.sym", "sink.sym"}) fs::rename(Work(f), Work(std::string("libs/") + f));
+    const std::string ssp = Work("src/sys.ssp");
+    std::ofstream(ssp) << "[Project]\nProjectID=sys\nProjectVersion=40\nTopLevelSchematic=" << Work("src/sys_top.sch")
+                       << "\nSimulator=1\nLocation=" << Work("src/") << "\n[Search Paths]\nSearchPath0=" << Work("src")
+                       << "\nSearchPath1=" << Work("src/parts") << "\nSearchPath2=" << Work("libs") << "\n";
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(ssp), nullptr);
+    const std::string netlist = ReadAll(Work("src/sys.sph"));
+    ASSERT_NE(netlist.find("*Circuit file: "), std::string::npos);
+    ASSERT_TRUE(Frame()->ErrorLog()->Lines().empty());
+    auto transfer = [&](UINT command, const std::string& target) {
+        ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+            if (r.kind != ModalRequest::Dialog || r.templateName != "26368") return previous(r);
+            SetDlgItemText(CurrentModalDialog(), 459, target.c_str());
+            return 26820;
+        });
+        Command(command);
+        SetModalHook(previous);
+    };
+    transfer(kCopyProject, Work("copy"));
+    transfer(kArchiveProject, Work("arch"));
+    // Copy leaves the library folder where it is and keeps it on the search paths; Archive
+    // takes every file along.
+    EXPECT_TRUE(fs::exists(Work("copy/two.sym")));
+    EXPECT_FALSE(fs::exists(Work("copy/bsrc.sym")));
+    EXPECT_TRUE(fs::exists(Work("arch/bsrc.sym")));
+    EXPECT_TRUE(fs::exists(Work("arch/two.sym")));
+    for (const std::string& target : {Work("copy"), Work("arch")}) {
+        SCOPED_TRACE(target);
+        for (const char* f : {"sys.ssp", "sys_top.sch", "rfchain.sch", "rfchain.sym", "sys.sph", "sys.st%"})
+            EXPECT_TRUE(fs::exists(target + "/" + f)) << f;
+        Command(kCloseProject);
+        fs::remove(target + "/sys.sph");
+        ASSERT_NE(Open(target + "/sys.ssp"), nullptr);
+        EXPECT_EQ(ProjectKey(target + "/sys.ssp", "Project", "TopLevelSchematic"), target + "/sys_top.sch");
+        Command(kUpdateProject);
+        EXPECT_EQ(NetlistBody(ReadAll(target + "/sys.sph"), target + "/"), NetlistBody(netlist, Work("src/")));
+        // The archive stands alone: it netlists the same with the source's folders gone.
+        if (target == Work("copy")) {
+            Command(kCloseProject);
+            fs::rename(Work("src"), Work("gone_src"));
+            fs::rename(Work("libs"), Work("gone_libs"));
+        }
+    }
+    EXPECT_TRUE(Frame()->ErrorLog()->Lines().empty());
+    EXPECT_NE(ReadSearchPaths(Work("copy/sys.ssp")), ReadSearchPaths(Work("arch/sys.ssp")));
+}
+
+TEST_F(Commands, ATransferAsksBeforeItGoesOnPastAFile) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    // A read-only file of the same name at the target: the transfer stops, or goes on past it.
+    for (const auto& [answer, target] : {std::pair{int(IDNO), Work("t1")}, std::pair{int(IDYES), Work("t2")}}) {
+        SCOPED_TRACE(target);
+        fs::create_directories(target);
+        std::ofstream(target + "/sys.st%") << "old";
+        fs::permissions(target + "/sys.st%", fs::perms::owner_read);
+        boxes->requests.clear();
+        int round = 0;
+        ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+            if (r.kind == ModalRequest::MessageBox) {
+                boxes->requests.push_back(r);
+                return answer;
+            }
+            if (r.templateName != "26368") return previous(r);
+            if (round++) return int(IDCANCEL);  // a stopped transfer leaves the dialog open
+            SetDlgItemText(CurrentModalDialog(), 459, target.c_str());
+            return 26820;
+        });
+        Command(kCopyProject);
+        SetModalHook(previous);
+        EXPECT_EQ(Boxes("or file already exist at destination and set as READ ONLY"), 1);
+        EXPECT_EQ(ReadAll(target + "/sys.st%"), "old");
+        EXPECT_EQ(fs::exists(target + "/sys_top.sch"), answer == IDYES);
+        EXPECT_EQ(round, answer == IDYES ? 1 : 2);
+        fs::permissions(target + "/sys.st%", fs::perms::owner_all);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "siminfo.h"
 #include "textfile.h"
 #include "toolargs.h"
+#include "transfer.h"
 #include "treefile.h"
 #include "workfiles.h"
 
@@ -249,6 +250,59 @@ TEST_F(ProjectFiles, RewritesTakeEffectTogetherOrNotAtAll) {
     brvtest::ExpectFaultsLoseNothing(dev, c, [&] { return ReplaceNameInFile(c, "amp1", "amp2"); });
 }
 
+TEST(TransferReferences, TheWordANetlistLineNames) {
+    const struct {
+        const char *line, *reference;
+    } cases[] = {
+        {".LIB \"C:\\lib\\x.lib\" nominal", "\"C:\\lib\\x.lib\""},
+        {"  .LIB  /w/y.lib", "/w/y.lib"},
+        {"S2P1 1 2 FILE=amp.s2p Z0=50", "amp.s2p"},
+        {"NP1 1 0 file=data/f.s1p", "data/f.s1p"},
+        {".LIB", ""},  // a line shorter than the cut names nothing
+        {"X FILE=", ""},
+        {"R1 1 2 R=50", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(NetlistReference(c.line), c.reference);
+    }
+}
+
+TEST_F(ProjectFiles, TransferReferencesStayInTheTarget) {
+    const std::string src = P("src/"), dev = P("dev"), target = "/t/";
+    fs::create_directories(work / "src");
+    fs::create_directories(work / "dev/parts");
+    for (const char* f : {"src/amp.s2p", "src/x.lib", "dev/parts/p.s2p"}) Write(f, "x");
+    const struct {
+        const char* reference;
+        std::string from, to;
+        bool flattened;
+    } cases[] = {
+        {"amp.s2p", src + "amp.s2p", "/t/amp.s2p", false},
+        {"sub/amp.s2p", src + "sub/amp.s2p", "/t/sub/amp.s2p", false},  // keeps its folder below the target
+        {"../up/amp.s2p", src + "../up/amp.s2p", "/t/amp.s2p", true},   // would leave the target
+        {"a/../../amp.s2p", src + "a/../../amp.s2p", "/t/amp.s2p", true},
+        {"\"/libs/x.lib\"", "/libs/x.lib", "/t/x.lib", false},  // a root: its bare name
+        {"C:\\lib\\x.lib", "C:\\lib\\x.lib", "/t/x.lib", false},
+        {"$KTPARTBANK/parts/p.s2p", dev + "/parts/p.s2p", "/t/p.s2p", false},
+        {"/libs/none.lib", "", "", false},  // no file of that name in the source: skipped
+        {"$KTPARTBANK/none.s2p", "", "", false},
+        {"$KTPARTBANK", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const auto plan = PlanReferenceCopy(c.reference, src, target, dev);
+        if (c.from.empty()) {
+            EXPECT_FALSE(plan.has_value());
+            continue;
+        }
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(plan->from, c.from);
+        EXPECT_EQ(plan->to, c.to);
+        EXPECT_EQ(plan->flattened, c.flattened);
+    }
+}
+
 TEST(ToolArgumentVector, FlagsInTheirPlaces) {
     ToolRun r;
     r.library = "sch2wz";
@@ -412,6 +466,12 @@ TEST(LinkRecord, FieldsEndWithinTheirPlaces) {
         ReadLinkMessage(WriteLinkMessage({std::string(40, 's'), "I", std::string(2000, 'a')}).data(), prj::kLinkSize);
     EXPECT_EQ(back.sender, std::string(31, 's'));
     EXPECT_EQ(back.argument.size(), 1023u);
+}
+
+TEST(LinkRecord, TheLayoutCommandQuotesItsPathWhole) {
+    EXPECT_EQ(AutoGenerateCommand("C:\\a\\b.ckt"), "(ddegen \"C:/a/b.ckt\") ");
+    EXPECT_EQ(AutoGenerateCommand("/w/my lpf.ckt"), "(ddegen \"/w/my lpf.ckt\") ");
+    EXPECT_FALSE(AutoGenerateCommand("/w/x\") (command \"y.ckt").has_value());
 }
 
 }  // namespace

@@ -262,6 +262,8 @@ TEST_F(Project, ThePartnersOfTheLinkPokeTheProject) {
             APPCLASS_STANDARD, 0),
         DMLERR_NO_ERROR);
     HSZ service = DdeCreateStringHandle(inst, "Brevinor.Project.40", CP_WINANSI);
+    HSZ own = DdeCreateStringHandle(inst, "partner", CP_WINANSI);
+    ASSERT_TRUE(DdeNameService(inst, own, nullptr, DNS_REGISTER));  // the name its records give
     HSZ topic = DdeCreateStringHandle(inst, "GRAVLIN_LINK", CP_WINANSI);
     HSZ system = DdeCreateStringHandle(inst, "system", CP_WINANSI);
     EXPECT_EQ(DdeConnect(inst, service, system, nullptr), nullptr);  // only the common topic is served

@@ -85,8 +85,10 @@ protected:
             HWND f = GetParent(v);
             char title[256] = "";
             GetWindowText(f, title, sizeof title);
+            // Where the MDI client has it: tool panes laid out anew may move the client itself.
             RECT r{};
             GetWindowRect(f, &r);
+            MapWindowPoints(nullptr, GetParent(f), reinterpret_cast<POINT*>(&r), 2);
             out[title] = r;
         }
         return out;

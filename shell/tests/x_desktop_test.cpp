@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QMenu>
@@ -232,7 +232,7 @@ TEST_F(ShellOnDisplay, FileNewAndFileOpenAreClicked) {
             ASSERT_TRUE(dlg);
             HWND list = d.query<HWND>([dlg] { return GetDlgItem(dlg, 100); });
             EXPECT_TRUE(d.wait_ui([list] { return GetFocus() == list; })) << "the list has no keyboard focus";
-            EXPECT_TRUE(d.wait_ui([] { return qobject_cast<QListWidget*>(QApplication::focusWidget()) != nullptr; }));
+            EXPECT_TRUE(d.wait_ui([] { return qobject_cast<QListView*>(QApplication::focusWidget()) != nullptr; }));
             auto chooser = d.find_window("New");
             auto main = Largest(d, "Brevinor");
             ASSERT_TRUE(chooser && main);

@@ -2,7 +2,8 @@
 // reading library, exactly as the netlisters read it, and writes the project tree file (the
 // hierarchy, then every schematic with the symbols it uses). With "-a" it also copies the
 // project's schematics and symbols into a target folder ("-c" limits the copy to the files
-// below the given location). Its exported main follows the contract of the project manager's
+// below the given location). With "-r" it lists the project's files instead, one path a line,
+// for the removal of a project ("-c" limits the list too). Its exported main follows the contract of the project manager's
 // tool runner: 0 when the tree file was written, -1 after a fatal error.
 #include <cstdio>
 #include <cstring>
@@ -113,30 +114,40 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return plat::SaveFileContents(plat::ResolvePath(path), text);
 }
 
+// Inside the folder or one of its subfolders: a folder "/w/prj2" is not below "/w/prj".
 bool Below(const std::string& path, const std::string& location) {
     std::error_code ec;
-    const fs::path p = fs::weakly_canonical(path, ec), l = fs::weakly_canonical(location, ec);
-    const std::string ps = p.string(), ls = l.string();
-    return ps.compare(0, ls.size(), ls) == 0;
+    const std::string ps = fs::weakly_canonical(path, ec).string();
+    std::string ls = fs::weakly_canonical(location, ec).string();
+    while (ls.size() > 1 && ls.back() == '/') ls.pop_back();
+    return ps.size() > ls.size() && ps.compare(0, ls.size(), ls) == 0 && (ls == "/" || ps[ls.size()] == '/');
 }
 
-// The project's files into the target; with a location only those below it.
-int CopyFiles(const std::vector<ListedSchematic>& listed, const std::string& target, const char* location) {
+// The project's files, each once, schematics before the symbols they use; with a location
+// only those below it.
+std::vector<std::string> ProjectFiles(const std::vector<ListedSchematic>& listed, const char* location) {
+    std::vector<std::string> files;
+    std::unordered_set<std::string> done;
+    auto add = [&](const std::string& file) {
+        if (done.insert(file).second && (!location || Below(file, location))) files.push_back(file);
+    };
+    for (const ListedSchematic& s : listed) {
+        add(s.path);
+        for (const std::string& sym : s.symbols) add(sym);
+    }
+    return files;
+}
+
+int CopyFiles(const std::vector<std::string>& files, const std::string& target) {
     std::error_code ec;
     fs::create_directories(target, ec);
     int failed = 0;
-    std::unordered_set<std::string> done;
-    auto copy = [&](const std::string& file) {
-        if (!done.insert(file).second || (location && !Below(file, location))) return;
+    for (const std::string& file : files) {
         const fs::path to = fs::path(target) / fs::path(file).filename();
         if (plat::SaveFileCopy(file, to.string()) != 0) {
             xxerror('e', "could not copy %s to %s", file.c_str(), to.string().c_str());
             ++failed;
         }
-    };
-    for (const ListedSchematic& s : listed) {
-        copy(s.path);
-        for (const std::string& sym : s.symbols) copy(sym);
     }
     return failed;
 }
@@ -146,17 +157,17 @@ int Run(int argc, char** argv) {
     xxmsgcount = 0;
     xxPathDebug = xxDebug = xxDsnDebug = xxMemDebug = xxVerbose = xxNoFatal = xxTrace = xxBegin = xxNoBrackets =
         xxReadVerbose = 0;
-    int lflag = 0, shflag = 0, oflag = 0, aflag = 0, cflag = 0, hflag = 0, dflag = 0, dbgflag = 0;
+    int lflag = 0, shflag = 0, oflag = 0, aflag = 0, cflag = 0, hflag = 0, dflag = 0, dbgflag = 0, rflag = 0;
     Options o;
     const char* window = nullptr;
     if (const char* err = ParseComLine("arbolyn", &argc, &argv, "-l", &lflag, "-sh", &shflag, "-o %s", &oflag, &o.out,
                                        "-a %s", &aflag, &o.archive, "-c %s", &cflag, &o.location, "-h%s", &hflag,
-                                       &window, "-debug", &dbgflag, "-d", &dflag, nullptr)) {
+                                       &window, "-debug", &dbgflag, "-d", &dflag, "-r", &rflag, nullptr)) {
         xxerror('e', "%s", err);
         return -1;
     }
     if (argc <= 0 || !oflag) {
-        xxerror('e', "usage: arbolyn [-l] [-sh] [-p dir_list] -o tree_file [-a target [-c location]] schematic");
+        xxerror('e', "usage: arbolyn [-l] [-sh] [-r] [-p dir_list] -o tree_file [-a target] [-c location] schematic");
         return -1;
     }
     o.schematic = argv[argc - 1];
@@ -170,6 +181,14 @@ int Run(int argc, char** argv) {
     std::string text = "~ " + BaseName(FileOf(top)) + " (" + FileOf(top) + ")\n";
     TreeWriter w(&text);
     w.Walk(top, 1);
+    const char* location = cflag ? o.location : nullptr;
+    if (rflag) {
+        std::string list;
+        for (const std::string& f : ProjectFiles(w.Listed(), location)) list += f + "\n";
+        if (WriteFile(o.out, list)) return 0;
+        xxerror('e', "the list %s cannot be written", o.out);
+        return -1;
+    }
     text += "\n";
     for (const ListedSchematic& s : w.Listed()) {
         text += "Schematic: " + s.path + "\n";
@@ -179,7 +198,7 @@ int Run(int argc, char** argv) {
         xxerror('e', "the tree file %s cannot be written", o.out);
         return -1;
     }
-    if (aflag && CopyFiles(w.Listed(), o.archive, cflag ? o.location : nullptr) > 0) return -1;
+    if (aflag && CopyFiles(ProjectFiles(w.Listed(), location), o.archive) > 0) return -1;
     return 0;
 }
 

@@ -1,12 +1,17 @@
 #include "cmedit.h"
 
+#include "cmfind.h"
 #include "cmload.h"
+#include "cmnote.h"
 #include "cmoption.h"
 #include "cmpending.h"
 #include "cmpick.h"
+#include "cmplot.h"
 #include "cmplace.h"
 #include "cmprop.h"
+#include "cmrc.h"
 #include "cmsmall.h"
+#include "cmtext.h"
 #include "cmview.h"
 #include "cmwire.h"
 #include "cmxform.h"
@@ -364,6 +369,9 @@ void editing_commands_reset() {
     prop_state_reset();
     wire_state_reset();
     drag_state_reset();
+    text_state_reset();
+    find_state_reset();
+    note_state_reset();
 }
 
 void help_set_window(int index, const void* window) {

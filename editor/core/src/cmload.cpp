@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmedit.h"
+#include "cmview.h"
 #include "dbsch.h"
 #include "edevent.h"
 #include "edhooks.h"
@@ -37,6 +38,15 @@ struct CommandFile {
     std::FILE* file;
 };
 std::vector<CommandFile> g_files;
+
+// The designs left by ":subedit", the latest last, each with the view it had.
+struct HierEntry {
+    std::string fullname;
+    EdExtents view;
+};
+std::vector<HierEntry> g_hierarchy;
+std::string g_subedit_symbol;
+std::string g_startup_file;  // the last "durodid*.rc" sourced
 
 std::string unquote(const char* args) {
     std::string s = args ? args : "";
@@ -118,6 +128,31 @@ void empty_step(const char*) {
     db_free_design();
     set_design_name("");
     run_commands(":zoom .99");
+}
+
+void subedit_step(const char*) {
+    ed_design.modified = 0;
+    HierEntry e{ed_vars.fullname ? ed_vars.fullname : "", EdExtents{}};
+    if (Canvas* c = canvas_context()) io_get_extents(c, &e.view.left, &e.view.bottom, &e.view.right, &e.view.top);
+    g_hierarchy.push_back(e);
+    const std::string name = g_subedit_symbol;
+    open_named(name.c_str());
+}
+
+void return_step(const char*) {
+    if (g_hierarchy.empty()) return;
+    const HierEntry e = g_hierarchy.back();
+    g_hierarchy.pop_back();
+    if (Canvas* c = canvas_context()) io_set_extents(c, e.view.left, e.view.bottom, e.view.right, e.view.top);
+    load_design(e.fullname.c_str(), 1);
+}
+
+// Whether a command file is the editor's start-up file: "durodid" and more, with ".rc".
+bool is_startup_file(const std::string& path) {
+    const std::string file = path_file_part(path.c_str());
+    const std::size_t n = std::strlen(ED_PROGRAM);
+    return file.size() >= n + 3 && string_ncmpi(file.c_str(), ED_PROGRAM, n) == 0 &&
+           string_cmpi(file.c_str() + file.size() - 3, ".rc") == 0;
 }
 
 void source_reader(const char*) {
@@ -233,13 +268,64 @@ void load_design(const char* path, int from_return) {
     }
     nu_free(full);
     set_design_name(name.c_str());
-    if (!from_return) run_commands(":zoom .99");
+    if (from_return)
+        run_commands(":mark;:viewmark");
+    else
+        run_commands(":zoom .99");
     if (ipc_link_active() && !ipc_get_sync()) ipc_send(ipc_sim_choice(), "SYNC_APPLICATION", "FALSE");
 }
 
 void cm_empty(const char*) { save_changes_then(empty_step, "", nullptr); }
 
-void cm_edit(const char* args) { save_changes_then(edit_step, args, nullptr); }
+void cm_edit(const char* args) {
+    if (!g_hierarchy.empty()) {
+        const int a = ed_message_box(
+            "The schematic hierarchy has been descended.\nLoading a schematic now will cause the path\nback up the "
+            "schematic hierarchy to be\nforgotten.",
+            plat::MB_OKCANCEL | plat::MB_ICONEXCLAMATION | plat::MB_DEFBUTTON2);
+        if (a != ED_ID_OK) {
+            message_out("\n\aCommand aborted");
+            return;
+        }
+        g_hierarchy.clear();
+    }
+    save_changes_then(edit_step, args, nullptr);
+}
+
+void cm_subedit(const char* args) {
+    static const char kNothing[] = "\n\aNo current set to use.  Command aborted.";
+    if (!ed_design.selection) {
+        select_at_points(cm_subedit, args, kNothing, nullptr);
+        return;
+    }
+    DesignObject* inst = ed_design.selection;
+    while (inst && inst->type != OBJ_INSTANCE) inst = inst->sel_next;
+    if (!inst || !inst->cell || !inst->cell->name) {
+        message_out(kNothing);
+        return;
+    }
+    g_subedit_symbol = inst->cell->name;
+    save_changes_then(subedit_step, "", nullptr);
+}
+
+void cm_return(const char*) {
+    if (g_hierarchy.empty()) {
+        ed_message_box("Already at top level of hierarchy.", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return;
+    }
+    save_changes_then(return_step, "", nullptr);
+}
+
+void cm_cd(const char* args) {
+    const std::string dir = unquote(args);
+    change_directory(dir.empty() ? "." : dir);
+}
+
+int hierarchy_depth() { return int(g_hierarchy.size()); }
+
+const char* startup_command_file() { return g_startup_file.empty() ? nullptr : g_startup_file.c_str(); }
+
+void set_startup_command_file(const char* path) { g_startup_file = path ? path : ""; }
 
 void cm_source(const char* args) {
     const std::string name = unquote(args);
@@ -260,6 +346,7 @@ void cm_source(const char* args) {
     const std::string path = full ? full : name;
     nu_free(full);
     message_outf("\nCommand file read from '%s'", path.c_str());
+    if (is_startup_file(path)) g_startup_file = path;
     g_files.push_back(CommandFile{path, f});
     push_continuation(source_reader);
     source_reader(nullptr);
@@ -269,4 +356,7 @@ void load_state_reset() {
     for (CommandFile& f : g_files) std::fclose(f.file);
     g_files.clear();
     g_save = SaveRequest{};
+    g_hierarchy.clear();
+    g_subedit_symbol.clear();
+    g_startup_file.clear();
 }

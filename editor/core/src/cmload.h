@@ -11,6 +11,16 @@ void set_design_name(const char* path);
 
 void cm_empty(const char* args);
 void cm_edit(const char* args);
+void cm_subedit(const char* args);
+void cm_return(const char* args);
 void cm_source(const char* args);
+void cm_cd(const char* args);
+
+// How many designs ":subedit" has left that ":return" goes back to.
+int hierarchy_depth();
+// The last start-up command file sourced ("durodid" and more, ".rc"), or null; ":writerc"
+// rewrites it.
+const char* startup_command_file();
+void set_startup_command_file(const char* path);
 
 void load_state_reset();

@@ -14,6 +14,7 @@
 #include "display.h"
 #include "dragimg.h"
 #include "edevent.h"
+#include "elemdoc.h"
 #include "edhooks.h"
 #include "edio.h"
 #include "edmem.h"
@@ -888,10 +889,14 @@ public:
         PropertyRecord* ref = nullptr;
         return marked_box(g.ed, &b, &ref);
     }
-    bool has_info() override { return false; }
-    void info() override {}
+    bool has_info() override { return element_doc_available(symbol_name()); }
+    void info() override { show_element_doc(symbol_name()); }
 
 private:
+    const char* symbol_name() const {
+        const DesignObject* o = g.ed.obj;
+        return o && o->cell ? o->cell->name : nullptr;
+    }
     PropertyRecord* at(int row) { return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)] : nullptr; }
 
     static int value_of(const PropertyRecord* p, int which) {

@@ -7,15 +7,21 @@
 
 bool is_command_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-char* command_quote(const char* text) {
-    if (std::strchr(text, '"')) return nullptr;
+std::string command_escape(const char* text) {
     std::string out;
-    bool wrap = !*text;
     for (const char* p = text; *p; ++p) {
-        if (is_command_space(*p)) wrap = true;
         if (*p == ';' || *p == '$' || *p == '%') out += '@';
         out += *p;
     }
+    return out;
+}
+
+char* command_quote(const char* text) {
+    if (std::strchr(text, '"')) return nullptr;
+    std::string out = command_escape(text);
+    bool wrap = !*text;
+    for (const char* p = text; *p; ++p)
+        if (is_command_space(*p)) wrap = true;
     if (wrap) out = "\"" + out + "\"";
     return string_nalloc(out.c_str(), out.size());
 }

@@ -94,6 +94,15 @@ void db_append_list(DesignObject** head, DesignObject* list) {
     *head = list;
 }
 
+PointNode* corner_points(int x1, int y1, int x2, int y2) {
+    PointNode* pts = nullptr;
+    point_append(x1, y1, &pts);
+    point_append(x2, y2, &pts);
+    point_append(x1, y2, &pts);
+    point_append(x2, y1, &pts);
+    return pts;
+}
+
 PointNode* point_new(int x, int y) {
     auto* p = zalloc<PointNode>();
     if (p) {

@@ -178,6 +178,8 @@ DesignObject* db_add_object(int type, int rotation, PointNode* points, int label
 void db_push(DesignObject* obj, DesignObject** head);
 void db_append_list(DesignObject** head, DesignObject* list);
 PointNode* point_new(int x, int y);
+// The four corners of a box as notes and frames keep them: (x1, y1), (x2, y2), (x1, y2), (x2, y1).
+PointNode* corner_points(int x1, int y1, int x2, int y2);
 PointNode* point_append(int x, int y, PointNode** head);
 TextRecord* text_append(int x, int y, int size, int orientation, int justification, const char* text,
                         TextRecord** head);

@@ -1,5 +1,7 @@
 #include "edhooks.h"
 
+#include "edio.h"
+
 #include <string>
 
 #include <cstdarg>
@@ -46,4 +48,9 @@ int ed_message_box(const char* text, unsigned type) {
     if (buttons == 1 || buttons == 5) return ED_ID_CANCEL;  // OK/Cancel, Retry/Cancel
     if (buttons == 3 || buttons == 4) return ED_ID_NO;      // Yes/No(/Cancel)
     return ED_ID_OK;
+}
+
+int ed_captioned_box(const char* caption, const char* text, unsigned type) {
+    if (ed_hooks().captioned_box) return ed_hooks().captioned_box(caption, text, type);
+    return ed_message_box(text ? text : io_printer_reason(), type);
 }

@@ -67,6 +67,9 @@ struct EdHooks {
     // The editor's boxes; answers with the editor's codes (OK 14, Cancel 11, Yes 16, No 13).
     // An empty slot answers Cancel for a question and OK otherwise.
     std::function<int(const char* text, unsigned type)> message_box;
+    // A box under its own caption (null: the editor title); a null text shows the reason of the
+    // last printer failure. An empty slot asks message_box.
+    std::function<int(const char* caption, const char* text, unsigned type)> captioned_box;
     // The save and open dialogs: the chosen name, or empty when cancelled.
     std::function<std::string(const char* filter, const char* pattern)> save_dialog;
     std::function<std::string(const char* filter, const char* pattern)> open_dialog;
@@ -106,3 +109,4 @@ enum {
     ED_ID_YES = 16
 };
 int ed_message_box(const char* text, unsigned type);
+int ed_captioned_box(const char* caption, const char* text, unsigned type);

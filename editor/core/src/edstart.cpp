@@ -46,6 +46,7 @@ int g_output_switch = 3;
 std::string g_line;
 OutputLineSink g_sink = nullptr;
 Canvas* g_frame = nullptr;
+std::string g_rc_file;  // the options file read at start-up, later the one ":writepath" wrote
 
 constexpr std::size_t kLineMax = 255;
 
@@ -85,7 +86,7 @@ bool read_options(char** words, int count) {
     for (;;) {
         char* full = nullptr;
         const char* err = path_parse_options(argc == count ? ED_PROGRAM : nullptr, &argc, &argv, &full, 1, specs);
-        if (full && g_startup && g_startup->options_file.empty()) g_startup->options_file = full;
+        if (full && g_startup && g_startup->options_file.empty()) g_startup->options_file = g_rc_file = full;
         nu_free(full);
         if (!err) return true;
         std::string text = std::string(err) + "\n\nExit program?";
@@ -188,6 +189,7 @@ void install_hooks() {
     };
     h.draw_free_end = [](int x, int y, int colour) { display_free_end(canvas_context(), x, y, colour); };
     h.message_box = editor_box;
+    h.captioned_box = editor_box_captioned;
     h.lock_menu = [](bool on) { menu_lock(on ? 1 : 0); };
     nets_install();
 }
@@ -216,7 +218,9 @@ void emergency_end(EmergencySave save, const char* fallback_base, const char* ex
     ending = false;
 }
 
-int editor_box(const char* text, unsigned type) {
+int editor_box(const char* text, unsigned type) { return editor_box_captioned(ED_TITLE, text, type); }
+
+int editor_box_captioned(const char* caption, const char* text, unsigned type) {
     const unsigned icon = type & plat::MB_ICONMASK;
     const int buttons = box_buttons(type);
     int kind;
@@ -229,7 +233,7 @@ int editor_box(const char* text, unsigned type) {
     else
         kind = int(icon ? icon : plat::MB_ICONQUESTION);
     const unsigned def = type & plat::MB_DEFMASK;
-    return io_message_box(g_frame, ED_TITLE, kind, text, buttons,
+    return io_message_box(g_frame, caption ? caption : ED_TITLE, kind, text, buttons,
                           def == plat::MB_DEFBUTTON2   ? 2
                           : def == plat::MB_DEFBUTTON3 ? 3
                                                        : 1);
@@ -275,6 +279,9 @@ void editor_reparse_options() {
 }
 
 bool editor_initialised() { return g_initialised; }
+
+const char* options_file() { return g_rc_file.empty() ? nullptr : g_rc_file.c_str(); }
+void set_options_file(const char* path) { g_rc_file = path ? path : ""; }
 
 CanvasEventFn get_frame_event_handler() { return frame_event_handler; }
 CanvasEventFn get_canvas_event_handler() { return canvas_event_handler; }
@@ -404,5 +411,6 @@ void editor_cleanup() {
     g_startup = nullptr;
     g_initialised = false;
     g_frame = nullptr;
+    g_rc_file.clear();
     ed_hooks_reset();
 }

@@ -19,6 +19,9 @@ void editor_reparse_options();
 // Frees what the core holds (the platform calls it at termination).
 void editor_cleanup();
 bool editor_initialised();
+// The "cad.rc" the options came from at start-up, later the one ":writepath" wrote; or null.
+const char* options_file();
+void set_options_file(const char* path);
 
 CanvasEventFn get_frame_event_handler();
 CanvasEventFn get_canvas_event_handler();
@@ -56,3 +59,5 @@ void emergency_end(EmergencySave save, const char* fallback_base, const char* ex
 
 // The editor's boxes as the core asks for them: MB_* style bits in, the editor's answers out.
 int editor_box(const char* text, unsigned type);
+// The same under another caption (null: the title); a null text shows the last printer failure.
+int editor_box_captioned(const char* caption, const char* text, unsigned type);

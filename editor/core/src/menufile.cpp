@@ -464,6 +464,21 @@ void cm_mload(const char* args) {
     g_static = std::move(copy);
 }
 
+void cm_remmenu(const char*) {
+    if (!g_static) return;
+    if (!io_set_built_menu(frame_context(), nullptr)) {
+        message_out("\n\aCould not erase static menu : reason unknown");
+        return;
+    }
+    for (UserMenu* s : g_static->subs) {
+        if (s->handle) io_menu_destroy(s->handle);
+        s->handle = nullptr;
+        s->flags &= ~(MENU_BUILT | MENU_KEPT);
+    }
+    destroy_handle(g_static.get());
+    g_static.reset();
+}
+
 plat::HMENU io_load_menu_file(const char* name) {
     const std::string n = std::string(name ? name : "").substr(0, 24);
     io_clear_built_menu();

@@ -168,15 +168,6 @@ private:
 };
 
 // The four corners of a box: the two given, then (x1, y2) and (x2, y1).
-PointNode* corner_points(int x1, int y1, int x2, int y2) {
-    PointNode* pts = nullptr;
-    point_append(x1, y1, &pts);
-    point_append(x2, y2, &pts);
-    point_append(x1, y2, &pts);
-    point_append(x2, y1, &pts);
-    return pts;
-}
-
 enum SectionKind { SEC_RECORDS, SEC_TEXT };
 
 constexpr std::uint32_t kNoWire = UINT32_MAX;

@@ -32,7 +32,7 @@ const char* const* words_of(int kind) {
 
 }  // namespace
 
-int parse_text_attribute(int kind, int* accumulator, const char* text) {
+int parse_text_attribute(int kind, int* accumulator, const char* text, bool quiet) {
     const char* p = text ? text : "";
     while (*p == ' ' || *p == '\t') ++p;
     const char* start = p;
@@ -43,7 +43,7 @@ int parse_text_attribute(int kind, int* accumulator, const char* text) {
         const std::string digits = word.substr(0, 5);
         const int v = std::atoi(digits.c_str());
         if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0])) || v < 20 || v > 10000) {
-            message_outf("\n'%d' is out of range.", v);
+            if (!quiet) message_outf("\n'%d' is out of range.", v);
             return 0;
         }
         *accumulator += v;
@@ -51,7 +51,7 @@ int parse_text_attribute(int kind, int* accumulator, const char* text) {
     }
     const char* const* list = words_of(kind);
     if (!list || word.empty()) {
-        message_outf("\n'%s' is not valid.", word.c_str());
+        if (!quiet) message_outf("\n'%s' is not valid.", word.c_str());
         return 0;
     }
     int found = -1, matches = 0;
@@ -67,11 +67,11 @@ int parse_text_attribute(int kind, int* accumulator, const char* text) {
         }
     }
     if (matches > 1) {
-        message_outf("\n'%s' is ambiguous.", word.c_str());
+        if (!quiet) message_outf("\n'%s' is ambiguous.", word.c_str());
         return 0;
     }
     if (matches == 0) {
-        message_outf("\n'%s' is not valid.", word.c_str());
+        if (!quiet) message_outf("\n'%s' is not valid.", word.c_str());
         return 0;
     }
     *accumulator += kind == ATTR_VERTICAL ? 3 * found : found;

@@ -12,8 +12,8 @@ enum TextAttrKind {
 };
 
 // Reads the first word of text as a value of the kind and adds it to *accumulator; the number
-// of characters consumed, or 0 after the message that says what is wrong.
-int parse_text_attribute(int kind, int* accumulator, const char* text);
+// of characters consumed, or 0 after the message that says what is wrong (none when quiet).
+int parse_text_attribute(int kind, int* accumulator, const char* text, bool quiet = false);
 // The word of a value (orientation 0..3, justification 0..14), for messages and dialogs.
 const char* orientation_word(int orientation);
 const char* justification_word(int justification);

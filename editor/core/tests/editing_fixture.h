@@ -40,6 +40,10 @@ protected:
             box_answers.pop_front();
             return a;
         };
+        h.captioned_box = [this](const char* caption, const char* text, unsigned type) {
+            captions.push_back(caption ? caption : "");
+            return ed_hooks().message_box(text ? text : "(printer reason)", type);
+        };
         h.open_dialog = [this](const char*, const char*) { return chosen_file; };
         plat::SetModalHook([this](const plat::ModalRequest&) {
             if (answers.empty()) return int(plat::IDCANCEL);
@@ -139,5 +143,6 @@ protected:
     std::deque<std::string> answers;  // typed into the next text requests
     std::deque<int> box_answers;
     std::vector<std::string> boxes;
+    std::vector<std::string> captions;  // of the boxes that name one
     std::string chosen_file;
 };

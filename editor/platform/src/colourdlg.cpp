@@ -100,7 +100,7 @@ void UpdateAll(ColourDialog& d) {
     for (const NamedColour& n : kNamedColours) d.table[n.index] = ToRecord(d.working[n.index]);
     io_load_colour_table(d.table, IO_COLOUR_COUNT);
     Canvas* view = io_view_canvas();
-    io_set_canvas_background(view, ToColour(d.table[0]));
+    io_set_canvas_background(view, 0);
     io_redraw_all_views(view);
 }
 
@@ -185,6 +185,6 @@ int io_choose_colour(Canvas* canvas, ColourRecord* table, const char* directory)
     return 1;
 }
 
-void io_set_canvas_background(Canvas* canvas, COLORREF colour) {
-    if (canvas && canvas == io_view_canvas() && canvas->dc) SetBkColor(canvas->dc, colour);
+void io_set_canvas_background(Canvas* canvas, int colour) {
+    if (canvas && canvas == io_view_canvas()) io_set_background(canvas, colour);
 }

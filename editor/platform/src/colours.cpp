@@ -1,5 +1,6 @@
 // The editor's message box with its own answers, the colour array (index 0 the background and
 // the base of exclusive-or drawing), the drawing modes and the shared pen description.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ COLORREF Colour(int index) {
 // canvas's first, which its saved slot keeps.
 void io_select_described_pen(Canvas* canvas) {
     if (!canvas || !canvas->dc) return;
+    // A pen of ours from this very description is selected already: a new one would be the same.
+    LOGPEN cur;
+    if (canvas->saved_pen &&
+        GetObject(GetCurrentObject(canvas->dc, OBJ_PEN), int(sizeof cur), &cur) == int(sizeof cur) &&
+        cur.lopnStyle == UINT(g_pen.style) && cur.lopnWidth.x == std::max(0, g_pen.width) &&
+        cur.lopnColor == g_pen.colour)
+        return;
     HPEN pen = CreatePen(g_pen.style, g_pen.width, g_pen.colour);
     HGDIOBJ old = SelectObject(canvas->dc, pen);
     if (!canvas->saved_pen)
@@ -79,6 +87,8 @@ int io_message_box(Canvas* canvas, const char* caption, int kind, const char* te
     default: return a;
     }
 }
+
+const char* io_printer_reason() { return g_printer_reason.c_str(); }
 
 void io_set_printer_reason(const char* text) {
     g_printer_reason = text ? text : "Could not start print job : reason unknown";

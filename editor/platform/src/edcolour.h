@@ -24,8 +24,9 @@ void read_custom_colours(plat::COLORREF custom[16]);
 // The colour dialog: 1 when it ended with its save button (the table then holds the new
 // colours, and the colour file in `directory` has been written), 0 when it was closed.
 int io_choose_colour(Canvas* canvas, ColourRecord* table, const char* directory);
-// The background of the current view canvas; any other canvas is left as it is.
-void io_set_canvas_background(Canvas* canvas, plat::COLORREF colour);
+// The background of the current view canvas (a colour table index); any other canvas is left as
+// it is.
+void io_set_canvas_background(Canvas* canvas, int colour);
 
 // The named entries of the dialog's list: 15 of the 22, with their table index.
 struct NamedColour {

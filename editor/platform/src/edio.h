@@ -147,6 +147,7 @@ int io_print_increment();
 plat::COLORREF io_current_colour();
 // The reason of the last failed print start, or null (the default text of a box without one).
 void io_set_printer_reason(const char* text);
+const char* io_printer_reason();
 
 // ---- Coordinates and drawing ----
 void io_app_to_view(const Canvas* canvas, int x, int y, int* px, int* py);
@@ -229,6 +230,31 @@ enum : plat::UINT {
     VM_RENAMED = 0x6421,
     VM_SAVE_DIALOG_OPEN = 0x68C3,
 };
+
+// ---- Programs, printing and the services of the core's small commands ----
+// Starts a program with an argument vector (never a shell): the program, "-h" and the window
+// of the canvas for the suite's own tools (or when asked), then the words of the arguments. 0
+// when it started, 1 when not.
+int io_run_program(Canvas* canvas, const char* program, const char* arguments, int show, int window_flag);
+// The printer canvas of a job begun after the print dialog; the given canvas when the dialog
+// was cancelled; null when the job could not start (the reason is kept for the next box).
+[[nodiscard]] Canvas* io_print_start(Canvas* canvas, const char* document);
+// 1 when the page and the job ended, 0 when the file could not be finished (the reason kept).
+int io_print_end(Canvas* printer);
+// The printer set-up dialog: 1 confirmed, 0 cancelled, -1 when it failed (the reason kept).
+int io_print_setup(Canvas* canvas);
+void io_printer_free();
+// Activates the sibling of the canvas's window whose title begins with the text (one that is
+// the whole title first); the number of windows that matched.
+int io_transfer_focus(Canvas* canvas, const char* title);
+// An off-screen canvas of w x h pixels filled with colour 0, with the extents given; its
+// picture put on the clipboard; its context deleted (which frees it).
+[[nodiscard]] Canvas* io_create_clip_canvas(Canvas* like, int w, int h, int left, int bottom, int right, int top);
+int io_set_clipboard_bitmap(Canvas* owner, Canvas* canvas);
+void io_delete_dc(Canvas* canvas);
+// Opens an element's document from the documentation folder of the settings file (a name with
+// a colon is a whole path); a missing file is named in a box.
+void io_show_element_doc(Canvas* canvas, const char* name);
 
 // Within the layer: the shared pen description and its selection.
 void io_select_described_pen(Canvas* canvas);

@@ -85,8 +85,8 @@ void io_draw_cross(Canvas* c, int x1, int y1, int x2, int y2) {
 
 void io_draw_poly(Canvas* c, const std::int16_t* points, int n) {
     if (n < 1) return;
-    std::vector<POINT> pts;
-    pts.reserve(std::size_t(n) + 1);
+    static std::vector<POINT> pts;  // kept: a redraw draws many short polylines
+    pts.clear();
     for (int i = 0; i < n; ++i) pts.push_back(POINT{points[2 * i], points[2 * i + 1]});
     const bool closed = n > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y;
     if (thin_pen() && (!closed || n == 2)) pts.push_back(POINT{pts.back().x + 1, pts.back().y});

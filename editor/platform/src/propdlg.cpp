@@ -340,6 +340,7 @@ private:
 
 int io_properties_dialog(Canvas* canvas, PropertyGrid* grid) {
     if (!grid) return PROP_DIALOG_FAILED;
+    io_release_capture();
     Wnd* owner = canvas && canvas->window ? Wnd::FromHandle(GetAncestorTopLevel(canvas->window)) : nullptr;
     PropertiesDialog dlg(owner, grid);
     const std::intptr_t r = dlg.DoModal();

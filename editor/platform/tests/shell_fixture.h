@@ -80,7 +80,7 @@ protected:
         plat::SetLibraryFolder("");
     }
     void Set(const char* section, const char* key, const std::string& value) {
-        shell::WriteProfileText(profile, section, key, value);
+        ASSERT_TRUE(shell::WriteProfileText(profile, section, key, value)) << section << "/" << key;
     }
     bool Start() {
         app = std::make_unique<shell::CBrevinor>();

@@ -9,10 +9,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "edio.h"
+#include "jqeng/jqeng.h"
+#include "panekit.h"
 
 using namespace plat;
 using namespace schtest;
@@ -459,4 +464,255 @@ TEST_F(SchemarOnScreen, StatusPanesShowTheirWholeTexts) {
             return why.empty();
         })) << why;
     });
+}
+
+namespace {
+
+std::vector<std::string> g_engineSaid;
+int EngineSaid(SysMessageList* list) {
+    for (int i = 0; i < list->count; ++i) g_engineSaid.emplace_back(list->entries[i]->text);
+    return 0;
+}
+
+// Drawing on the screen: where a design point is on the screen, the part buttons of the tool
+// panes, and what the design holds, read from what the editor writes.
+class DrawingOnScreen : public SchemarOnScreen {
+protected:
+    void SetUp() override {
+        SchemarOnScreen::SetUp();
+        // The user works with the system simulator's parts.
+        std::ofstream(home + "/durodid.rc", std::ios::app) << ":set libchoice fwk\n";
+    }
+    // A new schematic from File > New, its view cleared to a known region, the cursor reported.
+    HWND NewSchematic(xdrv::Driver& d) {
+        d.key("ctrl+n");
+        if (!d.wait_window("New")) return nullptr;
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "New"); });
+        d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 100); });
+        d.key("Down");
+        d.click_dlg_item(dlg, IDOK);
+        HWND v = nullptr;
+        d.wait_ui([&] { return (v = FindView()) != nullptr && IsWindowVisible(v); });
+        if (!v) return nullptr;
+        Command(d, v, ":set cursreport YES;:set askwnames NO;:point 0 0;:point 1280 640;:view;:clearpoints");
+        Measure(d, v);
+        return v;
+    }
+    void Command(xdrv::Driver& d, HWND v, const std::string& line) {
+        d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM(line.c_str())); });
+    }
+    std::string Pane(xdrv::Driver& d, int i) {
+        return d.query<std::string>([this, i] { return Frame()->StatusPane()->GetPaneText(i); });
+    }
+    // The cursor's design point, read from the status pane it is reported in.
+    bool ReadCursor(xdrv::Driver& d, const POINT& at, double* x, double* y) {
+        d.move(at.x, at.y);
+        int ix = 0, iy = 0;
+        const bool got = d.wait_ui([&] {
+            const std::string t = Frame()->StatusPane()->GetPaneText(3);
+            POINT p{};
+            GetCursorPos(&p);
+            return p.x == at.x && p.y == at.y && std::sscanf(t.c_str(), "(%d, %d)", &ix, &iy) == 2 && t != last_;
+        });
+        last_ = Pane(d, 3);
+        *x = ix;
+        *y = iy;
+        return got;
+    }
+    // The view's mapping from two points of its client area.
+    void Measure(xdrv::Driver& d, HWND v) {
+        view_ = v;
+        const POINT a = OnScreenAt(d, v, 100, 100), b = OnScreenAt(d, v, 700, 400);
+        double ax, ay, bx, by;
+        ASSERT_TRUE(ReadCursor(d, a, &ax, &ay));
+        ASSERT_TRUE(ReadCursor(d, b, &bx, &by));
+        sx_ = (bx - ax) / (b.x - a.x);
+        sy_ = (by - ay) / (b.y - a.y);
+        ox_ = ax - sx_ * a.x;
+        oy_ = ay - sy_ * a.y;
+    }
+    POINT Screen(int x, int y) const {
+        return POINT{LONG(std::lround((x - ox_) / sx_)), LONG(std::lround((y - oy_) / sy_))};
+    }
+    // The button of a tool pane on the screen; {-1, -1} when no shown pane has it.
+    POINT Button(xdrv::Driver& d, UINT id) {
+        return d.query<POINT>([id] {
+            for (const char* name :
+                 {"Editing", "View", "MARRO_Sources", "MARRO_Modulators", "MARRO_Filters", "MARRO_Channels",
+                  "MARRO_Demodulators", "MARRO_Probes", "MARRO_Connector", "MARRO_Miscellaneous"}) {
+                auto* bar = dynamic_cast<ToolBar*>(LookupToolPane("Schematic", name));
+                if (!bar || !bar->IsWindowVisible() || bar->CommandToIndex(id) < 0) continue;
+                RECT r{};
+                bar->GetItemRect(bar->CommandToIndex(id), &r);
+                POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                ClientToScreen(bar->m_hWnd, &p);
+                return p;
+            }
+            return POINT{-1, -1};
+        });
+    }
+    bool Idle(xdrv::Driver& d) {
+        return d.wait_ui(
+            [this] { return Frame()->StatusPane()->GetPaneText(2) == " SELECT   |    REPEAT    |    MENU"; });
+    }
+    // A part from its button, placed with its symbol's origin at a point of the grid. With
+    // `fill` the Properties dialog that follows is filled in; otherwise it is closed with OK.
+    void Place(xdrv::Driver& d, UINT button, int x, int y, int llx, int lly,
+               const std::function<void(HWND)>& fill = nullptr) {
+        const POINT b = Button(d, button);
+        ASSERT_GE(b.x, 0) << "no button " << button;
+        d.click(b.x, b.y);
+        ASSERT_TRUE(d.wait_ui([this] {
+            return Frame()->StatusPane()->GetPaneText(2) == "  POINT   |     POINT    |   ABORT";
+        })) << button;
+        const POINT at = Screen(x + llx, y + lly);
+        d.move(at.x, at.y);
+        d.click(at.x, at.y);
+        ASSERT_TRUE(d.wait_window("Properties")) << button;
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Properties"); });
+        if (fill) fill(dlg);
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Properties"));
+        ASSERT_TRUE(Idle(d));
+    }
+    // A value typed into the Properties dialog for its first row.
+    void Type(xdrv::Driver& d, HWND dlg, const std::string& value) {
+        ASSERT_TRUE(d.click_dlg_item(dlg, 111));
+        d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 111); });
+        d.key("ctrl+a");
+        d.type(value);
+        EXPECT_TRUE(d.wait_ui([dlg, value] { return GetDlgItemTextString(dlg, 111) == value; }))
+            << d.query<std::string>([dlg] { return GetDlgItemTextString(dlg, 111); });
+    }
+    // A wire through design points, each corner given: the Wire Symbols button, a click at each,
+    // the right button to end.
+    void Wire(xdrv::Driver& d, std::initializer_list<std::pair<int, int>> points) {
+        const POINT b = Button(d, 9026);
+        ASSERT_GE(b.x, 0);
+        d.click(b.x, b.y);
+        ASSERT_TRUE(d.wait_ui([this] {
+            return Frame()->StatusPane()->GetPaneText(2) == "  POINT   |     ABORT    |   ABORT";
+        })) << Pane(d, 2);
+        POINT last{};
+        for (auto [x, y] : points) {
+            last = Screen(x, y);
+            d.move(last.x, last.y);
+            d.click(last.x, last.y);
+        }
+        d.click(last.x, last.y, 3);
+        ASSERT_TRUE(Idle(d));
+    }
+    // What the design holds, as the editor writes it.
+    std::string Written(xdrv::Driver& d, const std::string& name) {
+        const std::string path = Work(name);
+        Command(d, view_, ":write " + path);
+        return ReadAll(path);
+    }
+    HWND view_ = nullptr;
+    double sx_ = 1, sy_ = -1, ox_ = 0, oy_ = 0;
+    std::string last_;
+};
+
+// The records of a schematic file, each with the lines that belong to it, in order of their text:
+// two files that hold the same design give the same records.
+std::vector<std::string> Records(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const bool part = line.rfind("xform ", 0) == 0 || line.rfind("p ", 0) == 0;
+        if (part && !out.empty())
+            out.back() += "\n" + line;
+        else
+            out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The nodes of each element line of a system netlist, by element.
+std::map<std::string, std::vector<std::string>> Nodes(const std::string& sph) {
+    std::map<std::string, std::vector<std::string>> out;
+    std::istringstream in(sph);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string element, w;
+        words >> element;
+        std::vector<std::string> nodes;
+        while (words >> w && std::isdigit(static_cast<unsigned char>(w[0]))) nodes.push_back(w);
+        if (!nodes.empty()) out[element + std::to_string(out.count(element + "1") ? 2 : 1)] = nodes;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted) {
+    const std::string saved = Work("modem.sch");
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = NewSchematic(d);
+        ASSERT_TRUE(v);
+        // The parts, from their buttons; the source's bit count and the probe's name typed into
+        // the Properties dialog. Lower-left corners of the symbols: blocks of one and of two pins
+        // on a side.
+        Place(d, 14172, 96, 480, -32, -16, [&](HWND dlg) { Type(d, dlg, "200"); });   // bit source
+        Place(d, 14144, 256, 480, -32, -32);                                          // PSK modulator
+        Place(d, 14124, 416, 480, -32, -16);                                          // low-pass filter
+        Place(d, 14110, 576, 480, -32, -16);                                          // noise, I
+        Place(d, 14110, 576, 320, -32, -16);                                          // noise, Q
+        Place(d, 14142, 736, 480, -32, -32);                                          // PSK demodulator
+        Place(d, 14170, 896, 320, -32, -32, [&](HWND dlg) { Type(d, dlg, "BER"); });  // BER probe
+        Wire(d, {{128, 480}, {224, 480}});
+        Wire(d, {{288, 480}, {384, 480}});
+        Wire(d, {{448, 480}, {544, 480}});
+        Wire(d, {{288, 464}, {320, 464}, {320, 320}, {544, 320}});
+        Wire(d, {{608, 480}, {704, 480}});
+        Wire(d, {{608, 320}, {656, 320}, {656, 464}, {704, 464}});
+        Wire(d, {{768, 480}, {800, 480}, {800, 320}, {864, 320}});
+        Wire(d, {{864, 304}, {832, 304}, {832, 208}, {160, 208}, {160, 480}});  // back to the source
+        // Saved with Save As, closed, and opened again from the File menu: the same design.
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "Save &As"));
+        ASSERT_TRUE(d.wait_window("Save As"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
+        d.type(saved);
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui([&] { return fs::exists(saved); }));
+        const std::string text = ReadAll(saved);
+        EXPECT_EQ(Wires(text), 8) << text;
+        EXPECT_EQ(text.find(" free"), std::string::npos) << text;
+        std::fprintf(stderr, "DBG %s\n", text.c_str());  // every wire end on a pin
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
+        ASSERT_TRUE(d.wait_ui([this] { return FindView() == nullptr; }));
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "&Open"));
+        ASSERT_TRUE(FileDialogHasTheKeys(d));
+        d.type(saved);
+        d.key("Return");
+        HWND again = nullptr;
+        ASSERT_TRUE(d.wait_ui([&] { return (again = FindView()) != nullptr; }));
+        view_ = again;
+        EXPECT_EQ(Records(Written(d, "modem_again.sch")), Records(text));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_modem.png");
+    });
+    // Netlisted by the system netlister, and read by the engine without a message.
+    const std::string lib = std::string(BRV_SOURCE_DIR) + "/homeset/lib";
+    const std::string cmd = std::string(BRV_BINARY_DIR) + "/bin/sch2wz -p \".+" + lib + "\" \"" + saved + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(Work("modem.log"));
+    const std::string sph = ReadAll(Work("modem.sph"));
+    const auto n = Nodes(sph);
+    ASSERT_TRUE(n.count("bsrc1") && n.count("pskmod1") && n.count("glpf1") && n.count("awgn1") && n.count("awgn2") &&
+                n.count("pskdem1") && n.count("berp1"))
+        << sph;
+    EXPECT_EQ(n.at("pskmod1")[0], n.at("bsrc1")[0]) << sph;
+    EXPECT_EQ(n.at("berp1")[1], n.at("bsrc1")[0]) << sph;
+    EXPECT_EQ(n.at("berp1")[0], n.at("pskdem1")[2]) << sph;
+    EXPECT_NE(sph.find("NB = 200"), std::string::npos) << sph;
+    EXPECT_NE(sph.find("NAME = BER"), std::string::npos) << sph;
+    ASSERT_EQ(SysInitializeEngine(Work("").c_str(), EngineSaid), 1);
+    const std::string path = Work("modem.sph");
+    ASSERT_EQ(fm_open(path.c_str()), 0);
+    g_engineSaid.clear();
+    EXPECT_EQ(SysParsing(sph.c_str(), path.c_str(), EngineSaid), 0) << sph;
+    for (const std::string& m : g_engineSaid) ADD_FAILURE() << m;
+    EXPECT_EQ(fm_close(), 0);
+    SysCloseEngine();
 }

@@ -11,6 +11,8 @@
 #include "cmload.h"
 #include "cmpending.h"
 #include "cmpick.h"
+#include "cmplot.h"
+#include "cmrc.h"
 #include "cmsmall.h"
 #include "cmview.h"
 #include "display.h"
@@ -42,32 +44,8 @@ namespace {
 
 Canvas* canvas() { return canvas_context(); }
 
-void sym_sleep(const char* args) {
-    const int s = std::atoi(args ? args : "");
-    if (s > 0) ::sleep(unsigned(std::min(s, 60)));
-}
-
-void sym_cd(const char* args) {
-    char* dir = nth_word(args ? args : "", 0, nullptr, 0);
-    if (!dir) return;
-    char* full = nullptr;
-    path_canon(dir, nullptr, &full, 0);
-    if (::chdir(plat::ResolvePath(full ? full : dir).c_str()) != 0)
-        message_outf("\nCan't change directories to '%s' : %s", full ? full : dir, std::strerror(errno));
-    nu_free(full);
-    nu_free(dir);
-}
-
-void sym_delpathdir(const char* args) {
-    char* dir = nth_word(args ? args : "", 0, nullptr, 0);
-    if (!dir) return;
-    char* full = nullptr;
-    path_canon(dir, nullptr, &full, 0);
-    if (!path_list_remove(&path_symbol_list, full ? full : dir))
-        message_outf("\n'%s' is not in the search path", full ? full : dir);
-    nu_free(full);
-    nu_free(dir);
-}
+// The core's ports of a symbol would go into a store this editor neither shows nor writes.
+void sym_import(const char*) { message_out("\n':import': not available in this editor yet"); }
 
 // ---- selection ----
 
@@ -402,21 +380,21 @@ void merge_attributes(PropertyRecord* read) {
 const CommandTableEntry symbol_command_table[] = {
     {":about", cm_about, 1},
     {":areaselect", zozuv_cmd_areaselect, 1},
-    {":cd", sym_cd, 1},
+    {":cd", cm_cd, 1},
     {":clearpoints", cm_clearpoints, 1},
     {":cload", cm_cload, 1},
     {":color", cm_color, 1},
     {":copy", zozuv_cmd_copy, 0},
     {":copyclip", cm_copyclip, 1},
     {":deletepoint", cm_deletepoint, 1},
-    {":delpathdir", sym_delpathdir, 1},
+    {":delpathdir", cm_delpathdir, 1},
     {":echo", cm_echo, 1},
     {":edit", zozuv_cmd_edit, 0},
     {":empty", zozuv_cmd_empty, 0},
     {":erase", zozuv_cmd_erase, 0},
     {":cut", zozuv_cmd_cut, 0},
     {":help", cm_help, 1},
-    {":import", cm_import, 0},
+    {":import", sym_import, 0},
     {":linestyle", zozuv_cmd_linestyle, 0},
     {":mark", cm_mark, 1},
     {":mload", cm_mload, 1},
@@ -446,7 +424,7 @@ const CommandTableEntry symbol_command_table[] = {
     {":select", zozuv_cmd_select, 0},
     {":set", cm_set, 1},
     {":setupplotter", cm_setupplotter, 1},
-    {":sleep", sym_sleep, 1},
+    {":sleep", cm_sleep, 1},
     {":source", cm_source, 0},
     {":text", zozuv_cmd_text, 0},
     {":txtdlg", zozuv_cmd_txtdlg, 0},

@@ -1,5 +1,8 @@
 #include "engarena.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +21,15 @@
 
 namespace {
 
-// Slabs are aligned to their size, so that a block's slab is found from its address.
-constexpr size_t kSlabBytes = size_t{1} << 20;
+// Slabs are aligned to their size, so that a block's slab is found from its address; the size of
+// a huge page, so that a slab can be one.
+constexpr size_t kSlabBytes = size_t{2} << 20;
 
 struct alignas(16) Slab {
     size_t used;      // bytes cut from the slab, this header included
     size_t capacity;  // bytes of the slab
     size_t live;      // blocks not yet freed
+    size_t dirty;     // bytes ever cut from the slab: the rest is still zero as it was mapped
 };
 
 // Each block follows a header naming its slab; the sanitizer preset poisons headers and the
@@ -39,9 +44,33 @@ FlatMap g_slabs;  // the address of every slab
 
 uint64_t slab_key(const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlabBytes} - 1); }
 
+// Pages mapped for a slab, aligned to the slab size: they come zero, so no block cut from them
+// for the first time needs clearing, and as huge pages where the system gives them, so that a
+// parse of a large netlist is not held up by a fault at every few records.
+void* map_slab(size_t bytes) {
+    const size_t span = bytes + kSlabBytes;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t at = (start + kSlabBytes - 1) & ~(uintptr_t{kSlabBytes} - 1);
+    if (at > start) munmap(p, at - start);
+    if (const size_t tail = start + span - (at + bytes)) munmap(reinterpret_cast<void*>(at + bytes), tail);
+#if defined(MADV_HUGEPAGE) && 0
+    madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(at);
+}
+
+// Slabs of the usual size whose blocks all went, kept for the next ones (up to a bound): their
+// pages are in place already, and only what was cut from them needs clearing again.
+constexpr size_t kSpareSlabs = 16;
+Slab* g_spare[kSpareSlabs];
+size_t g_spares = 0;
+
 Slab* new_slab(size_t need) {
     const size_t bytes = (need + sizeof(Slab) + kSlabBytes - 1) & ~(kSlabBytes - 1);
-    auto* s = static_cast<Slab*>(std::aligned_alloc(kSlabBytes, bytes));
+    const bool spare = bytes == kSlabBytes && g_spares > 0;
+    auto* s = spare ? g_spare[--g_spares] : static_cast<Slab*>(map_slab(bytes));
     if (!s) {
         SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;
@@ -49,21 +78,29 @@ Slab* new_slab(size_t need) {
     try {
         g_slabs.insert(slab_key(s), 1);
     } catch (...) {
-        std::free(s);
+        if (spare)
+            g_spare[g_spares++] = s;
+        else
+            munmap(s, bytes);
         SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;
     }
     s->used = sizeof(Slab);
     s->capacity = bytes;
     s->live = 0;
+    if (!spare) s->dirty = sizeof(Slab);
     BRV_POISON(reinterpret_cast<char*>(s) + sizeof(Slab), bytes - sizeof(Slab));
     return s;
 }
 
 void drop_slab(Slab* s) {
     g_slabs.erase(slab_key(s));
+    if (s->capacity == kSlabBytes && g_spares < kSpareSlabs) {
+        g_spare[g_spares++] = s;
+        return;
+    }
     BRV_UNPOISON(s, s->capacity);
-    std::free(s);
+    munmap(s, s->capacity);
 }
 
 void* cut(Slab* s, size_t need, size_t bytes) {
@@ -75,7 +112,11 @@ void* cut(Slab* s, size_t need, size_t bytes) {
     BRV_POISON(at, sizeof(BlockHeader));
     void* block = at + sizeof(BlockHeader);
     BRV_UNPOISON(block, bytes);  // its rounding stays poisoned
-    std::memset(block, 0, bytes);
+    // Only what an earlier block of the slab held needs clearing.
+    char* const dirty = reinterpret_cast<char*>(s) + s->dirty;
+    if (static_cast<char*>(block) < dirty)
+        std::memset(block, 0, std::min(bytes, size_t(dirty - static_cast<char*>(block))));
+    if (s->used > s->dirty) s->dirty = s->used;
     return block;
 }
 

@@ -41,4 +41,26 @@ TEST(ArenaTest, BlocksAreZeroAlignedAndApart) {
     eng_arena_free(nullptr);
 }
 
+// A slab whose blocks all went is cut again from its start: what the old blocks held is cleared.
+TEST(ArenaTest, BlocksOfASlabUsedAgainAreZero) {
+    std::vector<unsigned char*> first;
+    for (int i = 0; i < 100; ++i) {
+        auto* b = static_cast<unsigned char*>(eng_arena_alloc(200));
+        ASSERT_NE(b, nullptr);
+        std::memset(b, 0x5A, 200);
+        first.push_back(b);
+    }
+    for (unsigned char* b : first) eng_arena_free(b);
+    for (int i = 0; i < 200; ++i) {
+        // Other sizes, so that blocks straddle where the old ones ended.
+        const size_t bytes = 40 + size_t(i % 7) * 52;
+        auto* b = static_cast<unsigned char*>(eng_arena_alloc(bytes));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; })) << i;
+        std::memset(b, 0x5A, bytes);
+        first.push_back(b);
+    }
+    for (size_t i = 100; i < first.size(); ++i) eng_arena_free(first[i]);
+}
+
 }  // namespace

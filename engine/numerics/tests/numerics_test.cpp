@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "clu.h"
@@ -286,6 +288,68 @@ TEST(Cluslv, Verdicts) {
     auto g = fx::colmajor({{2, 1}, o, o, {3, 0}}, 2), bz = fx::colmajor(std::vector<Cd>(4, z), 2);
     CLUSLV(g.data(), bz.data(), &n, &status);
     for (auto v : bz) EXPECT_TRUE(v == z);
+}
+
+// The plain form of the conversion LU: Crout's method column by column, one entry at a time,
+// then each right-hand side alone.
+int plain_lu_solve(std::vector<Cd>& a, std::vector<Cd>& b, int n) {
+    const int ld = CLU_LD;
+    auto A = [&](int i, int j) -> Cd& { return a[i + j * ld]; };
+    double scale[CLU_LD];
+    int piv[CLU_LD], status = CLU_OK;
+    for (int i = 0; i < n; ++i) {
+        double big = 0;
+        for (int j = 0; j < n; ++j) big = std::max(big, cmod(A(i, j)));
+        if (big <= 1e-38) return CLU_SINGULAR;
+        scale[i] = 1 / big;
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            Cd s = A(i, j);
+            for (int k = 0; k < std::min(i, j); ++k) s = s - A(i, k) * A(k, j);
+            A(i, j) = s;
+        }
+        double big = 0;
+        int imax = j;
+        for (int i = j; i < n; ++i)
+            if (scale[i] * cmod(A(i, j)) >= big) big = scale[i] * cmod(A(i, j)), imax = i;
+        for (int k = 0; k < n; ++k) std::swap(A(imax, k), A(j, k));
+        scale[imax] = scale[j];
+        piv[j] = imax + 1;
+        if (j < n - 1) {
+            if (cmod(A(j, j)) <= 1e-15) status = CLU_NEAR_SINGULAR;
+            const Cd r = Cd{1, 0} / A(j, j);
+            for (int i = j + 1; i < n; ++i) A(i, j) = A(i, j) * r;
+        }
+    }
+    for (int c = 0; c < n; ++c) CLUSUB(a.data(), &n, &ld, piv, b.data() + c * ld);
+    return status;
+}
+
+TEST(Cluslv, GivesTheBitsOfThePlainForm) {
+    // Every order, and right-hand sides with leading zeros, whose products change nothing.
+    std::mt19937 rng(3);
+    std::normal_distribution<double> nd;
+    for (int n = 1; n <= CLU_LD; ++n)
+        for (int rep = 0; rep < 3; ++rep) {
+            SCOPED_TRACE(n);
+            std::vector<Cd> a(CLU_LD * CLU_LD), b(CLU_LD * CLU_LD);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    a[i + j * CLU_LD] = {nd(rng), nd(rng)};
+                    b[i + j * CLU_LD] = i < rep + j % 3 ? Cd{0, 0} : Cd{nd(rng), nd(rng)};
+                }
+            std::vector<Cd> pa = a, pb = b;
+            const int want = plain_lu_solve(pa, pb, n);
+            int status = -1;
+            CLUSLV(a.data(), b.data(), &n, &status);
+            EXPECT_EQ(status, want);
+            for (int k = 0; k < CLU_LD * CLU_LD; ++k) {
+                ASSERT_TRUE(a[k] == pa[k]) << "factor entry " << k;
+                ASSERT_TRUE(b[k] == pb[k]) << "solution entry " << k << ": " << b[k].re << " " << b[k].im << " want "
+                                           << pb[k].re << " " << pb[k].im;
+            }
+        }
 }
 
 // ---- Two-port arithmetic ----

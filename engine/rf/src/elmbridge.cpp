@@ -12,6 +12,7 @@
 #include "eltdesc.h"
 #include "eqvars.h"
 #include "nportfe.h"
+#include "rfmodel.h"
 #include "rlcvalue.h"
 #include "sysmsg.h"
 
@@ -88,16 +89,29 @@ bool vh_is_library_lumped(const ElementRecord* e) {
            e->response;
 }
 
-void vh_library_lumped(ElementRecord* e, float omega, bool conjugate) {
-    // The parameters as ELMCAL hands them to the model: in single precision, after the two node
-    // numbers, zero past the element's values.
-    float par[6] = {};
+void vh_library_lumped_params(const ElementRecord* e, float* par) {
+    // As ELMCAL hands them to the model: in single precision, after the two node numbers, zero
+    // past the element's values.
     const int nv = std::clamp(e->nparams - 1, 0, 30);
-    for (int k = 0; k < 6 && 2 + k < nv; ++k) par[k] = static_cast<float>(e->values[3 + k]);
+    for (int k = 0; k < 6; ++k) par[k] = 2 + k < nv ? static_cast<float>(e->values[3 + k]) : 0.0f;
+}
+
+void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, Cd* response, Cd* noise) {
     Cf v;
-    const int32_t form = rlc_value(e->reserved, e->library_set, omega, par, &v);
-    e->response[0] = conjugate ? conj(widen(v)) : widen(v);
-    e->repr = representation(form);
+    const int32_t form = rlc_value(l.code, l.variant, omega, l.par, &v);
+    // The conversion to admittance form and the passive noise, as the element evaluation makes them.
+    ma_simple_to_y(representation(form), conjugate ? conj(widen(v)) : widen(v), response);
+    if (noise) {
+        ma_noise_passive_y(2, response, noise);
+        for (int i = 0; i < 4; ++i) noise[i] = noise[i] * l.scale;
+    }
+}
+
+void vh_library_lumped(ElementRecord* e, float omega, bool conjugate, bool noise, double scale) {
+    LumpedValue l{e->reserved, e->library_set, {}, scale};
+    vh_library_lumped_params(e, l.par);
+    vh_library_lumped_eval(l, omega, conjugate, e->response, noise ? e->noise : nullptr);
+    e->repr = rf_repr(NPK_Y, noise ? NPK_Y : 0);
 }
 
 int32_t vh_substrate_data(ElementRecord* e, double* out) { return substrate_or_metal(e, out, true); }

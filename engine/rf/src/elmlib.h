@@ -202,11 +202,20 @@ int32_t vh_metal_data(ElementRecord* e, double* out);
 // A two-pin lumped element of the library (RES to PRX, a variant that has a model) without a data
 // record and with its response matrix: one that vh_library_lumped can evaluate.
 bool vh_is_library_lumped(const ElementRecord* e);
-// The element's response and representation at the model angular frequency omega (model.omega
-// after SETOMG) as vh_library_calc leaves them, the value conjugated for a negative frequency;
-// only the response's first entry, which the conversion to admittance form reads, is written.
-// Touches nothing but the element.
-void vh_library_lumped(ElementRecord* e, float omega, bool conjugate);
+// The element at the model angular frequency omega (model.omega after SETOMG) as its evaluation
+// in admittance form leaves it (vh_library_calc, the value conjugated for a negative frequency,
+// the conversion): its response, with noise its passive noise at the element's noise scale
+// (vh_noise_scale), and its representation. Touches nothing but the element.
+void vh_library_lumped(ElementRecord* e, float omega, bool conjugate, bool noise, double scale);
+// The same in two parts: what the element's evaluation reads of it (its code, variant set and
+// parameters), then the response (and, given noise room, the noise) from that alone.
+struct LumpedValue {
+    int32_t code, variant;
+    float par[6];
+    double scale;  // of the noise
+};
+void vh_library_lumped_params(const ElementRecord* e, float* par);
+void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, Cd* response, Cd* noise);
 
 // --- Line element routines -------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cpack.h"
@@ -88,8 +89,10 @@ struct RfPlan {
     std::vector<int> vsum_stamp;                       // per stamp in run order, its index in vs
     std::vector<int> run_first, run_count, run_entry;  // run_entry: its first entry in vsum
     std::vector<const Cd*> vsum, vnsum;
-    std::vector<Cd*> vy, vny;  // per stamp in run order: its entry of Y and of Nn
-    std::vector<int> vslot;    // and its slot of w and wn
+    std::vector<Cd*> vy, vny;  // per stamp, row by row: its entry of Y and of Nn
+    std::vector<int> vrow;     // per stamp, row by row: its place in run order
+    std::vector<int> vslot;    // per stamp in run order: its slot of w and wn
+    std::vector<Cd> vsums;     // per stamp in run order: this point's sum
     bool sums_valid = false;
     bool w_ready = false;  // the rest of w holds this point's entries before the steps
     // Internal nodes that only frequency-independent elements touch are eliminated first; their
@@ -115,9 +118,17 @@ struct RfPlan {
     // Per varying element (vlist order): the model a steady point runs it by directly, or none
     // where it takes the whole element evaluation (nested systems, noise asked, user models).
     std::vector<EltRfModel> vmodel;
-    std::vector<char> vpure;               // see settle_walk
-    std::vector<char> vlumped;             // a lumped element of the library (vh_is_library_lumped)
-    std::vector<double> vscale;            // per varying element, the scale of its noise (vh_noise_scale)
+    std::vector<char> vpure;     // see settle_walk
+    std::vector<char> vlumped;   // a lumped element of the library (vh_is_library_lumped)
+    std::vector<double> vscale;  // per varying element, the scale of its noise (vh_noise_scale)
+    // The lumped elements of the library whose values no variable sets: a steady point makes them
+    // first, from what the sweep's first point left, touching nothing but their matrices.
+    struct Lumped {
+        LumpedValue value;
+        Cd *response, *noise;
+    };
+    std::vector<Lumped> lumped;
+    std::vector<char> vcached;             // per varying element: one of them
     std::vector<char> vstep;               // per varying element, how far a steady point took it (steady_model)
     unsigned steady_epoch = 0;             // of the analysis it was found in
     std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
@@ -412,11 +423,22 @@ bool collect_sums(SystemRecord* s) {
         }
         pl->vsum_stamp.push_back(v);
         for (const auto& [y, n] : at[k]) pl->vsum.push_back(y), pl->vnsum.push_back(n);
-        pl->vy.push_back(pl->vs[v].y);
-        pl->vny.push_back(pl->ndst[k]);
         pl->vslot.push_back(pl->vs[v].slot);
     }
     pl->run_first.push_back(static_cast<int>(order.size()));
+    // Y and Nn take the sums row by row: a large system's rows lie pages apart.
+    pl->vrow.resize(order.size());
+    for (size_t x = 0; x < order.size(); ++x) pl->vrow[x] = static_cast<int>(x);
+    auto entry = [&](int x) { return pl->stamps[pl->vstamps[pl->vsum_stamp[x]]]; };
+    std::sort(pl->vrow.begin(), pl->vrow.end(), [&](int a, int b) {
+        return entry(a).i != entry(b).i ? entry(a).i < entry(b).i : entry(a).j < entry(b).j;
+    });
+    for (int x : pl->vrow) {
+        const int k = pl->vstamps[pl->vsum_stamp[x]];
+        pl->vy.push_back(pl->ydst[k]);
+        pl->vny.push_back(pl->ndst[k]);
+    }
+    pl->vsums.assign(order.size(), kZero);
     pl->sums_valid = true;
     return true;
 }
@@ -426,14 +448,14 @@ struct SumArgs {
     const Cd* const* from;   // the run's entries
     const Cd *base, *delta;  // per stamp of vs
     const int* stamp;        // per stamp in run order, its index in vs
-    Cd* const* y;
+    Cd* sums;
     Cd* w;
     const int* slot;
     bool into_w;
 };
 
-// C entries added to each of a run's stamps: to Y (or Nn) and, when asked, less the constant
-// steps' share to w (or wn).
+// C entries added to each of a run's stamps, and when asked, less the constant steps' share, to
+// w (or wn).
 template <int C>
 [[gnu::always_inline]] inline void sum_run(const SumArgs& a, int first, int end, int c) {
     if (C > 0) c = C;
@@ -441,7 +463,7 @@ template <int C>
     for (int x = first; x < end; ++x, from += c) {
         Pk sum = pk_load(a.base[a.stamp[x]]);
         for (int k = 0; k < c; ++k) sum = sum + pk_load(*from[k]);
-        pk_store(*a.y[x], sum);
+        pk_store(a.sums[x], sum);
         if (a.into_w) pk_store(a.w[a.slot[x]], sum - pk_load(a.delta[a.stamp[x]]));
     }
 }
@@ -457,7 +479,7 @@ void sum_varying(RfPlan& pl, bool noise = false) {
     a.base = (noise ? pl.nvbase : pl.vbase).data();
     a.delta = (noise ? pl.nvdelta : pl.vdelta).data();
     a.stamp = pl.vsum_stamp.data();
-    a.y = (noise ? pl.vny : pl.vy).data();
+    a.sums = pl.vsums.data();
     a.slot = pl.vslot.data();
     for (size_t r = 0; r + 1 < pl.run_first.size(); ++r) {
         const int first = pl.run_first[r], end = pl.run_first[r + 1], c = pl.run_count[r];
@@ -469,6 +491,8 @@ void sum_varying(RfPlan& pl, bool noise = false) {
         default: sum_run<-1>(a, first, end, c); break;
         }
     }
+    Cd* const* y = (noise ? pl.vny : pl.vy).data();
+    for (size_t x = 0; x < pl.vrow.size(); ++x) pk_store(*y[x], pk_load(pl.vsums[pl.vrow[x]]));
     if (!noise) pl.w_ready = a.into_w;
 }
 
@@ -1189,17 +1213,6 @@ Step steady_model(ElementRecord* e, EltRfModel model, double f, int noise) {
     return Step::kModel;
 }
 
-// What steady_convert makes of a lumped element of the library after vh_library_lumped: its
-// series admittance and, with noise, the passive noise at the element's noise scale.
-void lumped_convert(ElementRecord* e, int noise, double scale) {
-    ma_simple_to_y(rf_repr_kind(e->repr), e->response[0], e->response);
-    if (noise) {
-        ma_noise_passive_y(2, e->response, e->noise);
-        for (int i = 0; i < 4; ++i) e->noise[i] = e->noise[i] * scale;
-    }
-    e->repr = rf_repr(NPK_Y, noise ? NPK_Y : 0);
-}
-
 bool steady_convert(ElementRecord* e, double rn, int noise) {
     const int rep = rf_repr_kind(e->repr), n = e->nodes;
     if (rep == NPK_Y && !noise) return true;
@@ -1223,24 +1236,36 @@ bool steady_convert(ElementRecord* e, double rn, int noise) {
     return true;
 }
 
+// The nodes a walk has reached, in the order it reached them.
+struct Reached {
+    std::vector<RfTerminal*> list;
+    std::unordered_set<const RfTerminal*> set;
+    std::unordered_set<const void*> referenced;  // the records whose values a variable sets
+    bool has(const RfTerminal* t) const { return set.count(t) != 0; }
+    void add(RfTerminal* t) {
+        if (set.insert(t).second) list.push_back(t);
+    }
+};
+
 // Walks a system as its evaluation does, from the nodes reached so far: false when an element
 // could reach a point at another frequency or in another form than the first point left it.
-bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached, int noise) {
+bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
     RfPlan* pl = rf_sys(s)->plan;
     pl->vmodel.clear();
     pl->vlumped.clear();
     pl->vscale.clear();
+    pl->lumped.clear();
+    pl->vcached.clear();
     pl->vpure.clear();
     pl->vstep.clear();
     for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
-    auto is_reached = [&](RfTerminal* t) { return std::find(reached.begin(), reached.end(), t) != reached.end(); };
     for (int i = 0; i < s->nrf; ++i) {
         ElementRecord* e = s->rf[i];
         if ((e->state & (ES_ERROR | 0xCu)) || (e->family & 0xC) || moves_frequency(e)) return false;
         bool pinned = false, from_reached = false;
         for (int k = 0; k < e->nodes; ++k)
             if (NodeRecord* n = rf_pin_node(e, k))
-                pinned = true, from_reached = from_reached || is_reached(rf_terminal(n));
+                pinned = true, from_reached = from_reached || reached.has(rf_terminal(n));
         // An element met before any of its nodes is reached reads a frequency of an earlier point.
         if (pinned && !from_reached) return false;
         if (pl->varying[i]) {
@@ -1249,6 +1274,14 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
             // Temperature and bandwidth stay as the first point found them, as every constant
             // element's noise does.
             pl->vscale.push_back(vh_noise_scale(e));
+            const bool cached = pl->vlumped.back() && !reached.referenced.count(e) &&
+                                e->repr == rf_repr(NPK_Y, noise ? NPK_Y : 0) && e->noise;
+            pl->vcached.push_back(cached);
+            if (cached) {
+                RfPlan::Lumped l{{e->reserved, e->library_set, {}, pl->vscale.back()}, e->response, e->noise};
+                vh_library_lumped_params(e, l.value.par);
+                pl->lumped.push_back(l);
+            }
             // Behavioural models that take no data report nothing and touch nothing but their own
             // element, as lumped elements of the library do by vh_library_lumped: a run of them
             // is evaluated model by model, then conversion by conversion.
@@ -1263,8 +1296,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
             return false;
         }
         for (int k = 0; k < e->nodes; ++k)
-            if (NodeRecord* n = rf_pin_node(e, k))
-                if (!is_reached(rf_terminal(n))) reached.push_back(rf_terminal(n));
+            if (NodeRecord* n = rf_pin_node(e, k)) reached.add(rf_terminal(n));
         // The reset leaves every pin without a stored impedance or a port power, and nothing of a
         // steady sweep sets them (no element depends on power): later points need not reset them.
         if (e->ports)
@@ -1279,10 +1311,12 @@ bool settle_walk(SystemRecord* s, RfPlan& top, std::vector<RfTerminal*>& reached
 bool settle_sweep(SystemRecord* s, double f, int noise) {
     RfPlan& pl = *rf_sys(s)->plan;
     pl.tree_terms.clear();
-    std::vector<RfTerminal*> reached;
+    Reached walk;
+    eq_for_each_reference(true, [&](void*, const VariableReference& r) { walk.referenced.insert(r.target); });
     for (int i = 0; i < s->nnodes; ++i)
-        if (rf_is_source(s->node_records[i])) reached.push_back(rf_terminal(s->node_records[i]));
-    if (!settle_walk(s, pl, reached, noise) || rf_var(EQ_FREQ) != f) return false;
+        if (rf_is_source(s->node_records[i])) walk.add(rf_terminal(s->node_records[i]));
+    if (!settle_walk(s, pl, walk, noise) || rf_var(EQ_FREQ) != f) return false;
+    std::vector<RfTerminal*>& reached = walk.list;
     for (RfTerminal* t : reached)
         if (!(t->flags & RFT_REACHED) || t->freq != f) return false;
     std::sort(pl.tree_terms.begin(), pl.tree_terms.end());
@@ -1312,6 +1346,8 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
     const double model_f = sys_model_freq();
     SETOMG(&model_f);
     const float omega = model.omega;
+    for (const RfPlan::Lumped& l : pl->lumped)
+        vh_library_lumped_eval(l.value, omega, f < 0, l.response, noise ? l.noise : nullptr);
     for (size_t v = 0; v < nv;) {
         ElementRecord* e = s->rf[pl->vlist[v]];
         if (pl->vpure[v]) {
@@ -1320,20 +1356,20 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
             size_t end = v;
             while (end < nv && pl->vpure[end]) ++end;
             auto* done = reinterpret_cast<Step*>(pl->vstep.data());
-            for (size_t u = v; u < end; ++u)
-                if (pl->vlumped[u]) {
-                    vh_library_lumped(s->rf[pl->vlist[u]], omega, f < 0);
-                    done[u] = Step::kModel;
+            for (size_t u = v; u < end; ++u) {
+                if (pl->vcached[u]) {
+                    done[u] = Step::kWhole;
+                } else if (pl->vlumped[u]) {
+                    vh_library_lumped(s->rf[pl->vlist[u]], omega, f < 0, noise, pl->vscale[u]);
+                    done[u] = Step::kWhole;
                 } else if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
                     for (size_t t = v; t < u; ++t)
                         if (done[t] == Step::kModel) steady_convert(s->rf[pl->vlist[t]], rn, noise);
                     return failed();
                 }
+            }
             for (; v < end; ++v)
-                if (pl->vlumped[v])
-                    lumped_convert(s->rf[pl->vlist[v]], noise, pl->vscale[v]);
-                else if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise))
-                    return failed();
+                if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise)) return failed();
             continue;
         }
         if (rf_is_nested(e)) {

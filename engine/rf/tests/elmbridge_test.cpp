@@ -117,20 +117,26 @@ TEST_F(LibraryTest, LumpedElementsGiveTheSameAdmittanceWithoutTheBridge) {
             ASSERT_EQ(e->state & ES_ERROR, 0u);
             ASSERT_TRUE(vh_is_library_lumped(e));
             EXPECT_FALSE(vh_is_library_lumped(line));
-            Cd whole[4];
-            for (int k = 0; k < 4; ++k) whole[k] = f < 0 ? conj(e->response[k]) : e->response[k];
-            for (int k = 1; k < 4; ++k) EXPECT_TRUE(whole[k] == Cd{}) << k;
+            // The whole evaluation: the model through the bridge, the conversion, the noise.
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_TRUE(k == 0 || e->response[k] == Cd{}) << k;
+                if (f < 0) e->response[k] = conj(e->response[k]);
+            }
             const Cd zref[2] = {{50, 0}, {50, 0}};
-            ASSERT_EQ(ma_convert(2, e->repr, NPK_Y, whole, whole, zref), 1);
-            const int32_t repr = e->repr;
+            ASSERT_EQ(ma_convert(2, e->repr, NPK_Y, e->response, e->response, zref), 1);
+            EXPECT_EQ(vh_element_noise(e, 0, NPK_Y, zref), NPK_Y);
+            Cd whole[8];
+            std::copy(e->response, e->response + 4, whole);
+            std::copy(e->noise, e->noise + 4, whole + 4);
             const double model_f = sys_model_freq();
             SETOMG(&model_f);
-            vh_library_lumped(e, model.omega, f < 0);
-            EXPECT_EQ(e->repr, repr);
-            ma_simple_to_y(e->repr, e->response[0], e->response);
-            for (int k = 0; k < 4; ++k)
-                EXPECT_TRUE(e->response[k] == whole[k]) << k << ": " << e->response[k].re << " " << e->response[k].im
-                                                        << " want " << whole[k].re << " " << whole[k].im;
+            vh_library_lumped(e, model.omega, f < 0, true, vh_noise_scale(e));
+            EXPECT_EQ(e->repr, NPK_Y + 256 * NPK_Y);
+            for (int k = 0; k < 8; ++k) {
+                const Cd got = k < 4 ? e->response[k] : e->noise[k - 4];
+                EXPECT_TRUE(got == whole[k])
+                    << k << ": " << got.re << " " << got.im << " want " << whole[k].re << " " << whole[k].im;
+            }
         }
     }
     // A variant without a model takes the whole evaluation, which reports its failure.

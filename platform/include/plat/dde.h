@@ -23,6 +23,7 @@ enum : UINT {
     XTYP_CONNECT = 0x1062,  // hsz1 topic, hsz2 service: a non-zero answer accepts
     XTYP_CONNECT_CONFIRM = 0x8072,
     XTYP_DISCONNECT = 0x80C2,
+    XTYP_EXECUTE = 0x4050,   // hsz1 topic, the data a command text: answers as a poke
     XTYP_POKE = 0x4090,      // hsz1 topic, hsz2 item: answers DDE_FACK, DDE_FBUSY or DDE_FNOTPROCESSED
     XTYP_REGISTER = 0x80A2,  // hsz1 the service's base name, hsz2 its instance name
     XTYP_UNREGISTER = 0x80D2,
@@ -86,11 +87,16 @@ PLAT_API BOOL DdeDisconnect(HCONV conv);
 PLAT_API DWORD DdeGetData(HDDEDATA data, void* dst, DWORD max, DWORD offset);  // null dst: the size
 PLAT_API BOOL DdeFreeDataHandle(HDDEDATA data);
 
-// A client's transaction. Only XTYP_POKE is carried: `data` is a data handle when size is
-// (DWORD)-1, else the bytes. Non-null when the server acknowledged; *result gets DDE_FACK_BIT
-// or DDE_FBUSY_BIT (0 when not processed).
+// A client's transaction. XTYP_POKE and XTYP_EXECUTE are carried: `data` is a data handle when
+// size is (DWORD)-1, else the bytes. Non-null when the server acknowledged; *result gets
+// DDE_FACK_BIT or DDE_FBUSY_BIT (0 when not processed).
 [[nodiscard]] PLAT_API HDDEDATA DdeClientTransaction(const void* data, DWORD size, HCONV conv, HSZ item, UINT fmt,
                                                      UINT type, DWORD timeoutMs, DWORD* result);
+
+// Who is at the other end: true when the client of the conversation registered the service
+// (without case). A server holds a partner to the name its records give with it; nothing
+// outside the process is on the bus.
+PLAT_API BOOL DdeClientRegistered(HCONV conv, const char* service);
 
 // Test support: ends every instance.
 PLAT_API void ResetDdeForTests();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 #include "app/app_internal.h"
+#include "app/blocklist.h"
 #include "plat/gdi.h"
 #include "window_internal.h"
 
@@ -21,37 +22,9 @@ struct Item {
     std::vector<std::string> sub;  // a list view's texts of columns 1, 2, ...
 };
 
-// The items of a list, held by pointer in one array: an insertion near the front of a long
-// list moves pointers (a block move), not the items.
-class ItemList {
-public:
-    ItemList() = default;
-    ItemList(const ItemList&) = delete;
-    ItemList& operator=(const ItemList&) = delete;
-    ItemList(ItemList&& o) noexcept : v_(std::move(o.v_)) {}
-    ItemList& operator=(ItemList&& o) noexcept {
-        clear();
-        v_ = std::move(o.v_);
-        return *this;
-    }
-    ~ItemList() { clear(); }
-    size_t size() const { return v_.size(); }
-    Item* operator[](size_t i) const { return v_[i]; }
-    std::vector<Item*>::const_iterator begin() const { return v_.begin(); }
-    std::vector<Item*>::const_iterator end() const { return v_.end(); }
-    void insert(size_t at, std::unique_ptr<Item> it) { v_.insert(v_.begin() + long(at), it.release()); }
-    void erase(size_t at) {
-        delete v_[at];
-        v_.erase(v_.begin() + long(at));
-    }
-    void clear() {
-        for (Item* it : v_) delete it;
-        v_.clear();
-    }
-
-private:
-    std::vector<Item*> v_;
-};
+// The items of a list in blocks: a sorted list of a hundred thousand fills as fast per item as
+// a short one.
+using ItemList = app::BlockList<Item>;
 
 struct Column {
     std::string text;
@@ -131,10 +104,8 @@ LRESULT Insert(HWND w, Control& c, int at, const char* text, bool sorted) {
     auto it = std::make_unique<Item>(Item{text ? text : "", 0});
     if (sorted) {
         // After the items that do not sort after it, as the list's own order has them.
-        auto pos = std::upper_bound(c.items.begin(), c.items.end(), it.get(), [](const Item* a, const Item* b) {
-            return app::CompareNoCase(a->text, b->text) < 0;
-        });
-        at = int(pos - c.items.begin());
+        at = int(c.items.upperBound(
+            it.get(), [](const Item* a, const Item* b) { return app::CompareNoCase(a->text, b->text) < 0; }));
     } else if (at < 0 || at > int(c.items.size())) {
         at = int(c.items.size());
     }
@@ -561,8 +532,11 @@ LRESULT MultipleSelectionMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM
         if (int(lp) >= 0) c.cursel = int(lp);
         Changed(w);
         return 0;
-    case LB_GETSELCOUNT:
-        return LRESULT(std::count_if(c.items.begin(), c.items.end(), [](const Item* i) { return i->selected; }));
+    case LB_GETSELCOUNT: {
+        LRESULT k = 0;
+        for (size_t i = 0; i < c.items.size(); ++i) k += c.items[i]->selected ? 1 : 0;
+        return k;
+    }
     case LB_GETSELITEMS: {
         auto* out = reinterpret_cast<int*>(lp);
         int k = 0;

@@ -857,7 +857,9 @@ int TranslateAccelerator(HWND w, HACCEL table, const MSG* m) {
     const bool chr = m->message == WM_CHAR || m->message == WM_SYSCHAR;
     if (!keyDown && !chr) return 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = m->message == WM_SYSKEYDOWN || m->message == WM_SYSCHAR || GetKeyState(VK_MENU) < 0;
+    // A system key without Alt (F10) says so in its context bit.
+    const bool sys = m->message == WM_SYSKEYDOWN || m->message == WM_SYSCHAR;
+    const bool alt = (sys && (m->lParam & (LPARAM(1) << 29))) || GetKeyState(VK_MENU) < 0;
     for (const ACCEL& a : table->entries) {
         if (a.fVirt & FVIRTKEY) {
             if (!keyDown || a.key != WORD(m->wParam)) continue;

@@ -31,6 +31,9 @@ OwnDcs& OwnDcList() {
     return l;
 }
 
+// The context found live last: drawing calls ask after one context many times over.
+DcObj* g_recentDc = nullptr;
+
 DcObj* NewDc(DcObj::Kind kind) {
     auto* dc = new DcObj;
     dc->kind = kind;
@@ -44,6 +47,7 @@ DcObj* NewDc(DcObj::Kind kind) {
 }
 
 void FreeDc(DcObj* dc) {
+    if (g_recentDc == dc) g_recentDc = nullptr;
     Dcs().erase(dc);
     if (dc->kind == DcObj::Printer) FreePrintJob(dc);
     if (IsLiveObj(dc->s.bitmap) && dc->s.bitmap->selectedInto == dc) dc->s.bitmap->selectedInto = nullptr;
@@ -146,7 +150,13 @@ RECT ToRECT(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bo
 
 }  // namespace
 
-bool IsLiveDc(HDC dc) { return dc && Dcs().count(dc) && dc->magic == 0x44434F42; }
+bool IsLiveDc(HDC dc) {
+    if (!dc) return false;
+    if (dc == g_recentDc) return true;
+    if (!Dcs().count(dc) || dc->magic != 0x44434F42) return false;
+    g_recentDc = dc;
+    return true;
+}
 
 int ScreenWidth() {
     int v = GetSystemMetrics(SM_CXSCREEN);

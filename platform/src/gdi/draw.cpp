@@ -15,6 +15,13 @@ namespace plat {
 
 // ---- masks and colour combination ----
 
+// The common part of two rectangles of normal form, as QRect's & gives it, without its call.
+inline QRect Meet(const QRect& a, const QRect& b) {
+    const int l = std::max(a.left(), b.left()), r = std::min(a.right(), b.right());
+    const int t = std::max(a.top(), b.top()), u = std::min(a.bottom(), b.bottom());
+    return l > r || t > u ? QRect() : QRect(QPoint(l, t), QPoint(r, u));
+}
+
 bool BeginOp(HDC dc, OpTarget& t) {
     if (!IsLiveDc(dc)) return false;
     t.dc = dc;
@@ -23,7 +30,7 @@ bool BeginOp(HDC dc, OpTarget& t) {
     // Most operations clip to one rectangle: no region is made for them.
     if (!dc->s.hasClip) {
         t.rectClip = true;
-        t.clipBox = dc->paint ? t.img->rect() & dc->system : t.img->rect();
+        t.clipBox = dc->paint ? Meet(t.img->rect(), dc->system) : t.img->rect();
         return true;
     }
     t.clip = EffectiveClip(dc, *t.img);
@@ -448,7 +455,15 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
         }
         LinePixels(x0, y0, x1, y1, centre);
     };
-    for (int i = 0; i + 1 < n; ++i) segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
+    // A figure wholly near `limit` (the usual one) is walked without a test of each segment.
+    const int nl = near.left(), nr = near.right(), nt = near.top(), nb = near.bottom();
+    bool allNear = true;
+    for (int i = 0; i < n && allNear; ++i)
+        allNear = pts[i].x() >= nl && pts[i].x() <= nr && pts[i].y() >= nt && pts[i].y() <= nb;
+    if (allNear)
+        for (int i = 0; i + 1 < n; ++i) LinePixels(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), centre);
+    else
+        for (int i = 0; i + 1 < n; ++i) segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
     if (closed && n > 1)
         segment(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y());
     else if (width > 1)
@@ -459,20 +474,20 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
 }
 
 // The centre pixels of one-pixel lines inside `limit` (each segment without its end point);
-// segments wholly inside it are walked without a test per pixel.
+// segments wholly inside it are walked without a test per pixel, those wholly beside it not at all.
 template <class Plot>
 void PlotThinLines(const QPoint* pts, int n, bool closed, const QRect& limit, Plot plot) {
+    const int l = limit.left(), r = limit.right(), top = limit.top(), bottom = limit.bottom();
+    auto inside = [=](int x, int y) { return x >= l && x <= r && y >= top && y <= bottom; };
     auto segment = [&](const QPoint& a, const QPoint& b) {
-        if (limit.contains(a) && limit.contains(b)) {
-            LinePixels(a.x(), a.y(), b.x(), b.y(), plot);
+        const int ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+        if (inside(ax, ay) && inside(bx, by)) {
+            LinePixels(ax, ay, bx, by, plot);
             return;
         }
-        // A segment whose box misses `limit` has no pixel in it.
-        if (std::max(a.x(), b.x()) < limit.left() || std::min(a.x(), b.x()) > limit.right() ||
-            std::max(a.y(), b.y()) < limit.top() || std::min(a.y(), b.y()) > limit.bottom())
-            return;
-        LinePixels(a.x(), a.y(), b.x(), b.y(), [&](int x, int y) {
-            if (limit.contains(x, y)) plot(x, y);
+        if (std::max(ax, bx) < l || std::min(ax, bx) > r || std::max(ay, by) < top || std::min(ay, by) > bottom) return;
+        LinePixels(ax, ay, bx, by, [&](int x, int y) {
+            if (inside(x, y)) plot(x, y);
         });
     };
     for (int i = 0; i + 1 < n; ++i) segment(pts[i], pts[i + 1]);
@@ -514,7 +529,7 @@ bool DrawSolidLines(OpTarget& t, const QPoint* pts, int n, const QRect& box, boo
     const int w = t.img->width(), h = t.img->height();
     if (w > 64 * 64 || w <= 0 || h <= 0) return false;
     const int m = pen.width + 1;
-    const QRect limit = t.clipBox & box.adjusted(-m, -m, m, m);
+    const QRect limit = Meet(t.clipBox, box.adjusted(-m, -m, m, m));
     if (limit.isEmpty()) return true;
     const std::uint32_t colour = ToPixel(pen.color);
     const int rop2 = t.dc->s.rop2;
@@ -604,10 +619,8 @@ void FillAndStroke(OpTarget& t, const QRect& bounds, Fill fill, PenMasks pm, con
 }
 
 // The device points of a call, and the box they span (empty for no points).
-QRect DevicePoints(const DcState& s, const POINT* pts, int n, std::vector<QPoint>& out) {
-    out.resize(std::size_t(std::max(0, n)));
+QRect DevicePoints(const DcState& s, const POINT* pts, int n, QPoint* d) {
     const AxisMap mx(s, false), my(s, true);
-    QPoint* d = out.data();
     int i = 0;
 #if defined(__SSE2__)
     static_assert(sizeof(POINT) == 8 && sizeof(QPoint) == 8);
@@ -651,11 +664,18 @@ QRect DevicePoints(const DcState& s, const POINT* pts, int n, std::vector<QPoint
 BOOL DrawLines(HDC dc, const POINT* pts, int n, bool closed) {
     OpTarget t;
     if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
-    thread_local std::vector<QPoint> d;
-    const QRect box = DevicePoints(dc->s, pts, n, d);
+    // Most figures of a drawing are short: their points stay on the stack.
+    QPoint few[16];
+    QPoint* d = few;
+    if (n > 16) {
+        thread_local std::vector<QPoint> many;
+        many.resize(std::size_t(n));
+        d = many.data();
+    }
+    const QRect box = DevicePoints(dc->s, pts, std::max(0, n), d);
     PenInfo pen = CurrentPen(dc->s);
-    if (n < 2 || !DrawSolidLines(t, d.data(), n, box, closed, pen)) {
-        PenMasks pm = StrokeLines(t, d.data(), n, closed, pen);
+    if (n < 2 || !DrawSolidLines(t, d, n, box, closed, pen)) {
+        PenMasks pm = StrokeLines(t, d, n, closed, pen);
         ApplyPen(t, pen, pm);
     }
     EndOp(t);
@@ -805,8 +825,8 @@ BOOL Polygon(HDC dc, const POINT* pts, int count) {
     if (!pts || count < 2) return 0;
     OpTarget t;
     if (!BeginOp(dc, t)) return IsLiveDc(dc) ? 1 : 0;
-    std::vector<QPoint> d;
-    DevicePoints(dc->s, pts, count, d);
+    std::vector<QPoint> d(static_cast<std::size_t>(count));
+    DevicePoints(dc->s, pts, count, d.data());
     PenInfo pen = CurrentPen(dc->s);
     FillAndStroke(
         t, Bounds(d.data(), count, 1), [&](QPainter& p) { p.drawPolygon(d.data(), count, Qt::OddEvenFill); },

@@ -1,4 +1,5 @@
 // Pens, brushes, fonts, bitmaps and stock objects; selection into contexts.
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include "gdi/gdi_internal.h"
@@ -12,6 +13,11 @@ std::unordered_set<GdiObj*>& Objects() {
     return objs;
 }
 
+// Objects found live lately, by address: a drawing call asks after the same few objects again
+// and again. A freed object leaves its slot before it goes.
+GdiObj* g_recent[8] = {};
+GdiObj*& RecentSlot(const GdiObj* o) { return g_recent[(reinterpret_cast<std::uintptr_t>(o) >> 4) & 7]; }
+
 GdiObj* NewObj(GdiKind kind) {
     auto* o = new GdiObj;
     o->kind = kind;
@@ -20,6 +26,7 @@ GdiObj* NewObj(GdiKind kind) {
 }
 
 void FreeObj(GdiObj* o) {
+    if (RecentSlot(o) == o) RecentSlot(o) = nullptr;
     Objects().erase(o);
     if (o->patternBits) FreeObj(o->patternBits);
     o->magic = 0;
@@ -103,7 +110,14 @@ GdiObj* NewBitmap(int w, int h) {
 
 }  // namespace
 
-bool IsLiveObj(HGDIOBJ o) { return o && Objects().count(o) && o->magic == 0x47444930; }
+bool IsLiveObj(HGDIOBJ o) {
+    if (!o) return false;
+    GdiObj*& slot = RecentSlot(o);
+    if (slot == o) return true;
+    if (!Objects().count(o) || o->magic != 0x47444930) return false;
+    slot = o;
+    return true;
+}
 
 GdiObj* LiveObj(HGDIOBJ o, GdiKind kind) { return IsLiveObj(o) && o->kind == kind ? o : nullptr; }
 

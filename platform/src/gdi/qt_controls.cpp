@@ -7,12 +7,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 #include <climits>
 #include <vector>
 #include "gdi/gdi_internal.h"
@@ -114,13 +117,13 @@ void UserSelect(HWND h, int index, bool dbl) {
     InputDelivered();
 }
 
-void UserSelectItems(HWND h, QListWidget* l) {
+void UserSelectItems(HWND h, QListView* l) {
     if (g_qtSyncing || !IsLiveWindow(h)) return;
     std::vector<int> rows;
-    for (int i = 0; i < l->count(); ++i)
-        if (l->item(i)->isSelected()) rows.push_back(i);
+    for (const QModelIndex& i : l->selectionModel()->selectedIndexes()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
     EventScope scope;
-    ControlUserSelectItems(h, rows.data(), int(rows.size()), l->currentRow());
+    ControlUserSelectItems(h, rows.data(), int(rows.size()), l->currentIndex().row());
     InputDelivered();
 }
 
@@ -130,6 +133,54 @@ QString ItemText(HWND h, LRESULT i, UINT len, UINT text) {
     if (l >= 0) SendMessage(h, text, WPARAM(i), LPARAM(s.data()));
     return QString::fromUtf8(s.c_str());
 }
+
+// A list box's rows as its widget reads them: the texts stay in the control and only the rows
+// shown are asked for, so that no list is copied into the widget, nor moved there item by item.
+class ListBoxModel : public QAbstractListModel {
+public:
+    ListBoxModel(HWND h, QObject* parent) : QAbstractListModel(parent), h_(h), rows_(held()) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_ || !IsLiveWindow(h_)) return {};
+        return ItemText(h_, index.row(), LB_GETTEXTLEN, LB_GETTEXT);
+    }
+
+    // Rows from `first` on were removed, then rows inserted there, in the control.
+    void itemsChanged(int first, int removed, int inserted) {
+        if (first < 0 || first > rows_) return reset();
+        removed = std::min(removed, rows_ - first);
+        if (removed > 0) {
+            beginRemoveRows(QModelIndex(), first, first + removed - 1);
+            rows_ -= removed;
+            endRemoveRows();
+        }
+        if (inserted > 0) {
+            beginInsertRows(QModelIndex(), first, first + inserted - 1);
+            rows_ += inserted;
+            endInsertRows();
+        }
+    }
+
+    // The control's count, when the rows shown no longer follow it.
+    void follow() {
+        if (rows_ != held()) reset();
+    }
+
+private:
+    int held() const { return IsLiveWindow(h_) ? int(std::max<LRESULT>(0, SendMessage(h_, LB_GETCOUNT, 0, 0))) : 0; }
+    void reset() {
+        beginResetModel();
+        rows_ = held();
+        endResetModel();
+    }
+
+    HWND h_;
+    int rows_;
+};
+
+ListBoxModel* RowsOf(QListView* l) { return static_cast<ListBoxModel*>(l->model()); }
 
 // The texts of a list view's row, one per column.
 QStringList RowTexts(HWND h, int row, int columns) {
@@ -212,21 +263,30 @@ QWidget* Make(WinWidget* wg, Kind k) {
         c->setAttribute(Qt::WA_TransparentForMouseEvents);
         break;
     case KList: {
-        auto* l = new QListWidget(wg);
-        // The rows of a list box are alike: laying out ten thousand measures one.
+        auto* l = new QListView(wg);
+        l->setModel(new ListBoxModel(h, l));
+        // The rows of a list box are alike: laying out ten thousand measures one. A long list is
+        // laid out a few thousand rows at a pass of the event loop, so that one that grows while
+        // it is shown does not lay out all its rows again after every addition.
         l->setUniformItemSizes(true);
+        l->setLayoutMode(QListView::Batched);
+        l->setBatchSize(4096);
+        l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QItemSelectionModel* sel = l->selectionModel();
         if (h->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
             l->setSelectionMode((h->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
                                                              : QAbstractItemView::MultiSelection);
-            QObject::connect(l, &QListWidget::itemSelectionChanged, l, [h, l] { UserSelectItems(h, l); });
-            QObject::connect(l, &QListWidget::itemDoubleClicked, l, [h, l](QListWidgetItem* it) {
+            QObject::connect(sel, &QItemSelectionModel::selectionChanged, l, [h, l] { UserSelectItems(h, l); });
+            QObject::connect(l, &QListView::doubleClicked, l, [h, l](const QModelIndex& i) {
                 UserSelectItems(h, l);
-                UserSelect(h, l->row(it), true);
+                UserSelect(h, i.row(), true);
             });
         } else {
-            QObject::connect(l, &QListWidget::currentRowChanged, l, [h](int row) { UserSelect(h, row, false); });
-            QObject::connect(l, &QListWidget::itemDoubleClicked, l,
-                             [h, l](QListWidgetItem* it) { UserSelect(h, l->row(it), true); });
+            l->setSelectionMode(QAbstractItemView::SingleSelection);
+            QObject::connect(sel, &QItemSelectionModel::currentRowChanged, l,
+                             [h](const QModelIndex& i) { UserSelect(h, i.row(), false); });
+            QObject::connect(l, &QListView::doubleClicked, l,
+                             [h](const QModelIndex& i) { UserSelect(h, i.row(), true); });
         }
         c = l;
         break;
@@ -368,21 +428,22 @@ void Show(WinWidget* wg, Kind k) {
         break;
     }
     case KList: {
-        auto* l = static_cast<QListWidget*>(c);
-        // The items came one by one (SyncControlItems); the whole list only for a new widget.
-        if (l->count() != int(SendMessage(h, LB_GETCOUNT, 0, 0))) {
-            l->clear();
-            l->addItems(Items(h, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT));
-        }
+        auto* l = static_cast<QListView*>(c);
+        ListBoxModel* rows = RowsOf(l);
+        // The rows came and went one by one (SyncControlItems).
+        rows->follow();
+        QItemSelectionModel* shown = l->selectionModel();
         if (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
-            for (int i = 0; i < l->count(); ++i) {
+            for (int i = 0; i < rows->rowCount(); ++i) {
                 const bool on = SendMessage(h, LB_GETSEL, WPARAM(i), 0) > 0;
-                if (l->item(i)->isSelected() != on) l->item(i)->setSelected(on);
+                if (shown->isRowSelected(i) != on)
+                    shown->select(rows->index(i), on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
             }
             break;
         }
         const int sel = int(SendMessage(h, LB_GETCURSEL, 0, 0));
-        if (l->currentRow() != sel) l->setCurrentRow(sel);
+        if (l->currentIndex().row() != sel)
+            shown->setCurrentIndex(rows->index(sel), QItemSelectionModel::ClearAndSelect);
         break;
     }
     case KListView: {
@@ -485,12 +546,7 @@ void SyncControlItems(WinWidget* wg, int first, int removed, int inserted) {
     SyncScope sync;
     const QSignalBlocker block(wg->control);
     if (wg->controlKind == KList) {
-        auto* l = static_cast<QListWidget*>(wg->control);
-        if (first == 0 && removed >= l->count())
-            l->clear();
-        else
-            for (int k = 0; k < removed && first < l->count(); ++k) delete l->takeItem(first);
-        for (int k = 0; k < inserted; ++k) l->insertItem(first + k, ItemText(h, first + k, LB_GETTEXTLEN, LB_GETTEXT));
+        RowsOf(static_cast<QListView*>(wg->control))->itemsChanged(first, removed, inserted);
     } else if (wg->controlKind == KListView) {
         auto* t = static_cast<QTreeWidget*>(wg->control);
         if (first == 0 && removed >= t->topLevelItemCount())

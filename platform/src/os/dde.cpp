@@ -285,7 +285,7 @@ HDDEDATA DdeClientTransaction(const void* data, DWORD size, HCONV conv, HSZ item
     const DWORD client = conv->client;
     Instance* ci = Find(client);
     if (!ci) return nullptr;
-    if (type != XTYP_POKE || timeoutMs == TIMEOUT_ASYNC) {
+    if ((type != XTYP_POKE && type != XTYP_EXECUTE) || timeoutMs == TIMEOUT_ASYNC) {
         ci->lastError = DMLERR_INVALIDPARAMETER;
         return nullptr;
     }
@@ -302,13 +302,22 @@ HDDEDATA DdeClientTransaction(const void* data, DWORD size, HCONV conv, HSZ item
     } else {
         copy = DdeCreateDataHandle(client, data, data ? size : 0, 0, item, fmt, 0);
     }
-    HDDEDATA answer = Call(conv->server, XTYP_POKE, fmt, conv, conv->topic, item, copy);
+    HDDEDATA answer = Call(conv->server, type, fmt, conv, conv->topic, type == XTYP_POKE ? item : nullptr, copy);
     DdeFreeDataHandle(copy);
     const DWORD flags = DWORD(reinterpret_cast<std::uintptr_t>(answer) & (DDE_FACK_BIT | DDE_FBUSY_BIT));
     if (result) *result = flags;
     if (flags & DDE_FACK_BIT) return DDE_FACK;
     if (Instance* i = Find(client)) i->lastError = flags & DDE_FBUSY_BIT ? DMLERR_BUSY : DMLERR_NOTPROCESSED;
     return nullptr;
+}
+
+BOOL DdeClientRegistered(HCONV conv, const char* service) {
+    if (!LiveConv(conv) || !service || !*service) return 0;
+    const Instance* client = Find(conv->client);
+    if (!client) return 0;
+    for (HSZ s : client->services)
+        if (LiveString(s) && Lower(s->text) == Lower(service)) return 1;
+    return 0;
 }
 
 void ResetDdeForTests() {

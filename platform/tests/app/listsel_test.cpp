@@ -2,7 +2,7 @@
 // what the user selected in the widget.
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QListView>
 
 #include "gdi/qt_backend.h"
 #include "plat/app/controls.h"
@@ -46,13 +46,13 @@ TEST(MultipleSelectionList, SelectsSeveralItemsAndReportsThem) {
     SendMessage(list, LB_SETSEL, 0, LPARAM(-1));
     EXPECT_TRUE(Selected(list).empty());
     // The widget shows the selection and reports the user's.
-    auto* w = qobject_cast<QListWidget*>(static_cast<WinWidget*>(list->backend)->control);
+    auto* w = qobject_cast<QListView*>(static_cast<WinWidget*>(list->backend)->control);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->selectionMode(), QAbstractItemView::ExtendedSelection);
     SendMessage(list, LB_SETSEL, 1, 2);
-    EXPECT_TRUE(w->item(2)->isSelected());
+    EXPECT_TRUE(w->selectionModel()->isRowSelected(2, QModelIndex()));
     g_changes = 0;
-    w->item(1)->setSelected(true);
+    w->selectionModel()->select(w->model()->index(1, 0), QItemSelectionModel::Select);
     EXPECT_EQ(Selected(list), (std::vector<int>{1, 2}));
     EXPECT_EQ(g_changes, 1);
     // Deleting an item takes its selection along.

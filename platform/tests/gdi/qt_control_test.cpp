@@ -8,12 +8,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include "plat/app/controls.h"
@@ -168,18 +172,21 @@ TEST_F(QtControl, EditTypedIntoByTheUserNotifiesAndKeepsItsLimit) {
 TEST_F(QtControl, ListAndComboShowTheirItemsAndReportTheUsersChoice) {
     HWND list = make(kListBoxClass, "", LBS_NOTIFY | WS_BORDER, 401, 10, 80);
     for (const char* s : {"Resistor", "Capacitor", "Inductor"}) SendMessage(list, LB_ADDSTRING, 0, LPARAM(s));
-    auto* qlist = Qt<QListWidget>(list);
+    auto* qlist = Qt<QListView>(list);
     ASSERT_TRUE(qlist);
-    ASSERT_EQ(qlist->count(), 3);
-    EXPECT_EQ(qlist->item(1)->text(), QStringLiteral("Capacitor"));
+    QAbstractItemModel* rows = qlist->model();
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(rows->index(1, 0).data().toString(), QStringLiteral("Capacitor"));
     SendMessage(list, LB_SETCURSEL, 2, 0);
-    EXPECT_EQ(qlist->currentRow(), 2);
+    EXPECT_EQ(qlist->currentIndex().row(), 2);
+    EXPECT_TRUE(qlist->selectionModel()->isRowSelected(2, QModelIndex()));
     Log().clear();
-    qlist->setCurrentRow(0);  // as the user's click does
+    qlist->setCurrentIndex(rows->index(0, 0));  // as the user's click does
     EXPECT_EQ(Notes(401), std::vector<WORD>{LBN_SELCHANGE});
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
     SendMessage(list, LB_DELETESTRING, 0, 0);
-    EXPECT_EQ(qlist->count(), 2);
+    EXPECT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Capacitor"));
 
     struct {
         DWORD style;
@@ -222,8 +229,8 @@ TEST_F(QtControl, ListWidgetsFollowEveryChangeOfTheItems) {
         HWND c = make(k.cls, "", k.style, 430, 10, 120);
         auto shown = [&] {
             QStringList out;
-            if (auto* l = Qt<QListWidget>(c))
-                for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+            if (auto* l = Qt<QListView>(c))
+                for (int i = 0; i < l->model()->rowCount(); ++i) out << l->model()->index(i, 0).data().toString();
             if (auto* cb = Qt<QComboBox>(c))
                 for (int i = 0; i < cb->count(); ++i) out << cb->itemText(i);
             return out;
@@ -249,6 +256,52 @@ TEST_F(QtControl, ListWidgetsFollowEveryChangeOfTheItems) {
         EXPECT_TRUE(shown().isEmpty()) << k.cls;
         DestroyWindow(c);
     }
+}
+
+// A list of thousands, long enough to be held in several blocks: sorted insertions, deletions
+// that empty whole blocks and insertions where the caller says, against a plain list kept beside.
+TEST_F(QtControl, ALongSortedListKeepsItsOrderThroughEveryChange) {
+    HWND list = make(kListBoxClass, "", LBS_SORT, 450, 10, 120);
+    std::vector<std::string> ref;
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (unsigned i = 0; i < 5000; ++i) {
+        const unsigned h = i * 2654435761u;
+        // Mixed case and many equal names: equals keep the order they came in.
+        const std::string t = std::string((h & 1) ? "Part" : "part") + std::to_string((h >> 8) % 700);
+        const auto at = std::upper_bound(
+            ref.begin(), ref.end(), t, [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+        ASSERT_EQ(SendMessage(list, LB_ADDSTRING, 0, LPARAM(t.c_str())), LRESULT(at - ref.begin())) << i;
+        ref.insert(at, t);
+        if (i % 1000 == 0) PumpMessages();
+    }
+    for (int k = 0; k < 1500; ++k) {  // the front blocks go whole
+        ASSERT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), LRESULT(ref.size() - 1));
+        ref.erase(ref.begin());
+    }
+    for (unsigned k = 0; k < 400; ++k) {
+        const size_t at = (k * 7919u) % ref.size();
+        SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
+        ref.erase(ref.begin() + long(at));
+        const std::string t = "inserted " + std::to_string(k);
+        const size_t to = (k * 104729u) % (ref.size() + 1);
+        ASSERT_EQ(SendMessage(list, LB_INSERTSTRING, WPARAM(to), LPARAM(t.c_str())), LRESULT(to));
+        ref.insert(ref.begin() + long(to), t);
+    }
+    PumpMessages();
+    ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), LRESULT(ref.size()));
+    auto* qlist = Qt<QListView>(list);
+    ASSERT_TRUE(qlist);
+    ASSERT_EQ(qlist->model()->rowCount(), int(ref.size()));
+    for (size_t i = 0; i < ref.size(); ++i) {
+        char buf[64] = {};
+        ASSERT_EQ(SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(buf)), LRESULT(ref[i].size()));
+        ASSERT_EQ(std::string(buf), ref[i]) << i;
+        if (i % 97 == 0) ASSERT_EQ(qlist->model()->index(int(i), 0).data().toString().toStdString(), ref[i]) << i;
+    }
+    DestroyWindow(list);
 }
 
 TEST_F(QtControl, ListViewShowsItsColumnsUnderAHeaderAndItsRows) {

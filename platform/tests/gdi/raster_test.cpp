@@ -416,6 +416,16 @@ TEST(GdiObjects, SelectReturnsPreviousAndDeleteRefusedWhileSelected) {
     EXPECT_TRUE(DeleteObject(br));
 }
 
+TEST(GdiObjects, ADeletedContextIsRefusedRightAfterUse) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(MoveToEx(dc, 1, 1, nullptr));
+    ASSERT_TRUE(LineTo(dc, 5, 5));
+    ASSERT_TRUE(DeleteDC(dc));
+    EXPECT_FALSE(MoveToEx(dc, 2, 2, nullptr));
+    EXPECT_FALSE(LineTo(dc, 6, 6));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), nullptr);
+}
+
 TEST(GdiObjects, MemoryContextBitmaps) {
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAP bm;

@@ -41,7 +41,7 @@ HDDEDATA ServerCb(UINT type, UINT fmt, HCONV, HSZ a, HSZ b, HDDEDATA data, ULONG
         DdeFreeStringHandle(g_serverInst, mine);
         return g_acceptTopic && ours ? DDE_FACK : nullptr;
     }
-    if (type == XTYP_POKE) return g_pokeAnswer;
+    if (type == XTYP_POKE || type == XTYP_EXECUTE) return g_pokeAnswer;
     return nullptr;
 }
 
@@ -135,4 +135,24 @@ TEST_F(Dde, AnEndedServerTakesItsServicesAndConversationsAlong) {
     EXPECT_EQ(g_client[0].type, UINT(XTYP_UNREGISTER));
     EXPECT_EQ(DdeClientTransaction("x", 2, c, nullptr, 129, XTYP_POKE, 1000, nullptr), nullptr);
     EXPECT_EQ(Connect("ServerApp", "THE_TOPIC"), nullptr);
+}
+
+TEST_F(Dde, ExecutesCarryTheirTextAndTheServerKnowsWhoAsks) {
+    HCONV c = Connect("ServerApp", "THE_TOPIC");
+    ASSERT_NE(c, nullptr);
+    DWORD result = 0;
+    EXPECT_EQ(DdeClientTransaction("(go)", 5, c, nullptr, 1, XTYP_EXECUTE, 60000, &result), DDE_FACK);
+    EXPECT_EQ(result, DWORD(DDE_FACK_BIT));
+    ASSERT_FALSE(g_server.empty());
+    EXPECT_EQ(g_server.back().type, UINT(XTYP_EXECUTE));
+    EXPECT_EQ(g_server.back().a, "THE_TOPIC");
+    EXPECT_EQ(g_server.back().data, std::string("(go)", 5));
+    // The client named no service yet: it is nobody the server could trust a name from.
+    EXPECT_FALSE(DdeClientRegistered(c, "ClientApp"));
+    HSZ mine = DdeCreateStringHandle(g_clientInst, "ClientApp", CP_WINANSI);
+    ASSERT_TRUE(DdeNameService(g_clientInst, mine, nullptr, DNS_REGISTER));
+    EXPECT_TRUE(DdeClientRegistered(c, "clientapp"));
+    EXPECT_FALSE(DdeClientRegistered(c, "ServerApp"));  // the server's name, not the client's
+    DdeDisconnect(c);
+    EXPECT_FALSE(DdeClientRegistered(c, "ClientApp"));
 }

@@ -98,4 +98,28 @@ TEST_F(Arbolyn, CopiesTheProjectFiles) {
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
+TEST_F(Arbolyn, ListsTheProjectFilesBelowItsLocation) {
+    // The project's folder and a folder beside it whose name begins the same.
+    const fs::path prj = tmp / "prj", beside = tmp / "prj2";
+    fs::create_directories(prj);
+    fs::create_directories(beside);
+    Connectors();
+    nltest::Put(beside / "leaf.sym", nltest::Symbol("leaf", {"a:1"}, {}));
+    nltest::Put(beside / "leaf.sch", nltest::Sheet().port("a", "n1").text());
+    nltest::Put(prj / "mid.sym", nltest::Symbol("mid", {"a:1"}, {}));
+    nltest::Put(prj / "mid.sch", nltest::Sheet().port("a", "n1").inst("leaf", "L1", {"a=n1"}).text());
+    nltest::Put(prj / "top.sch", nltest::Sheet().inst("mid", "M1", {"a=x"}).inst("mid", "M2", {"a=y"}).text());
+    const std::string list = (prj / "top.del").string();
+    ASSERT_EQ(Build({"-p" + prj.string() + "+" + beside.string() + "+" + work.string() + "+", "-r", "-l", "-sh",
+                     "-o" + list, "-c" + prj.string() + "/", (prj / "top").string()}),
+              0);
+    const std::string p = prj.string() + "/";
+    EXPECT_EQ(nltest::Slurp(list), p + "top.sch\n" + p + "mid.sym\n" + p + "mid.sch\n");
+    // Without a location every file of the hierarchy is listed.
+    ASSERT_EQ(Build({"-p" + prj.string() + "+" + beside.string() + "+" + work.string() + "+", "-r", "-l", "-sh",
+                     "-o" + list, (prj / "top").string()}),
+              0);
+    EXPECT_TRUE(Has(nltest::Slurp(list), (beside / "leaf.sch").string())) << nltest::Slurp(list);
+}
+
 }  // namespace

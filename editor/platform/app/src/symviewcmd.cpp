@@ -10,6 +10,7 @@
 #include "dbsch.h"
 #include "edevent.h"
 #include "edhooks.h"
+#include "elemdoc.h"
 #include "edmem.h"
 #include "edstart.h"
 #include "edstring.h"
@@ -570,7 +571,14 @@ LRESULT CSymbolView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_VIEW_RULE_CHECK: return RuleCheck(int(wp), reinterpret_cast<char*>(lp));
-    case WM_VIEW_ELEMENT_DOC: return 1;
+    case WM_VIEW_ELEMENT_DOC: {
+        const auto* name = reinterpret_cast<const std::string*>(lp);
+        if (name) {
+            ContextScope scope(m_ctx);
+            show_element_doc(name->c_str());
+        }
+        return 1;
+    }
     case WM_VIEW_DEVICE:
         if (lp) {
             CanvasEvent e{EV_PRIVATE, PRIV_DEVICE, 0, 0, reinterpret_cast<void*>(lp)};

@@ -526,8 +526,9 @@ const char* path_read_rc_options(const char* program, int* count, char*** words,
             have = true;
             line = l;
             while (!line.empty() && line.back() == '@') {
-                // The continued line starts a new word.
-                line.back() = ' ';
+                // The next line goes on where the "@" stood: a search list broken after a "+"
+                // continues, a blank before the "@" starts a new word.
+                line.pop_back();
                 char* next = ugetline(f, UGETLINE_STRIP, nullptr);
                 if (!next) break;
                 line += next;

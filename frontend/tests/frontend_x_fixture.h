@@ -1,0 +1,86 @@
+#pragma once
+// The shell with the front end on a real display, driven through real clicks and keys: nothing
+// answers the boxes and dialogs for the user.
+#include <QListView>
+
+#include "frontend_fixture.h"
+#include "gdi/qt_backend.h"
+#include "xdriver.h"
+
+namespace fetest {
+
+constexpr int kSource = 1449, kDomain = 1447, kOutput = 1448, kFunction = 1457, kResponse = 1455;
+constexpr int kAdd = 1459, kDisplay = 1463, kAbort = 1575, kStage = 1760;
+
+class ShellOnScreen : public ShellWithFrontEnd {
+protected:
+    bool OnScreen() const override { return true; }
+
+    // The script on the driver's thread while the shell runs; a failed one leaves a picture of the
+    // screen beside the tests.
+    void Run(const std::function<void(xdrv::Driver&)>& script, int timeoutMs = 60000) {
+        xdrv::RunScript(
+            [&](xdrv::Driver& d) {
+                script(d);
+                if (HasFailure()) d.save_screen(std::string(BRV_BINARY_DIR) + "/" + ScreenName() + ".png");
+                d.on_ui([this] { done = true; });
+            },
+            [this] {
+                ASSERT_TRUE(Start());
+                xdrv::PumpUntil(done, [this](plat::MSG* m) { return app->PreTranslateMessage(m); });
+            },
+            timeoutMs);
+    }
+    static std::string ScreenName() {
+        const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::string(t->test_suite_name()) + "_" + t->name();
+    }
+    std::string Text(xdrv::Driver& d, plat::HWND dlg, int id) {
+        return d.query<std::string>([&] { return plat::GetDlgItemTextString(dlg, id); });
+    }
+    std::string Log(xdrv::Driver& d) {
+        return d.query<std::string>([] { return ErrorLog(); });
+    }
+    // A list box's item clicked where the widget shows it.
+    bool ClickItem(xdrv::Driver& d, plat::HWND dlg, int id, const std::string& text) {
+        int x = 0, y = 0;
+        const bool found = d.wait_ui([&] {
+            plat::HWND list = plat::GetDlgItem(dlg, id);
+            auto* w = list ? static_cast<plat::WinWidget*>(list->backend) : nullptr;
+            auto* l = w ? qobject_cast<QListView*>(w->control) : nullptr;
+            if (!l) return false;
+            const QModelIndexList items = l->model()->match(l->model()->index(0, 0), Qt::DisplayRole,
+                                                            QString::fromStdString(text), 1, Qt::MatchExactly);
+            if (items.isEmpty()) return false;
+            const QRect r = l->visualRect(items[0]);
+            if (!l->viewport()->rect().contains(r.center())) return false;  // not where the user sees it
+            const QPoint p = l->viewport()->mapToGlobal(r.center());
+            x = p.x();
+            y = p.y();
+            return true;
+        });
+        if (found) d.click(x, y);
+        return found;
+    }
+    struct Points {
+        std::vector<double> x, y;
+    };
+    // The points of a trace of the graph windows shown so far.
+    Points GraphPoints(xdrv::Driver& d, size_t graph = 0) {
+        return d.query<Points>([&] {
+            const TraceVector* t = GraphReports()[graph]->traces[0];
+            return Points{{t->xValues, t->xValues + t->pointCount}, {t->yValues, t->yValues + t->pointCount}};
+        });
+    }
+    // The response and its function chosen with the mouse, added and displayed: true once the
+    // graph windows number `graphs`.
+    bool ShowGraph(xdrv::Driver& d, plat::HWND dlg, const std::string& response, const std::string& function,
+                   size_t graphs = 1) {
+        return ClickItem(d, dlg, kResponse, response) && ClickItem(d, dlg, kFunction, function) &&
+               d.click_dlg_item(dlg, kAdd) && d.click_dlg_item(dlg, kDisplay) &&
+               d.wait_ui([&] { return GraphReports().size() == graphs; }, 20000);
+    }
+    bool done = false;
+};
+
+}  // namespace fetest

@@ -1,0 +1,168 @@
+// The suite's main road on a real display, as a user takes it: File › Open Project opens a project
+// made around a schematic hierarchy; the project manager netlists it into the front end; the
+// Analysis menu runs the analysis and the Reports menu's dialog turns a response into a graph:
+// the gain of a cascade of RF stages, the waveform of a bit stream through an RF group. A
+// hierarchy whose RF group would alias is refused with the engine's message on its element, and
+// a double click on the message brings that element's schematic back.
+#include <algorithm>
+#include <cmath>
+
+#include "frontend_x_fixture.h"
+#include "mainfrm.h"
+#include "outpane.h"
+#include "plat/menu.h"
+
+using namespace plat;
+using namespace fetest;
+
+namespace {
+
+class MainRoad : public ShellOnScreen {
+protected:
+    void SetUp() override {
+        ShellOnScreen::SetUp();
+        UseProjectManager();
+    }
+    // A popup of the menu bar opened by a click, then its item clicked.
+    bool ClickMenu(xdrv::Driver& d, const std::string& popup, const std::string& item) {
+        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
+        const HMENU sub = d.query<HMENU>([&] {
+            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+                char label[64] = "";
+                GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
+                if (label == popup) return GetSubMenu(bar, i);
+            }
+            return HMENU(nullptr);
+        });
+        return sub && d.click_menu_item(Main(), bar, popup) && d.click_menu_item(Main(), sub, item);
+    }
+    // File › Open Project with the project file typed into the open dialog; the front end then
+    // holds the project's netlist.
+    bool OpenProject(xdrv::Driver& d, const std::string& name, const std::string& topLevel) {
+        const std::string path = WriteProject(name, topLevel);
+        if (!d.wait_ui([&] { return GetProp(Main(), "Project") != nullptr; })) return false;
+        d.settle(300);
+        if (!ClickMenu(d, "&File", "Open &Project") || !d.wait_window("Open")) return false;
+        d.settle(300);
+        d.type(path);
+        d.key("Return");
+        return d.wait_ui(
+            [&] { return Editor() && EditorText() == ReadAll(Work(name + ".sph")) && !EditorText().empty(); }, 30000);
+    }
+    // Analysis › Analysis run to its end: its dialog closes when the run is complete.
+    bool Analyse(xdrv::Driver& d) {
+        if (!ClickMenu(d, "&Analysis", "&Analysis")) return false;
+        // A short run can open and close its dialog between two looks: the project's message
+        // that it ended is what counts.
+        return d.wait_ui(
+            [] {
+                auto* frame = dynamic_cast<shell::CMainFrame*>(GetMainWnd());
+                shell::COutputView* v = frame && frame->OutputPane() ? frame->OutputPane()->View() : nullptr;
+                return v &&
+                       std::find(v->Lines().begin(), v->Lines().end(), "Analyzing ended ...") != v->Lines().end() &&
+                       !TopWindow("System Analysis");
+            },
+            30000);
+    }
+    HWND OpenReports(xdrv::Driver& d) {
+        if (!ClickMenu(d, "&Reports", "Report &Editor") || !d.wait_window("System Analysis Reports") ||
+            !d.wait_placed("System Analysis Reports"))
+            return nullptr;
+        return d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
+    }
+    // The middle of the Error Log's row that shows the line beginning with a text.
+    POINT LogLineOnScreen(xdrv::Driver& d, const std::string& begin) {
+        return d.query<POINT>([&] {
+            shell::CErrorLogView* v = shell::ErrorLogTemplate()->m_pView;
+            RECT r{};
+            GetClientRect(v->m_hWnd, &r);
+            int top = -1, bottom = -1;
+            for (int y = r.top; y < r.bottom; ++y) {
+                const int i = v->LineAt(y);
+                if (i < 0 || i >= int(v->Lines().size()) || v->Lines()[size_t(i)].rfind(begin, 0) != 0) continue;
+                if (top < 0) top = y;
+                bottom = y;
+            }
+            POINT p{(r.left + r.right) / 2, (top + bottom) / 2};
+            if (top < 0) return POINT{-1, -1};
+            ClientToScreen(v->m_hWnd, &p);
+            return p;
+        });
+    }
+    static std::string DocumentPath(HWND view) {
+        auto* v = dynamic_cast<View*>(Wnd::FromHandle(view));
+        return v && v->GetDocument() ? v->GetDocument()->GetPathName() : std::string();
+    }
+};
+
+TEST_F(MainRoad, LevTopSchematicToAGraphOfItsGain) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(OpenProject(d, "lev", "lev_top.sch")) << Boxes() << Log(d);
+        ASSERT_TRUE(Analyse(d)) << Log(d);
+        HWND dlg = OpenReports(d);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(Text(d, dlg, kSource), "SRC1");
+        EXPECT_EQ(Text(d, dlg, kDomain), "Sweep");
+        ASSERT_TRUE(ShowGraph(d, dlg, "S21", "dB"));
+        const std::vector<double> gain = GraphPoints(d).y;
+        ASSERT_EQ(gain.size(), 1u) << Log(d);
+        // Three matched stages of gain 2 in cascade.
+        EXPECT_NEAR(gain[0], 20 * std::log10(8.0), 1e-4);
+    });
+}
+
+TEST_F(MainRoad, TimeDomainHierarchyWithAnRfGroupToAGraphOfItsWaveform) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(OpenProject(d, "td", "td_top.sch")) << Boxes() << Log(d);
+        ASSERT_TRUE(Analyse(d)) << Log(d);
+        HWND dlg = OpenReports(d);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(Text(d, dlg, kDomain), "Time");
+        ASSERT_TRUE(ShowGraph(d, dlg, "P1(OUT)", "Real"));
+        const Points p = GraphPoints(d);
+        const std::vector<double>&t = p.x, &wave = p.y;
+        ASSERT_EQ(wave.size(), 10u) << Log(d);  // one sample a bit
+        // A matched amplifier of gain 2, then a shunt 50 ohm (2/3 in a 50 ohm line): a one is 4/3.
+        int ones = 0;
+        for (size_t i = 0; i < wave.size(); ++i) {
+            EXPECT_NEAR(t[i], i * 1e-3, 1e-9) << i;
+            const bool one = std::abs(wave[i] - 4.0 / 3) < 1e-6;
+            EXPECT_TRUE(one || std::abs(wave[i]) < 1e-6) << i << ": " << wave[i];
+            ones += one;
+        }
+        EXPECT_GT(ones, 0);
+        EXPECT_LT(ones, 10);
+    });
+}
+
+TEST_F(MainRoad, SysTopIsRefusedWithTheEnginesMessageOnItsElement) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(OpenProject(d, "sys", "sys_top.sch")) << Boxes() << Log(d);
+        ASSERT_TRUE(ClickMenu(d, "&Analysis", "&Analysis"));
+        ASSERT_TRUE(d.wait_window("System Analysis"));
+        HWND dlg = d.query<HWND>([] { return TopWindow("System Analysis"); });
+        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, kStage) == "The Analysis did not Complete."; }))
+            << Log(d);
+        const std::string aliasing = "\\\\sys_top\\X1  ==> The specified minimum bandwidth (MIN_BW)";
+        ASSERT_NE(Log(d).find(aliasing), std::string::npos) << Log(d);
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));  // "&Close"
+        ASSERT_TRUE(d.wait_no_window("System Analysis"));
+        // With the schematic closed, a double click on the message brings it back.
+        HWND view = d.query<HWND>([&] { return FindView(); });
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(d.query<std::string>([&] { return DocumentPath(view); }), Work("sys_top.sch"));
+        ASSERT_TRUE(d.click_hwnd(view));
+        ASSERT_TRUE(ClickMenu(d, "&File", "&Close"));
+        ASSERT_TRUE(d.wait_ui([&] { return FindView() == nullptr; }));
+        const POINT at = LogLineOnScreen(d, aliasing);
+        ASSERT_GE(at.x, 0);
+        d.click(at.x, at.y, 1, 2);
+        ASSERT_TRUE(d.wait_ui([&] { return FindView() != nullptr; }));
+        EXPECT_EQ(d.query<std::string>([&] { return DocumentPath(FindView()); }), Work("sys_top.sch"));
+    });
+}
+
+}  // namespace
