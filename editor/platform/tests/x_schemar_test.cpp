@@ -19,6 +19,7 @@
 #include "plat/profile.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
+#include "pdfinfo.h"
 
 using namespace plat;
 using namespace schtest;
@@ -485,25 +486,6 @@ HWND Descendant(HWND dlg, int id) {
         },
         LPARAM(&s));
     return s.found;
-}
-
-// What pdfinfo says of a file: its "Key: value" lines.
-std::map<std::string, std::string> PdfInfo(const std::string& path) {
-    std::map<std::string, std::string> info;
-    std::FILE* p = popen(("pdfinfo '" + path + "' 2>/dev/null").c_str(), "r");
-    if (!p) return info;
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) {
-        std::string l(line);
-        const std::size_t colon = l.find(':');
-        if (colon == std::string::npos) continue;
-        std::size_t at = l.find_first_not_of(' ', colon + 1);
-        std::string value = at == std::string::npos ? "" : l.substr(at);
-        while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
-        info[l.substr(0, colon)] = value;
-    }
-    pclose(p);
-    return info;
 }
 
 }  // namespace
