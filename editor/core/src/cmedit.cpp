@@ -3,6 +3,7 @@
 #include "cmfind.h"
 #include "cmload.h"
 #include "cmnote.h"
+#include "cmoption.h"
 #include "cmpending.h"
 #include "cmpick.h"
 #include "cmplot.h"

@@ -16,8 +16,10 @@
 #include <sstream>
 
 #include "edio.h"
+#include "plat/profile.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
+#include "pdfinfo.h"
 
 using namespace plat;
 using namespace schtest;
@@ -464,6 +466,148 @@ TEST_F(SchemarOnScreen, StatusPanesShowTheirWholeTexts) {
             return why.empty();
         })) << why;
     });
+}
+
+namespace {
+
+// A control of a dialog or of one of its pages, by its id.
+HWND Descendant(HWND dlg, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } s{id, nullptr};
+    EnumChildWindows(
+        dlg,
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetDlgCtrlID(w) != s->id || !IsWindowVisible(w)) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        LPARAM(&s));
+    return s.found;
+}
+
+}  // namespace
+
+// The page set-up from the tool bar's button: landscape, the margins turned to millimetres and
+// stepped with a spin button's arrow, two pages wide; File > Print then makes a PDF file of two
+// landscape pages, which pdfinfo reads.
+TEST_F(SchemarOnScreen, ThePageSetUpShapesThePrintedPdf) {
+    const std::string pdf = Work("amp_setup.pdf");
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            HWND v = OpenNow(d, "amp.sch");
+            ASSERT_NE(v, nullptr);
+            auto* bar = d.query<ToolBar*>([] { return static_cast<ToolBar*>(LookupToolPane("Desktop", "Standard")); });
+            ASSERT_NE(bar, nullptr);
+            const POINT at = d.query<POINT>([&] {
+                RECT r{};
+                bar->GetItemRect(bar->CommandToIndex(25606), &r);
+                POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                ClientToScreen(bar->m_hWnd, &p);
+                return p;
+            });
+            d.click(at.x, at.y);
+            ASSERT_TRUE(d.wait_window("Print Setup"));
+            HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Print Setup"); });
+            ASSERT_TRUE(dlg);
+            d.settle(300);
+            auto text = [&](int id) { return d.query<std::string>([&] { return GetDlgItemTextString(dlg, id); }); };
+            ASSERT_EQ(text(27953), "1");                // the top margin, an inch
+            ASSERT_TRUE(d.click_dlg_item(dlg, 1057));   // L&andscape
+            ASSERT_TRUE(d.click_dlg_item(dlg, 27969));  // &mm
+            EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 27953) == "25.4"; }));
+            // The upper arrow of the top margin's spin button raises it by a millimetre.
+            const POINT up = d.query<POINT>([&] {
+                RECT r{};
+                GetWindowRect(GetDlgItem(dlg, 27957), &r);
+                return POINT{(r.left + r.right) / 2, r.top + 2};
+            });
+            d.click(up.x, up.y);
+            EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 27953) == "26.4"; })) << text(27953);
+            const POINT wider = d.query<POINT>([&] {
+                RECT r{};
+                GetWindowRect(GetDlgItem(dlg, 27947), &r);
+                return POINT{(r.left + r.right) / 2, r.top + 2};
+            });
+            d.click(wider.x, wider.y);
+            EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 27948) == "2"; })) << text(27948);
+            ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+            ASSERT_TRUE(d.wait_no_window("Print Setup"));
+            ASSERT_TRUE(ClickMenuPath(d, "&File", "&Print"));
+            ASSERT_TRUE(FileDialogHasTheKeys(d));
+            d.type(pdf);
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return PdfInfo(pdf).count("Pages") != 0; }, 20000));
+            const std::map<std::string, std::string> info = PdfInfo(pdf);
+            EXPECT_EQ(info.at("Pages"), "2");
+            // Letter turned: eleven inches across, eight and a half down (the paper is kept in whole
+            // millimetres).
+            double w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(info.count("Page size") ? info.at("Page size").c_str() : "", "%lf x %lf", &w, &h), 2);
+            EXPECT_NEAR(w, 792, 2);
+            EXPECT_NEAR(h, 612, 2);
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_page_setup.png");
+        },
+        60000);
+    // The margins were kept in the settings, in millimetres.
+    EXPECT_NE(ProfileString("Settings", "Margins", "", profile.c_str()).rfind("0,26.4", 0), std::string::npos);
+}
+
+// Preferences from the ":option" command: a check box of the Names page changed, saved and
+// confirmed; once the program has closed, its start-up command file holds the choice.
+TEST_F(SchemarOnScreen, PreferencesSavedAreKeptInTheStartUpFile) {
+    auto preferences = [&](xdrv::Driver& d) -> HWND {
+        HWND v = OpenNow(d, "amp.sch");
+        if (!v || !d.click_hwnd(v)) return nullptr;
+        d.type(":");
+        if (!d.wait_ui([&] { return Frame()->OutputPane() && Frame()->OutputPane()->CommandText() == ":"; })) {
+            ADD_FAILURE() << "no command line: '" << d.query<std::string>([&] {
+                return Frame()->OutputPane() ? Frame()->OutputPane()->CommandText() : std::string("no pane");
+            }) << "' " << Messages(d);
+            d.save_screen(BRV_BINARY_DIR "/schemar_x_preferences_keys.png");
+            return nullptr;
+        }
+        d.type("option");
+        d.key("Return");
+        if (!d.wait_window("Preferences")) {
+            ADD_FAILURE() << "no Preferences: " << Messages(d);
+            return nullptr;
+        }
+        HWND dlg = nullptr;
+        d.wait_ui([&] { return (dlg = FindWindow(nullptr, "Preferences")) && Descendant(dlg, 222); });
+        d.settle(300);
+        return dlg;
+    };
+    auto checked = [&](xdrv::Driver& d, HWND dlg) {
+        return d.query<bool>([&] { return IsDlgButtonChecked(GetParent(Descendant(dlg, 222)), 222) == BST_CHECKED; });
+    };
+    bool before = false;
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            HWND dlg = preferences(d);
+            ASSERT_TRUE(dlg);
+            before = checked(d, dlg);
+            ASSERT_TRUE(d.click_hwnd(d.query<HWND>([&] { return Descendant(dlg, 222); })));  // Conn&ector Name
+            ASSERT_TRUE(d.wait_ui(
+                [&] { return (IsDlgButtonChecked(GetParent(Descendant(dlg, 222)), 222) == BST_CHECKED) != before; }));
+            ASSERT_TRUE(d.click_dlg_item(dlg, 102));  // &Save
+            ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+            ASSERT_TRUE(d.wait_no_window("Preferences"));
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_preferences.png");
+        },
+        60000);
+    ASSERT_FALSE(HasFailure());
+    // Closed as the program closes: the start-up command file, which the editor reads when it
+    // starts, sets the choice made.
+    Frame()->SendMessage(WM_CLOSE);
+    app->ExitInstance();
+    app.reset();
+    const std::string rc = ReadAll(home + "/durodid.rc");
+    EXPECT_NE(rc.find(std::string("askpnames ") + (before ? "NO" : "YES")), std::string::npos) << rc;
 }
 
 namespace {
