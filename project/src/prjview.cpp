@@ -10,6 +10,7 @@
 #include "partbank.h"
 #include "plat/plat.h"
 #include "prjdoc.h"
+#include "prjerc.h"
 #include "prjids.h"
 #include "prjutil.h"
 #include "textfile.h"
@@ -112,6 +113,7 @@ CProjectView::CProjectView() {
 }
 
 CProjectView::~CProjectView() {
+    DestroyRulesDialog();
     if (m_images) ImageList_Destroy(m_images);
     if (m_tallory) FreeLibrary(m_tallory);
 }
@@ -119,7 +121,7 @@ CProjectView::~CProjectView() {
 CProjectDoc* CProjectView::GetDocument() const { return dynamic_cast<CProjectDoc*>(View::GetDocument()); }
 
 const MessageMap* CProjectView::GetMessageMap() const {
-    static const MessageMap map{TreeView::GetMessageMap(), {}};
+    static const MessageMap map{TreeView::GetMessageMap(), {MapCommand(ID_RULES_CHECK, &CProjectView::OnRulesCheck)}};
     return &map;
 }
 
@@ -446,6 +448,7 @@ LRESULT CProjectView::OnClosed(PluginNotify* n) {
     const std::string path = d->GetPathName();
     if (ProjectItem* item = doc->FindItemByDocument(d); item && PathExists(path)) doc->CopyToWorkFile(path);
     doc->ForgetDocument(d);
+    CloseRulesDialog();
     if (n->sender == SENDER_FRONT_END && doc->m_netlistDoc == d) doc->ReleaseNetlistDocument();
     doc->SetModifiedFlag(TRUE);
     if (n->argument && !doc->m_busy) doc->UpdateProjectFile(0);
@@ -555,7 +558,13 @@ LRESULT CProjectView::Dispatch(PluginNotify* n) {
         n->result = doc->OnProjectException(n);
         if (HWND main = GetMainHwnd()) ::plat::PostMessage(main, WM_COMMAND, ID_EXIT, 0);
         return 1;
-    case PN_RULES_CHECK: n->result = 1; return 1;
+    case PN_RULES_CHECK: {
+        // The check's tool runs keep their logs from the Error Log.
+        doc->m_logToErrorLog = false;
+        n->result = RunRulesCheck(1);
+        if (HWND main = GetMainHwnd(); main && GetProp(main, "Project")) doc->m_logToErrorLog = true;
+        return 1;
+    }
     default: return 0;
     }
 }
