@@ -4,6 +4,7 @@
 #include "cmload.h"
 #include "cmnote.h"
 #include "cmpending.h"
+#include "ipc.h"
 #include "cmpick.h"
 #include "cmplot.h"
 #include "cmplace.h"

@@ -254,6 +254,10 @@ enum : plat::UINT {
 // of the canvas for the suite's own tools (or when asked), then the words of the arguments. 0
 // when it started, 1 when not.
 int io_run_program(Canvas* canvas, const char* program, const char* arguments, int show, int window_flag);
+// The same, keeping the started process for the caller to watch and close; false when it did
+// not start.
+bool io_start_program(Canvas* canvas, const char* program, const char* arguments, int window_flag,
+                      plat::ProcessInfo* started);
 // The printer canvas of a job begun after the print dialog; the given canvas when the dialog
 // was cancelled; null when the job could not start (the reason is kept for the next box).
 [[nodiscard]] Canvas* io_print_start(Canvas* canvas, const char* document);

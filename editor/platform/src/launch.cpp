@@ -43,16 +43,22 @@ PRINTDLG& print_data() {
 
 }  // namespace
 
-int io_run_program(Canvas* canvas, const char* program, const char* arguments, int, int window_flag) {
-    if (!program || !*program) return 1;
+bool io_start_program(Canvas* canvas, const char* program, const char* arguments, int window_flag,
+                      ProcessInfo* started) {
+    *started = ProcessInfo{};
+    if (!program || !*program) return false;
     std::vector<std::string> argv{program};
     if (window_flag == 1 || known_tool(program)) {
         const auto handle = reinterpret_cast<std::uintptr_t>(canvas ? canvas->window : nullptr);
         argv.push_back("-h" + std::to_string(static_cast<unsigned>(handle)));
     }
     for (const std::string& w : SplitCommandLine(arguments ? arguments : "")) argv.push_back(w);
+    return StartProcess(argv, started);
+}
+
+int io_run_program(Canvas* canvas, const char* program, const char* arguments, int, int window_flag) {
     ProcessInfo p;
-    if (!StartProcess(argv, &p)) return 1;
+    if (!io_start_program(canvas, program, arguments, window_flag, &p)) return 1;
     CloseProcess(&p);
     return 0;
 }

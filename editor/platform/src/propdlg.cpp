@@ -220,7 +220,7 @@ private:
         std::snprintf(buf, sizeof buf, "%d,%d,%d", int(plat::SendMessage(Grid(), GRM_GETCOLWIDTH, 0, 0)),
                       int(plat::SendMessage(Grid(), GRM_GETCOLWIDTH, 1, 0)),
                       int(plat::SendMessage(Grid(), GRM_GETCOLWIDTH, 2, 0)));
-        WritePrivateProfileString("Settings", "PropDlgColWidths", buf, path_settings_file());
+        static_cast<void>(WritePrivateProfileString("Settings", "PropDlgColWidths", buf, path_settings_file()));
     }
 
     PropCallback callback_;

@@ -742,3 +742,19 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
     EXPECT_EQ(fm_close(), 0);
     SysCloseEngine();
 }
+
+TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "sys_top.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.type(":analyse");
+        d.key("Return");
+        // The system netlister writes the netlist; no simulator is there to take it.
+        EXPECT_TRUE(d.wait_ui([&] {
+            return MessagesNow().find("Error: Failed to spawn application") != std::string::npos;
+        })) << Messages(d);
+        EXPECT_TRUE(fs::exists(Work("sys_top.sph"))) << Messages(d);
+    });
+}
