@@ -758,3 +758,33 @@ TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
         EXPECT_TRUE(fs::exists(Work("sys_top.sph"))) << Messages(d);
     });
 }
+
+// A text made with ":text": the Choose Text Style dialog takes its words and size from the
+// keyboard (Tab to the size), and the text is placed at the digitised point.
+TEST_F(DrawingOnScreen, ATextIsWrittenInTheTextStyleDialog) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        view_ = v;
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.type(":point 96 96;:text");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_window("Choose Text Style"));
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Choose Text Style"); });
+        ASSERT_TRUE(d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 64); }));
+        d.type("GAIN_STAGE");
+        d.key("Tab");
+        ASSERT_TRUE(d.wait_ui([dlg] {
+            HWND f = GetFocus();
+            return f == GetDlgItem(dlg, 248) || IsChild(GetDlgItem(dlg, 248), f);
+        }));
+        d.key("ctrl+a");
+        d.type("150");
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Choose Text Style"));
+        const std::string text = Written(d, "amp_text.sch");
+        EXPECT_NE(text.find("GAIN_STAGE"), std::string::npos) << text;
+        EXPECT_NE(text.find(" 150 "), std::string::npos) << text;
+    });
+}
