@@ -8,7 +8,4 @@ void not_yet(const char* word) { message_outf("\n'%s': not available in this edi
 
 }  // namespace
 
-void cm_option(const char*) { not_yet(":option"); }
-void cm_qcheck(const char*) { not_yet(":qcheck"); }
-void cm_smithtool(const char*) { not_yet(":smithtool"); }
-void cm_filtertool(const char*) { not_yet(":filtertool"); }
+void cm_option_unavailable(const char*) { not_yet(":option"); }
