@@ -19,6 +19,8 @@
 #include "plat/profile.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
+#include "plat/app/grid.h"
+#include "propdlg.h"
 #include "pdfinfo.h"
 
 using namespace plat;
@@ -715,18 +717,42 @@ protected:
         ASSERT_TRUE(d.wait_window("Properties")) << button;
         HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Properties"); });
         if (fill) fill(dlg);
-        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.click_dlg_item(dlg, PROP_ITEM_OK));
         ASSERT_TRUE(d.wait_no_window("Properties"));
         ASSERT_TRUE(Idle(d));
     }
-    // A value typed into the Properties dialog for its first row.
-    void Type(xdrv::Driver& d, HWND dlg, const std::string& value) {
-        ASSERT_TRUE(d.click_dlg_item(dlg, 111));
-        d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 111); });
+    // A value typed into the Properties dialog for a property: a double click on the Value cell
+    // of its row opens the grid's edit, Return takes the text into the cell.
+    void Type(xdrv::Driver& d, HWND dlg, const std::string& name, const std::string& value) {
+        const auto cell = [dlg](int row, int column) {
+            char record[PROP_NAME_SIZE + PROP_VALUE_SIZE + PROP_VISIBLE_SIZE] = "";
+            if (!SendMessage(GetDlgItem(dlg, PROP_ITEM_GRID), GRM_GETROW, WPARAM(row), LPARAM(record)))
+                return std::string();
+            return std::string(record + (column ? PROP_NAME_SIZE : 0));
+        };
+        const int row = d.query<int>([&] {
+            for (int r = 0; r < 100; ++r)
+                if (cell(r, 0) == name) return r;
+            return -1;
+        });
+        ASSERT_GE(row, 0) << name;
+        const POINT at = d.query<POINT>([dlg, row] {
+            HWND grid = GetDlgItem(dlg, PROP_ITEM_GRID);
+            POINT p{int(SendMessage(grid, GRM_FIXEDWIDTH, 0, 0) + SendMessage(grid, GRM_GETCOLWIDTH, 0, 0)) + 8,
+                    18 * (row + 1) + 9};
+            ClientToScreen(grid, &p);
+            return p;
+        });
+        d.click(at.x, at.y, 1, 2);
+        ASSERT_TRUE(d.wait_ui([dlg] {
+            HWND edit = GetDlgItem(GetDlgItem(dlg, PROP_ITEM_GRID), kGridEditId);
+            return edit && GetFocus() == edit;
+        }));
         d.key("ctrl+a");
         d.type(value);
-        EXPECT_TRUE(d.wait_ui([dlg, value] { return GetDlgItemTextString(dlg, 111) == value; }))
-            << d.query<std::string>([dlg] { return GetDlgItemTextString(dlg, 111); });
+        d.key("Return");
+        EXPECT_TRUE(d.wait_ui([&] { return cell(row, 1) == value; }))
+            << d.query<std::string>([&] { return cell(row, 1); });
     }
     // A wire through design points, each corner given: the Wire Symbols button, a click at each,
     // the right button to end.
@@ -799,13 +825,13 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
         // The parts, from their buttons; the source's bit count and the probe's name typed into
         // the Properties dialog. Lower-left corners of the symbols: blocks of one and of two pins
         // on a side.
-        Place(d, 14172, 96, 480, -32, -16, [&](HWND dlg) { Type(d, dlg, "200"); });   // bit source
-        Place(d, 14144, 256, 480, -32, -32);                                          // PSK modulator
-        Place(d, 14124, 416, 480, -32, -16);                                          // low-pass filter
-        Place(d, 14110, 576, 480, -32, -16);                                          // noise, I
-        Place(d, 14110, 576, 320, -32, -16);                                          // noise, Q
-        Place(d, 14142, 736, 480, -32, -32);                                          // PSK demodulator
-        Place(d, 14170, 896, 320, -32, -32, [&](HWND dlg) { Type(d, dlg, "BER"); });  // BER probe
+        Place(d, 14172, 96, 480, -32, -16, [&](HWND dlg) { Type(d, dlg, "NB", "200"); });     // bit source
+        Place(d, 14144, 256, 480, -32, -32);                                                  // PSK modulator
+        Place(d, 14124, 416, 480, -32, -16);                                                  // low-pass filter
+        Place(d, 14110, 576, 480, -32, -16);                                                  // noise, I
+        Place(d, 14110, 576, 320, -32, -16);                                                  // noise, Q
+        Place(d, 14142, 736, 480, -32, -32);                                                  // PSK demodulator
+        Place(d, 14170, 896, 320, -32, -32, [&](HWND dlg) { Type(d, dlg, "NAME", "BER"); });  // BER probe
         Wire(d, {{128, 480}, {224, 480}});
         Wire(d, {{288, 480}, {384, 480}});
         Wire(d, {{448, 480}, {544, 480}});
@@ -859,6 +885,52 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
     for (const std::string& m : g_engineSaid) ADD_FAILURE() << m;
     EXPECT_EQ(fm_close(), 0);
     SysCloseEngine();
+}
+
+TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "sys_top.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.type(":analyse");
+        d.key("Return");
+        // The system netlister writes the netlist; no simulator is there to take it.
+        EXPECT_TRUE(d.wait_ui([&] {
+            return MessagesNow().find("Error: Failed to spawn application") != std::string::npos;
+        })) << Messages(d);
+        EXPECT_TRUE(fs::exists(Work("sys_top.sph"))) << Messages(d);
+    });
+}
+
+// A text made with ":text": the Choose Text Style dialog takes its words and size from the
+// keyboard (Tab to the size), and the text is placed at the digitised point.
+TEST_F(DrawingOnScreen, ATextIsWrittenInTheTextStyleDialog) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        view_ = v;
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.type(":point 96 96;:text");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_window("Choose Text Style"));
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Choose Text Style"); });
+        ASSERT_TRUE(d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 64); }));
+        d.type("GAIN_STAGE");
+        d.key("Tab");
+        ASSERT_TRUE(d.wait_ui([dlg] {
+            HWND f = GetFocus();
+            return f == GetDlgItem(dlg, 248) || IsChild(GetDlgItem(dlg, 248), f);
+        }));
+        d.key("ctrl+a");
+        d.type("150");
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Choose Text Style"));
+        const std::string text = Written(d, "amp_text.sch");
+        EXPECT_NE(text.find("GAIN_STAGE"), std::string::npos) << text;
+        EXPECT_NE(text.find(" 150 "), std::string::npos) << text;
+    });
 }
 
 namespace {
