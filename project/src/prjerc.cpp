@@ -131,6 +131,9 @@ int CProjectView::RunRulesCheck(int askContinue) {
             collected += kSeparator + report;
         }
         if (d && !open) {
+            // Opened for the check alone: its markers go with it, and nobody is asked to save a
+            // schematic they never saw.
+            d->SetModifiedFlag(FALSE);
             doc->ForgetDocument(d);
             d->OnCloseDocument();
             item->flags = (item->flags & ~unsigned(ProjectItem::kOpen)) | ProjectItem::kClosed;

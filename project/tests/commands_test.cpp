@@ -444,4 +444,35 @@ TEST_F(Commands, TheRulesCheckOverAHierarchy) {
     EXPECT_EQ(g_checks, 0);
 }
 
+TEST_F(Commands, TheEditorsOwnCheckAsksNothingOfSchematicsItOpenedItself) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    // rfchain's shunt resistor leaves its output pin open: the editor's check marks it there,
+    // in a schematic the user never opened, which is closed again without a question.
+    const std::string chain = ReadAll(Work("rfchain.sch"));
+    Result asked;
+    ModalHook previous = SetModalHook([&](const ModalRequest& q) {
+        if (q.kind != ModalRequest::Dialog || q.templateName != "26486") {
+            boxes->requests.push_back(q);
+            return DefaultMessageBoxAnswer(q.type);
+        }
+        ++asked.shown;
+        HWND dlg = CurrentModalDialog();
+        const int n = int(SendDlgItemMessage(dlg, 501, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char buf[512] = "";
+            SendDlgItemMessage(dlg, 501, LB_GETTEXT, WPARAM(i), LPARAM(buf));
+            asked.lines.emplace_back(buf);
+        }
+        return int(IDOK);
+    });
+    Command(kRulesCheck);
+    SetModalHook(previous);
+    EXPECT_EQ(asked.shown, 1);
+    EXPECT_EQ(Count(asked.lines, "Unconnected Output, instance: R1, port: b"), 1);
+    EXPECT_EQ(Boxes("This schematic has changed"), 0);
+    EXPECT_EQ(ReadAll(Work("rfchain.sch")), chain);
+    EXPECT_EQ(EditorViews().size(), 1u);
+}
+
 }  // namespace

@@ -15,6 +15,8 @@
 #include "cmview.h"
 #include "cmwire.h"
 #include "cmxform.h"
+#include "erc.h"
+#include "cmimport.h"
 #include "dragimg.h"
 #include "menufile.h"
 

@@ -6,6 +6,3 @@ void cm_option_unavailable(const char* args);
 void cm_txtdlg(const char* args);
 void cm_txtsizedlg(const char* args);
 void cm_analyse(const char* args);
-void cm_qcheck(const char* args);
-void cm_smithtool(const char* args);
-void cm_filtertool(const char* args);

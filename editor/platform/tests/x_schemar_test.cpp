@@ -860,3 +860,108 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
     EXPECT_EQ(fm_close(), 0);
     SysCloseEngine();
 }
+
+namespace {
+
+// The editor's commands from the buttons of the miscellaneous pane: the rule check, finding
+// symbols and properties, descending into a part's schematic and coming back.
+class CommandsOnScreen : public DrawingOnScreen {
+protected:
+    void Click(xdrv::Driver& d, UINT button) {
+        const POINT b = Button(d, button);
+        ASSERT_GE(b.x, 0) << "no button " << button;
+        d.click(b.x, b.y);
+    }
+    // The editor's request for a text, answered as typed.
+    void Answer(xdrv::Driver& d, const std::string& text) {
+        ASSERT_TRUE(d.wait_window("Brevinor Schematic Editor"));
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Brevinor Schematic Editor"); });
+        ASSERT_TRUE(d.click_dlg_item(dlg, 61));
+        d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 61); });
+        d.type(text);
+        d.key("Return");
+        ASSERT_TRUE(d.wait_no_window("Brevinor Schematic Editor"));
+    }
+    // The title of the editor window in front (on the UI thread).
+    static std::string FrontNow() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* area = qobject_cast<QMdiArea*>(w); area && area->activeSubWindow())
+                return area->activeSubWindow()->windowTitle().toStdString();
+        return std::string();
+    }
+    static std::string Front(xdrv::Driver& d) {
+        return d.query<std::string>([] { return FrontNow(); });
+    }
+    // The instance records of the design that hold a property, as the editor writes them.
+    std::vector<std::string> Holding(xdrv::Driver& d, HWND v, const std::string& property) {
+        view_ = v;
+        std::vector<std::string> out;
+        for (const std::string& r : Records(Written(d, "marked.sch")))
+            if (r.rfind("use ", 0) == 0 && r.find(property) != std::string::npos)
+                out.push_back(r.substr(0, r.find('\n')));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandsOnScreen, TheRuleCheckButtonMarksTheFindingsAndCountsThem) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "rfchain.sch");
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(d.click_hwnd(v));
+        const QImage before = Picture(d, v);
+        Click(d, 9000);
+        std::string said;
+        ASSERT_TRUE(d.wait_ui([&] {
+            said = MessagesNow();
+            return said.find("errors or warnings found") != std::string::npos;
+        })) << said;
+        // The shunt resistor's open wire ends are found; the markers are drawn and written.
+        EXPECT_NE(said.find("QC/ERC: "), std::string::npos) << said;
+        EXPECT_EQ(said.find("QC/ERC: 0 errors"), std::string::npos) << said;
+        EXPECT_FALSE(Picture(d, v) == before);
+        const std::vector<std::string> marked = Holding(d, v, "(ERC)warn");
+        ASSERT_FALSE(marked.empty());
+        EXPECT_NE(marked[0].find(" R1"), std::string::npos) << marked[0];
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_erc.png");
+    });
+}
+
+TEST_F(CommandsOnScreen, FindSymbolAndFindPropertySelectWhatTheyAreAskedFor) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "lev_top.sch");
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(d.click_hwnd(v));
+        // What is selected takes a property the test can find in the written file.
+        Click(d, 9004);
+        Answer(d, "P1");
+        Command(d, v, ":property A FOUND:label");
+        EXPECT_EQ(Holding(d, v, "FOUND:label"), std::vector<std::string>{"use pair 190 14 100 0 P1"});
+        Click(d, 9006);
+        Answer(d, "Label:src1");
+        Command(d, v, ":property A FOUND:prop");
+        EXPECT_EQ(Holding(d, v, "FOUND:prop"), std::vector<std::string>{"use suso 90 -86 100 0 S9"});
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_find.png");
+    });
+}
+
+TEST_F(CommandsOnScreen, APartFoundIsDescendedIntoAndReturnedFrom) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "lev_top.sch");
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(d.click_hwnd(v));
+        EXPECT_NE(Front(d).find("lev_top"), std::string::npos) << Front(d);
+        Click(d, 9004);
+        Answer(d, "P1");
+        Click(d, 9010);
+        EXPECT_TRUE(d.wait_ui([] { return FrontNow().find("pair") != std::string::npos; })) << Front(d);
+        // Back to the design it came from, from the pair's own window.
+        Click(d, 9112);
+        EXPECT_TRUE(d.wait_ui([] { return FrontNow().find("lev_top") != std::string::npos; })) << Front(d);
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_subedit.png");
+    });
+}
