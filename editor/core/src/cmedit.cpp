@@ -14,6 +14,7 @@
 #include "cmview.h"
 #include "cmwire.h"
 #include "cmxform.h"
+#include "erc.h"
 #include "dragimg.h"
 #include "menufile.h"
 

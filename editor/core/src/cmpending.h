@@ -5,6 +5,5 @@ void cm_option(const char* args);
 void cm_txtdlg(const char* args);
 void cm_txtsizedlg(const char* args);
 void cm_analyse(const char* args);
-void cm_qcheck(const char* args);
 void cm_smithtool(const char* args);
 void cm_filtertool(const char* args);

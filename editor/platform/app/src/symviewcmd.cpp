@@ -247,7 +247,11 @@ int CSymbolView::RuleCheck(int automatic, char* buffer) {
     if (automatic && ed_vars.autoerc == VAR_NO) return 0;
     CSymbolDoc* doc = GetDocument();
     const std::string path = doc ? doc->GetPathName() : "";
-    const std::string cmd = ":qcheck " + Quoted(FileStem(path));
+    // The error file goes beside the document, where it is read back below.
+    const std::size_t sep = path.find_last_of("/\\"), dot = path.rfind('.');
+    const std::string base =
+        dot != std::string::npos && (sep == std::string::npos || dot > sep) ? path.substr(0, dot) : path;
+    const std::string cmd = ":qcheck " + Quoted(base);
     const bool relock = ipc_is_busy() && s_doLock;
     {
         ContextScope scope(m_ctx);
@@ -255,8 +259,8 @@ int CSymbolView::RuleCheck(int automatic, char* buffer) {
         run_commands(cmd.c_str());
         if (relock) ipc_set_busy(1);
     }
-    if (!project_window("ProjectCmdUI") && buffer && path.size() >= 3) {
-        std::ifstream in(ResolvePath(path.substr(0, path.size() - 3) + "erc"), std::ios::binary);
+    if (!project_window("ProjectCmdUI") && buffer && !base.empty()) {
+        std::ifstream in(ResolvePath(base + ".erc"), std::ios::binary);
         in.read(buffer, 2047);
         buffer[in.gcount()] = 0;
     }
