@@ -355,17 +355,8 @@ TEST_F(ProjectOnScreen, TheRulesCheckFromTheProjectMenu) {
     Run([&](xdrv::Driver& d) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(OpenProject(d, "lev", "lev_top.sch"));
-        // The reports of the editor's check, where the project reads them: one finding in stage.
-        const std::string here = d.query<std::string>([] { return fs::current_path().string(); });
-        for (const char* s : {"lev_top", "pair", "stage"}) {
-            const bool faulty = std::string(s) == "stage";
-            std::ofstream(here + "/" + s + ".erc")
-                << (faulty ? "Floating Input, instance: S1, port: in\n\t" + Work("two.sym") + "\n" : std::string())
-                << "\nQC/ERC: Mon Jan  1 10:00:00 2024: \n\t" << (faulty ? 1 : 0)
-                << " errors or warnings found, file: " << s << ".sch\n";
-        }
-
-        // Project › Electrical Rules Check: every report listed, and the dialog only informs.
+        // Project › Electrical Rules Check: the editor's report of every schematic listed, the
+        // top level's unused gate too, and the dialog only informs.
         ASSERT_TRUE(ClickMenu(d, "&Project", "Electrical Rules Chec&k"));
         HWND dlg = Dialog(d, "Error Checking Result");
         ASSERT_TRUE(dlg);
@@ -375,7 +366,8 @@ TEST_F(ProjectOnScreen, TheRulesCheckFromTheProjectMenu) {
         const std::vector<std::string> lines = d.query<std::vector<std::string>>([&] { return ListLines(dlg, 501); });
         EXPECT_EQ(Count(lines, "*******"), 3);
         for (const char* s : {"lev_top", "pair", "stage"})
-            EXPECT_EQ(Count(lines, std::string("errors or warnings found, file: ") + s + ".sch"), 1) << s;
+            EXPECT_EQ(Count(lines, std::string("errors or warnings found, file: ") + Work(s) + ".sch"), 1) << s;
+        EXPECT_EQ(Count(lines, "Unused gate, instance: S9"), 1);
         for (int hidden : {int(IDCANCEL), 502, 503, 504})
             EXPECT_FALSE(d.query<bool>([&] { return IsWindowVisible(GetDlgItem(dlg, hidden)) != 0; })) << hidden;
         ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
