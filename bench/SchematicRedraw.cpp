@@ -17,14 +17,13 @@
 #include "benchload.h"
 #include "brevinor.h"
 #include "schematic_gen.h"
-#include "homedir.h"
 #include "mainfrm.h"
 #include "plat/app.h"
 #include "plat/module.h"
 #include "plat/paths.h"
 #include "plat/plat.h"
 #include "plat/registry.h"
-#include "shellutil.h"
+#include "shellbench.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -54,19 +53,9 @@ HWND FindView(HWND main) {
 int main(int argc, char** argv) {
     const int redraws = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char tmpl[] = "/tmp/bench_redrawXXXXXX";
-    const fs::path root = mkdtemp(tmpl);
-    for (const char* d : {"home", "config", "tmp", "lib", "work"}) fs::create_directories(root / d);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("BREVINOR_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    std::ofstream(root / "machine.reg") << "";
-    SetRegistryFiles((root / "machine.reg").string(), (root / "config/user.reg").string());
+    const fs::path root = bench_shell_root("bench_redraw");
     // The editor and the shell's test project manager, in one library folder.
-    const fs::path build = fs::path(ProgramFolder()).parent_path();
-    fs::create_symlink(build / "lib/Schemar.so", root / "lib/Schemar.so");
-    fs::create_symlink(build / "shelltest/lib/TestProject.so", root / "lib/TestProject.so");
-    SetLibraryFolder((root / "lib").string());
+    bench_shell_modules(root, {"Schemar"}, {"shelltest/lib/TestProject.so"});
     std::ofstream(root / "work/res.sym") << "[symbol2]\nbbox -16 -8 16 8\nport -16 0 45 0 a symbol 0 -16 0 0\n"
                                             "port 16 0 45 0 b symbol 0 16 0 0\n[attributes]\np 0 12 50 0 -1 model:RES\n"
                                             "[layers]\nr 0 -8 -4 8 4\nl 100 7 0 0 0 res\n";
@@ -75,21 +64,15 @@ int main(int argc, char** argv) {
     InitGuiDefault();
     ModalRecorder boxes;
     const std::string home = (root / "home/brv").string();
-    shell::SetHomeDirAsker([&](std::string& d) {
-        d = home;
-        return true;
-    });
     std::string profile;
-    if (shell::SetupHomeDirectory("brevinor", &profile) != 1) return 1;
-    if (!shell::WriteProfileText(profile, "Brevinor", "SkipSplash", "1")) return 1;
-    if (!shell::WriteProfileText(profile, "Quick Start", "Initialize", "0")) return 1;
-    if (!shell::WriteProfileText(
-            profile, "Template List", "Template1",
-            "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP"))
-        return 1;
-    if (!shell::WriteProfileText(profile, "Template List", "Template2",
-                                 "Schematic,Schematic,Schematic,Schematic Files (*.sch),.sch,Brevinor.Schematic,"
-                                 "Brevinor Schematic,Schemar.DLL,,EOP"))
+    if (!bench_shell_profile(
+            root,
+            {{{"Template List", "Template1"},
+              "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP"},
+             {{"Template List", "Template2"},
+              "Schematic,Schematic,Schematic,Schematic Files (*.sch),.sch,Brevinor.Schematic,Brevinor Schematic,"
+              "Schemar.DLL,,EOP"}},
+            &profile))
         return 1;
     fs::copy_file(profile, home + "/" + PathFileName(ProgramPath()) + ".ini", fs::copy_options::overwrite_existing);
 

@@ -15,7 +15,7 @@ function(brv_test name)
     target_link_libraries(${name} PRIVATE brv_xdriver)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/xrun)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS xdisplay)
+      PROPERTIES LABELS xdisplay TIMEOUT 300)  # a box nobody answers fails in minutes, not ten
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

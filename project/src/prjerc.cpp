@@ -128,12 +128,11 @@ int CProjectView::RunRulesCheck(int askContinue) {
             collected += kSeparator + report;
         }
         if (d && !open) {
+            // Opened for the check alone: its markers go with it, and nobody is asked to save a
+            // schematic they never saw.
+            d->SetModifiedFlag(FALSE);
             doc->ForgetDocument(d);
-            // Opened unseen for the check, it holds no change but the check's markers, and the
-            // report has them: its frame goes without a save question, and the document with it.
-            View* first = d->GetFirstView();
-            if (FrameWnd* f = first ? first->GetParentFrame() : nullptr) f->DestroyWindow();
-            if (doc->IsLiveDocument(d)) d->OnCloseDocument();
+            d->OnCloseDocument();
             item->flags = (item->flags & ~unsigned(ProjectItem::kOpen)) | ProjectItem::kClosed;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "custprint.h"
 #include "mixtmpl.h"
 #include "partbank.h"
 #include "plat/plat.h"
@@ -323,16 +324,19 @@ void CProjectView::Print() {
     auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
     MDIChildWnd* c = main ? main->MDIGetActive() : nullptr;
     View* active = c ? c->GetActiveView() : nullptr;
-    PRINTDLG pd;
+    // The editors' print dialog in print mode: the current schematic or all of the project's.
+    CCustomPrintDlg dlg(FALSE, PD_NOSELECTION | PD_USEDEVMODECOPIES);
+    PRINTDLG& pd = dlg.m_pd;
     pd.hwndOwner = GetMainHwnd();
-    pd.Flags = PD_RETURNDC;
     if (active)
         if (const LRESULT pages = ::plat::SendMessage(active->m_hWnd, WM_EDITOR_PAGES, 0, 0); pages > 0) {
             pd.nMinPage = 1;
             pd.nMaxPage = WORD(pages);
         }
-    if (!PrintDlg(&pd)) return;
-    if (!(pd.Flags & PD_PAGENUMS) && doc) {
+    WinApp* app = GetApp();
+    if ((app ? app->DoPrintDialog(&dlg) : dlg.DoModal()) != IDOK) return;
+    // Each editor view makes a printer context of its own from these settings.
+    if (dlg.m_allSchematics && doc) {
         for (const auto& [key, item] : doc->m_items) {
             const bool wasOpen = item->document && doc->IsLiveDocument(item->document);
             Document* d = wasOpen ? item->document : doc->OpenProjectFile(item->path, 1);

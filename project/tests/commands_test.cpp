@@ -485,4 +485,21 @@ TEST_F(Commands, TheRulesCheckWithTheEditorsOwnCheck) {
     EXPECT_EQ(Count(asked.lines, "0 errors or warnings found, file: " + Work("pair.sch")), 1);
 }
 
+TEST_F(Commands, TheEditorsOwnCheckAsksNothingOfSchematicsItOpenedItself) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    // rfchain's shunt resistor leaves its output pin open: the editor's check marks it there,
+    // in a schematic the user never opened, which is closed again without a question.
+    const std::string chain = ReadAll(Work("rfchain.sch"));
+    Result asked;
+    ModalHook previous = AnswerResult(&asked, IDOK);
+    Command(kRulesCheck);
+    SetModalHook(previous);
+    EXPECT_EQ(asked.shown, 1);
+    EXPECT_EQ(Count(asked.lines, "Unconnected Output, instance: R1, port: b"), 1);
+    EXPECT_EQ(Boxes("This schematic has changed"), 0);
+    EXPECT_EQ(ReadAll(Work("rfchain.sch")), chain);
+    EXPECT_EQ(EditorViews().size(), 1u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "cmfind.h"
 #include "cmload.h"
 #include "cmnote.h"
+#include "cmoption.h"
 #include "cmpending.h"
 #include "cmpick.h"
 #include "cmplot.h"
@@ -15,6 +16,7 @@
 #include "cmwire.h"
 #include "cmxform.h"
 #include "erc.h"
+#include "cmimport.h"
 #include "dragimg.h"
 #include "menufile.h"
 

@@ -34,13 +34,6 @@ constexpr UINT kShellCommandLine = 26738;
 constexpr UINT kShellContextHelp = 27905;
 constexpr UINT kShellBrowser = 25763;
 
-std::string Quoted(const std::string& text) {
-    char* q = command_quote(text.c_str());
-    std::string out = q ? q : "";
-    nu_free(q);
-    return out;
-}
-
 bool Accepted(std::intptr_t sender) {
     for (std::intptr_t s : {100, 101, 105, 110, 115, 125, 130, 140, 145, 155, 225})
         if (sender == s) return true;
@@ -227,7 +220,7 @@ void CSymbolView::Reload() {
     ContextScope scope(m_ctx);
     ed_design.modified = 0;
     SetEditFile(doc->GetPathName().c_str());
-    run_commands((":write " + Quoted(doc->GetPathName()) + ";:empty").c_str());
+    run_commands((":write " + command_word(doc->GetPathName()) + ";:empty").c_str());
     SetEditFile(doc->GetPathName().c_str());
     run_commands(":edit $fullname");
 }
@@ -237,9 +230,9 @@ void CSymbolView::Renamed(const char* path) {
     if (!doc || !path) return;
     ContextScope scope(m_ctx);
     SetEditFile(doc->GetPathName().c_str());
-    run_commands((":write " + Quoted(doc->GetPathName()) + ";:empty").c_str());
+    run_commands((":write " + command_word(doc->GetPathName()) + ";:empty").c_str());
     SetEditFile(doc->GetPathName().c_str());
-    run_commands((":edit " + Quoted(path)).c_str());
+    run_commands((":edit " + command_word(path)).c_str());
     ed_design.modified = 1;
 }
 
@@ -251,7 +244,7 @@ int CSymbolView::RuleCheck(int automatic, char* buffer) {
     const std::size_t sep = path.find_last_of("/\\"), dot = path.rfind('.');
     const std::string base =
         dot != std::string::npos && (sep == std::string::npos || dot > sep) ? path.substr(0, dot) : path;
-    const std::string cmd = ":qcheck " + Quoted(base);
+    const std::string cmd = ":qcheck " + command_word(base);
     const bool relock = ipc_is_busy() && s_doLock;
     {
         ContextScope scope(m_ctx);
