@@ -1,7 +1,7 @@
 // Noise factors against Friis, output noise into a load, and the budget quantities.
 #include <cmath>
-#include <vector>
 #include <cstdlib>
+#include <vector>
 
 #include "rftest.h"
 
