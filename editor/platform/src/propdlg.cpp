@@ -199,7 +199,8 @@ private:
         std::snprintf(buf, sizeof buf, "%d,%d,%d", int(plat::SendMessage(Grid(), LVM_GETCOLUMNWIDTH, 0, 0)),
                       int(plat::SendMessage(Grid(), LVM_GETCOLUMNWIDTH, 1, 0)),
                       int(plat::SendMessage(Grid(), LVM_GETCOLUMNWIDTH, 2, 0)));
-        WritePrivateProfileString("Settings", "PropDlgColWidths", buf, path_settings_file());
+        if (!WritePrivateProfileString("Settings", "PropDlgColWidths", buf, path_settings_file()))
+            io_status_text(0, (std::string("Column widths not kept: cannot write ") + path_settings_file()).c_str());
     }
 
     void Choices(int id, const char* const* words, int n) {
