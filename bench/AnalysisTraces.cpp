@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "enginerun.h"
 #include "jqeng/jqeng.h"
 #include "graphreport.h"
 #include "ktitools.h"
@@ -22,18 +23,6 @@ int quiet(SysMessageList*) { return 0; }
 int no_progress(const char*, const char*, const char*, const char*, const char*, double, const char*) { return 0; }
 int no_stop() { return 0; }
 
-std::string netlist() {
-    std::string t = "G: 1\nSYS\n";
-    const char* kinds[] = {"ATTE* %d %d ATTENUATION=1dB VSWR1=1.2", "DELAY %d %d T=0.1ns", "BLPF %d %d N=3 FC=15GHz",
-                           "PHAS* %d %d PH=10", "TWO %d %d MS21=G NF=1dB"};
-    for (int k = 0; k < 20; ++k) {
-        char line[128];
-        std::snprintf(line, sizeof line, kinds[k % 5], k + 1, k + 2);
-        t += "E" + std::to_string(k) + ": " + line + "\n";
-    }
-    return t + "C: 2POR 1 21\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 10GHZ 0.1GHZ G STEP 1 2 0.1\nEND\n";
-}
-
 double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
@@ -44,7 +33,7 @@ int main() {
     const auto dir = std::filesystem::temp_directory_path() / ("brv_bench_analysis_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "chain.ckt").string();
-    const std::string text = netlist();
+    const std::string text = bench_chain_netlist("FREQ STEP 1GHZ 10GHZ 0.1GHZ G STEP 1 2 0.1");
     if (!SysInitializeEngine(dir.c_str(), quiet)) {
         std::printf("the engine did not start\n");
         return 1;

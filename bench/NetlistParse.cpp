@@ -1,6 +1,6 @@
 // SysParsing and SysCloseEngine on accepted system netlists of 10 000, 100 000 and 1 000 000
 // lines (chains of two-port systems, each using the one before, and a source), as the front end
-// calls them. Prints lines per second for each size beside the limit of one million, the time per
+// calls them. Prints lines per second for each size beside the goal of three million, the time per
 // line of each size over that of the smallest (flat when reading and freeing are linear), and the
 // parse's time over that of a bare tokenizer cutting the same text into lines and fields (the
 // least any reader does), with the machine's load.
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kLimit = 1e6;
+constexpr double kGoal = 3e6;
 
 int g_messages = 0;
 int count_messages(SysMessageList* list) {
@@ -123,11 +123,11 @@ int main(int argc, char** argv) {
             base_close = per_close;
         }
         std::printf(
-            "%8d lines: SysParsing %.3f s, %.2f M lines/s (%.2fx the limit of 1 M), time per line %.2fx, "
+            "%8d lines: SysParsing %.3f s, %.2f M lines/s (%.2fx the goal of 3 M), time per line %.2fx, "
             "%.1f times the bare tokenizer (%.1f M lines/s); SysCloseEngine %.3f s, %.2f M lines/s (%.2fx), time per "
             "line %.2fx (%s)\n",
-            counted, parse, counted / parse / 1e6, counted / parse / kLimit, per_parse / base_parse, parse / bare,
-            counted / bare / 1e6, close, counted / close / 1e6, counted / close / kLimit, per_close / base_close,
+            counted, parse, counted / parse / 1e6, counted / parse / kGoal, per_parse / base_parse, parse / bare,
+            counted / bare / 1e6, close, counted / close / 1e6, counted / close / kGoal, per_close / base_close,
             bench_load().c_str());
     }
     std::filesystem::remove_all(dir);

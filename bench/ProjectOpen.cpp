@@ -19,12 +19,11 @@
 #include <vector>
 
 #include "brevinor.h"
-#include "homedir.h"
 #include "mainfrm.h"
 #include "plat/app.h"
 #include "plat/module.h"
 #include "plat/plat.h"
-#include "shellutil.h"
+#include "shellbench.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -130,35 +129,23 @@ bool RunOnce(const fs::path& root, int n, Timing* out) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char templ[] = "/tmp/prjbenchXXXXXX";
-    const fs::path root = mkdtemp(templ);
-    for (const char* d : {"home", "config", "lib", "tmp"}) fs::create_directories(root / d);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("BREVINOR_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    Put(root / "machine.reg", "");
-    SetRegistryFiles((root / "machine.reg").string(), (root / "config" / "user.reg").string());
+    const fs::path root = bench_shell_root("prjbench");
     // The suite's modules and the front end's stand-in, in one library folder.
-    const fs::path build = fs::path(ProgramFolder()).parent_path();
-    for (const char* m : {"Project", "Schemar", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"})
-        fs::create_symlink(build / "lib" / (std::string(m) + ".so"), root / "lib" / (std::string(m) + ".so"));
-    fs::create_symlink(build / "projecttest" / "lib" / "TestFrontEnd.so", root / "lib" / "TestFrontEnd.so");
-    SetLibraryFolder((root / "lib").string());
+    bench_shell_modules(root, {"Project", "Schemar", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"},
+                        {"projecttest/lib/TestFrontEnd.so"});
     InitGuiDefault();
     std::string profile;
-    const std::string home = (root / "home" / "brv").string();
-    shell::SetHomeDirAsker([&](std::string& d) {
-        d = home;
-        return true;
-    });
-    if (!shell::SetupHomeDirectory("brevinor", &profile)) return 1;
-    auto set = [&](const char* s, const char* k, const std::string& v) { shell::WriteProfileText(profile, s, k, v); };
-    set("Brevinor", "SkipSplash", "1");
-    set("Quick Start", "Initialize", "0");
-    for (int i = 0; i < 3; ++i) set("Template List", ("Template" + std::to_string(i + 1)).c_str(), kTemplates[i]);
-    set("Template List", "Simulator", "Marrowel");
-    set("Project", "SkipNetlist", "0");
-    set("Settings", "ShowCmd", "9");
+    if (!bench_shell_profile(root,
+                             {{{"Template List", "Template1"}, kTemplates[0]},
+                              {{"Template List", "Template2"}, kTemplates[1]},
+                              {{"Template List", "Template3"}, kTemplates[2]},
+                              {{"Template List", "Simulator"}, "Marrowel"},
+                              {{"Project", "SkipNetlist"}, "0"},
+                              {{"Settings", "ShowCmd"}, "9"}},
+                             &profile)) {
+        std::fprintf(stderr, "the shell's profile could not be written\n");
+        return 1;
+    }
 
     std::vector<Timing> best;
     for (int n : {100, 250, 500, 1000}) {

@@ -239,7 +239,7 @@ Run sweep(const Network& n, const std::string& dir) {
         for (int i = 0; i < n.points; ++i)
             if (!rf_solve_point(s, f[i], 0) || !rf_port_sparams(s, sp)) fail(n.name + ": a point failed");
         times.push_back(since(t0));
-        r.s21_network = cmod(sp[2]);
+        r.s21_network = std::hypot(sp[2].re, sp[2].im);
     }
     r.sparams = n.points / median(times);
     if (fm_close() != 0) fail("the results store did not close");

@@ -33,3 +33,17 @@ inline double bench_time_analysis(const std::filesystem::path& dir, const char* 
     if (r != 1) std::fprintf(stderr, "the run failed:\n%s", text.c_str());
     return r == 1 ? s : 0;
 }
+
+// Twenty stages between two ports (pads, delays, filters, phase shifters and amplifiers of
+// gain G), swept by the RF source `source`.
+inline std::string bench_chain_netlist(const char* source) {
+    std::string t = "G: 1\nSYS\n";
+    const char* kinds[] = {"ATTE* %d %d ATTENUATION=1dB VSWR1=1.2", "DELAY %d %d T=0.1ns", "BLPF %d %d N=3 FC=15GHz",
+                           "PHAS* %d %d PH=10", "TWO %d %d MS21=G NF=1dB"};
+    for (int k = 0; k < 20; ++k) {
+        char line[128];
+        std::snprintf(line, sizeof line, kinds[k % 5], k + 1, k + 2);
+        t += "E" + std::to_string(k) + ": " + line + "\n";
+    }
+    return t + "C: 2POR 1 21\nEND\nSOURCE\nSRC: " + source + "\nEND\n";
+}

@@ -1,7 +1,8 @@
 #pragma once
-// The schematic editor as the desktop shell binds it, under the offscreen platform, in a home of
-// its own with a schematic of many resistors from generate_schematic: the set-up the editor's
-// benchmarks share. Construct it, check ok(), then time what runs in the view.
+// The schematic editor as the desktop shell binds it, under the offscreen platform, in a
+// throw-away home (shellbench.h) with a schematic of many resistors from generate_schematic:
+// the set-up the editor's benchmarks share. Construct it, check ok(), then time what runs in
+// the view.
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "plat/plat.h"
 #include "plat/registry.h"
 #include "schematic_gen.h"
+#include "shellbench.h"
 #include "shellutil.h"
 
 class SchematicInShell {
@@ -29,19 +31,9 @@ public:
         namespace fs = std::filesystem;
         using namespace plat;
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::string tmpl = std::string("/tmp/bench_") + tag + "XXXXXX";
-        root_ = mkdtemp(tmpl.data());
-        for (const char* d : {"home", "config", "tmp", "lib", "work"}) fs::create_directories(root_ / d);
-        setenv("HOME", (root_ / "home").c_str(), 1);
-        setenv("BREVINOR_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
-        std::ofstream(root_ / "machine.reg") << "";
-        SetRegistryFiles((root_ / "machine.reg").string(), (root_ / "config/user.reg").string());
+        root_ = bench_shell_root((std::string("bench_") + tag).c_str());
         // The editor and the shell's test project manager, in one library folder.
-        const fs::path build = fs::path(ProgramFolder()).parent_path();
-        fs::create_symlink(build / "lib/Schemar.so", root_ / "lib/Schemar.so");
-        fs::create_symlink(build / "shelltest/lib/TestProject.so", root_ / "lib/TestProject.so");
-        SetLibraryFolder((root_ / "lib").string());
+        bench_shell_modules(root_, {"Schemar"}, {"shelltest/lib/TestProject.so"});
         std::ofstream(root_ / "work/res.sym") << "[symbol2]\nbbox -16 -8 16 8\nport -16 0 45 0 a symbol 0 -16 0 0\n"
                                                  "port 16 0 45 0 b symbol 0 16 0 0\n[attributes]\np 0 12 50 0 -1 "
                                                  "model:RES\n[layers]\nr 0 -8 -4 8 4\nl 100 7 0 0 0 res\n";
@@ -49,22 +41,17 @@ public:
 
         InitGuiDefault();
         boxes_ = std::make_unique<ModalRecorder>();
-        const std::string home = (root_ / "home/brv").string();
-        shell::SetHomeDirAsker([home](std::string& d) {
-            d = home;
-            return true;
-        });
         std::string profile;
-        if (shell::SetupHomeDirectory("brevinor", &profile) != 1) return;
-        if (!shell::WriteProfileText(profile, "Brevinor", "SkipSplash", "1") ||
-            !shell::WriteProfileText(profile, "Quick Start", "Initialize", "0") ||
-            !shell::WriteProfileText(
-                profile, "Template List", "Template1",
-                "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP") ||
-            !shell::WriteProfileText(profile, "Template List", "Template2",
-                                     "Schematic,Schematic,Schematic,Schematic Files (*.sch),.sch,Brevinor.Schematic,"
-                                     "Brevinor Schematic,Schemar.DLL,,EOP"))
+        if (!bench_shell_profile(
+                root_,
+                {{{"Template List", "Template1"},
+                  "Project,Project,Project,Project Files (*.ssp),.ssp,Project,Project,TestProject.DLL,,EOP"},
+                 {{"Template List", "Template2"},
+                  "Schematic,Schematic,Schematic,Schematic Files (*.sch),.sch,Brevinor.Schematic,Brevinor "
+                  "Schematic,Schemar.DLL,,EOP"}},
+                &profile))
             return;
+        const std::string home = (root_ / "home/brv").string();
         fs::copy_file(profile, home + "/" + PathFileName(ProgramPath()) + ".ini", fs::copy_options::overwrite_existing);
         app_ = std::make_unique<shell::CBrevinor>();
         app_->m_pszExeName = "brevinor";

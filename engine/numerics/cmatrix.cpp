@@ -10,6 +10,9 @@
 #include "twoport.h"
 
 namespace {
+// From this size on a matrix is one block rather than a block per row.
+constexpr ptrdiff_t kOneBlockBytes = ptrdiff_t{1} << 20;
+
 template <class V>
 V* vec_new(int n, size_t elem) {
     auto* v = static_cast<V*>(eng_calloc(1, sizeof(V)));
@@ -29,19 +32,30 @@ ComplexMatrix* ma_mat_new(int rows, int cols) {
     m->count = rows * cols;
     if (rows >= 1) {
         m->row = static_cast<void**>(eng_calloc(rows, sizeof(void*)));
-        if (m->row)
+        if (!m->row) return m;
+        const ptrdiff_t entries = static_cast<ptrdiff_t>(rows) * (cols > 0 ? cols : 0);
+        if (entries * static_cast<ptrdiff_t>(sizeof(Cd)) >= kOneBlockBytes) {
+            // A large matrix takes one block, which the system hands out zeroed: the pages that no
+            // entry reaches (most of a sparse network's nodal matrix) are never touched.
+            m->block = eng_calloc(entries, sizeof(Cd));
+            if (m->block)
+                for (int i = 0; i < rows; ++i)
+                    m->row[i] = static_cast<Cd*>(m->block) + static_cast<ptrdiff_t>(i) * cols;
+        } else {
             for (int i = 0; i < rows; ++i) m->row[i] = eng_calloc(cols, sizeof(Cd));
+        }
     }
     return m;
 }
 
 void ma_mat_free(ComplexMatrix* m) {
     if (!m) return;
-    std::free(m->block);
     if (m->row) {
-        for (int i = 0; i < m->rows; ++i) std::free(m->row[i]);
+        if (!m->block)
+            for (int i = 0; i < m->arows; ++i) std::free(m->row[i]);
         std::free(m->row);
     }
+    std::free(m->block);
     std::free(m);
 }
 

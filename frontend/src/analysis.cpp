@@ -244,8 +244,7 @@ int AnalysisProgressCallback(const char* stage, const char* label1, const char* 
     std::snprintf(text, sizeof text, "%d%%", percent);
     Show(IDC_PERCENT, text);
     if (S().AnalysisProgressBar) plat::SendMessage(S().AnalysisProgressBar, PBM_SETPOS, WPARAM(percent), 0);
-    // A progress step is also a moment to look at the user's input.
-    g_lastPump = 0;
+    // Shown at the next pump of the stop poll, which comes within a few milliseconds.
     AnalysisAbortCallback();
     return 0;
 }

@@ -301,8 +301,8 @@ void ApplyEditorFont() {
     cf.crTextColor = S().EditorSettings.colours[kColourText];
     cf.bCharSet = lf.lfCharSet;
     cf.bPitchAndFamily = lf.lfPitchAndFamily;
-    cf.dwEffects = (lf.lfWeight >= 700 ? CFE_BOLD : 0) | (lf.lfItalic ? CFE_ITALIC : 0) |
-                   (lf.lfUnderline ? CFE_UNDERLINE : 0) | (lf.lfStrikeOut ? CFE_STRIKEOUT : 0);
+    cf.dwEffects = (lf.lfWeight >= 700 ? DWORD(CFE_BOLD) : 0u) | (lf.lfItalic ? DWORD(CFE_ITALIC) : 0u) |
+                   (lf.lfUnderline ? DWORD(CFE_UNDERLINE) : 0u) | (lf.lfStrikeOut ? DWORD(CFE_STRIKEOUT) : 0u);
     ToEditor(EM_HIDESELECTION, 1);
     ToEditor(EM_SETCHARFORMAT, SCF_ALL, LPARAM(&cf));
     ToEditor(EM_HIDESELECTION, 0);

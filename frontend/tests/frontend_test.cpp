@@ -29,8 +29,8 @@ protected:
         char cls[32] = "";
         GetClassName(c, cls, sizeof cls);
         const bool combo = std::string(cls) == kComboBoxClass;
-        const LRESULT at =
-            SendMessage(c, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()));
+        const LRESULT at = SendMessage(c, combo ? UINT(CB_FINDSTRINGEXACT) : UINT(LB_FINDSTRINGEXACT), WPARAM(-1),
+                                       LPARAM(text.c_str()));
         ASSERT_GE(at, 0) << text;
         if (combo) {
             SendMessage(c, CB_SETCURSEL, WPARAM(at), 0);
@@ -48,10 +48,10 @@ protected:
         GetClassName(c, cls, sizeof cls);
         const bool combo = std::string(cls) == kComboBoxClass;
         std::vector<std::string> out;
-        const LRESULT n = SendMessage(c, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        const LRESULT n = SendMessage(c, combo ? UINT(CB_GETCOUNT) : UINT(LB_GETCOUNT), 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
             char t[256] = "";
-            SendMessage(c, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(t));
+            SendMessage(c, combo ? UINT(CB_GETLBTEXT) : UINT(LB_GETTEXT), WPARAM(i), LPARAM(t));
             out.emplace_back(t);
         }
         return out;

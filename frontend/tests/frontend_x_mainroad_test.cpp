@@ -4,6 +4,9 @@
 // the gain of a cascade of RF stages, the waveform of a bit stream through an RF group. A
 // hierarchy whose RF group would alias is refused with the engine's message on its element, and
 // a double click on the message brings that element's schematic back.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <algorithm>
 #include <cmath>
 
@@ -50,8 +53,40 @@ protected:
             [&] { return Editor() && EditorText() == ReadAll(Work(name + ".sph")) && !EditorText().empty(); }, 30000);
     }
     // Analysis › Analysis run to its end: its dialog closes when the run is complete.
-    bool Analyse(xdrv::Driver& d) {
+    // The rules check before an analysis lists what it found in rfchain, whose shunt resistor
+    // ends in a wire stub: the user reads it and goes on with OK.
+    bool ContinuePastTheRulesCheck(xdrv::Driver& d) {
+        const std::string title = "Error Checking Result";
+        if (!d.wait_window(title) || !d.wait_placed(title)) return false;
+        HWND dlg = d.query<HWND>([&] { return TopWindow(title); });
+        const bool listed = d.wait_ui([&] {
+            const int n = int(SendDlgItemMessage(dlg, 501, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) {
+                char line[512] = "";
+                SendDlgItemMessage(dlg, 501, LB_GETTEXT, WPARAM(i), LPARAM(line));
+                if (std::string(line).find("Unconnected Output, instance: R1, port: b") != std::string::npos)
+                    return IsWindowVisible(GetDlgItem(dlg, 502)) != 0;  // "Continue anyway?"
+            }
+            return false;
+        });
+        return listed && d.click_dlg_item(dlg, IDOK) && d.wait_no_window(title);
+    }
+    // A button of the message box that says `text`, clicked where it shows.
+    bool ClickBoxButton(xdrv::Driver& d, const std::string& text, QMessageBox::StandardButton which) {
+        QPoint at;
+        const bool shown = d.wait_ui([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QAbstractButton* b = box && box->isActiveWindow() ? box->button(which) : nullptr;
+            if (!b || box->text().toStdString().find(text) == std::string::npos || !b->isVisible()) return false;
+            at = b->mapToGlobal(b->rect().center());
+            return true;
+        });
+        if (shown) d.click(at.x(), at.y());
+        return shown && d.wait_ui([] { return QApplication::activeModalWidget() == nullptr; });
+    }
+    bool Analyse(xdrv::Driver& d, bool findings = false) {
         if (!ClickMenu(d, "&Analysis", "&Analysis")) return false;
+        if (findings && !ContinuePastTheRulesCheck(d)) return false;
         // A short run can open and close its dialog between two looks: the project's message
         // that it ended is what counts.
         return d.wait_ui(
@@ -116,7 +151,7 @@ TEST_F(MainRoad, TimeDomainHierarchyWithAnRfGroupToAGraphOfItsWaveform) {
     Run([&](xdrv::Driver& d) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(OpenProject(d, "td", "td_top.sch")) << Boxes() << Log(d);
-        ASSERT_TRUE(Analyse(d)) << Log(d);
+        ASSERT_TRUE(Analyse(d, true)) << Log(d);
         HWND dlg = OpenReports(d);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(Text(d, dlg, kDomain), "Time");
@@ -142,6 +177,7 @@ TEST_F(MainRoad, SysTopIsRefusedWithTheEnginesMessageOnItsElement) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(OpenProject(d, "sys", "sys_top.sch")) << Boxes() << Log(d);
         ASSERT_TRUE(ClickMenu(d, "&Analysis", "&Analysis"));
+        ASSERT_TRUE(ContinuePastTheRulesCheck(d));
         ASSERT_TRUE(d.wait_window("System Analysis"));
         HWND dlg = d.query<HWND>([] { return TopWindow("System Analysis"); });
         ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, kStage) == "The Analysis did not Complete."; }))
@@ -156,6 +192,8 @@ TEST_F(MainRoad, SysTopIsRefusedWithTheEnginesMessageOnItsElement) {
         EXPECT_EQ(d.query<std::string>([&] { return DocumentPath(view); }), Work("sys_top.sch"));
         ASSERT_TRUE(d.click_hwnd(view));
         ASSERT_TRUE(ClickMenu(d, "&File", "&Close"));
+        // The rules check marked the unused gate V1: the user closes without keeping the mark.
+        ASSERT_TRUE(ClickBoxButton(d, "This schematic has changed", QMessageBox::No));
         ASSERT_TRUE(d.wait_ui([&] { return FindView() == nullptr; }));
         const POINT at = LogLineOnScreen(d, aliasing);
         ASSERT_GE(at.x, 0);

@@ -22,12 +22,7 @@ namespace prj {
 
 bool SafeForCommands(const std::string& text) { return text.find_first_of(";\r\n") == std::string::npos; }
 
-std::string EditorWord(const std::string& text) {
-    char* q = command_quote(text.c_str());
-    std::string out = q ? q : "";
-    nu_free(q);
-    return out;
-}
+std::string EditorWord(const std::string& text) { return command_word(text); }
 
 std::string EditorRest(const std::string& text) { return command_escape(text.c_str()); }
 

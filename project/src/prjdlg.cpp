@@ -121,7 +121,7 @@ void CProjectDlg::SetUpMode() {
         if (loc.empty()) loc = m_startDir;
         while (!loc.empty() && !SetCurrentDirectory(loc.c_str()))
             loc = DirectoryOf(WithoutSeparator(loc)) == loc ? std::string() : DirectoryOf(WithoutSeparator(loc));
-        SetCurrentDirectory(m_startDir.c_str());
+        RestoreDirectory(m_startDir);
         m_location = loc;
         SetField(IDC_LOCATION, loc);
         return;
@@ -473,7 +473,7 @@ void CProjectDlg::OnCreate() {
         DeleteOutputFiles(startLocation, oldName);
     }
     if (transfer) m_location = startLocation;
-    SetCurrentDirectory(m_startDir.c_str());
+    RestoreDirectory(m_startDir);
     EndDialog(0);
 }
 
@@ -501,7 +501,7 @@ bool CProjectDlg::TransferFile(const std::string& from, const std::string& to) {
 
 int CProjectDlg::TransferProject(const std::string& target) {
     namespace fs = std::filesystem;
-    SetCurrentDirectory(m_startDir.c_str());
+    RestoreDirectory(m_startDir);
     if (target.empty()) return 0;
     const std::string probe = WithSeparator(target) + "%tfc%.tmp";
     if (std::FILE* f = std::fopen(ResolvePath(probe).c_str(), "w")) {
@@ -565,7 +565,7 @@ int CProjectDlg::TransferReferencedFiles(const std::string& source, const std::s
 }
 
 void CProjectDlg::OnCancel() {
-    if (!m_startDir.empty()) SetCurrentDirectory(m_startDir.c_str());
+    if (!m_startDir.empty()) RestoreDirectory(m_startDir);
     EndDialog(-1);
 }
 

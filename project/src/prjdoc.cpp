@@ -280,13 +280,14 @@ int CProjectDoc::ValidateProject(int reopening) {
     }
     if (!CheckFileName(m_name.c_str())) return 0;
     if (m_location.empty()) m_location = TemporaryDirectory();
-    SetCurrentDirectory(m_location.c_str());
+    // A relative top level is looked for below the location only when we stand in it.
+    const bool inLocation = SetCurrentDirectory(m_location.c_str());
     if (m_topLevel.empty()) return 1;
     if (!m_netlistPath.empty() && !PathExists(m_netlistPath)) m_netlistPath.clear();
     if (PathExists(m_topLevel) || reopening) return 1;
     const std::string file = FileNameOf(m_topLevel);
     const std::string below = m_relativePath.empty() ? file : WithSeparator(m_relativePath) + file;
-    if (PathExists(below)) {
+    if (inLocation && PathExists(below)) {
         char cwd[4096] = {0};
         GetCurrentDirectory(sizeof cwd, cwd);
         m_topLevel = WithSeparator(cwd) + below;
@@ -321,11 +322,11 @@ Document* CProjectDoc::OpenProjectFile(const std::string& path, int showAlways) 
     if (!m_autoOpenFile && !showAlways) return nullptr;
     char before[4096] = {0};
     GetCurrentDirectory(sizeof before, before);
-    SetCurrentDirectory(m_location.c_str());
+    const bool inLocation = SetCurrentDirectory(m_location.c_str());
     std::string file = m_location + FileNameOf(path);
     if (!PathExists(file)) {
         file = path;
-        if (!m_relativePath.empty() && SetCurrentDirectory(m_relativePath.c_str())) {
+        if (inLocation && !m_relativePath.empty() && SetCurrentDirectory(m_relativePath.c_str())) {
             char cwd[4096] = {0};
             GetCurrentDirectory(sizeof cwd, cwd);
             const std::string there = WithSeparator(cwd) + FileNameOf(path);
@@ -333,7 +334,7 @@ Document* CProjectDoc::OpenProjectFile(const std::string& path, int showAlways) 
         }
     }
     if (ProjectItem* item = FindItemByPath(file); item && item->document && IsLiveDocument(item->document)) {
-        SetCurrentDirectory(before);
+        RestoreDirectory(before);
         if (View* v = item->document->GetFirstView()) {
             if (FrameWnd* f = v->GetParentFrame()) f->ActivateFrame();
             NotifyView(item->document, PN_ACTIVATE, 0, v);
@@ -342,7 +343,7 @@ Document* CProjectDoc::OpenProjectFile(const std::string& path, int showAlways) 
     }
     WinApp* app = GetApp();
     Document* d = app ? app->OpenDocumentFile(file.c_str()) : nullptr;
-    SetCurrentDirectory(before);
+    RestoreDirectory(before);
     if (EqualNoCase(path, m_topLevel)) m_topLevel = file;
     return d;
 }

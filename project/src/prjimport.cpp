@@ -185,7 +185,7 @@ char* CProjectDoc::OnImportFilterSch(PluginNotify* n) {
             IDYES)
             return nullptr;
         const int made = CreateDirectoryPath(location);
-        SetCurrentDirectory(requestDir.c_str());
+        RestoreDirectory(requestDir);
         if (!made) return nullptr;
     }
     const std::string base = WithSeparator(location) + name;

@@ -122,7 +122,8 @@ int CProjectDoc::FillProjectTree(const std::string& projectName) {
     const std::string label =
         projectName + " - [" + (sim.empty() || sim == "Not Installed" ? std::string("Project Tree") : sim) + "]";
     std::vector<std::string> lines;
-    ReadTextLines(m_location + m_name + ".st%", &lines, kLineLimit);
+    // Without its tree file the project shows an empty tree.
+    if (!ReadTextLines(m_location + m_name + ".st%", &lines, kLineLimit)) lines.clear();
     const TreeFile tree = ParseTreeFile(lines);
     m_treeRoot = m_pView->InsertRoot(label);
     if (!tree.hasRoot) return 0;
@@ -136,7 +137,7 @@ int CProjectDoc::FillProjectTree(const std::string& projectName) {
 int CProjectDoc::FillFileList(const std::string& projectName) {
     if (!m_pView) return 0;
     std::vector<std::string> lines;
-    ReadTextLines(m_location + m_name + ".st%", &lines, kLineLimit);
+    if (!ReadTextLines(m_location + m_name + ".st%", &lines, kLineLimit)) lines.clear();
     const TreeFile tree = ParseTreeFile(lines);
     if (m_showFileList) m_fileListRoot = m_pView->InsertRoot(projectName + " - Project FileList");
     for (const TreeFileEntry& e : tree.files) {

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "plat/paths.h"
+
 namespace prj {
 
 namespace {
@@ -118,6 +120,10 @@ std::vector<std::string> SplitPathParts(std::string_view path) {
 std::string CurrentDir() {
     char cwd[4096] = {0};
     return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
+void RestoreDirectory(const std::string& dir) {
+    if (!dir.empty()) static_cast<void>(::plat::SetCurrentDirectory(dir.c_str()));
 }
 
 std::string UserName() {

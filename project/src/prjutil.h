@@ -36,6 +36,8 @@ std::vector<std::string> SplitPathParts(std::string_view path);
 
 // The process's current folder.
 std::string CurrentDir();
+// Goes back to a folder left for a while; when it went meanwhile, the current one stays.
+void RestoreDirectory(const std::string& dir);
 
 // The user's name, as the session project's owner records it.
 std::string UserName();

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "custprint.h"
 #include "mixtmpl.h"
 #include "partbank.h"
 #include "plat/plat.h"
 #include "prjdoc.h"
+#include "prjerc.h"
 #include "prjids.h"
 #include "prjutil.h"
 #include "textfile.h"
@@ -112,6 +114,7 @@ CProjectView::CProjectView() {
 }
 
 CProjectView::~CProjectView() {
+    DestroyRulesDialog();
     if (m_images) ImageList_Destroy(m_images);
     if (m_tallory) FreeLibrary(m_tallory);
 }
@@ -119,7 +122,7 @@ CProjectView::~CProjectView() {
 CProjectDoc* CProjectView::GetDocument() const { return dynamic_cast<CProjectDoc*>(View::GetDocument()); }
 
 const MessageMap* CProjectView::GetMessageMap() const {
-    static const MessageMap map{TreeView::GetMessageMap(), {}};
+    static const MessageMap map{TreeView::GetMessageMap(), {MapCommand(ID_RULES_CHECK, &CProjectView::OnRulesCheck)}};
     return &map;
 }
 
@@ -321,16 +324,19 @@ void CProjectView::Print() {
     auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
     MDIChildWnd* c = main ? main->MDIGetActive() : nullptr;
     View* active = c ? c->GetActiveView() : nullptr;
-    PRINTDLG pd;
+    // The editors' print dialog in print mode: the current schematic or all of the project's.
+    CCustomPrintDlg dlg(FALSE, PD_NOSELECTION | PD_USEDEVMODECOPIES);
+    PRINTDLG& pd = dlg.m_pd;
     pd.hwndOwner = GetMainHwnd();
-    pd.Flags = PD_RETURNDC;
     if (active)
         if (const LRESULT pages = ::plat::SendMessage(active->m_hWnd, WM_EDITOR_PAGES, 0, 0); pages > 0) {
             pd.nMinPage = 1;
             pd.nMaxPage = WORD(pages);
         }
-    if (!PrintDlg(&pd)) return;
-    if (!(pd.Flags & PD_PAGENUMS) && doc) {
+    WinApp* app = GetApp();
+    if ((app ? app->DoPrintDialog(&dlg) : dlg.DoModal()) != IDOK) return;
+    // Each editor view makes a printer context of its own from these settings.
+    if (dlg.m_allSchematics && doc) {
         for (const auto& [key, item] : doc->m_items) {
             const bool wasOpen = item->document && doc->IsLiveDocument(item->document);
             Document* d = wasOpen ? item->document : doc->OpenProjectFile(item->path, 1);
@@ -446,6 +452,7 @@ LRESULT CProjectView::OnClosed(PluginNotify* n) {
     const std::string path = d->GetPathName();
     if (ProjectItem* item = doc->FindItemByDocument(d); item && PathExists(path)) doc->CopyToWorkFile(path);
     doc->ForgetDocument(d);
+    CloseRulesDialog();
     if (n->sender == SENDER_FRONT_END && doc->m_netlistDoc == d) doc->ReleaseNetlistDocument();
     doc->SetModifiedFlag(TRUE);
     if (n->argument && !doc->m_busy) doc->UpdateProjectFile(0);
@@ -555,7 +562,13 @@ LRESULT CProjectView::Dispatch(PluginNotify* n) {
         n->result = doc->OnProjectException(n);
         if (HWND main = GetMainHwnd()) ::plat::PostMessage(main, WM_COMMAND, ID_EXIT, 0);
         return 1;
-    case PN_RULES_CHECK: n->result = 1; return 1;
+    case PN_RULES_CHECK: {
+        // The check's tool runs keep their logs from the Error Log.
+        doc->m_logToErrorLog = false;
+        n->result = RunRulesCheck(1);
+        if (HWND main = GetMainHwnd(); main && GetProp(main, "Project")) doc->m_logToErrorLog = true;
+        return 1;
+    }
     default: return 0;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The project's docking pane and its tree view, the project window of the suite: the
 // editors and front ends send their notification records, commands and questions here.
+#include <memory>
+
 #include "dockpane.h"
 #include "plat/app.h"
 #include "plugnotify.h"
@@ -9,6 +11,7 @@ namespace prj {
 
 class CProjectDoc;
 class CProjectView;
+class CErcResultDialog;
 
 class CProjectFrame : public shell::CDockPane {
 public:
@@ -40,6 +43,10 @@ public:
     plat::HTREEITEM RootItem() const { return m_root; }
     int AnalysisCheck() const { return m_analysisCheck; }
     void OnItemOpen();
+    // The rules check over the project: 1 to go on, 0 when the user stopped it.
+    int RunRulesCheck(int askContinue);
+    // The result dialog goes when no schematic of the project stays open.
+    void CloseRulesDialog();
 
     plat::BOOL OnNotify(plat::WPARAM wp, plat::LPARAM lp, plat::LRESULT* result) override;
     plat::BOOL OnCommand(plat::WPARAM wp, plat::LPARAM lp) override;
@@ -70,6 +77,9 @@ private:
     int m_analysisCheck = 0;
     int m_firstQuestion = 1;
     plat::HMODULE m_tallory = nullptr;
+    std::unique_ptr<CErcResultDialog> m_rulesDialog;
+    void DestroyRulesDialog();
+    void OnRulesCheck() { RunRulesCheck(0); }
 };
 
 }  // namespace prj

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <functional>
 
+#include <map>
 #include <sstream>
 
 #include "plat/savefile.h"
@@ -16,8 +17,8 @@ using prj::ReadSearchPaths;
 
 namespace {
 
-constexpr UINT kRenameSchematic = 26480, kDeleteProject = 26475, kCopyProject = 26458, kArchiveProject = 26453,
-               kCloseProject = 26450, kUpdateProject = 26456;
+constexpr UINT kRulesCheck = 26485, kRenameSchematic = 26480, kDeleteProject = 26475, kCopyProject = 26458,
+               kArchiveProject = 26453, kCloseProject = 26450, kUpdateProject = 26456;
 
 // The save temporaries left in a folder.
 int Temporaries(const std::string& dir) {
@@ -25,6 +26,39 @@ int Temporaries(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir))
         n += e.path().filename().string().find(".saving") != std::string::npos;
     return n;
+}
+
+// The schematic editor's quick check, played for the project's views: each writes the report
+// of its schematic as the editor's check writes it, from a table by schematic name.
+struct Finding {
+    std::string lines;
+    int count;
+    bool summaryFirst;  // the summary at the very start of the report
+};
+std::map<std::string, Finding> g_findings;
+int g_checks = 0;
+WNDPROC g_viewClass = nullptr;
+std::map<HWND, WNDPROC> g_viewProcs;
+
+std::string Stem(const std::string& path) {
+    const std::string f = path.substr(path.find_last_of('/') + 1);
+    return f.substr(0, f.find('.'));
+}
+
+LRESULT PlayedRulesCheck(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    const auto own = g_viewProcs.find(w);
+    WNDPROC next = own != g_viewProcs.end() ? own->second : g_viewClass;
+    if (msg != 330) return CallWindowProc(next, w, msg, wp, lp);
+    if (wp) return 1;  // before an analysis: go on, with nothing to say
+    auto* v = dynamic_cast<View*>(Wnd::FromHandle(w));
+    if (!v || !v->GetDocument()) return 0;
+    const std::string name = Stem(v->GetDocument()->GetPathName());
+    const Finding f = g_findings[name];
+    const std::string summary = "QC/ERC: Mon Jan  1 10:00:00 2024: \n\t" + std::to_string(f.count) +
+                                " errors or warnings found, file: " + name + ".sch\n";
+    std::ofstream(fs::current_path() / (name + ".erc")) << (f.summaryFirst ? summary : f.lines + "\n" + summary);
+    if (!lp) ++g_checks;  // the schematics of the project, one by one
+    return 1;
 }
 
 class Commands : public Project {
@@ -52,6 +86,49 @@ protected:
         return nullptr;
     }
     static std::string FileNameOf(const std::string& p) { return p.substr(p.find_last_of('/') + 1); }
+    void TearDown() override {
+        for (const auto& [w, proc] : g_viewProcs)
+            if (IsWindow(w)) SetWindowProc(w, proc);
+        if (g_viewClass && !EditorViews().empty())
+            SetClassLongPtr(EditorViews().front(), GCLP_WNDPROC, reinterpret_cast<std::uintptr_t>(g_viewClass));
+        g_viewProcs.clear();
+        g_viewClass = nullptr;
+        Project::TearDown();
+    }
+    // The editor's check played by the views there are and those made from now on.
+    void PlayTheRulesCheck() {
+        g_checks = 0;
+        for (HWND v : EditorViews()) g_viewProcs[v] = SetWindowProc(v, PlayedRulesCheck);
+        g_viewClass = reinterpret_cast<WNDPROC>(
+            SetClassLongPtr(EditorViews().front(), GCLP_WNDPROC, reinterpret_cast<std::uintptr_t>(PlayedRulesCheck)));
+    }
+    // What the Error Checking Result dialog lists and shows, answered with `answer`.
+    struct Result {
+        std::vector<std::string> lines;
+        bool asks = false;
+        int shown = 0;
+    };
+    ModalHook AnswerResult(Result* r, int answer) {
+        return SetModalHook([r, answer, previous = ModalHook()](const ModalRequest& q) mutable {
+            if (q.kind != ModalRequest::Dialog || q.templateName != "26486") return -1;
+            HWND dlg = CurrentModalDialog();
+            ++r->shown;
+            r->asks = IsWindowVisible(GetDlgItem(dlg, IDCANCEL)) && IsWindowVisible(GetDlgItem(dlg, 502));
+            r->lines.clear();
+            const int n = int(SendDlgItemMessage(dlg, 501, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) {
+                char buf[512] = "";
+                SendDlgItemMessage(dlg, 501, LB_GETTEXT, WPARAM(i), LPARAM(buf));
+                r->lines.emplace_back(buf);
+            }
+            return answer;
+        });
+    }
+    static int Count(const std::vector<std::string>& lines, const std::string& part) {
+        int n = 0;
+        for (const std::string& l : lines) n += l.find(part) != std::string::npos;
+        return n;
+    }
     // Delete Project with every item ticked; the boxes answered by `answer` (by their text).
     void DeleteAll(const std::function<int(const ModalRequest&)>& answer) {
         int round = 0;
@@ -297,6 +374,105 @@ TEST_F(Commands, ATransferAsksBeforeItGoesOnPastAFile) {
         EXPECT_EQ(round, answer == IDYES ? 1 : 2);
         fs::permissions(target + "/sys.st%", fs::perms::owner_all);
     }
+}
+
+TEST_F(Commands, TheRulesCheckOverAHierarchy) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr);
+    PlayTheRulesCheck();
+    // One finding of each of the editor's rules over the hierarchy; what it does not count (an
+    // output on an input of its own, an unused gate) leaves pair's count at 0, and the summary
+    // opens stage's report.
+    const std::string sym = "\n\t" + Work("stage.sym") + "\n";
+    const char* counted[] = {
+        "Floating Input, instance: S1, port: in",
+        "Unconnected Output, instance: S1, port: out",
+        "Unconnected Bidirectional Port, instance: S2, port: io",
+        "Unconnected Undefined Port, instance: S2, port: x",
+        "Multiple outputs connected, instance: S3, port: out, node: n1",
+        "Output connected to global connector, instance: S3, port: o2, node: clk",
+        "Output connected to GND, instance: S4, port: out, node: 0",
+        "Output connected to Vcc, instance: S4, port: o2, node: vcc",
+        "Alias or connector is not wide enough to handle wire, instance: B1, port: d, node: d[0:3]",
+        "Connector width does not match wire width, connector: C1, node: a[0:1]",
+        "Portwidth does not match wire width, instance: B2, port: q, node: q[0:7]"};
+    std::string top;
+    for (const char* c : counted) top += c + sym;
+    g_findings = {
+        {"lev_top", {top, int(std::size(counted)), false}},
+        {"pair",
+         {"Output connected to input, instance: P1, port: out" + sym + "Unused gate, instance: P2" + sym, 0, false}},
+        {"stage", {"", 2, true}}};
+    // Asked for from the menu: every report is listed, and the dialog only informs.
+    Result asked;
+    ModalHook previous = AnswerResult(&asked, IDOK);
+    Command(kRulesCheck);
+    SetModalHook(previous);
+    EXPECT_EQ(g_checks, 3);
+    EXPECT_EQ(asked.shown, 1);
+    EXPECT_FALSE(asked.asks);
+    EXPECT_EQ(Count(asked.lines, "*******"), 3);
+    for (const char* c : counted) EXPECT_EQ(Count(asked.lines, c), 1) << c;
+    EXPECT_EQ(Count(asked.lines, "Unused gate, instance: P2"), 1);
+    EXPECT_EQ(Count(asked.lines, "0 errors or warnings found, file: pair.sch"), 1);
+    EXPECT_EQ(EditorViews().size(), 1u);  // what the check opened it closed again
+    // Before an analysis the editors' record asks only when a report has errors; Cancel stops it.
+    SendMessage(ProjectWindow(), 336, 1, 0);
+    Result before;
+    previous = AnswerResult(&before, IDCANCEL);
+    EXPECT_EQ(Notify(SENDER_SCHEMATIC, 330), 0);
+    SetModalHook(previous);
+    EXPECT_TRUE(before.asks);
+    EXPECT_EQ(Count(before.lines, "*******"), 2);
+    EXPECT_EQ(Count(before.lines, "2 errors or warnings found, file: stage.sch"), 1);
+    EXPECT_EQ(Count(before.lines, "pair.sch"), 0);
+    EXPECT_EQ(Count(before.lines, "Floating Input, instance: S1, port: in"), 1);
+    previous = AnswerResult(&before, IDOK);
+    EXPECT_EQ(Notify(SENDER_SCHEMATIC, 330), 1);
+    SetModalHook(previous);
+    // Nothing to report: no dialog, and the analysis goes on.
+    g_findings = {{"lev_top", {"", 0, false}}, {"pair", {"", 0, false}}, {"stage", {"", 0, true}}};
+    Result clean;
+    previous = AnswerResult(&clean, IDCANCEL);
+    EXPECT_EQ(Notify(SENDER_SCHEMATIC, 330), 1);
+    EXPECT_EQ(clean.shown, 0);
+    // Without the analysis check the record goes on without checking.
+    SendMessage(ProjectWindow(), 336, 0, 0);
+    g_checks = 0;
+    EXPECT_EQ(Notify(SENDER_SCHEMATIC, 330), 1);
+    SetModalHook(previous);
+    EXPECT_EQ(g_checks, 0);
+}
+
+TEST_F(Commands, TheEditorsOwnCheckAsksNothingOfSchematicsItOpenedItself) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    // rfchain's shunt resistor leaves its output pin open: the editor's check marks it there,
+    // in a schematic the user never opened, which is closed again without a question.
+    const std::string chain = ReadAll(Work("rfchain.sch"));
+    Result asked;
+    ModalHook previous = SetModalHook([&](const ModalRequest& q) {
+        if (q.kind != ModalRequest::Dialog || q.templateName != "26486") {
+            boxes->requests.push_back(q);
+            return DefaultMessageBoxAnswer(q.type);
+        }
+        ++asked.shown;
+        HWND dlg = CurrentModalDialog();
+        const int n = int(SendDlgItemMessage(dlg, 501, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char buf[512] = "";
+            SendDlgItemMessage(dlg, 501, LB_GETTEXT, WPARAM(i), LPARAM(buf));
+            asked.lines.emplace_back(buf);
+        }
+        return int(IDOK);
+    });
+    Command(kRulesCheck);
+    SetModalHook(previous);
+    EXPECT_EQ(asked.shown, 1);
+    EXPECT_EQ(Count(asked.lines, "Unconnected Output, instance: R1, port: b"), 1);
+    EXPECT_EQ(Boxes("This schematic has changed"), 0);
+    EXPECT_EQ(ReadAll(Work("rfchain.sch")), chain);
+    EXPECT_EQ(EditorViews().size(), 1u);
 }
 
 }  // namespace

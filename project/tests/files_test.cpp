@@ -3,6 +3,7 @@
 // the work files, the file kinds and the simulator descriptor.
 #include <gtest/gtest.h>
 
+#include "ercreport.h"
 #include "faults.h"
 #include "linkmsg.h"
 #include "nltest.h"
@@ -301,6 +302,32 @@ TEST_F(ProjectFiles, TransferReferencesStayInTheTarget) {
         EXPECT_EQ(plan->to, c.to);
         EXPECT_EQ(plan->flattened, c.flattened);
     }
+}
+
+TEST(RulesCheckReports, TheCountAfterTheSummaryWhereverItStands) {
+    const struct {
+        const char* report;
+        long count;  // -1: cannot be read
+    } cases[] = {
+        {"Floating Input, instance: R1, port: a\n\t/w/res.sym\n\nQC/ERC: Mon Jan  1 10:00:00 2024: \n\t1 errors or "
+         "warnings found, file: amp.sch\n",
+         1},
+        {"QC/ERC: Mon Jan  1 10:00:00 2024: \n\t12 errors or warnings found, file: a.sch\n", 12},  // at its start
+        {"\nQC/ERC: x: \n\t0 errors or warnings found, file: a.sch\n", 0},
+        {"no summary\n3 errors here\n", 3},  // examined from the start
+        {"QC/ERC: x: \nerrors first\n", -1},
+        {"QC/ERC: x: \n\tmany errors\n", -1},
+        {"QC/ERC without a line end", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        const std::optional<long> n = ErcErrorCount(c.report);
+        EXPECT_EQ(n ? *n : -1, c.count);
+    }
+    EXPECT_EQ(ErcListLines("  Floating Input\n\tpath \n\nlast"),
+              (std::vector<std::string>{"Floating Input", " ", "path", " ", "", " "}));
+    EXPECT_TRUE(ErcListLines("\n").empty());  // at most one character left
 }
 
 TEST(ToolArgumentVector, FlagsInTheirPlaces) {

@@ -43,7 +43,7 @@ inline void ExpectEngineReads(const std::string& text, const std::string& path) 
     EngineMessages().clear();
     EXPECT_EQ(SysParsing(text.c_str(), path.c_str(), CollectEngineMessages), 0) << text;
     for (const std::string& m : EngineMessages()) ADD_FAILURE() << m;
-    fm_close();
+    EXPECT_EQ(fm_close(), 0);
     SysCloseEngine();
 }
 

@@ -161,8 +161,9 @@ TEST_F(Project, SearchPathsThatCarryCommandsAreNotSent) {
     ASSERT_TRUE(Start());
     const std::string ssp = WriteProject("sys", "sys_top.sch");
     ASSERT_TRUE(fs::create_directories(Work("lib two")));
-    WritePrivateProfileString("Search Paths", "SearchPath1", (Work("x") + ";:exec rm -rf ~").c_str(), ssp.c_str());
-    WritePrivateProfileString("Search Paths", "SearchPath2", Work("lib two").c_str(), ssp.c_str());
+    ASSERT_TRUE(
+        WritePrivateProfileString("Search Paths", "SearchPath1", (Work("x") + ";:exec rm -rf ~").c_str(), ssp.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Search Paths", "SearchPath2", Work("lib two").c_str(), ssp.c_str()));
     ASSERT_NE(Open(ssp), nullptr);
     // Modify Project hands the list to the editor: the one with a command separator is skipped.
     boxes->answers = {26820};  // the dialog's "&Update"
@@ -178,7 +179,7 @@ TEST_F(Project, RecoveryTakesOnlyTheProjectsOwnWorkFolder) {
     const std::string ssp = WriteProject("sys", "sys_top.sch");
     fs::create_directories(Work("elsewhere"));
     std::ofstream(Work("elsewhere/stray.sch")) << "x";
-    WritePrivateProfileString("Project", "FatalPath", Work("elsewhere").c_str(), ssp.c_str());
+    ASSERT_TRUE(WritePrivateProfileString("Project", "FatalPath", Work("elsewhere").c_str(), ssp.c_str()));
     ASSERT_NE(Open(ssp), nullptr);
     EXPECT_EQ(Boxes("Do you wish to recover"), 0);
     EXPECT_FALSE(fs::exists(Work("stray.sch")));
@@ -187,7 +188,7 @@ TEST_F(Project, RecoveryTakesOnlyTheProjectsOwnWorkFolder) {
     // The project's own work folder is offered, and its files come back beside the project.
     fs::create_directories(Work("sys.~PT"));
     std::ofstream(Work("sys.~PT/saved.sch")) << "kept";
-    WritePrivateProfileString("Project", "FatalPath", Work("sys.~PT").c_str(), ssp.c_str());
+    ASSERT_TRUE(WritePrivateProfileString("Project", "FatalPath", Work("sys.~PT").c_str(), ssp.c_str()));
     boxes->answers = {IDYES};
     ASSERT_NE(Open(ssp), nullptr);
     EXPECT_EQ(Boxes("Do you wish to recover"), 1);

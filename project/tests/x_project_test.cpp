@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "pdfinfo.h"
 #include "plat/menu.h"
 #include "project_fixture.h"
 #include "xdriver.h"
@@ -200,6 +201,44 @@ TEST_F(ProjectOnScreen, NewProjectTreeSchematicNetlistAndReopen) {
             EXPECT_EQ(after.at(title).right, r.right);
             EXPECT_EQ(after.at(title).bottom, r.bottom);
         }
+    });
+}
+
+// The project's print: the editors' print dialog in print mode, the current schematic chosen,
+// printed to a file through the dialog's "Print to file" and the file dialog; pdfinfo reads the
+// PDF file made.
+TEST_F(ProjectOnScreen, ThePrintDialogPrintsTheCurrentSchematicToAPdfFile) {
+    const std::string project = WriteProject("printed", "sys_top.sch");
+    const std::string pdf = Work("printed_top.pdf");
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        d.on_ui([&] { app->OpenDocumentFile(project.c_str()); });
+        ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") != nullptr; }));
+        d.on_ui([&] {
+            if (EditorViews().empty()) app->OpenDocumentFile(Work("sys_top.sch").c_str());
+        });
+        ASSERT_TRUE(d.wait_ui([&] { return !EditorViews().empty(); }));
+        d.settle(300);
+        // The project window's print command.
+        d.on_ui([&] { PostMessage(ProjectWindow("ProjectCmdUI"), WM_COMMAND, 25607, 0); });
+        HWND dlg = Dialog(d, "Print");
+        ASSERT_TRUE(dlg);
+        ASSERT_TRUE(d.wait_window("Print"));
+        d.settle(300);
+        EXPECT_TRUE(d.query<bool>([&] { return IsDlgButtonChecked(dlg, 27941) == BST_CHECKED; }));
+        // A project is open: its schematics can all be printed.
+        EXPECT_TRUE(d.query<bool>([&] { return IsWindowEnabled(GetDlgItem(dlg, 27942)) != 0; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 1040));  // Print to fi&le
+        ASSERT_TRUE(d.wait_ui([&] { return IsDlgButtonChecked(dlg, 1040) == BST_CHECKED; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_window("Print to File"));
+        d.settle(500);
+        d.type(pdf);
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui([&] { return schtest::PdfInfo(pdf).count("Pages") != 0; }, 20000));
+        const std::map<std::string, std::string> info = schtest::PdfInfo(pdf);
+        EXPECT_EQ(info.at("Pages"), "1");
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/project_x_print.png");
     });
 }
 

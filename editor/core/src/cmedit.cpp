@@ -3,6 +3,7 @@
 #include "cmfind.h"
 #include "cmload.h"
 #include "cmnote.h"
+#include "cmoption.h"
 #include "cmpending.h"
 #include "cmpick.h"
 #include "cmplot.h"
@@ -14,6 +15,8 @@
 #include "cmview.h"
 #include "cmwire.h"
 #include "cmxform.h"
+#include "erc.h"
+#include "cmimport.h"
 #include "dragimg.h"
 #include "menufile.h"
 

@@ -8,10 +8,7 @@ void not_yet(const char* word) { message_outf("\n'%s': not available in this edi
 
 }  // namespace
 
-void cm_option(const char*) { not_yet(":option"); }
+void cm_option_unavailable(const char*) { not_yet(":option"); }
 void cm_txtdlg(const char*) { not_yet(":txtdlg"); }
 void cm_txtsizedlg(const char*) { not_yet(":txtsizedlg"); }
 void cm_analyse(const char*) { not_yet(":analyse"); }
-void cm_qcheck(const char*) { not_yet(":qcheck"); }
-void cm_smithtool(const char*) { not_yet(":smithtool"); }
-void cm_filtertool(const char*) { not_yet(":filtertool"); }

@@ -1,10 +1,8 @@
 #pragma once
 // Commands of the table whose work this editor does not do yet: each says so when run, so that
 // the table holds every command word and abbreviations resolve against all of them.
-void cm_option(const char* args);
+// ":option" of an editor whose settings the Preferences pages do not know.
+void cm_option_unavailable(const char* args);
 void cm_txtdlg(const char* args);
 void cm_txtsizedlg(const char* args);
 void cm_analyse(const char* args);
-void cm_qcheck(const char* args);
-void cm_smithtool(const char* args);
-void cm_filtertool(const char* args);

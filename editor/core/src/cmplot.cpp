@@ -8,6 +8,7 @@
 #include "cmsmall.h"
 #include "cmview.h"
 #include "colourtab.h"
+#include "edcolour.h"
 #include "dbutil.h"
 #include "display.h"
 #include "eddlg.h"
@@ -103,7 +104,7 @@ void cm_color(const char*) {
     path_canon(kDirs[ed_vars.controldir], nullptr, &dir, 0);
     g_colour_dir = dir ? dir : "";
     nu_free(dir);
-    const int r = io_choose_colour(frame_context(), colour_table());
+    const int r = io_choose_colour(frame_context(), colour_table(), colour_directory());
     g_colour_dir.clear();
     if (!(r & 1)) {
         message_out("\n\aCommand aborted");

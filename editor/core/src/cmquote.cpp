@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "edmem.h"
 #include "edstring.h"
 
 bool is_command_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -24,4 +25,11 @@ char* command_quote(const char* text) {
         if (is_command_space(*p)) wrap = true;
     if (wrap) out = "\"" + out + "\"";
     return string_nalloc(out.c_str(), out.size());
+}
+
+std::string command_word(const std::string& text) {
+    char* q = command_quote(text.c_str());
+    std::string out = q ? q : "";
+    nu_free(q);
+    return out;
 }

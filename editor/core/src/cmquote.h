@@ -12,3 +12,5 @@ bool is_command_space(char c);
 [[nodiscard]] char* command_quote(const char* text);
 // The same escapes without the quotes, for a text that is the rest of a command line.
 std::string command_escape(const char* text);
+// command_quote as a string; empty when the text cannot be one word.
+std::string command_word(const std::string& text);

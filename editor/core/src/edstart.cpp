@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmedit.h"
+#include "cmoption.h"
 #include "cmview.h"
 #include "colourtab.h"
 #include "dbsch.h"
@@ -16,6 +17,7 @@
 #include "edhooks.h"
 #include "edmem.h"
 #include "edpath.h"
+#include "edsettings.h"
 #include "edstring.h"
 #include "edutil.h"
 #include "ipc.h"
@@ -243,6 +245,7 @@ int editor_init(const char* command_line) {
     int count = 0;
     char** words = nullptr;
     install_hooks();
+    io_set_editor_settings(schematic_settings());
     if (const char* err = path_split_command_line(line.c_str(), &count, &words)) {
         editor_box(err, plat::MB_OK | plat::MB_ICONSTOP);
         return 1;

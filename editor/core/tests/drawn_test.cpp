@@ -1,29 +1,12 @@
 // A design drawn with the part buttons, wired pin to pin and written, netlists with the system
 // netlister into a netlist that the engine reads without a message.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "editing_fixture.h"
-#include "jqeng/jqeng.h"
+#include "netlisting.h"
 #include "tooltab.h"
 
 namespace {
 
-std::vector<std::string> g_messages;
-int Collect(SysMessageList* list) {
-    for (int i = 0; i < list->count; ++i) g_messages.emplace_back(list->entries[i]->text);
-    return 0;
-}
-
-class Drawn : public Editing {
+class Drawn : public Netlisting {
 protected:
-    void SetUp() override {
-        Editing::SetUp();
-        lib = std::string(BRV_SOURCE_DIR) + "/homeset/lib";
-        ASSERT_EQ(path_set_symbol_path((lib + "+" + (root / "work").string()).c_str()), nullptr);
-        ed_vars.askwnames = VAR_NO;
-        ed_vars.snapgridsize = 16;
-    }
     // A part from its button, at a point; its pins by name.
     DesignObject* part(int button, int x, int y) {
         run(":point " + std::to_string(x) + " " + std::to_string(y) + ";" + tool_command(button));
@@ -39,19 +22,6 @@ protected:
         run(":unselect;:point " + std::to_string(a->x) + " " + std::to_string(a->y) + ";:point " +
             std::to_string(b->x) + " " + std::to_string(b->y) + ";:wire");
     }
-    int netlist(const std::string& file) {
-        const std::string program = std::string(BRV_BINARY_DIR) + "/bin/sch2wz";
-        const std::string path = "." + std::string("+") + lib;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execl(program.c_str(), program.c_str(), "-p", path.c_str(), file.c_str(), nullptr);
-            _exit(127);
-        }
-        int st = 0;
-        waitpid(pid, &st, 0);
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    std::string lib;
 };
 
 }  // namespace
@@ -89,11 +59,11 @@ TEST_F(Drawn, ABitSourceThroughAModemAndANoisyChannelIntoABerProbe) {
         EXPECT_NE(sph.find(std::string(" ") + element + " "), std::string::npos) << element << "\n" << sph;
     // The engine reads it without a message.
     const std::string path = (root / "work" / "modem.sph").string();
-    ASSERT_EQ(SysInitializeEngine((root / "work").c_str(), Collect), 1);
+    ASSERT_EQ(SysInitializeEngine((root / "work").c_str(), collect), 1);
     ASSERT_EQ(fm_open(path.c_str()), 0);
-    g_messages.clear();
-    EXPECT_EQ(SysParsing(sph.c_str(), path.c_str(), Collect), 0) << sph;
-    for (const std::string& m : g_messages) ADD_FAILURE() << m << "\n" << sph;
+    said().clear();
+    EXPECT_EQ(SysParsing(sph.c_str(), path.c_str(), collect), 0) << sph;
+    for (const std::string& m : said()) ADD_FAILURE() << m << "\n" << sph;
     fm_close();
     SysCloseEngine();
 }

@@ -23,9 +23,11 @@ enum { TEXT_FORM_LABEL = 1, TEXT_FORM_NOTE = 2 };
 // 1 after OK, 0 after Cancel (or a form it does not know).
 int io_text_dialog(Canvas* canvas, int form);
 
-// The rotation and justification words of the text-style dialog, by index.
+// The rotation and justification words of the text-style dialog, by index, and the names the
+// lists show for the justifications.
 const char* io_rotation_word(int index);
 const char* io_justification_word(int index);
+const char* io_justification_name(int index);
 
 // A line's pattern (mode 0: eight patterns; another mode: four widths; -555: no pattern
 // choice) and colour; 2 when either changed (the result colour then holds the choice), else

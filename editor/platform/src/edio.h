@@ -252,13 +252,6 @@ int io_transfer_focus(Canvas* canvas, const char* title);
 [[nodiscard]] Canvas* io_create_clip_canvas(Canvas* like, int w, int h, int left, int bottom, int right, int top);
 int io_set_clipboard_bitmap(Canvas* owner, Canvas* canvas);
 void io_delete_dc(Canvas* canvas);
-// The colour dialog over the table of colour records: 1 when it ended with its save button.
-int io_choose_colour(Canvas* canvas, ColourRecord* table);
-// Reads a colour file (".col" by default, along the command-file list) into the table: 0 read,
-// 1 a line could not be read, 2 not found. *full receives a new block with the name found.
-int color_file_read(const char* name, char** full, ColourRecord* table);
-// The background of the current view canvas.
-void io_set_canvas_background(Canvas* canvas, int colour);
 // Opens an element's document from the documentation folder of the settings file (a name with
 // a colon is a whole path); a missing file is named in a box.
 void io_show_element_doc(Canvas* canvas, const char* name);

@@ -253,6 +253,7 @@ TextStyleRequest& io_text_request() {
 
 const char* io_rotation_word(int index) { return kRotations[std::clamp(index, 0, 3)]; }
 const char* io_justification_word(int index) { return kJustifications[std::clamp(index, 0, 14)].word; }
+const char* io_justification_name(int index) { return kJustifications[std::clamp(index, 0, 14)].shown; }
 
 int io_text_dialog(Canvas* canvas, int form) {
     if (form != TEXT_FORM_LABEL && form != TEXT_FORM_NOTE) return 0;

@@ -16,8 +16,10 @@
 #include <sstream>
 
 #include "edio.h"
+#include "plat/profile.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
+#include "pdfinfo.h"
 
 using namespace plat;
 using namespace schtest;
@@ -468,6 +470,148 @@ TEST_F(SchemarOnScreen, StatusPanesShowTheirWholeTexts) {
 
 namespace {
 
+// A control of a dialog or of one of its pages, by its id.
+HWND Descendant(HWND dlg, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } s{id, nullptr};
+    EnumChildWindows(
+        dlg,
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetDlgCtrlID(w) != s->id || !IsWindowVisible(w)) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        LPARAM(&s));
+    return s.found;
+}
+
+}  // namespace
+
+// The page set-up from the tool bar's button: landscape, the margins turned to millimetres and
+// stepped with a spin button's arrow, two pages wide; File > Print then makes a PDF file of two
+// landscape pages, which pdfinfo reads.
+TEST_F(SchemarOnScreen, ThePageSetUpShapesThePrintedPdf) {
+    const std::string pdf = Work("amp_setup.pdf");
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            HWND v = OpenNow(d, "amp.sch");
+            ASSERT_NE(v, nullptr);
+            auto* bar = d.query<ToolBar*>([] { return static_cast<ToolBar*>(LookupToolPane("Desktop", "Standard")); });
+            ASSERT_NE(bar, nullptr);
+            const POINT at = d.query<POINT>([&] {
+                RECT r{};
+                bar->GetItemRect(bar->CommandToIndex(25606), &r);
+                POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                ClientToScreen(bar->m_hWnd, &p);
+                return p;
+            });
+            d.click(at.x, at.y);
+            ASSERT_TRUE(d.wait_window("Print Setup"));
+            HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Print Setup"); });
+            ASSERT_TRUE(dlg);
+            d.settle(300);
+            auto text = [&](int id) { return d.query<std::string>([&] { return GetDlgItemTextString(dlg, id); }); };
+            ASSERT_EQ(text(27953), "1");                // the top margin, an inch
+            ASSERT_TRUE(d.click_dlg_item(dlg, 1057));   // L&andscape
+            ASSERT_TRUE(d.click_dlg_item(dlg, 27969));  // &mm
+            EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 27953) == "25.4"; }));
+            // The upper arrow of the top margin's spin button raises it by a millimetre.
+            const POINT up = d.query<POINT>([&] {
+                RECT r{};
+                GetWindowRect(GetDlgItem(dlg, 27957), &r);
+                return POINT{(r.left + r.right) / 2, r.top + 2};
+            });
+            d.click(up.x, up.y);
+            EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 27953) == "26.4"; })) << text(27953);
+            const POINT wider = d.query<POINT>([&] {
+                RECT r{};
+                GetWindowRect(GetDlgItem(dlg, 27947), &r);
+                return POINT{(r.left + r.right) / 2, r.top + 2};
+            });
+            d.click(wider.x, wider.y);
+            EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 27948) == "2"; })) << text(27948);
+            ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+            ASSERT_TRUE(d.wait_no_window("Print Setup"));
+            ASSERT_TRUE(ClickMenuPath(d, "&File", "&Print"));
+            ASSERT_TRUE(FileDialogHasTheKeys(d));
+            d.type(pdf);
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return PdfInfo(pdf).count("Pages") != 0; }, 20000));
+            const std::map<std::string, std::string> info = PdfInfo(pdf);
+            EXPECT_EQ(info.at("Pages"), "2");
+            // Letter turned: eleven inches across, eight and a half down (the paper is kept in whole
+            // millimetres).
+            double w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(info.count("Page size") ? info.at("Page size").c_str() : "", "%lf x %lf", &w, &h), 2);
+            EXPECT_NEAR(w, 792, 2);
+            EXPECT_NEAR(h, 612, 2);
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_page_setup.png");
+        },
+        60000);
+    // The margins were kept in the settings, in millimetres.
+    EXPECT_NE(ProfileString("Settings", "Margins", "", profile.c_str()).rfind("0,26.4", 0), std::string::npos);
+}
+
+// Preferences from the ":option" command: a check box of the Names page changed, saved and
+// confirmed; once the program has closed, its start-up command file holds the choice.
+TEST_F(SchemarOnScreen, PreferencesSavedAreKeptInTheStartUpFile) {
+    auto preferences = [&](xdrv::Driver& d) -> HWND {
+        HWND v = OpenNow(d, "amp.sch");
+        if (!v || !d.click_hwnd(v)) return nullptr;
+        d.type(":");
+        if (!d.wait_ui([&] { return Frame()->OutputPane() && Frame()->OutputPane()->CommandText() == ":"; })) {
+            ADD_FAILURE() << "no command line: '" << d.query<std::string>([&] {
+                return Frame()->OutputPane() ? Frame()->OutputPane()->CommandText() : std::string("no pane");
+            }) << "' " << Messages(d);
+            d.save_screen(BRV_BINARY_DIR "/schemar_x_preferences_keys.png");
+            return nullptr;
+        }
+        d.type("option");
+        d.key("Return");
+        if (!d.wait_window("Preferences")) {
+            ADD_FAILURE() << "no Preferences: " << Messages(d);
+            return nullptr;
+        }
+        HWND dlg = nullptr;
+        d.wait_ui([&] { return (dlg = FindWindow(nullptr, "Preferences")) && Descendant(dlg, 222); });
+        d.settle(300);
+        return dlg;
+    };
+    auto checked = [&](xdrv::Driver& d, HWND dlg) {
+        return d.query<bool>([&] { return IsDlgButtonChecked(GetParent(Descendant(dlg, 222)), 222) == BST_CHECKED; });
+    };
+    bool before = false;
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            HWND dlg = preferences(d);
+            ASSERT_TRUE(dlg);
+            before = checked(d, dlg);
+            ASSERT_TRUE(d.click_hwnd(d.query<HWND>([&] { return Descendant(dlg, 222); })));  // Conn&ector Name
+            ASSERT_TRUE(d.wait_ui(
+                [&] { return (IsDlgButtonChecked(GetParent(Descendant(dlg, 222)), 222) == BST_CHECKED) != before; }));
+            ASSERT_TRUE(d.click_dlg_item(dlg, 102));  // &Save
+            ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+            ASSERT_TRUE(d.wait_no_window("Preferences"));
+            if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_preferences.png");
+        },
+        60000);
+    ASSERT_FALSE(HasFailure());
+    // Closed as the program closes: the start-up command file, which the editor reads when it
+    // starts, sets the choice made.
+    Frame()->SendMessage(WM_CLOSE);
+    app->ExitInstance();
+    app.reset();
+    const std::string rc = ReadAll(home + "/durodid.rc");
+    EXPECT_NE(rc.find(std::string("askpnames ") + (before ? "NO" : "YES")), std::string::npos) << rc;
+}
+
+namespace {
+
 std::vector<std::string> g_engineSaid;
 int EngineSaid(SysMessageList* list) {
     for (int i = 0; i < list->count; ++i) g_engineSaid.emplace_back(list->entries[i]->text);
@@ -714,6 +858,111 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
     for (const std::string& m : g_engineSaid) ADD_FAILURE() << m;
     EXPECT_EQ(fm_close(), 0);
     SysCloseEngine();
+}
+
+namespace {
+
+// The editor's commands from the buttons of the miscellaneous pane: the rule check, finding
+// symbols and properties, descending into a part's schematic and coming back.
+class CommandsOnScreen : public DrawingOnScreen {
+protected:
+    void Click(xdrv::Driver& d, UINT button) {
+        const POINT b = Button(d, button);
+        ASSERT_GE(b.x, 0) << "no button " << button;
+        d.click(b.x, b.y);
+    }
+    // The editor's request for a text, answered as typed.
+    void Answer(xdrv::Driver& d, const std::string& text) {
+        ASSERT_TRUE(d.wait_window("Brevinor Schematic Editor"));
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Brevinor Schematic Editor"); });
+        ASSERT_TRUE(d.click_dlg_item(dlg, 61));
+        d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 61); });
+        d.type(text);
+        d.key("Return");
+        ASSERT_TRUE(d.wait_no_window("Brevinor Schematic Editor"));
+    }
+    // The title of the editor window in front (on the UI thread).
+    static std::string FrontNow() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* area = qobject_cast<QMdiArea*>(w); area && area->activeSubWindow())
+                return area->activeSubWindow()->windowTitle().toStdString();
+        return std::string();
+    }
+    static std::string Front(xdrv::Driver& d) {
+        return d.query<std::string>([] { return FrontNow(); });
+    }
+    // The instance records of the design that hold a property, as the editor writes them.
+    std::vector<std::string> Holding(xdrv::Driver& d, HWND v, const std::string& property) {
+        view_ = v;
+        std::vector<std::string> out;
+        for (const std::string& r : Records(Written(d, "marked.sch")))
+            if (r.rfind("use ", 0) == 0 && r.find(property) != std::string::npos)
+                out.push_back(r.substr(0, r.find('\n')));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandsOnScreen, TheRuleCheckButtonMarksTheFindingsAndCountsThem) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "rfchain.sch");
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(d.click_hwnd(v));
+        const QImage before = Picture(d, v);
+        Click(d, 9000);
+        std::string said;
+        ASSERT_TRUE(d.wait_ui([&] {
+            said = MessagesNow();
+            return said.find("errors or warnings found") != std::string::npos;
+        })) << said;
+        // The shunt resistor's open wire ends are found; the markers are drawn and written.
+        EXPECT_NE(said.find("QC/ERC: "), std::string::npos) << said;
+        EXPECT_EQ(said.find("QC/ERC: 0 errors"), std::string::npos) << said;
+        EXPECT_FALSE(Picture(d, v) == before);
+        const std::vector<std::string> marked = Holding(d, v, "(ERC)warn");
+        ASSERT_FALSE(marked.empty());
+        EXPECT_NE(marked[0].find(" R1"), std::string::npos) << marked[0];
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_erc.png");
+    });
+}
+
+TEST_F(CommandsOnScreen, FindSymbolAndFindPropertySelectWhatTheyAreAskedFor) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "lev_top.sch");
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(d.click_hwnd(v));
+        // What is selected takes a property the test can find in the written file.
+        Click(d, 9004);
+        Answer(d, "P1");
+        Command(d, v, ":property A FOUND:label");
+        EXPECT_EQ(Holding(d, v, "FOUND:label"), std::vector<std::string>{"use pair 190 14 100 0 P1"});
+        Click(d, 9006);
+        Answer(d, "Label:src1");
+        Command(d, v, ":property A FOUND:prop");
+        EXPECT_EQ(Holding(d, v, "FOUND:prop"), std::vector<std::string>{"use suso 90 -86 100 0 S9"});
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_find.png");
+    });
+}
+
+TEST_F(CommandsOnScreen, APartFoundIsDescendedIntoAndReturnedFrom) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "lev_top.sch");
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(d.click_hwnd(v));
+        EXPECT_NE(Front(d).find("lev_top"), std::string::npos) << Front(d);
+        Click(d, 9004);
+        Answer(d, "P1");
+        Click(d, 9010);
+        EXPECT_TRUE(d.wait_ui([] { return FrontNow().find("pair") != std::string::npos; })) << Front(d);
+        // Back to the design it came from, from the pair's own window.
+        Click(d, 9112);
+        EXPECT_TRUE(d.wait_ui([] { return FrontNow().find("lev_top") != std::string::npos; })) << Front(d);
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_subedit.png");
+    });
 }
 
 namespace {

@@ -404,7 +404,7 @@ const CommandTableEntry symbol_command_table[] = {
     {":movetext", zozuv_cmd_movetext, 0},
     {":note", zozuv_cmd_note, 0},
     {":offset", cm_offset, 1},
-    {":option", cm_option, 1},
+    {":option", cm_option_unavailable, 1},
     {":pan", cm_pan, 1},
     {":path", cm_path, 1},
     {":plot", cm_plot, 1},

@@ -1,11 +1,16 @@
 #include "engarena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "flatmap.h"
 #include "sysmsg.h"
@@ -45,8 +50,8 @@ FlatMap g_slabs;  // the address of every slab
 uint64_t slab_key(const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlabBytes} - 1); }
 
 // Pages mapped for a slab, aligned to the slab size: they come zero, so no block cut from them
-// for the first time needs clearing, and as huge pages where the system gives them, so that a
-// parse of a large netlist is not held up by a fault at every few records.
+// for the first time needs clearing. Huge pages are not asked for: on a busy machine the system
+// makes them by compacting memory, which cost a large parse more than the faults it saved.
 void* map_slab(size_t bytes) {
     const size_t span = bytes + kSlabBytes;
     void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -55,11 +60,84 @@ void* map_slab(size_t bytes) {
     const uintptr_t at = (start + kSlabBytes - 1) & ~(uintptr_t{kSlabBytes} - 1);
     if (at > start) munmap(p, at - start);
     if (const size_t tail = start + span - (at + bytes)) munmap(reinterpret_cast<void*>(at + bytes), tail);
-#if defined(MADV_HUGEPAGE) && 0
-    madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);
-#endif
     return reinterpret_cast<void*>(at);
 }
+
+// A large parse takes a fresh slab every few milliseconds, and the system's work of giving its
+// pages (taking them, clearing them, charging them) is a third of the parse. A helper thread
+// maps the next slab and touches its pages while the parse fills the current one; the parse
+// never waits for it: a slab not ready yet is mapped as before. The helper starts only once a
+// parse holds a few slabs, so that small netlists start no thread.
+class SlabMaker {
+public:
+    ~SlabMaker() {
+        // A child of fork holds a copy of the helper's state but not its thread (its lock and
+        // signal may even show waiters that do not exist there): it leaves them all be.
+        if (!shared_ || owner_ != getpid()) return;
+        {
+            std::lock_guard<std::mutex> lock(shared_->mutex);
+            shared_->stop = true;
+        }
+        shared_->wake.notify_one();
+        worker_->join();
+        delete worker_;
+        if (void* p = shared_->ready.exchange(nullptr)) munmap(p, kSlabBytes);
+        delete shared_;
+    }
+    // A slab of the usual size mapped and touched by the helper, or null.
+    void* take() { return shared_ ? shared_->ready.exchange(nullptr) : nullptr; }
+    // Asks for the next slab (the helper starts on the first request). Never waits: while the
+    // helper holds its lock the request is left to the next slab.
+    void request() {
+        if (!shared_) {
+            try {
+                shared_ = new Shared;
+                worker_ = new std::thread(run, shared_);
+            } catch (...) {
+                delete shared_;
+                shared_ = nullptr;
+                return;  // no helper: slabs are mapped as they are needed
+            }
+            owner_ = getpid();
+        }
+        if (owner_ != getpid()) return;  // a child of fork: no helper
+        std::unique_lock<std::mutex> lock(shared_->mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        shared_->wanted = true;
+        lock.unlock();
+        shared_->wake.notify_one();
+    }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool wanted = false, stop = false;
+        std::atomic<void*> ready{nullptr};
+    };
+    static void run(Shared* s) {
+        std::unique_lock<std::mutex> lock(s->mutex);
+        for (;;) {
+            s->wake.wait(lock, [s] { return s->wanted || s->stop; });
+            if (s->stop) return;
+            s->wanted = false;
+            if (s->ready.load()) continue;
+            lock.unlock();
+            if (auto* p = static_cast<volatile char*>(map_slab(kSlabBytes))) {
+                for (size_t at = 0; at < kSlabBytes; at += 4096) p[at] = 0;
+                s->ready.store(const_cast<char*>(p));
+            }
+            lock.lock();
+        }
+    }
+    Shared* shared_ = nullptr;
+    std::thread* worker_ = nullptr;
+    pid_t owner_ = 0;  // the process that started the helper
+};
+
+SlabMaker g_maker;
+// Slabs held before the helper is asked for the next: a parse of a few thousand lines needs fewer.
+constexpr size_t kSlabsBeforeHelper = 3;
 
 // Slabs of the usual size whose blocks all went, kept for the next ones (up to a bound): their
 // pages are in place already, and only what was cut from them needs clearing again.
@@ -70,7 +148,12 @@ size_t g_spares = 0;
 Slab* new_slab(size_t need) {
     const size_t bytes = (need + sizeof(Slab) + kSlabBytes - 1) & ~(kSlabBytes - 1);
     const bool spare = bytes == kSlabBytes && g_spares > 0;
-    auto* s = spare ? g_spare[--g_spares] : static_cast<Slab*>(map_slab(bytes));
+    Slab* s = spare ? g_spare[--g_spares] : nullptr;
+    if (!s && bytes == kSlabBytes && g_slabs.size() + 1 >= kSlabsBeforeHelper) {
+        s = static_cast<Slab*>(g_maker.take());
+        g_maker.request();
+    }
+    if (!s) s = static_cast<Slab*>(map_slab(bytes));
     if (!s) {
         SysReportMessage(EM_OUT_OF_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
         return nullptr;

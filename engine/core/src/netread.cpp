@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engnames.h"
+#include "eltcat.h"
 #include "eqvars.h"
 #include "flatmap.h"
 #include "sysmsg.h"
@@ -32,6 +33,14 @@ struct DeferredBlock {
     char* position;
 };
 
+// Whether the block just read was registered under its name as the system list's newest entry.
+bool taken(int registered, const char* name) {
+    if (eng_names_count(NAMES_SYSTEMS) != registered + 1) return false;
+    char key[9];
+    elt_make_key(name, key);
+    return std::memcmp(eng_names_key(NAMES_SYSTEMS, registered), key, 8) == 0;
+}
+
 char* advance(char* p) {
     while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
     return p;
@@ -53,23 +62,33 @@ void skip_section() {
 
 void read_blocks(std::vector<DeferredBlock>& blocks) {
     const int last = static_cast<int>(blocks.size()) - 1;
-    // How many earlier blocks carry each name: a redefinition is reported once for each.
-    FlatMap seen;
-    seen.reserve(blocks.size());
+    // How many earlier blocks carry each name: a redefinition is reported once for each. The
+    // system list keeps one block of a name, so while it holds only this netlist's systems it
+    // answers for the block it took, and only the blocks it did not take are counted here: a
+    // netlist of unique names costs no second index.
+    const bool list_answers = eng_names_count(NAMES_SYSTEMS) == 0;
+    FlatMap counted;
     eng_names_reserve(NAMES_SYSTEMS, last + 1);
     for (int i = 0; i <= last; ++i) {
         DeferredBlock& b = blocks[i];
         char* first = nl_start_text(b.position, b.line);
+        const int registered = eng_names_count(NAMES_SYSTEMS);
         if (g_readers.system_block) g_readers.system_block(first, b.kind - SEC_SYS, b.name, i == last);
         // A block without a name (no definition line) has already been reported by its reader.
         if (!b.name[0]) continue;
         uint64_t key = 0;
         std::memcpy(&key, b.name, strnlen(b.name, 8));
-        uint64_t* earlier = nullptr;
-        seen.insert(key, 0, &earlier);
-        for (uint64_t j = 0; j < *earlier; ++j)
+        uint64_t earlier = 0;
+        if (list_answers && taken(registered, b.name)) {
+            if (const uint64_t* n = counted.find(key)) earlier = *n;
+        } else {
+            uint64_t* n = nullptr;
+            counted.insert(key, 0, &n);
+            earlier = (*n)++;
+            if (list_answers && eng_names_find(NAMES_SYSTEMS, b.name)) ++earlier;
+        }
+        for (uint64_t j = 0; j < earlier; ++j)
             SysReportParseMessage(EM_SUBSYSTEM_REDEFINED, SYSMSG_KIND_ERROR, b.name, nullptr, nullptr);
-        ++*earlier;
     }
 }
 

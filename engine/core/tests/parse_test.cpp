@@ -339,4 +339,28 @@ TEST_F(ParseTest, HugeDataBlockCountsAreRefused) {
     }
 }
 
+// A block whose name an earlier block carried, kept or refused, is reported (on its own line);
+// the first block kept under the name stays the system.
+TEST_F(ParseTest, RedefinitionsCountEveryEarlierBlockOfTheName) {
+    const std::string good = "SYS\nA: TWO 1 2 MS21=2\nDUP: 2POR 1 2\nEND\n";
+    const std::string bad = "SYS\nA: TWO 1 2 NOSUCH=2\nDUP: 2POR 1 2\nEND\n";
+    const std::string other = "SYS\nA: TWO 1 2 MS21=3\nTOP: 2POR 1 2\nEND\nSOURCE\nEND\n";
+    const struct {
+        std::string blocks;
+        int reports;
+    } cases[] = {
+        {good, 0}, {good + good, 1}, {good + good + good, 2}, {bad + good, 1}, {good + bad, 1}, {bad + bad + good, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        parse(c.blocks + other);
+        int reports = 0;
+        for (const std::string& m : g_msgs) reports += m.find("Redefinition for subsystem: DUP.") != std::string::npos;
+        EXPECT_EQ(reports, c.reports) << all();
+        ASSERT_NE(sys("DUP"), nullptr) << all();
+        EXPECT_EQ(sys("DUP")->rf[0]->values[5], 2.0);
+        ASSERT_NE(sys("TOP"), nullptr);
+    }
+}
+
 }  // namespace

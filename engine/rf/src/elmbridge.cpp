@@ -99,11 +99,14 @@ void vh_library_lumped_params(const ElementRecord* e, float* par) {
 void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, Cd* response, Cd* noise) {
     Cf v;
     const int32_t form = rlc_value(l.code, l.variant, omega, l.par, &v);
-    // The conversion to admittance form and the passive noise, as the element evaluation makes them.
-    ma_simple_to_y(representation(form), conjugate ? conj(widen(v)) : widen(v), response);
+    // The conversion to admittance form and the passive noise, as the element evaluation makes them,
+    // from the values held here rather than read back from what was just stored.
+    Cd y[4], k[4];
+    ma_simple_to_y(representation(form), conjugate ? conj(widen(v)) : widen(v), y);
+    for (int i = 0; i < 4; ++i) response[i] = y[i];
     if (noise) {
-        ma_noise_passive_y(2, response, noise);
-        for (int i = 0; i < 4; ++i) noise[i] = noise[i] * l.scale;
+        ma_noise_passive_y(2, y, k);
+        for (int i = 0; i < 4; ++i) noise[i] = k[i] * l.scale;
     }
 }
 

@@ -213,6 +213,7 @@ Cd rf_pin_impedance(SystemRecord* s, ElementRecord* e, int k, int, int, int side
     if (!node) return kZero;
     if (rf_is_load(node) && node->nconn == 1 && side == 0) return rf_terminal(node)->termination;
     const int n = s->nnodes, idx = rf_node_index(s, node);
+    rf_sync_matrices(s);
     ComplexMatrix* m = copy_square(rs->Y, n + 1);
     detach_pin(s, m, e, k, flat_matrix(e, false), n);
     for (int i = 0; i < rs->p; ++i) {
@@ -264,6 +265,7 @@ void rf_cascade_twoport(SystemRecord* s, RfPin* in, RfPin* out, Cd* y2, Cd* n2, 
         return;
     }
     const int nn = s->nnodes;
+    rf_sync_matrices(s);
     ComplexMatrix* y = copy_square(rs->Y, nn + 1);
     ComplexMatrix* n = noise ? copy_square(rs->Nn, nn + 1) : nullptr;
     add_terminations(s, y, n, z, ia, -1);

@@ -89,11 +89,14 @@ struct RfPlan {
     std::vector<int> vsum_stamp;                       // per stamp in run order, its index in vs
     std::vector<int> run_first, run_count, run_entry;  // run_entry: its first entry in vsum
     std::vector<const Cd*> vsum, vnsum;
-    std::vector<Cd*> vy, vny;  // per stamp, row by row: its entry of Y and of Nn
-    std::vector<int> vrow;     // per stamp, row by row: its place in run order
-    std::vector<int> vslot;    // per stamp in run order: its slot of w and wn
-    std::vector<Cd> vsums;     // per stamp in run order: this point's sum
+    std::vector<Cd*> vy, vny;       // per stamp, row by row: its entry of Y and of Nn
+    std::vector<int> vrow;          // per stamp, row by row: its place in run order
+    std::vector<int> vslot;         // per stamp in run order: its slot of w and wn
+    std::vector<Cd> vsums, vnsums;  // per stamp in run order: this point's sums of Y and of Nn
     bool sums_valid = false;
+    // A later point that takes its entries into w and wn at once leaves them out of Y and Nn,
+    // whose rows lie pages apart, until something reads those whole (sync_dense).
+    bool y_stale = false, n_stale = false;
     bool w_ready = false;  // the rest of w holds this point's entries before the steps
     // Internal nodes that only frequency-independent elements touch are eliminated first; their
     // steps change the rest of the matrix by the same amount at every point, kept in delta.
@@ -384,10 +387,23 @@ void stamp_varying(SystemRecord* s, bool noise = false) {
     }
 }
 
+// The sums of the last later point into Y and Nn, row by row, where sum_varying left them out.
+void sync_dense(RfPlan& pl) {
+    for (const bool noise : {false, true}) {
+        bool& stale = noise ? pl.n_stale : pl.y_stale;
+        if (!stale) continue;
+        Cd* const* y = (noise ? pl.vny : pl.vy).data();
+        const Cd* sums = (noise ? pl.vnsums : pl.vsums).data();
+        for (size_t x = 0; x < pl.vrow.size(); ++x) pk_store(*y[x], pk_load(sums[pl.vrow[x]]));
+        stale = false;
+    }
+}
+
 // The varying elements' entries of each varying stamp, in the order stamp_varying adds them;
 // false (and no sums) when an element has no matrices to read.
 bool collect_sums(SystemRecord* s) {
     RfPlan* pl = rf_sys(s)->plan;
+    sync_dense(*pl);
     pl->sums_valid = false;
     std::vector<std::vector<std::pair<const Cd*, const Cd*>>> at(pl->stamps.size());
     for (int i : pl->vlist) {
@@ -439,6 +455,7 @@ bool collect_sums(SystemRecord* s) {
         pl->vny.push_back(pl->ndst[k]);
     }
     pl->vsums.assign(order.size(), kZero);
+    pl->vnsums.assign(order.size(), kZero);
     pl->sums_valid = true;
     return true;
 }
@@ -479,7 +496,7 @@ void sum_varying(RfPlan& pl, bool noise = false) {
     a.base = (noise ? pl.nvbase : pl.vbase).data();
     a.delta = (noise ? pl.nvdelta : pl.vdelta).data();
     a.stamp = pl.vsum_stamp.data();
-    a.sums = pl.vsums.data();
+    a.sums = (noise ? pl.vnsums : pl.vsums).data();
     a.slot = pl.vslot.data();
     for (size_t r = 0; r + 1 < pl.run_first.size(); ++r) {
         const int first = pl.run_first[r], end = pl.run_first[r + 1], c = pl.run_count[r];
@@ -491,8 +508,8 @@ void sum_varying(RfPlan& pl, bool noise = false) {
         default: sum_run<-1>(a, first, end, c); break;
         }
     }
-    Cd* const* y = (noise ? pl.vny : pl.vy).data();
-    for (size_t x = 0; x < pl.vrow.size(); ++x) pk_store(*y[x], pk_load(pl.vsums[pl.vrow[x]]));
+    (noise ? pl.n_stale : pl.y_stale) = true;
+    if (!a.into_w) sync_dense(pl);
     if (!noise) pl.w_ready = a.into_w;
 }
 
@@ -503,6 +520,8 @@ void clear_stamps(SystemRecord* s, bool noise) {
 
 void stamp(SystemRecord* s, bool noise) {
     RfPlan* pl = rf_sys(s)->plan;
+    // Every way below writes the stamps whole, or leaves them to sync_dense again.
+    (noise ? pl->n_stale : pl->y_stale) = false;
     const bool first = rf_run.eval_mask & 0x80000000u;
     const bool later = rf_run.eval_mask == 1u;
     if (noise || (!first && !(later && pl->base_valid))) {
@@ -710,6 +729,10 @@ RfSystem* rf_sys(SystemRecord* s) {
 }
 
 int rf_port_count(SystemRecord* s) { return rf_sys(s)->p; }
+
+void rf_sync_matrices(SystemRecord* s) {
+    if (RfPlan* pl = rf_sys(s)->plan) sync_dense(*pl);
+}
 
 int rf_node_index(SystemRecord* s, const NodeRecord* n) {
     if (!n) return -1;
@@ -923,6 +946,7 @@ void rf_reduce_system(SystemRecord* s, int, int) {
         // The constant steps' effect is known: only the other nodes are eliminated, and of their
         // entries only those that varying elements reach differ from one point to the next.
         if (!pl->w_ready) {
+            sync_dense(*pl);
             std::memcpy(wr, pl->settled.data(), sizeof(Cd) * rest);
             const Cd* vdelta = pl->vdelta.data();
             for (const RfPlan::VStamp& v : pl->vs) pk_store(w[v.slot], pk_load(*v.y) - pk_load(*vdelta++));
@@ -931,6 +955,7 @@ void rf_reduce_system(SystemRecord* s, int, int) {
         pl->dense = !eliminate(*pl, nc, all);
     } else {
         pl->w_ready = false;
+        sync_dense(*pl);
         copy_pattern(*pl, rs->Y, pl->w);
         for (size_t k = 0; k < rest; ++k) pl->delta[k] = wr[k];
         pl->dense = !eliminate(*pl, 0, nc);
@@ -949,10 +974,12 @@ void rf_reduce_system(SystemRecord* s, int, int) {
         if (!pl->dense) pl->dense = !eliminate(*pl, nc, all);
         pl->noise_valid = false;
     }
-    if (pl->dense)
+    if (pl->dense) {
+        sync_dense(*pl);
         ma_reduce_ports(rs->Y, rs->Yred, rs->X);
-    else
+    } else {
         port_block(*pl, pl->w, rs->Yred);
+    }
     pl->reduced = true;
 }
 
@@ -966,7 +993,10 @@ void rf_noise_system(SystemRecord* s, int selector) {
     }
     RfSystem* rs = rf_sys(s);
     RfPlan* pl = rs->plan;
+    // Each way below writes the stamps of Nn whole, or leaves them to sync_dense again.
+    pl->n_stale = false;
     if (!pl->reduced || pl->dense) {
+        sync_dense(*pl);
         rf_assemble_noise(s);
         if (!pl->reduced) ma_reduce_ports(rs->Y, rs->Yred, rs->X);
         ma_reduce_noise(rs->Nn, rs->Nred, rs->X);
@@ -1057,6 +1087,7 @@ void rf_solve_system(SystemRecord* s, int mode, int channel) {
             pl->scale.assign(m, 0.0);
         }
         ComplexMatrix* w = pl->lu;
+        if (!sparse) sync_dense(*pl);
         const ComplexMatrix* from = sparse ? rs->Yred : rs->Y;
         for (int r = 0; r < m; ++r) std::memcpy(w->crow(r), from->crow(r), sizeof(Cd) * m);
         for (int i = 0; i < p; ++i) {
@@ -1090,10 +1121,12 @@ void rf_propagate_voltages(SystemRecord* s, int mode, int channel) {
     std::vector<Cd>& v = pl->v;
     v.assign(n, kZero);
     for (int i = 0; i < p; ++i) v[i] = rf_terminal(s->node_records[i])->voltage;
-    if (pl->reduced && !pl->dense)
+    if (pl->reduced && !pl->dense) {
         back_substitute(*pl);
-    else
+    } else {
+        sync_dense(*pl);
         dense_internal(rs->Y, p, v);
+    }
     for (int i = p; i < n; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
     for (int i = 0; i < s->nrf; ++i)
         if (rf_is_nested(s->rf[i])) rf_propagate_voltages(rf_nested(s->rf[i]), mode, channel);

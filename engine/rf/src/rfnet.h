@@ -86,6 +86,9 @@ enum : int { RF_STATE_EVALUATED = 2 };
 
 RfSystem* rf_sys(SystemRecord* s);  // made on first use
 int rf_port_count(SystemRecord* s);
+// Y and Nn whole as of the last point, for readers of the whole nodal matrices (the budget);
+// later points of a steady sweep keep only their compact copies current.
+void rf_sync_matrices(SystemRecord* s);
 int rf_node_index(SystemRecord* s, const NodeRecord* n);  // -1 when not a node of s
 // Frees everything the RF side keeps of a system (its nested systems are freed by their owners).
 void rf_release_system(SystemRecord* s);

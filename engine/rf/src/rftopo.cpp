@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engnames.h"
@@ -113,6 +114,15 @@ void rf_order_linear(SystemRecord* s) {
     for (int i = 0; i < s->nnodes; ++i)
         if (reached(s->node_records[i])) front.push_back(s->node_records[i]);
     int nplaced = 0;
+    // Every element's place in the system's array, kept as elements move.
+    std::unordered_map<const ElementRecord*, int> at;
+    for (int i = 0; i < s->nrf; ++i) at[s->rf[i]] = i;
+    auto place = [&](ElementRecord* e) {
+        const int from = at[e];
+        at[s->rf[nplaced]] = from;
+        at[e] = nplaced;
+        move_to(s, from, nplaced);
+    };
     bool progress = true;
     while (progress && nplaced < s->nrf) {
         progress = false;
@@ -137,7 +147,7 @@ void rf_order_linear(SystemRecord* s) {
                     }
                     rf_collect_ports(sub);
                 }
-                move_to(s, position_of(s, e), nplaced);
+                place(e);
                 e->state |= 2;
                 ++nplaced;
                 progress = true;

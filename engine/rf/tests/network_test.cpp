@@ -11,6 +11,7 @@ class NetworkTest : public RfTest {
 protected:
     // The current that leaves node `number` of s through Y at the last solution (zero by Kirchhoff).
     static Cd residual(SystemRecord* s, int number) {
+        rf_sync_matrices(s);
         const ComplexMatrix* y = rf_sys(s)->Y;
         const int k = rf_node_index(s, node(s, number));
         Cd sum{0, 0};
@@ -182,6 +183,7 @@ struct PointState {
 PointState point_state(SystemRecord* s) {
     PointState st;
     RfSystem* rs = rf_sys(s);
+    rf_sync_matrices(s);
     for (int i = 0; i < rs->p; ++i)
         for (int j = 0; j < rs->p; ++j) {
             st.y.push_back(rs->Yred->crow(i)[j]);
@@ -283,6 +285,7 @@ TEST_F(NetworkTest, DenseReductionServesPointsWithoutUsablePivots) {
     for (double f : {1e9, 2e9, 1.3e9}) {
         ASSERT_TRUE(rf_solve_point(s, f, 0));
         RfSystem* rs = rf_sys(s);
+        rf_sync_matrices(s);
         ComplexMatrix* r = ma_mat_new(2, 2);
         ma_reduce_ports(rs->Y, r, nullptr);
         for (int i = 0; i < 2; ++i)

@@ -1,5 +1,6 @@
 // Noise factors against Friis, output noise into a load, and the budget quantities.
 #include <cmath>
+#include <vector>
 #include <cstdlib>
 
 #include "rftest.h"
@@ -125,6 +126,31 @@ TEST_F(NoiseTest, BudgetOfAMatchedChain) {
     Cd* t = rf_totals_matrix(b);
     EXPECT_LT(cmod(t[2] - Cd{3.16227766, 0}), 1e-9);
     std::free(t);
+}
+
+TEST_F(NoiseTest, BudgetAtALaterPointOfASweepIsThatOfThePointAfresh) {
+    // Later points of a steady sweep keep the whole nodal matrices behind their compact copies;
+    // the budget inside the chain reads them whole.
+    SystemRecord* s = build(
+        "SYS\nR1: RES 1 0 R=870\nL1: IND 1 2 L=2.5E-9 Q=30 F=1E9\nC1: CAP 2 0 C=2E-12\nR2: RES 2 3 R=5.8\n"
+        "L2: IND 3 4 L=3E-9\nC2: CAP 4 0 C=1E-12\nC: 2POR 1 4\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    auto budget = [&] {
+        terminate(s);
+        std::vector<double> b{rf_cascade_noise_factor(s, 1, 2, 2, 3), rf_stage_power(s, 1, 2, 2, 3)};
+        Cd* sp = rf_cascade_sparams(s, 1, 2, 2, 3);
+        for (int i = 0; sp && i < 4; ++i) b.insert(b.end(), {sp[i].re, sp[i].im});
+        std::free(sp);
+        return b;
+    };
+    rf_begin_sweep();
+    for (double f : {0.5e9, 0.9e9, 1.5e9}) ASSERT_TRUE(rf_solve_point(s, f, 1));
+    const std::vector<double> swept = budget();
+    rf_begin_sweep();
+    ASSERT_TRUE(rf_solve_point(s, 1.5e9, 1));
+    const std::vector<double> fresh = budget();
+    ASSERT_EQ(swept.size(), 10u);
+    for (size_t k = 0; k < swept.size(); ++k) EXPECT_EQ(swept[k], fresh[k]) << k;
 }
 
 TEST_F(NoiseTest, StagePowerIntoAComplexLoad) {

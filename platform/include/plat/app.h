@@ -10,6 +10,7 @@
 #include "plat/app/doctemplate.h"
 #include "plat/app/frame.h"
 #include "plat/app/grid.h"
+#include "plat/app/printdlg.h"
 #include "plat/app/ids.h"
 #include "plat/app/winapp.h"
 #include "plat/app/wnd.h"

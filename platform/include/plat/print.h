@@ -24,7 +24,7 @@ PLAT_API bool IsPrinterDC(HDC dc);
 struct DEVMODE {
     short dmOrientation = 1;  // DMORIENT_PORTRAIT
     DWORD dmFields = 0;
-    int paperWidthMm = 216, paperHeightMm = 279, dpi = 300;
+    int paperWidthMm = 216, paperHeightMm = 279, dpi = 300;  // the paper upright
 };
 enum : short { DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2 };
 enum : DWORD { DM_ORIENTATION = 0x1 };
@@ -63,19 +63,37 @@ enum : DWORD {
     PD_PRINTSETUP = 0x40,
     PD_RETURNDC = 0x100,
     PD_RETURNDEFAULT = 0x400,
-    PD_USEDEVMODECOPIES = 0x40000
+    PD_ENABLEPRINTTEMPLATE = 0x4000,
+    PD_ENABLESETUPTEMPLATE = 0x8000,
+    PD_ENABLEPRINTTEMPLATEHANDLE = 0x10000,
+    PD_ENABLESETUPTEMPLATEHANDLE = 0x20000,
+    PD_USEDEVMODECOPIES = 0x40000,
+    PD_DISABLEPRINTTOFILE = 0x80000,
+    PD_HIDEPRINTTOFILE = 0x100000
 };
+struct DialogTemplate;
 struct PRINTDLG {
     HWND hwndOwner = nullptr;
     HDC hDC = nullptr;  // with PD_RETURNDC on OK: a printer context for the chosen file
     DWORD Flags = 0;
     WORD nFromPage = 1, nToPage = 1, nMinPage = 1, nMaxPage = 1, nCopies = 1;
-    std::string output;  // the chosen PDF file
+    std::string output;  // the chosen PDF file; empty for the printer's own (the print folder)
     std::string device;  // the printer (PD_RETURNDEFAULT)
     DEVMODE devMode;
+    // A template of the caller's for the class library's print dialog (plat/app/printdlg.h): by
+    // name in a module (PD_ENABLEPRINTTEMPLATE, PD_ENABLESETUPTEMPLATE) or as it stands
+    // (PD_ENABLEPRINTTEMPLATEHANDLE, PD_ENABLESETUPTEMPLATEHANDLE).
+    HINSTANCE hInstance = nullptr;
+    const char* lpPrintTemplateName = nullptr;
+    const char* lpSetupTemplateName = nullptr;
+    const DialogTemplate* hPrintTemplate = nullptr;
+    const DialogTemplate* hSetupTemplate = nullptr;
 };
+// The paper of the settings, turned by their orientation, in millimetres.
+PLAT_API void PaperOf(const DEVMODE& mode, int* widthMm, int* heightMm);
 // Asks the modal hook first (ModalRequest kind OtherDialog, template name "PrintDlg"); with
-// the GUI a save dialog for the PDF file shows; headless it is cancelled. TRUE on OK.
+// the GUI a save dialog for the PDF file shows; headless it is cancelled. TRUE on OK; the
+// context's page is the settings' paper.
 PLAT_API BOOL PrintDlg(PRINTDLG* pd);
 // From inside the modal hook: the file the print dialog answers with when the hook says IDOK.
 PLAT_API void AnswerPrintDialog(const char* pdfPath);

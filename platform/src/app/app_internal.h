@@ -15,6 +15,9 @@ std::string Field(const std::string& text, int index);
 // The text of a resource name: the id in decimal, or the name itself.
 std::string ResourceNameText(const char* name);
 
+// A PDF file's name: ".pdf" added when it does not end so (in any case).
+std::string PdfName(std::string path);
+
 // Modal loop of a dialog while `ended` is false.
 void RunModalLoop(HWND dlg, const bool& ended);
 
@@ -27,6 +30,8 @@ BOOL ChooseColorFromTemplate(CHOOSECOLOR* cc);
 void RegisterProgressClass();
 void RegisterRichEditClass();
 void RegisterGridClass();
+// The up-down control's procedure (updown.cpp), registered with the common controls.
+LRESULT UpDownProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 // Idle update of a frame's bars and the active document's menu (used by the MDI code).
 void UpdateMenuPopup(FrameWnd* frame, HMENU popup, BOOL autoEnable);

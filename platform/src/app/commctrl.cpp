@@ -696,7 +696,8 @@ void RegisterCommonControls() {
     } classes[] = {{kScrollBarClass, ScrollProc, 0},
                    {kCheckListClass, CheckListProc, CS_DBLCLKS},
                    {kToolTipClass, ToolTipProc, 0},
-                   {kTrackbarClass, TrackbarProc, 0}};
+                   {kTrackbarClass, TrackbarProc, 0},
+                   {kUpDownClass, app::UpDownProc, 0}};
     for (const auto& c : classes) {
         WNDCLASS wc;
         if (GetClassInfo(nullptr, c.name, &wc)) continue;

@@ -47,6 +47,17 @@ int AskHook(HWND owner, const char* name) {
 
 }  // namespace
 
+namespace app {
+
+std::string PdfName(std::string path) {
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (tail != ".pdf") path += ".pdf";
+    return path;
+}
+
+}  // namespace app
+
 void AnswerPrintDialog(const char* pdfPath) {
     g_printAnswer = pdfPath ? pdfPath : "";
     g_printAnswered = true;
@@ -74,12 +85,10 @@ BOOL PrintDlg(PRINTDLG* pd) {
         if (f.isEmpty()) return FALSE;
         chosen = f.toStdString();
     }
-    std::string tail = chosen.size() >= 4 ? chosen.substr(chosen.size() - 4) : "";
-    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (tail != ".pdf") chosen += ".pdf";
+    chosen = app::PdfName(chosen);
     pd->output = chosen;
     if (pd->Flags & PD_RETURNDC) {
-        pd->hDC = CreatePrinterDC(chosen.c_str());
+        pd->hDC = CreateDC(nullptr, kDefaultPrinter, chosen.c_str(), &pd->devMode);
         if (!pd->hDC) return FALSE;
     }
     return TRUE;

@@ -546,6 +546,11 @@ std::intptr_t Dialog::DoModal() {
     return RunModal(d, owner, m_templateName);
 }
 
+std::intptr_t Dialog::RunModalLoop() {
+    if (!m_hWnd || !IsWindow(m_hWnd)) return -1;
+    return RunModal(m_hWnd, OwnerOf(m_pParentWnd), m_templateName);
+}
+
 BOOL Dialog::Create(UINT templateId, Wnd* parent) {
     m_nIDTemplate = templateId;
     m_templateName = std::to_string(templateId);

@@ -1,4 +1,6 @@
 // A view's print run: the dialog (or the context it was handed), then the pages in order.
+#include <algorithm>
+
 #include "app/app_internal.h"
 #include "plat/msgbox.h"
 #include "plat/print.h"
@@ -28,14 +30,21 @@ BOOL View::DoPreparePrinting(PrintInfo* info) {
     if (pd->hDC) return TRUE;
     pd->hwndOwner = GetMainHwnd() ? GetMainHwnd() : m_hWnd;
     pd->Flags |= PD_RETURNDC;
+    // The pages take the application's printer settings (those of its print set-up).
+    WinApp* app = GetApp();
     if (info->m_bDirect) {
         PRINTDLG def = *pd;
         def.Flags |= PD_RETURNDEFAULT;
-        if (PrintDlg(&def) && def.hDC) {
+        if (PrintDlg(&def)) {
+            if (app) app->m_printer.ApplyTo(def.devMode);
+            def.hDC = CreateDC(nullptr, def.device.c_str(), nullptr, &def.devMode);
+        }
+        if (def.hDC) {
             *pd = def;
             return TRUE;
         }
     }
+    if (app) app->m_printer.ApplyTo(pd->devMode);
     return PrintDlg(pd) && pd->hDC;
 }
 
@@ -65,7 +74,12 @@ BOOL View::PrintPages(BOOL direct) {
     }
     OnBeginPrinting(dc, &info);
     bool ok = true;
-    const UINT first = std::max<UINT>(1, info.GetMinPage()), last = std::max<UINT>(first, info.GetMaxPage());
+    UINT first = std::max<UINT>(1, info.GetMinPage()), last = std::max<UINT>(first, info.GetMaxPage());
+    // A range chosen in the dialog, within the document's pages.
+    if (info.m_pPD->Flags & PD_PAGENUMS) {
+        first = std::clamp<UINT>(info.m_pPD->nFromPage, first, last);
+        last = std::clamp<UINT>(info.m_pPD->nToPage, first, last);
+    }
     for (info.m_nCurPage = first; info.m_nCurPage <= last && info.m_bContinuePrinting; ++info.m_nCurPage) {
         OnPrepareDC(dc, &info);
         if (!info.m_bContinuePrinting) break;

@@ -112,11 +112,17 @@ std::string FileNameOf(const char* doc) {
 
 }  // namespace
 
+void PaperOf(const DEVMODE& m, int* widthMm, int* heightMm) {
+    const bool landscape = (m.dmFields & DM_ORIENTATION) && m.dmOrientation == DMORIENT_LANDSCAPE;
+    *widthMm = landscape ? m.paperHeightMm : m.paperWidthMm;
+    *heightMm = landscape ? m.paperWidthMm : m.paperHeightMm;
+}
+
 HDC CreateDC(const char*, const char* device, const char* output, const DEVMODE* dm) {
     if (!device || std::string(device) != kDefaultPrinter) return nullptr;
     const DEVMODE m = dm ? *dm : DEVMODE{};
-    const bool landscape = (m.dmFields & DM_ORIENTATION) && m.dmOrientation == DMORIENT_LANDSCAPE;
-    const int w = landscape ? m.paperHeightMm : m.paperWidthMm, h = landscape ? m.paperWidthMm : m.paperHeightMm;
+    int w = 0, h = 0;
+    PaperOf(m, &w, &h);
     return CreatePrinterDC(output && *output ? output : nullptr, w, h, m.dpi);
 }
 

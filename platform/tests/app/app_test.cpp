@@ -512,6 +512,23 @@ TEST_F(AppTest, AModelessDialogLeavesItsPaintingToTheDefaultsOnce) {
     delete dlg;
 }
 
+TEST_F(AppTest, AModelessDialogRunsModallyThroughTheHook) {
+    SettingsDialog dlg;
+    ASSERT_TRUE(dlg.Create(500u, nullptr));
+    std::string asked;
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+        asked = r.templateName;
+        SetDlgItemText(CurrentModalDialog(), 501, "late");
+        return int(IDOK);
+    });
+    EXPECT_EQ(dlg.RunModalLoop(), IDOK);
+    SetModalHook(previous);
+    EXPECT_EQ(asked, "500");
+    EXPECT_EQ(dlg.name, "late");
+    EXPECT_FALSE(IsWindow(dlg.m_hWnd));  // the loop's end takes the window
+    EXPECT_EQ(dlg.RunModalLoop(), -1);
+}
+
 TEST_F(AppTest, FileNewWithSeveralTemplatesAsksThroughTheHook) {
     ModalRecorder rec;
     rec.answers = {IDOK};

@@ -1,5 +1,6 @@
-// Common controls: the trackbar's range, position and reports to its parent, and the tool tips'
-// tools, relayed mouse moves and texts asked for by notification.
+// Common controls: the trackbar's range, position and reports to its parent, the up-down
+// control's steps and its buddy, and the tool tips' tools, relayed mouse moves and texts asked
+// for by notification.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,9 +21,15 @@ struct Seen {
 };
 std::vector<Seen> g_seen;
 std::string g_answer;
+bool g_refuse = false;
 
 LRESULT ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_HSCROLL) g_seen.push_back({m, wp, lp});
+    if (m == WM_HSCROLL || m == WM_VSCROLL) g_seen.push_back({m, wp, lp});
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == UDN_DELTAPOS) {
+        const auto* nm = reinterpret_cast<NMUPDOWN*>(lp);
+        g_seen.push_back({m, WPARAM(nm->iPos), LPARAM(nm->iDelta)});
+        return g_refuse ? 1 : 0;
+    }
     if (m == WM_NOTIFY) {
         auto* info = reinterpret_cast<NMTTDISPINFO*>(lp);
         g_seen.push_back({m, wp, LPARAM(info->hdr.code)});
@@ -43,6 +50,7 @@ protected:
         parent = CreateWindowEx(0, "CommCtrlParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr,
                                 nullptr);
         g_seen.clear();
+        g_refuse = false;
     }
     void TearDown() override { ResetWindowsForTests(); }
     HWND parent = nullptr;
@@ -124,3 +132,49 @@ TEST_F(CommCtrl, ToolTipsPickTheToolUnderTheMouse) {
 }
 
 }  // namespace
+
+TEST_F(CommCtrl, UpDownStepsItsBuddyWithinTheRangeUnlessTheParentRefuses) {
+    HWND edit = CreateWindowEx(0, kEditClass, "3", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, parent,
+                               reinterpret_cast<HMENU>(60), nullptr, nullptr);
+    HWND ud = CreateWindowEx(0, kUpDownClass, "",
+                             WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS,
+                             0, 0, 16, 20, parent, reinterpret_cast<HMENU>(61), nullptr, nullptr);
+    ASSERT_TRUE(ud);
+    EXPECT_EQ(HWND(SendMessage(ud, UDM_GETBUDDY, 0, 0)), edit);
+    RECT e, u;
+    GetWindowRect(edit, &e);
+    GetWindowRect(ud, &u);
+    EXPECT_EQ(e.right, u.left);  // beside the buddy, which made room
+    EXPECT_EQ(u.right - e.left, 80);
+    EXPECT_EQ(GetWindowTextString(edit), "0");  // the buddy shows the position it has taken
+    SendMessage(ud, UDM_SETRANGE32, 1, 4);
+    SetWindowText(edit, "3");
+    const LPARAM upper = MAKELPARAM(4, 2), lower = MAKELPARAM(4, 15);
+    SendMessage(ud, WM_LBUTTONDOWN, MK_LBUTTON, upper);  // reads 3 from the buddy, then up
+    SendMessage(ud, WM_LBUTTONUP, 0, upper);
+    EXPECT_EQ(GetWindowTextString(edit), "4");
+    SendMessage(ud, WM_LBUTTONDOWN, MK_LBUTTON, upper);  // held at the upper end
+    EXPECT_EQ(GetWindowTextString(edit), "4");
+    SendMessage(edit, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(GetWindowTextString(edit), "3");
+    ASSERT_EQ(g_seen.size(), 6u);
+    EXPECT_EQ(g_seen[0].msg, UINT(WM_NOTIFY));
+    EXPECT_EQ(g_seen[0].wp, 3u);
+    EXPECT_EQ(g_seen[0].lp, 1);
+    EXPECT_EQ(g_seen[1].msg, UINT(WM_VSCROLL));
+    EXPECT_EQ(HIWORD(g_seen[1].wp), 4);
+    EXPECT_EQ(g_seen[5].lp, LPARAM(ud));
+    // The parent's refusal keeps the position.
+    g_refuse = true;
+    g_seen.clear();
+    SendMessage(ud, WM_LBUTTONDOWN, MK_LBUTTON, lower);
+    EXPECT_EQ(GetWindowTextString(edit), "3");
+    EXPECT_EQ(g_seen.size(), 1u);
+    // Until a range is set it runs from 100 down to 0: up asks for a step of -1.
+    HWND plain =
+        CreateWindowEx(0, kUpDownClass, "", WS_CHILD | WS_VISIBLE, 200, 10, 16, 20, parent, nullptr, nullptr, nullptr);
+    g_seen.clear();
+    SendMessage(plain, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen[0].lp, -1);
+}

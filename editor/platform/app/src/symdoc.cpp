@@ -1,6 +1,7 @@
 #include "symdoc.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "cmedit.h"
+#include "custprint.h"
 #include "edstart.h"
 #include "edmem.h"
 #include "mixtmpl.h"
@@ -110,6 +112,7 @@ const MessageMap* CSymbolDoc::GetMessageMap() const {
                                 {
                                     MapCommand(ID_SCH_FILE_SAVE, &CSymbolDoc::OnSaveCommand),
                                     MapCommand(ID_SCH_FILE_SAVE_AS, &CSymbolDoc::OnSaveAsCommand),
+                                    MapCommand(ID_SCH_PRINT_SETUP, &CSymbolDoc::OnPageSetup),
                                 }};
     return &map;
 }
@@ -289,6 +292,30 @@ void CSymbolDoc::ReadMargins() {
         m_marginLeft = l;
         m_marginRight = r;
     }
+}
+
+void CSymbolDoc::OnPageSetup() {
+    CCustomPrintDlg dlg(TRUE, PD_NOSELECTION | PD_USEDEVMODECOPIES);
+    ReadMargins();
+    dlg.m_printBorder = CSymbolView::s_printHeader;
+    dlg.m_windowedPortion = CSymbolView::s_printArea;
+    dlg.m_fitWide = m_pagesAcross;
+    dlg.m_fitTall = m_pagesDown;
+    dlg.m_units = m_inches;
+    const double margins[4] = {m_marginTop, m_marginBottom, m_marginLeft, m_marginRight};
+    std::copy(margins, margins + 4, dlg.m_margins);
+    WinApp* app = GetApp();
+    if ((app ? app->DoPrintDialog(&dlg) : dlg.DoModal()) != IDOK) return;
+    CSymbolView::s_printHeader = dlg.m_printBorder;
+    CSymbolView::s_printArea = dlg.m_windowedPortion;
+    m_pagesAcross = dlg.m_fitWide;
+    m_pagesDown = dlg.m_fitTall;
+    m_inches = dlg.m_units;
+    m_marginTop = dlg.m_margins[0];
+    m_marginBottom = dlg.m_margins[1];
+    m_marginLeft = dlg.m_margins[2];
+    m_marginRight = dlg.m_margins[3];
+    WriteMargins();
 }
 
 void CSymbolDoc::WriteMargins() {

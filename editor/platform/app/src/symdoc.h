@@ -50,6 +50,8 @@ protected:
 private:
     void OnSaveCommand() { DoFileSave(); }
     void OnSaveAsCommand() { DoSave(nullptr); }
+    // Page set-up: the print set-up dialog with the printing choices of the document.
+    void OnPageSetup();
 };
 
 // The editor's save dialog for a design of the default extension: the chosen name, or empty.

@@ -92,13 +92,6 @@ ColourRecord* PrintColours() {
     return table;
 }
 
-std::string Quoted(const std::string& text) {
-    char* q = command_quote(text.c_str());
-    std::string out = q ? q : "";
-    nu_free(q);
-    return out;
-}
-
 }  // namespace
 
 CSymbolView::CSymbolView() : m_ctx(static_cast<EditContext*>(std::calloc(1, sizeof(EditContext)))) {}
@@ -154,7 +147,7 @@ void CSymbolView::StartEditing() {
         const std::size_t sep = d.find_last_of("/\\");
         d = (sep == std::string::npos ? std::string() : d.substr(0, sep + 1)) + "bin/";
         for (const char* sub : {"PellucaneUDM", "MarrowelUDM/compiled", "MarrowelUDM/MATLAB"})
-            run_commands((":path +" + Quoted(d + sub)).c_str());
+            run_commands((":path +" + command_word(d + sub)).c_str());
     }
     io_init_view_canvas(m_hWnd, &m_canvas);
     if (HWND p = project_window("ProjectCmdUI")) {
@@ -162,7 +155,7 @@ void CSymbolView::StartEditing() {
         plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
         if (const char* choice = reinterpret_cast<const char*>(n.result)) {
             std::string c(choice, strnlen(choice, 11));
-            run_commands((":set libchoice " + Quoted(c)).c_str());
+            run_commands((":set libchoice " + command_word(c)).c_str());
         }
         plat::SendMessage(p, 336, WPARAM(ed_vars.autoerc), 0);
     }
@@ -248,7 +241,7 @@ void CSymbolView::EditFile(const char* path) {
     ContextScope scope(m_ctx);
     SetEditFile(path);
     if (path) {
-        run_commands((":edit " + Quoted(path)).c_str());
+        run_commands((":edit " + command_word(path)).c_str());
         const char* full = ed_vars.fullname;
         if (full && (std::isalnum(static_cast<unsigned char>(full[0])) || full[0] == '/'))
             if (CSymbolDoc* d = GetDocument()) d->Document::SetPathName(full, FALSE);
@@ -303,7 +296,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                         if (p.find("~PT") == std::string::npos && p.find("~pt") == std::string::npos)
                             run_commands(":write ");
                     } else {
-                        run_commands((":write " + Quoted(p)).c_str());
+                        run_commands((":write " + command_word(p)).c_str());
                     }
                 } else {
                     run_commands(":write ");
@@ -536,11 +529,19 @@ void CSymbolView::OnScroll(bool horizontal, int code, int pos) {
 BOOL CSymbolView::OnPreparePrinting(PrintInfo* info) {
     CSymbolDoc* doc = GetDocument();
     if (doc) doc->ReadMargins();
+    // The print set-up handed over is the dialog's: its printer, file, pages and settings, with
+    // a context of this view's own.
+    if (m_printHandOver) {
+        const auto* given = static_cast<const PRINTDLG*>(m_printHandOver);
+        *info->m_pPD = *given;
+        info->m_pPD->hDC = CreateDC(nullptr, given->device.empty() ? kDefaultPrinter : given->device.c_str(),
+                                    given->output.empty() ? nullptr : given->output.c_str(), &given->devMode);
+        if (!info->m_pPD->hDC) return FALSE;
+    }
     const int pages = doc ? doc->m_pagesAcross * doc->m_pagesDown : 1;
     info->SetMinPage(1);
     info->SetMaxPage(UINT(pages));
     info->m_nNumPreviewPages = UINT(pages);
-    if (m_printHandOver) info->m_bDirect = TRUE;
     return DoPreparePrinting(info);
 }
 

@@ -34,13 +34,6 @@ constexpr UINT kShellCommandLine = 26738;
 constexpr UINT kShellContextHelp = 27905;
 constexpr UINT kShellBrowser = 25763;
 
-std::string Quoted(const std::string& text) {
-    char* q = command_quote(text.c_str());
-    std::string out = q ? q : "";
-    nu_free(q);
-    return out;
-}
-
 bool Accepted(std::intptr_t sender) {
     for (std::intptr_t s : {100, 101, 105, 110, 115, 125, 130, 140, 145, 155, 225})
         if (sender == s) return true;
@@ -227,7 +220,7 @@ void CSymbolView::Reload() {
     ContextScope scope(m_ctx);
     ed_design.modified = 0;
     SetEditFile(doc->GetPathName().c_str());
-    run_commands((":write " + Quoted(doc->GetPathName()) + ";:empty").c_str());
+    run_commands((":write " + command_word(doc->GetPathName()) + ";:empty").c_str());
     SetEditFile(doc->GetPathName().c_str());
     run_commands(":edit $fullname");
 }
@@ -237,9 +230,9 @@ void CSymbolView::Renamed(const char* path) {
     if (!doc || !path) return;
     ContextScope scope(m_ctx);
     SetEditFile(doc->GetPathName().c_str());
-    run_commands((":write " + Quoted(doc->GetPathName()) + ";:empty").c_str());
+    run_commands((":write " + command_word(doc->GetPathName()) + ";:empty").c_str());
     SetEditFile(doc->GetPathName().c_str());
-    run_commands((":edit " + Quoted(path)).c_str());
+    run_commands((":edit " + command_word(path)).c_str());
     ed_design.modified = 1;
 }
 
@@ -247,7 +240,11 @@ int CSymbolView::RuleCheck(int automatic, char* buffer) {
     if (automatic && ed_vars.autoerc == VAR_NO) return 0;
     CSymbolDoc* doc = GetDocument();
     const std::string path = doc ? doc->GetPathName() : "";
-    const std::string cmd = ":qcheck " + Quoted(FileStem(path));
+    // The error file goes beside the document, where it is read back below.
+    const std::size_t sep = path.find_last_of("/\\"), dot = path.rfind('.');
+    const std::string base =
+        dot != std::string::npos && (sep == std::string::npos || dot > sep) ? path.substr(0, dot) : path;
+    const std::string cmd = ":qcheck " + command_word(base);
     const bool relock = ipc_is_busy() && s_doLock;
     {
         ContextScope scope(m_ctx);
@@ -255,8 +252,8 @@ int CSymbolView::RuleCheck(int automatic, char* buffer) {
         run_commands(cmd.c_str());
         if (relock) ipc_set_busy(1);
     }
-    if (!project_window("ProjectCmdUI") && buffer && path.size() >= 3) {
-        std::ifstream in(ResolvePath(path.substr(0, path.size() - 3) + "erc"), std::ios::binary);
+    if (!project_window("ProjectCmdUI") && buffer && !base.empty()) {
+        std::ifstream in(ResolvePath(base + ".erc"), std::ios::binary);
         in.read(buffer, 2047);
         buffer[in.gcount()] = 0;
     }

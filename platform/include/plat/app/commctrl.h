@@ -14,6 +14,7 @@ inline constexpr const char* kCheckListClass = "PlatCheckList";
 inline constexpr const char* kToolTipClass = "tooltips_class32";
 inline constexpr const char* kTrackbarClass = "msctls_trackbar32";
 inline constexpr const char* kProgressClass = "msctls_progress32";
+inline constexpr const char* kUpDownClass = "msctls_updown32";
 PLAT_API void RegisterCommonControls();
 PLAT_API void InitCommonControls();
 
@@ -136,6 +137,42 @@ enum : UINT {
 struct PBRANGE {
     int iLow = 0;
     int iHigh = 0;
+};
+
+// The up-down control: two arrows beside a buddy window (UDM_SETBUDDY, or with UDS_AUTOBUDDY
+// the window before it). A click or an arrow key (UDS_ARROWKEYS, in the buddy) asks the parent
+// first with UDN_DELTAPOS, whose nonzero answer keeps the position; then the position moves by
+// the step within the range (or round it with UDS_WRAP), the parent hears WM_VSCROLL (or
+// WM_HSCROLL with UDS_HORZ) with SB_THUMBPOSITION and the position, and with UDS_SETBUDDYINT the
+// buddy shows it (and is read back before each step). "Up" moves towards the upper end of the
+// range; until set, the range runs from 100 down to 0, so that up lowers the position.
+enum : DWORD {
+    UDS_WRAP = 0x1,
+    UDS_SETBUDDYINT = 0x2,
+    UDS_ALIGNRIGHT = 0x4,
+    UDS_ALIGNLEFT = 0x8,
+    UDS_AUTOBUDDY = 0x10,
+    UDS_ARROWKEYS = 0x20,
+    UDS_HORZ = 0x40,
+    UDS_NOTHOUSANDS = 0x80
+};
+enum : UINT {
+    UDM_SETRANGE = WM_USER + 101,  // lParam MAKELONG(upper, lower)
+    UDM_GETRANGE = WM_USER + 102,  // MAKELONG(upper, lower)
+    UDM_SETPOS = WM_USER + 103,    // lParam the position; the previous one
+    UDM_GETPOS = WM_USER + 104,
+    UDM_SETBUDDY = WM_USER + 105,  // wParam the buddy; the previous one
+    UDM_GETBUDDY = WM_USER + 106,
+    UDM_SETRANGE32 = WM_USER + 111,  // wParam lower, lParam upper
+    UDM_GETRANGE32 = WM_USER + 112,  // wParam, lParam addresses of int
+    UDM_SETPOS32 = WM_USER + 113,
+    UDM_GETPOS32 = WM_USER + 114
+};
+enum : int { UDN_DELTAPOS = -722 };
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos = 0;    // the position before the step
+    int iDelta = 0;  // the step asked for: +1 up, -1 down
 };
 
 // The check list box: a list box whose items carry a check box. LB_* messages as the list box;

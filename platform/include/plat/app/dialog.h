@@ -66,6 +66,9 @@ public:
     ~Dialog() override;
 
     virtual std::intptr_t DoModal();
+    // Runs a dialog made with Create modally from here on, as DoModal runs its own (the modal
+    // hook answers first); the window goes when the loop ends. The result of EndDialog.
+    std::intptr_t RunModalLoop();
     // Modeless: the window stays until DestroyWindow.
     [[nodiscard]] virtual BOOL Create(UINT templateId, Wnd* parent = nullptr);
     BOOL CreateIndirect(const DialogTemplate& templ, Wnd* parent = nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "plat/app/doctemplate.h"
+#include "plat/print.h"
 
 namespace plat {
 
@@ -43,10 +44,16 @@ protected:
     std::vector<std::string> m_names;  // existing entries only
 };
 
-// The default printer settings an application keeps.
-struct PrinterDefaults {
+class PrintDialog;
+
+// The default printer settings an application keeps: its print dialogs start from them and the
+// set-up dialog changes them.
+struct PLAT_API PrinterDefaults {
     int orientation = 1;  // 1 portrait, 2 landscape
     bool orientationSet = false;
+    int paperWidthMm = 216, paperHeightMm = 279;
+    void ApplyTo(DEVMODE& mode) const;
+    void TakeFrom(const DEVMODE& mode);
 };
 
 class PLAT_API WinApp : public CmdTarget {
@@ -60,6 +67,8 @@ public:
     virtual BOOL OnIdle(long count);  // true while more idle time is wanted
     virtual int ExitInstance();
     virtual BOOL PreTranslateMessage(MSG* m);
+    // Runs a print dialog from the application's printer settings and keeps what it chose.
+    std::intptr_t DoPrintDialog(PrintDialog* dialog);
     virtual Document* OpenDocumentFile(const char* path);
     virtual void AddToRecentFileList(const char* path);
     virtual BOOL OnDDECommand(const char* command);

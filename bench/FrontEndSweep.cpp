@@ -1,0 +1,233 @@
+// An RF sweep of 10 001 points (137 frequencies by 73 gains over a chain of twenty stages) run
+// through the system simulator's front end in the desktop shell, as a user runs it: Analysis
+// (the netlist read, the run with its progress dialog), then the report dialog's Display (the
+// S21 traces built, the graph window shown and painted). The same work through the engine alone
+// (read, run, traces) is the reference: the front end's overhead is printed beside its limit of
+// 10 %. Then the time the front end takes to build a report of 500 traces (11 frequencies by 500
+// gains: a 501st fills the report and brings the engine's "Maximum number of traces reached."
+// box), beside its limit of 50 ms.
+// Usage: bench_FrontEndSweep [runs]   (build the targets JQ and Project first)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "benchload.h"
+#include "brevinor.h"
+#include "enginerun.h"
+#include "graphreport.h"
+#include "jqeng/jqeng.h"
+#include "ktitools.h"
+#include "mainfrm.h"
+#include "plat/app.h"
+#include "plat/module.h"
+#include "plat/plat.h"
+#include "shellbench.h"
+
+namespace fs = std::filesystem;
+using namespace plat;
+
+namespace {
+
+constexpr double kOverheadLimit = 0.10, kReportLimit = 0.050;
+constexpr int kResponse = 1455, kFunction = 1457, kAdd = 1459, kDisplay = 1463;
+constexpr UINT kAnalysis = 4005, kReportEditor = 5005, kCloseReports = 7036;
+
+const char* const kTemplates[] = {
+    "Project,Project,Project,Project Files (*.ssp),.ssp,Brevinor.Project,Brevinor Project,Project.DLL,,EOP",
+    "Marrowel,SystemNetlist,System Netlist,System Netlist Files (*.sph),.sph,Brevinor.SystemNetlist,Brevinor "
+    "System Netlist,JQ.DLL,,EOP"};
+
+const char* const kSweep = "FREQ STEP 1GHZ 14.6GHZ 0.1GHZ G STEP 1 8.2 0.1";  // 137 x 73
+const char* const kManyTraces = "FREQ STEP 1GHZ 2GHZ 0.1GHZ G STEP 1 500 1";  // 11 x 500
+
+double Seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Steps {
+    double run = 1e30, report = 1e30;  // best of the rounds
+    int traces = 0, points = 0;
+};
+
+// The engine alone: the netlist read and run, then the S21 traces against frequency built.
+bool EngineAlone(const fs::path& dir, const std::string& text, int rounds, Steps* out) {
+    const std::string path = (dir / "alone.sph").string();
+    if (!SysInitializeEngine(dir.c_str(), bench_quiet)) return false;
+    bool ok = true;
+    for (int r = 0; r < rounds && ok; ++r) {
+        ok = fm_close() == 0 && fm_open(path.c_str()) == 0;
+        out->run =
+            std::min(out->run, Seconds([&] {
+                         SysAnalysisCallbacks cb{nullptr, nullptr, bench_quiet};
+                         ok = ok && SysParsing(text.c_str(), path.c_str(), bench_quiet) == 0 && SysAnalysis(&cb) == 1;
+                     }));
+        auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
+        InitializeGraphicsStructure(report, 1);
+        out->report = std::min(out->report, Seconds([&] {
+                                   SysSetSourceDomainOutputType("SRC", "Sweep", "Rectangular Plot");
+                                   ok = ok && JQParseExpression("FREQ", report, 0, 99, 1, 0, bench_quiet) &&
+                                        JQParseExpression("G", report, 0, 99, 0, 0, bench_quiet) &&
+                                        JQParseExpression("S21 dB", report, 1, 99, 0, 0, bench_quiet);
+                               }));
+        out->traces = report->traceCount;
+        out->points = report->traceCount ? report->traces[0]->pointCount : 0;
+        FreeTraceVectors(report);
+        for (AxisRecord* a : report->axes) FreeMem(a);
+        FreeMem(report);
+    }
+    (void)fm_close();
+    SysCloseEngine();
+    return ok;
+}
+
+// An entry of a list of the report dialog chosen as a click chooses it.
+bool Choose(HWND dlg, int id, const char* text) {
+    HWND list = GetDlgItem(dlg, id);
+    const LRESULT at = SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text));
+    if (at < 0) return false;
+    if (GetWindowLongPtr(list, GWL_STYLE) & LBS_EXTENDEDSEL) {
+        SendMessage(list, LB_SETSEL, 0, -1);
+        SendMessage(list, LB_SETSEL, 1, at);
+    } else {
+        SendMessage(list, LB_SETCURSEL, WPARAM(at), 0);
+    }
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), LPARAM(list));
+    return true;
+}
+
+// The graph windows the front end shows below the MDI client.
+std::vector<GraphReport*> Graphs(HWND main) {
+    std::vector<GraphReport*> out;
+    auto* frame = static_cast<Wnd*>(GetProp(main, "Marrowel"));
+    HWND client = frame ? GetParent(frame->m_hWnd) : nullptr;
+    for (HWND c = client ? GetWindow(client, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
+        if (std::intptr_t(GetProp(c, KTI_PROP_MDICHILD_TYPE)) == 5)
+            out.push_back(reinterpret_cast<GraphReport*>(GetWindowLongPtr(c, GRAPH_LONG_REPORT)));
+    return out;
+}
+
+// The front end in the shell: the circuit opened beside the session's project window, then for
+// each round Analysis run to its end and S21 in dB displayed from the report dialog. `run` is
+// the time from the Analysis command to the end of the run; `report` from Display to the graph
+// painted, or, with `buildOnly`, to the report built and its window made.
+bool ThroughFrontEnd(shell::CBrevinor& app, const fs::path& dir, const std::string& text, int rounds, bool buildOnly,
+                     Steps* out) {
+    const fs::path circuit = dir / "sweep.sph";
+    std::ofstream(circuit, std::ios::binary) << text;
+    HWND main = GetMainHwnd();
+    Document* doc = app.OpenDocumentFile(circuit.c_str());
+    PumpMessages();
+    if (!doc || !GetProp(main, "Marrowel")) {
+        std::fprintf(stderr, "the front end did not open the circuit\n");
+        return false;
+    }
+    for (int r = 0; r < rounds; ++r) {
+        bool ran = false;
+        out->run = std::min(out->run, Seconds([&] {
+                                SendMessage(main, WM_COMMAND, kAnalysis, 0);
+                                PumpMessages();
+                                ran = !FindWindow(nullptr, "System Analysis");
+                            }));
+        if (!ran) {
+            std::fprintf(stderr, "the analysis did not complete\n");
+            return false;
+        }
+        SendMessage(main, WM_COMMAND, kReportEditor, 0);
+        PumpMessages();
+        HWND dlg = FindWindow(nullptr, "System Analysis Reports");
+        if (!dlg || !Choose(dlg, kResponse, "S21") || !Choose(dlg, kFunction, "dB")) {
+            std::fprintf(stderr, "the report dialog did not offer S21 in dB\n");
+            return false;
+        }
+        SendMessage(dlg, WM_COMMAND, kAdd, 0);
+        out->report = std::min(out->report, Seconds([&] {
+                                   SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+                                   if (buildOnly) return;
+                                   PumpMessages();
+                                   HWND client = GetParent(static_cast<Wnd*>(GetProp(main, "Marrowel"))->m_hWnd);
+                                   UpdateWindow(client);
+                                   for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                                       UpdateWindow(c);
+                               }));
+        const std::vector<GraphReport*> graphs = Graphs(main);
+        if (graphs.size() != 1 || !graphs[0]->traceCount) {
+            std::fprintf(stderr, "no graph was shown\n");
+            return false;
+        }
+        out->traces = graphs[0]->traceCount;
+        out->points = graphs[0]->traces[0]->pointCount;
+        if (IsWindow(dlg)) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        SendMessage(main, WM_COMMAND, kCloseReports, 0);
+        PumpMessages();
+    }
+    doc->OnCloseDocument();
+    PumpMessages();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const fs::path root = bench_shell_root("febench");
+
+    const std::string sweep = bench_chain_netlist(kSweep), many = bench_chain_netlist(kManyTraces);
+    Steps alone, aloneWide;
+    if (!EngineAlone(root / "work", sweep, rounds, &alone) || !EngineAlone(root / "work", many, rounds, &aloneWide)) {
+        std::fprintf(stderr, "the engine did not run the sweep\n");
+        return 1;
+    }
+
+    bench_shell_modules(root, {"Project", "JQ", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"});
+    InitGuiDefault();
+    std::string profile;
+    if (!bench_shell_profile(root,
+                             {{{"Template List", "Template1"}, kTemplates[0]},
+                              {{"Template List", "Template2"}, kTemplates[1]},
+                              {{"Template List", "Simulator"}, "Marrowel"}},
+                             &profile)) {
+        std::fprintf(stderr, "the shell's profile could not be written\n");
+        return 1;
+    }
+
+    Steps fe, wide;
+    bool ok = false;
+    {
+        shell::CBrevinor app;
+        app.m_pszExeName = "brevinor";
+        char* args[] = {const_cast<char*>("brevinor")};
+        app.SetCommandLine(1, args);
+        if (app.InitApplication() && app.InitInstance())
+            ok = ThroughFrontEnd(app, root / "work", sweep, rounds, false, &fe) &&
+                 ThroughFrontEnd(app, root / "work", many, rounds, true, &wide);
+        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
+        app.ExitInstance();
+    }
+    shell::SetHomeDirAsker(nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    if (!ok) return 1;
+
+    const double engine = alone.run + alone.report, front = fe.run + fe.report;
+    std::printf("FrontEndSweep: %d traces of %d points, best of %d (%s)\n", fe.traces, fe.points, rounds,
+                bench_load().c_str());
+    std::printf("  engine alone:   run %.4f s, traces %.4f s, total %.4f s\n", alone.run, alone.report, engine);
+    std::printf("  the front end:  run %.4f s, report and graph %.4f s, total %.4f s\n", fe.run, fe.report, front);
+    std::printf("  overhead %.1f %% (limit %.0f %%)\n", (front / engine - 1) * 100, kOverheadLimit * 100);
+    std::printf(
+        "  report of %d traces of %d points built in %.1f ms (%.2fx the limit of %.0f ms; the engine alone "
+        "builds its traces in %.1f ms)\n",
+        wide.traces, wide.points, wide.report * 1e3, wide.report / kReportLimit, kReportLimit * 1e3,
+        aloneWide.report * 1e3);
+    return 0;
+}
