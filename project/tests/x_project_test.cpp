@@ -218,6 +218,15 @@ TEST_F(ProjectOnScreen, NewProjectTreeSchematicNetlistAndReopen) {
         // Closed and opened again, the project brings its windows back where they were.
         const std::map<std::string, RECT> before = EditorFrames(d);
         ASSERT_EQ(before.size(), 2u);
+        // The tool panes above come back where they were: the client under them stays put.
+        const auto client = [&] {
+            return d.query<RECT>([&] {
+                RECT r{};
+                GetWindowRect(Frame()->m_hWndMDIClient, &r);
+                return r;
+            });
+        };
+        const RECT clientBefore = client();
         ASSERT_TRUE(ClickMenu(d, "&File", "Close &Project"));
         ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") == nullptr && EditorViews().empty(); }));
         ASSERT_TRUE(ClickMenu(d, "&File", "Open &Project"));
@@ -229,6 +238,8 @@ TEST_F(ProjectOnScreen, NewProjectTreeSchematicNetlistAndReopen) {
         ASSERT_TRUE(d.wait_ui([&] { return EditorFrames().size() == 2; }));
         d.settle(300);
         const std::map<std::string, RECT> after = EditorFrames(d);
+        EXPECT_EQ(client().top, clientBefore.top);
+        EXPECT_EQ(client().bottom, clientBefore.bottom);
         ASSERT_EQ(after.size(), before.size());
         for (const auto& [title, r] : before) {
             SCOPED_TRACE(title);
