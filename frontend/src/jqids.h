@@ -17,6 +17,7 @@ enum : int { kOpenNamed = 9992, kOpenClear = 9994 };
 enum : plat::UINT {
     ID_OPEN_REQUEST = 1001,
     ID_FILE_OPEN_CIRCUIT = 1002,
+    ID_SHELL_FILE_NEW = 25600,  // the first item of the shell's File pop-up
     ID_FILE_SAVE_CIRCUIT = 1004,
     ID_FILE_SAVE_AS_CIRCUIT = 1006,
     ID_FILE_NEW_CIRCUIT = 1010,

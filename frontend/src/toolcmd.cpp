@@ -65,7 +65,7 @@ int ExtractResponseTraces(void* report, int axis, int index) {
     return BuildResponseTraces(static_cast<GraphReport*>(report), axis, index);
 }
 
-int ToolCommandHandler(HWND, WPARAM wp, LPARAM lp) {
+int ToolCommandHandler(HWND, WPARAM wp, LPARAM lp, bool* unknown) {
     const int code = LOWORD(wp);
     for (const Setting& s : kSettings) {
         if (code == s.set && s.set) {
@@ -124,6 +124,7 @@ int ToolCommandHandler(HWND, WPARAM wp, LPARAM lp) {
         char text[80];
         std::snprintf(text, sizeof text, "Unknown Message :%d: in Tool Command Handler", int(wp));
         StatusText(text);
+        if (unknown) *unknown = true;
         return KTI_TOOLS_UNKNOWN_CODE;
     }
     }

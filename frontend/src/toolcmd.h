@@ -5,8 +5,9 @@
 
 namespace jq {
 
-// Dispatches on the low word of wp; queries answer through the int that lp points to.
-int ToolCommandHandler(plat::HWND window, plat::WPARAM wp, plat::LPARAM lp);
+// Dispatches on the low word of wp; queries answer through the int that lp points to. A code it
+// does not know sets `unknown`.
+int ToolCommandHandler(plat::HWND window, plat::WPARAM wp, plat::LPARAM lp, bool* unknown = nullptr);
 // The traces of a report's response, for the other libraries.
 int ExtractResponseTraces(void* report, int axis, int index);
 

@@ -311,7 +311,12 @@ LRESULT JQFrameProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         return 0;
-    case WM_TOOLS_COMMAND: ToolCommandHandler(window, wp, lp); return 0;
+    case WM_TOOLS_COMMAND: {
+        // Only "unknown code" reaches the sender: command mode ends its wait on it.
+        bool unknown = false;
+        ToolCommandHandler(window, wp, lp, &unknown);
+        return unknown ? KTI_TOOLS_UNKNOWN_CODE : 0;
+    }
     case WM_JQ_HELP_REQUEST: ShowHelp(unsigned(GetWindowLongPtr(window, kHelpContextWord))); return 0;
     default: return 0;
     }
@@ -389,9 +394,12 @@ void CloseModelessDialogs() {
 }
 
 HMENU GetFileMenu() {
+    // The File pop-up of the shared menu is the shell's: it starts with the shell's New.
     HMENU shared = GetSharedMenu();
     for (int i = 0; shared && i < 2; ++i)
-        if (HMENU p = GetSubMenu(shared, i); p && GetMenuItemID(p, 0) == ID_FILE_OPEN_CIRCUIT) return p;
+        if (HMENU p = GetSubMenu(shared, i);
+            p && (GetMenuItemID(p, 0) == ID_FILE_OPEN_CIRCUIT || GetMenuItemID(p, 0) == ID_SHELL_FILE_NEW))
+            return p;
     ErrorBox("Cannot Get Frame FILE Menu Handle");
     return nullptr;
 }

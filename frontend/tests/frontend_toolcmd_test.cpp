@@ -1,0 +1,200 @@
+// The front end's receiver of the shared tools' command message, driven by a test sender as the
+// other libraries and command mode drive it: message 1182 sent to the frame the shared tools
+// hold, queries answered through the int that lParam points to.
+#include "frontend_fixture.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "jqeng/jqeng.h"
+#include "plat/app/frame.h"
+
+using namespace plat;
+using namespace fetest;
+
+namespace {
+
+constexpr int kUntouched = 77;
+
+class ToolCommands : public ShellWithFrontEnd {
+protected:
+    void SetUp() override {
+        ShellWithFrontEnd::SetUp();
+        ASSERT_TRUE(Start());
+        RegisterProject();
+        circuit = WriteCircuit("chain.sph", kChain);
+        ASSERT_NE(Open(circuit), nullptr) << Boxes();
+        ASSERT_NE(GetHWNDFrame(), nullptr);
+    }
+    static LRESULT Send(WPARAM code, LPARAM lp = 0) {
+        return SendMessage(GetHWNDFrame(), KTI_TOOLS_COMMAND_MESSAGE, code, lp);
+    }
+    static int Query(int code) {
+        int v = kUntouched;
+        Send(WPARAM(code), LPARAM(&v));
+        return v;
+    }
+    std::string StatusLine() const {
+        auto* frame = dynamic_cast<FrameWnd*>(Wnd::FromHandle(Main()));
+        StatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+        return bar ? bar->GetPaneText(0) : std::string("<no status bar>");
+    }
+    std::string circuit;
+};
+
+TEST_F(ToolCommands, EverySettingIsSetAndQueriedByItsCodes) {
+    struct Pair {
+        int set, query;
+    };
+    // AutoOutput, SaveScreen, UseWorkingDir, AutoDataLoad, AutoReport (by both of its set codes),
+    // AutoMinimize, AutoScale, AutoUnits, FFTParamPrompt, ClosePrompt, EnableVNA, ErrorBeep, the
+    // tool flag and the value 1151 keeps for 1150.
+    const Pair pairs[] = {{1154, 1165}, {1155, 1169}, {1156, 1170}, {1157, 1166}, {1158, 1167},
+                          {1178, 1167}, {1159, 1168}, {1161, 1128}, {1162, 1130}, {1163, 1172},
+                          {1164, 1173}, {1229, 1231}, {1234, 1233}, {1179, 1174}, {1151, 1150}};
+    for (const Pair& p : pairs)
+        for (int v : {1, 0, 1}) {
+            EXPECT_EQ(Send(WPARAM(p.set), v), 0) << p.set;
+            EXPECT_EQ(Query(p.query), v) << p.set << " then " << p.query;
+        }
+    // Set by one code, not seen by another.
+    Send(1154, 1);
+    Send(1155, 0);
+    EXPECT_EQ(Query(1165), 1);
+    EXPECT_EQ(Query(1169), 0);
+    // The flags nothing changes, and project mode outside a project.
+    EXPECT_EQ(Query(1184), 1) << "linear mode";
+    EXPECT_EQ(Query(1194), 0) << "voltage probe";
+    EXPECT_EQ(Query(1201), 0) << "project mode";
+    EXPECT_EQ(Query(1209), 0) << "no optimisation dialog";
+    EXPECT_EQ(Query(1207), 0) << "no analysis dialog";
+}
+
+TEST_F(ToolCommands, IgnoredAndUnknownCodesLeaveTheCallersIntAsItWas) {
+    // Accepted and ignored, and codes that answer nothing to the sender.
+    for (int code : {1160, 1171, 1180, 1225, 1149, 1185, 1215}) {
+        EXPECT_EQ(Query(code), kUntouched) << code;
+        EXPECT_EQ(Send(WPARAM(code)), 0) << code;
+    }
+    // Codes the shared tools send that the front end does not handle, and codes outside the
+    // range: "unknown code" to the sender, so that no script waits, and a line in the status bar.
+    for (WPARAM code : {WPARAM(1144), WPARAM(1152), WPARAM(1197), WPARAM(1221), WPARAM(1235), WPARAM(1126),
+                        WPARAM(1238), WPARAM(0x00050000 | 1213)}) {
+        int v = kUntouched;
+        EXPECT_EQ(Send(code, LPARAM(&v)), KTI_TOOLS_UNKNOWN_CODE) << code;
+        EXPECT_EQ(v, kUntouched) << code;
+        EXPECT_EQ(StatusLine(), "Unknown Message :" + std::to_string(int(code)) + ": in Tool Command Handler");
+    }
+    // A query whose value is the unknown code's number is still an answer.
+    Send(1179, KTI_TOOLS_UNKNOWN_CODE);
+    EXPECT_EQ(Send(1174, 0), 0);
+    EXPECT_EQ(Query(1174), KTI_TOOLS_UNKNOWN_CODE);
+}
+
+TEST_F(ToolCommands, StatusTextIsShownAsItStands) {
+    Send(1127, LPARAM("Gain %d of %s at 100%"));
+    EXPECT_EQ(StatusLine(), "Gain %d of %s at 100%");
+    // The shared tools send up to 256 characters.
+    const std::string longText(256, 'x');
+    Send(1127, LPARAM(longText.c_str()));
+    EXPECT_EQ(StatusLine(), longText);
+    ToolsSLprintf("through the shared tools");
+    EXPECT_EQ(StatusLine(), "through the shared tools");
+}
+
+TEST_F(ToolCommands, TheExchangeBlockAndTheFileMenuAreHandedOver) {
+    std::vector<unsigned char> block(40048, 0xAB);
+    Send(1183, LPARAM(block.data()));
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0), 40048);
+    HMENU file = nullptr;
+    Send(1186, LPARAM(&file));
+    ASSERT_NE(file, nullptr) << Boxes();
+    EXPECT_EQ(GetMenuItemID(file, 0), 25600u) << "the shell's File pop-up, with its New";
+}
+
+TEST_F(ToolCommands, TheFloatingCursorFlagTogglesOnlyOnAChange) {
+    const int before = Query(1203);
+    Send(1202, before);
+    EXPECT_EQ(Query(1203), before);
+    Send(1202, !before);
+    EXPECT_EQ(Query(1203), !before);
+    Send(1202, !before);
+    EXPECT_EQ(Query(1203), !before);
+    Send(1202, before);
+    EXPECT_EQ(Query(1203), before);
+}
+
+TEST_F(ToolCommands, SaveUserFileNameWritesTheEditorsTextAndDropsTheBackup) {
+    const std::string backup = Work("chain.bak");
+    std::ofstream(backup) << "old";
+    const std::string edited = std::string(kChain) + "* edited\n";
+    SetWindowText(Editor(), edited.c_str());
+    Send(1237);
+    EXPECT_EQ(ReadAll(circuit), edited);
+    EXPECT_FALSE(std::filesystem::exists(backup));
+}
+
+TEST_F(ToolCommands, ACircuitIsOpenedByItsPath) {
+    const std::string other = WriteCircuit("other.sph", "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\n");
+    Send(1198, LPARAM(other.c_str()));
+    PumpMessages();
+    EXPECT_EQ(EditorText(), ReadAll(other)) << Boxes();
+}
+
+TEST_F(ToolCommands, AnalysisIsStartedAndItsTracesExtracted) {
+    Send(1196);
+    PumpMessages();
+    EXPECT_EQ(TopWindow("System Analysis"), nullptr) << "a completed run closes its dialog: " << Boxes();
+    // The axis and the response index ride in the high word: axis 3, response 200.
+    auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
+    ASSERT_NE(report, nullptr);
+    InitializeGraphicsStructure(report, 1);
+    report->reportKind = 50;  // a sweep, on the rectangular plot the report starts with
+    ReportResponse& r = report->responses[200];
+    std::strcpy(r.expression, "S21 dB;");
+    std::strcpy(r.source, "SRC");
+    std::strcpy(r.functions[0], "FREQ;");  // the source's swept variable, as the Reports dialog names it
+    r.functionCount = 1;
+    const WPARAM wp = WPARAM(std::uint32_t(200) << 24 | 3u << 16 | 1200u);
+    ASSERT_EQ(wp, WPARAM(0xC80304B0u));
+    EXPECT_EQ(Send(wp, LPARAM(report)), 0);
+    ASSERT_EQ(report->traceCount, 1) << Boxes();
+    EXPECT_EQ(report->traces[0]->pointCount, 11);
+    EXPECT_EQ(report->traces[0]->yAxis, 3);
+    EXPECT_EQ(report->responses[200].id, report->responses[199].id + 1);
+    FreeTraceVectors(report);
+    for (AxisRecord* a : report->axes) FreeMem(a);
+    FreeMem(report);
+    // Analyze and Close of a dialog that is not there go nowhere.
+    EXPECT_EQ(Send(1222), 0);
+    EXPECT_EQ(Send(1236, 1), 0);
+}
+
+// Command mode as a command line starts it, against the front end itself: ANALYZE loads its
+// circuit, starts the analysis through the receiver and waits for the end notice; after the last
+// script the shell is asked to close.
+TEST_F(ToolCommands, ACommandScriptLoadsACircuitAndRunsItsAnalysis) {
+    WriteCircuit("pad.sph",
+                 "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n");
+    // The front end has no broadband optimisation: its codes answer "unknown", and the script
+    // goes on at once instead of waiting for an end notice that never comes.
+    const std::string script = WriteCircuit("run.cmd", "ANALYZE FILE=pad.sph\nBROADBANDOPT\n");
+    ASSERT_EQ(app->LoadCommandMode(("-P " + env.path("work") + " -C " + script).c_str(), true), 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Main() && IsWindow(Main()) && std::chrono::steady_clock::now() < until) {
+        PumpMessages();
+        usleep(2000);
+    }
+    EXPECT_FALSE(Main() && IsWindow(Main())) << "the shell was not closed after the script: " << Boxes();
+    EXPECT_TRUE(std::filesystem::exists(Work("pad.sig"))) << "no results of the analysis: " << Boxes();
+    EXPECT_EQ(EditorText(), "") << "the circuit closed with the shell";
+}
+
+TEST_F(ToolCommands, TheGraphicsDataCodeSaysItIsNotThere) {
+    Send(1217);
+    EXPECT_NE(Boxes().find("SETX Y Z DIV"), std::string::npos) << Boxes();
+}
+
+}  // namespace
