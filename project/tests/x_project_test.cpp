@@ -344,7 +344,8 @@ TEST_F(ProjectOnScreen, TheImportTypeDialogMakesANewSchematic) {
         ASSERT_TRUE(properties);
         ASSERT_TRUE(d.wait_window("Properties"));
         d.settle(200);
-        ASSERT_TRUE(d.click_dlg_item(properties, IDOK));
+        // OK of the editor's Properties dialog is item 14.
+        ASSERT_TRUE(d.click_dlg_item(properties, 14));
         ASSERT_TRUE(d.wait_ui([&] { return g_requestAnswered; }, 20000));
         // The new schematic holds what the filter tool drew, and is open in the editor.
         EXPECT_NE(ReadAll(Work("filters/lpf.sch")).find("use two "), std::string::npos);
