@@ -344,23 +344,8 @@ TEST_F(ProjectOnScreen, TheImportTypeDialogMakesANewSchematic) {
         ASSERT_TRUE(properties);
         ASSERT_TRUE(d.wait_window("Properties"));
         d.settle(200);
-        // Its button that reads "OK", whatever its id.
-        const HWND ok = d.query<HWND>([&] {
-            HWND found = nullptr;
-            EnumChildWindows(
-                properties,
-                [](HWND w, LPARAM lp) -> BOOL {
-                    char text[16] = "";
-                    GetWindowText(w, text, sizeof text);
-                    if (std::string(text) != "OK") return TRUE;
-                    *reinterpret_cast<HWND*>(lp) = w;
-                    return FALSE;
-                },
-                LPARAM(&found));
-            return found;
-        });
-        ASSERT_TRUE(ok);
-        ASSERT_TRUE(d.click_hwnd(ok));
+        // OK of the editor's Properties dialog is item 14.
+        ASSERT_TRUE(d.click_dlg_item(properties, 14));
         ASSERT_TRUE(d.wait_ui([&] { return g_requestAnswered; }, 20000));
         // The new schematic holds what the filter tool drew, and is open in the editor.
         EXPECT_NE(ReadAll(Work("filters/lpf.sch")).find("use two "), std::string::npos);
