@@ -96,6 +96,10 @@ int ModifyReports() {
         OpenReportDialog(r);
         return 1;
     }
+    if (kind == kKindTable && r) {
+        OpenReportDialog(r);
+        return 1;
+    }
     AdvisoryBox("A report should be active for Modify Report capability.");
     return 1;
 }
