@@ -75,6 +75,13 @@ protected:
         d.settle(300);
         return v;
     }
+    // A schematic opened once the main window is up, its view clicked to have the keys; null
+    // when it did not open.
+    HWND OpenWithKeys(xdrv::Driver& d, const std::string& name) {
+        if (!d.wait_window("Brevinor")) return nullptr;
+        HWND v = OpenNow(d, name);
+        return v && d.click_hwnd(v) ? v : nullptr;
+    }
     // Every line of Program Messages, newest first (on the UI thread).
     std::string MessagesNow() const {
         std::string all;
@@ -890,10 +897,8 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
 
 TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "sys_top.sch");
+        HWND v = OpenWithKeys(d, "sys_top.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         d.type(":analyse");
         d.key("Return");
         // The system netlister writes the netlist; no simulator is there to take it.
@@ -908,11 +913,9 @@ TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
 // keyboard (Tab to the size), and the text is placed at the digitised point.
 TEST_F(DrawingOnScreen, ATextIsWrittenInTheTextStyleDialog) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "amp.sch");
+        HWND v = OpenWithKeys(d, "amp.sch");
         ASSERT_NE(v, nullptr);
         view_ = v;
-        ASSERT_TRUE(d.click_hwnd(v));
         d.type(":point 96 96;:text");
         d.key("Return");
         ASSERT_TRUE(d.wait_window("Choose Text Style"));
@@ -1043,10 +1046,8 @@ TEST_F(CommandsOnScreen, APartFoundIsDescendedIntoAndReturnedFrom) {
 // colour the wires are drawn in.
 TEST_F(DrawingOnScreen, TheLineStyleDialogGivesTheSelectedLinesTheirColour) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "amp.sch");
+        HWND v = OpenWithKeys(d, "amp.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         const auto reds = [&] {
             const QImage shown = Picture(d, v);
             int n = 0;
@@ -1082,10 +1083,8 @@ TEST_F(DrawingOnScreen, TheLineStyleDialogGivesTheSelectedLinesTheirColour) {
 TEST_F(DrawingOnScreen, TheViewPageOfPreferencesStoresTheZoomFactor) {
     Run(
         [&](xdrv::Driver& d) {
-            ASSERT_TRUE(d.wait_window("Brevinor"));
-            HWND v = OpenNow(d, "amp.sch");
+            HWND v = OpenWithKeys(d, "amp.sch");
             ASSERT_NE(v, nullptr);
-            ASSERT_TRUE(d.click_hwnd(v));
             d.type(":option");
             d.key("Return");
             ASSERT_TRUE(d.wait_window("Preferences"));
