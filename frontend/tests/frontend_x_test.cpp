@@ -100,8 +100,13 @@ TEST_F(FrontEndOnScreen, TheReportDialogShowsS21InDbAndS11OnASmithChart) {
                   "S21 dB;");
         for (size_t i = 0; i < db.size(); ++i) EXPECT_NEAR(shown[i], db[i], 1e-4) << i;
         // S11 on a Smith chart: the list emptied, the polar output chosen from the keyboard.
-        ASSERT_TRUE(d.click_dlg_item(dlg, 1462));
-        ASSERT_TRUE(d.wait_ui([&] { return SendDlgItemMessage(dlg, 1467, GRM_ROWCOUNT, 0, 0) == 0; }));
+        // On a loaded machine the first click can come while the new graph window still takes the
+        // activation and be lost there; the user clicks again.
+        bool emptied = false;
+        for (int i = 0; i < 3 && !emptied; ++i)
+            emptied = d.click_dlg_item(dlg, 1462) &&
+                      d.wait_ui([&] { return SendDlgItemMessage(dlg, 1467, GRM_ROWCOUNT, 0, 0) == 0; }, 5000);
+        ASSERT_TRUE(emptied);
         HWND output = d.query<HWND>([&] { return GetDlgItem(dlg, kOutput); });
         ASSERT_TRUE(d.click_hwnd(output));
         d.key("Down");

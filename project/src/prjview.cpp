@@ -335,14 +335,31 @@ void CProjectView::Print() {
         }
     WinApp* app = GetApp();
     if ((app ? app->DoPrintDialog(&dlg) : dlg.DoModal()) != IDOK) return;
-    // Each editor view makes a printer context of its own from these settings.
+    // All schematics go into one document, whose context the views share; one schematic's view
+    // makes a context of its own from these settings.
     if (dlg.m_allSchematics && doc) {
+        pd.hDC = dlg.CreatePrinterDC();
+        const std::string title = doc->GetTitle();
+        DOCINFO di;
+        di.lpszDocName = title.c_str();
+        // A document that cannot be made or finished says which file and why, and leaves none.
+        auto failed = [&] {
+            ReportPrintFailure(pd.hDC);
+            AbortDoc(pd.hDC);
+            DeleteDC(pd.hDC);
+            pd.hDC = nullptr;
+        };
+        if (!pd.hDC) return;
+        if (StartDoc(pd.hDC, &di) <= 0) return failed();
         for (const auto& [key, item] : doc->m_items) {
             const bool wasOpen = item->document && doc->IsLiveDocument(item->document);
             Document* d = wasOpen ? item->document : doc->OpenProjectFile(item->path, 1);
             if (d && d->GetFirstView()) ::plat::SendMessage(d->GetFirstView()->m_hWnd, WM_EDITOR_PAGES, 0, LPARAM(&pd));
             if (d && !wasOpen) d->OnCloseDocument();
         }
+        if (EndDoc(pd.hDC) <= 0) return failed();
+        DeleteDC(pd.hDC);
+        pd.hDC = nullptr;
     } else if (active) {
         ::plat::SendMessage(active->m_hWnd, WM_EDITOR_PAGES, 0, LPARAM(&pd));
     }

@@ -329,4 +329,32 @@ TEST_F(Project, NewProjectThroughTheDialog) {
     EXPECT_NE(ProjectWindow("ProjectCmdUI"), nullptr);
 }
 
+// Every schematic of the project printed to one file: the file holds the pages of each.
+TEST_F(Project, AllSchematicsPrintedToOneFileAreAllInIt) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    const std::string pdf = Work("all.pdf");
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+        if (r.kind == ModalRequest::FileDialog) {
+            AnswerFileDialog(pdf.c_str());
+            return int(IDOK);
+        }
+        if (r.templateName != "27937") return int(IDCANCEL);
+        HWND d = CurrentModalDialog();
+        CheckRadioButton(d, 27941, 27942, 27942);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(27942, BN_CLICKED), LPARAM(GetDlgItem(d, 27942)));
+        CheckDlgButton(d, 1040, BST_CHECKED);  // to a file
+        return int(IDOK);
+    });
+    SendMessage(ProjectWindow("ProjectCmdUI"), WM_COMMAND, 25607, 0);
+    PumpMessages();
+    SetModalHook(previous);
+    const std::string bytes = ReadAll(pdf);
+    int pages = 0;
+    for (std::size_t at = bytes.find("/Type /Page\n"); at != std::string::npos;
+         at = bytes.find("/Type /Page\n", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 2);  // sys_top and rfchain
+}
+
 }  // namespace

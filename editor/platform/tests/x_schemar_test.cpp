@@ -393,7 +393,7 @@ TEST_F(SchemarOnScreen, HelpTopicsOpensTheHelpWhileASchematicIsOpen) {
         ASSERT_TRUE(ClickMenuPath(d, "&Help", "&Help Topics"));
         EXPECT_TRUE(d.wait_ui([&] { return env.lines(opened).size() == 1; })) << "nothing opened";
         const std::vector<std::string> lines = env.lines(opened);
-        if (!lines.empty()) EXPECT_EQ(PathFileName(lines[0]), "brevinor.pdf");
+        if (!lines.empty()) { EXPECT_EQ(PathFileName(lines[0]), "brevinor.pdf"); }
     });
 }
 
@@ -858,7 +858,6 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
         const std::string text = ReadAll(saved);
         EXPECT_EQ(Wires(text), 8) << text;
         EXPECT_EQ(text.find(" free"), std::string::npos) << text;
-        std::fprintf(stderr, "DBG %s\n", text.c_str());  // every wire end on a pin
         ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
         ASSERT_TRUE(d.wait_ui([this] { return FindView() == nullptr; }));
         ASSERT_TRUE(ClickMenuPath(d, "&File", "&Open"));
@@ -1109,4 +1108,153 @@ TEST_F(DrawingOnScreen, TheViewPageOfPreferencesStoresTheZoomFactor) {
     app.reset();
     const std::string rc = ReadAll(home + "/durodid.rc");
     EXPECT_NE(rc.find("zoomin 2.5"), std::string::npos) << rc;
+}
+
+namespace {
+
+// The record of one instance, by its name, in what the editor writes.
+std::string RecordOf(const std::string& text, const std::string& name) {
+    for (const std::string& r : Records(text))
+        if (r.rfind("use ", 0) == 0 && r.find(" " + name + "\n") != std::string::npos) return r;
+    return "";
+}
+
+}  // namespace
+
+TEST_F(DrawingOnScreen, PartsAreSelectedMovedTurnedMirroredAndDeletedWithTheMouseAndEachIsUndone) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(NewSchematic(d));
+        Place(d, 14124, 256, 320, -32, -16);  // low-pass filter
+        Place(d, 14110, 512, 320, -32, -16);  // noise
+        const std::string first = Written(d, "first.sch");
+        const std::string filter = RecordOf(first, "mrglpf#0"), noise = RecordOf(first, "mrawgn#1");
+        ASSERT_FALSE(filter.empty()) << first;
+        ASSERT_FALSE(noise.empty()) << first;
+        const auto selected = [&](int n) {
+            const std::string said = "  " + std::to_string(n) + " items selected";
+            return d.wait_ui([&] { return MessagesNow().rfind(said, 0) == 0; });
+        };
+        // Each change, then Control+Z: the design as it was.
+        const auto undone = [&](const char* what) {
+            d.key("ctrl+z");
+            ASSERT_TRUE(Idle(d)) << what;
+            // A name of its own each time: writing over a file asks first.
+            EXPECT_EQ(Records(Written(d, std::string("undone-") + what + ".sch")), Records(first)) << what;
+        };
+        // A click on the filter selects it alone; the Rotate and Mirror X buttons turn it alone.
+        const POINT at = Screen(256, 320);
+        d.click(at.x, at.y);
+        ASSERT_TRUE(selected(1));
+        for (const auto& [button, what] : {std::pair{1030u, "rotate"}, std::pair{1010u, "mirror"}}) {
+            const POINT b = Button(d, button);
+            ASSERT_GE(b.x, 0) << what;
+            d.click(b.x, b.y);
+            ASSERT_TRUE(Idle(d)) << what;
+            const std::string now = Written(d, std::string(what) + ".sch");
+            EXPECT_NE(RecordOf(now, "mrglpf#0"), filter) << what;
+            EXPECT_EQ(RecordOf(now, "mrawgn#1"), noise) << what;
+            undone(what);
+        }
+        // Dragged from its body, the selected filter moves by the drag; the noise stays.
+        const POINT to = Screen(256 + 64, 320 - 96);
+        d.drag(at.x, at.y, to.x, to.y);
+        ASSERT_TRUE(Idle(d));
+        const std::string moved = Written(d, "moved.sch");
+        EXPECT_NE(RecordOf(moved, "mrglpf#0").find("xform 0 320 224"), std::string::npos) << moved;
+        EXPECT_EQ(RecordOf(moved, "mrawgn#1"), noise);
+        undone("move");
+        // A rectangle dragged over empty space round both parts selects the two; Delete erases them.
+        const POINT from = Screen(160, 416), over = Screen(608, 224);
+        d.drag(from.x, from.y, over.x, over.y);
+        ASSERT_TRUE(selected(2));
+        ASSERT_TRUE(Idle(d));
+        d.key("Delete");
+        ASSERT_TRUE(Idle(d));
+        const std::string erased = Written(d, "erased.sch");
+        EXPECT_EQ(erased.find("\nuse "), std::string::npos) << erased;
+        undone("delete");
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_editing.png");
+    });
+}
+
+namespace {
+
+// The tool panes docked at the top and shown, by their places on the screen, in rows from the
+// top and left to right in each; and the MDI client's place.
+struct PaneLayout {
+    std::vector<std::vector<RECT>> rows;
+    RECT client{};
+    int width = 0;  // of the dock bar they lie in
+};
+
+}  // namespace
+
+TEST_F(SchemarOnScreen, ToolPanesArePackedInRowsAndKeepTheirPlacesWhenTheEditorOpensAgain) {
+    const auto layout = [this](xdrv::Driver& d) {
+        return d.query<PaneLayout>([this] {
+            PaneLayout out;
+            std::vector<RECT> all;
+            for (ControlBar* b : Frame()->ControlBars()) {
+                if (!dynamic_cast<ToolBar*>(b) || !b->IsWindowVisible() || !b->m_pDockBar ||
+                    b->m_pDockBar->m_bFloating || UINT(b->m_pDockBar->GetDlgCtrlID()) != IDW_DOCKBAR_TOP)
+                    continue;
+                RECT r{}, dock{};
+                b->GetWindowRect(&r);
+                b->m_pDockBar->GetWindowRect(&dock);
+                out.width = int(dock.right - dock.left);
+                all.push_back(r);
+            }
+            std::sort(all.begin(), all.end(),
+                      [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+            for (const RECT& r : all) {
+                if (out.rows.empty() || out.rows.back().front().top != r.top) out.rows.emplace_back();
+                out.rows.back().push_back(r);
+            }
+            GetWindowRect(Frame()->m_hWndMDIClient, &out.client);
+            return out;
+        });
+    };
+    const auto text = [](const PaneLayout& l) {
+        std::string s;
+        for (const auto& row : l.rows) {
+            for (const RECT& r : row)
+                s += "[" + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "x" +
+                     std::to_string(r.bottom) + "] ";
+            s += "\n";
+        }
+        return s + "client top " + std::to_string(l.client.top);
+    };
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        d.settle(300);
+        const PaneLayout first = layout(d);
+        ASSERT_GE(first.rows.size(), 2u) << text(first);
+        // Side by side: in a row each begins where the one before ends, none past the edge; a
+        // row begins anew only where its first pane has no room at the end of the row above.
+        for (size_t i = 0; i < first.rows.size(); ++i) {
+            const auto& row = first.rows[i];
+            for (size_t k = 1; k < row.size(); ++k) {
+                EXPECT_GE(row[k].left, row[k - 1].right - 2) << text(first);
+                EXPECT_LE(row[k].left, row[k - 1].right + 2) << text(first);
+            }
+            EXPECT_LE(row.back().right, first.client.right + 2) << text(first);
+            if (i > 0) {
+                EXPECT_LE(row.front().left, first.rows[0].front().left + 2) << text(first);
+                EXPECT_GT(first.rows[i - 1].back().right + (row.front().right - row.front().left),
+                          first.rows[0].front().left + first.width)
+                    << text(first);
+            }
+        }
+        // Closed and opened again, the panes come back where they were, and the client with them.
+        d.on_ui([&] { SendMessage(GetParent(v), WM_CLOSE, 0, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return FindView() == nullptr; }));
+        ASSERT_NE(OpenNow(d, "amp.sch"), nullptr);
+        d.settle(300);
+        const PaneLayout again = layout(d);
+        EXPECT_EQ(text(again), text(first));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_panes.png");
+    });
 }

@@ -67,7 +67,8 @@ BOOL View::PrintPages(BOOL direct) {
     const std::string title = m_pDocument ? m_pDocument->GetTitle() : std::string();
     DOCINFO di;
     di.lpszDocName = title.c_str();
-    if (StartDoc(dc, &di) <= 0) {
+    const bool own = !info.m_bCallersDoc;
+    if (own && StartDoc(dc, &di) <= 0) {
         ReportPrintFailure(dc);
         DeleteDC(dc);
         return FALSE;
@@ -95,6 +96,10 @@ BOOL View::PrintPages(BOOL direct) {
             ok = false;
             break;
         }
+    }
+    if (!own) {
+        OnEndPrinting(dc, &info);
+        return ok ? TRUE : FALSE;
     }
     if (ok) ok = EndDoc(dc) > 0;
     if (!ok) {

@@ -529,14 +529,19 @@ void CSymbolView::OnScroll(bool horizontal, int code, int pos) {
 BOOL CSymbolView::OnPreparePrinting(PrintInfo* info) {
     CSymbolDoc* doc = GetDocument();
     if (doc) doc->ReadMargins();
-    // The print set-up handed over is the dialog's: its printer, file, pages and settings, with
-    // a context of this view's own.
+    // The print set-up handed over is the dialog's: its printer, file, pages and settings. A
+    // context that comes with it holds the caller's document, which takes this view's pages;
+    // without one the view makes a context of its own.
     if (m_printHandOver) {
         const auto* given = static_cast<const PRINTDLG*>(m_printHandOver);
         *info->m_pPD = *given;
-        info->m_pPD->hDC = CreateDC(nullptr, given->device.empty() ? kDefaultPrinter : given->device.c_str(),
-                                    given->output.empty() ? nullptr : given->output.c_str(), &given->devMode);
-        if (!info->m_pPD->hDC) return FALSE;
+        if (given->hDC) {
+            info->m_bCallersDoc = TRUE;
+        } else {
+            info->m_pPD->hDC = CreateDC(nullptr, given->device.empty() ? kDefaultPrinter : given->device.c_str(),
+                                        given->output.empty() ? nullptr : given->output.c_str(), &given->devMode);
+            if (!info->m_pPD->hDC) return FALSE;
+        }
     }
     const int pages = doc ? doc->m_pagesAcross * doc->m_pagesDown : 1;
     info->SetMinPage(1);

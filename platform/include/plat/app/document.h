@@ -69,6 +69,9 @@ struct PLAT_API PrintInfo {
     PRINTDLG m_pd;
     BOOL m_bDirect = FALSE;  // print without asking where when a context is known
     BOOL m_bPreview = FALSE;
+    // The context's document is the caller's, begun and ended by it: the run adds its pages only
+    // and leaves the context to it.
+    BOOL m_bCallersDoc = FALSE;
     BOOL m_bContinuePrinting = TRUE;
     UINT m_nCurPage = 1;
     UINT m_nNumPreviewPages = 1;
