@@ -14,8 +14,13 @@ const int kMargin = 5;
 const int kCellShift = 6;         // cells of 64 units
 const long long kMaxCells = 256;  // past this an object is looked at by every query
 
+// A few queries walk the design; the index is built for the one that follows them.
+const int kWalkedQueries = 8;
+
 struct Index {
     bool active = false;
+    bool built = false;
+    int queries = 0;
     DesignObject** head = nullptr;
     const DesignObject* known_head = nullptr;
     long long next_front = -1;                                // ranks of objects pushed on the head, going down
@@ -90,6 +95,16 @@ void place_touched() {
         if (g_index.rank.count(o)) place(o);
 }
 
+void build() {
+    g_index.built = true;
+    g_index.known_head = *g_index.head;
+    long long r = 0;
+    for (DesignObject* o = *g_index.head; o; o = o->next) {
+        g_index.rank[o] = r++;
+        if (is_target(o)) place(o);
+    }
+}
+
 }  // namespace
 
 ConnectIndexScope::ConnectIndexScope(DesignObject** head) : owner_(!g_index.active) {
@@ -97,12 +112,6 @@ ConnectIndexScope::ConnectIndexScope(DesignObject** head) : owner_(!g_index.acti
     g_index = Index{};
     g_index.active = true;
     g_index.head = head;
-    g_index.known_head = *head;
-    long long r = 0;
-    for (DesignObject* o = *head; o; o = o->next) {
-        g_index.rank[o] = r++;
-        if (is_target(o)) place(o);
-    }
 }
 
 ConnectIndexScope::~ConnectIndexScope() {
@@ -122,6 +131,10 @@ void db_index_forget(const DesignObject* obj) {
 
 bool db_index_near(int px, int py, long long best, const DesignObject* list, std::vector<DesignObject*>* out) {
     if (!g_index.active || best > kMaxBest || list != *g_index.head) return false;
+    if (!g_index.built) {
+        if (++g_index.queries <= kWalkedQueries) return false;
+        build();
+    }
     take_new_heads();
     place_touched();
     std::vector<std::pair<long long, DesignObject*>> found;
