@@ -300,9 +300,13 @@ int main(int argc, char** argv) {
         };
         for (const Row& row : rows) {
             if (row.label) std::printf("  %-32s %10.0f\n", row.label, row.ours);
-            const auto it = peers.find(std::string(row.peer) + "_" + n.name);
-            if (it != peers.end())
-                std::printf("    %-30s %10.0f  ratio %.2f\n", row.peer_label, it->second, row.ours / it->second);
+            const std::string key = std::string(row.peer) + "_" + n.name;
+            const auto it = peers.find(key);
+            if (it == peers.end()) continue;
+            std::printf("    %-30s %10.0f  ratio %.2f", row.peer_label, it->second, row.ours / it->second);
+            const auto load = peers.find("load_" + key);
+            if (load != peers.end()) std::printf("  (its load %.1f)", load->second);
+            std::printf("\n");
         }
         const auto ref = peers.find("s21_" + n.name);
         std::printf("  |S21| at %.1f GHz: %.6g stored, %.6g solved", kF1 / 1e9, r.s21_analysis, r.s21_network);

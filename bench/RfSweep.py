@@ -5,7 +5,7 @@ analysis followed by its noise analysis (output at the load, input at the source
 vectors kept in memory (batch mode with a control block) and with them also written to a binary
 raw file. Each way is timed as the median of five runs, with start-up and parsing measured on a
 one-point run of the same circuit and taken off. Prints "MODE_NAME POINTS_PER_SECOND" lines for
-the benchmark, and "s21_NAME" with |S21| at the last frequency (2 |V(out)| behind 50 ohms) so that
+the benchmark, each followed by "load_MODE_NAME LOAD" with the load as its timing began, and "s21_NAME" with |S21| at the last frequency (2 |V(out)| behind 50 ohms) so that
 the benchmark can show that both sides solved the same network. Run through bench/RfSweep.sh,
 which installs ngspice and pins this script and the benchmark to one core."""
 import os
@@ -82,8 +82,10 @@ def main():
                 circuit = f.read()
             for mode in ("ac", "acnoise"):
                 for raw in (False, True):
+                    load = os.getloadavg()[0]
                     rate = timed(circuit, work, name, points, f0, f1, node, mode, raw)
-                    out.write(f"{mode}{'_raw' if raw else ''}_{name} {rate:.1f}\n")
+                    key = f"{mode}{'_raw' if raw else ''}_{name}"
+                    out.write(f"{key} {rate:.1f}\nload_{key} {load:.1f}\n")
                     out.flush()
             value = s21(circuit, work, name, points, f0, f1, node)
             if value is not None:

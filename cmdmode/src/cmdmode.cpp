@@ -239,15 +239,22 @@ bool CCommandDialog::LoadCommandScript(size_t index) {
 int CCommandDialog::RunScriptLines() {
     if (!m_script.loaded) return 0;
     std::string line;
+    m_inLines = true;
     while (m_script.loaded && m_script.NextLine(&line)) {
-        m_waiting = false;
+        m_waiting = m_goOn = false;
         Echo(line);
         // Keywords match in any case; circuit names keep theirs, the file system minds it.
         const std::string text = line + ";\n";
         if (Upper(text).find("SYSTEM ") != std::string::npos) continue;
         const bool accepted = ParseCommand(text, *this) == 0;
-        if (accepted && m_waiting && m_script.loaded) return 0;
+        // An end notice that came within the command (a run inside its start) ends its wait.
+        if (accepted && m_waiting && m_script.loaded && !m_goOn) {
+            m_inLines = false;
+            return 0;
+        }
     }
+    m_inLines = false;
+    m_waiting = false;
     // The end of the script, or a command that ended it.
     m_script = Script{};
     m_script.atEnd = true;
@@ -303,7 +310,12 @@ bool CCommandDialog::OpenCircuit(const std::string& path) {
     return app && app->OpenDocumentFile(path.c_str()) != nullptr;
 }
 
-void CCommandDialog::Continue() { PostMessage(WM_COMMAND, ID_RUN_LINES, 0); }
+void CCommandDialog::Continue() {
+    if (m_inLines)
+        m_goOn = true;
+    else
+        PostMessage(WM_COMMAND, ID_RUN_LINES, 0);
+}
 
 void CCommandDialog::Wait() { m_waiting = true; }
 

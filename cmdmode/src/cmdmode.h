@@ -84,6 +84,10 @@ public:
 
 private:
     bool m_waiting = false;
+    // While the script's lines run, a request to go on is noted instead of posted: the loop goes
+    // on by itself, and a second pass posted beside it would reach the end of the script, and
+    // close the shell, while an analysis that a later line started is still running.
+    bool m_inLines = false, m_goOn = false;
     bool m_holdingOutputFile = false;
     CCommandEdit m_edit;
 };

@@ -120,6 +120,31 @@ bool two_port_ay(const Cd* in, Cd* out) {
     pk_store(out[3], a * r);
     return true;
 }
+// The same for three ports with one real reference: the other form is (I - x)(I + x)^-1, the two
+// factors commuting, with the inverse by the adjugate. False when det(I + x) all but vanishes,
+// which the general conversion then reports.
+bool three_port_sy(int from, const Cd* in, Cd* out, double z0) {
+    const bool from_y = from == NPK_Y;
+    const Pk one = pk_load(Cd{1, 0});
+    Pk x[9], m[9];
+    for (int k = 0; k < 9; ++k) {
+        x[k] = from_y ? pk_load(in[k]) * z0 : pk_load(in[k]);
+        m[k] = k % 4 == 0 ? one + x[k] : x[k];
+    }
+    const Pk adj[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                       m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                       m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    const Pk d = m[0] * adj[0] + m[1] * adj[3] + m[2] * adj[6];
+    const double d2 = pk_abs2(d);
+    if (!(d2 > kTiny25d * kTiny25d)) return false;
+    const Pk r = pk_conj(d) * ((from_y ? 1.0 : 1.0 / z0) / d2);
+    for (int i = 0; i < 3; ++i) {
+        const Pk a0 = i == 0 ? one - x[0] : -x[3 * i], a1 = i == 1 ? one - x[4] : -x[3 * i + 1],
+                 a2 = i == 2 ? one - x[8] : -x[3 * i + 2];
+        for (int j = 0; j < 3; ++j) pk_store(out[3 * i + j], (a0 * adj[j] + a1 * adj[3 + j] + a2 * adj[6 + j]) * r);
+    }
+    return true;
+}
 }  // namespace
 
 int ma_convert_two_port(int from, int to, const Cd* in, Cd* out, double z0) {
@@ -139,6 +164,10 @@ int ma_convert(int n, int from, int to, const Cd* in, Cd* out, const Cd* zref) {
         if ((one_real || from == NPK_ABCD) && ma_convert_two_port(from, to, in, out, one_real ? zref[0].re : 0.0))
             return 1;
     }
+    if (n == 3 && ((from == NPK_S && to == NPK_Y) || (from == NPK_Y && to == NPK_S)) && zref[0].im == 0 &&
+        zref[1].im == 0 && zref[2].im == 0 && zref[0].re > 0 && zref[1].re == zref[0].re && zref[2].re == zref[0].re &&
+        three_port_sy(from, in, out, zref[0].re))
+        return 1;
     // The work record holds 20 ports; a larger system cannot pass through it.
     if (n > NPC_MAX_PORTS) {
         eng_report_text("ma: more than 20 ports");

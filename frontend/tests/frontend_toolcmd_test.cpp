@@ -179,8 +179,10 @@ TEST_F(ToolCommands, ACommandScriptLoadsACircuitAndRunsItsAnalysis) {
     WriteCircuit("pad.sph",
                  "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n");
     // The front end has no broadband optimisation: its codes answer "unknown", and the script
-    // goes on at once instead of waiting for an end notice that never comes.
-    const std::string script = WriteCircuit("run.cmd", "ANALYZE FILE=pad.sph\nBROADBANDOPT\n");
+    // goes on at once instead of waiting for an end notice that never comes. The analysis after
+    // it runs to its end before the script ends and the shell closes (a results store of a run
+    // that did not end is removed when the circuit closes).
+    const std::string script = WriteCircuit("run.cmd", "ANALYZE FILE=pad.sph\nBROADBANDOPT\nANALYZE\n");
     ASSERT_EQ(app->LoadCommandMode(("-P " + env.path("work") + " -C " + script).c_str(), true), 1);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Main() && IsWindow(Main()) && std::chrono::steady_clock::now() < until) {
@@ -188,7 +190,7 @@ TEST_F(ToolCommands, ACommandScriptLoadsACircuitAndRunsItsAnalysis) {
         usleep(2000);
     }
     EXPECT_FALSE(Main() && IsWindow(Main())) << "the shell was not closed after the script: " << Boxes();
-    EXPECT_TRUE(std::filesystem::exists(Work("pad.sig"))) << "no results of the analysis: " << Boxes();
+    EXPECT_TRUE(std::filesystem::exists(Work("pad.sig"))) << "the last analysis did not end: " << Boxes();
     EXPECT_EQ(EditorText(), "") << "the circuit closed with the shell";
 }
 

@@ -70,21 +70,29 @@ def parse_panes(lines):
     return out
 
 
+# A docked pane's extent as the desktop lays it out: its buttons of 20-pixel images, separators
+# and edges; neighbours share a border of 2 pixels, and rows lie 29 pixels apart.
+PANE_BUTTON, PANE_SEPARATOR, PANE_EDGES, PANE_SHARED, PANE_PITCH = 27, 8, 12, 2, 29
+# The desktop's own pane that the first row begins with (seven buttons, two separators), and the
+# width of the main window at a screen of 1280 pixels.
+DESKTOP_PANE, ROW_WIDTH = 12 + 7 * 27 + 2 * 8, 1280
+
+
 def pane_places(panes):
-    """Where the panes shown at first dock at the top: in rows that fit a screen of 1280 pixels,
-    after the desktop's own pane, laid out once for each simulator's side."""
-    width = lambda p: 12 + sum(8 if b == 0 else 24 for b in p['ids'])
+    """Where the panes shown at first dock at the top: side by side in as few rows as fit the
+    width, after the desktop's own pane, laid out once for each simulator's side."""
+    width = lambda p: PANE_EDGES + sum(PANE_SEPARATOR if b == 0 else PANE_BUTTON for b in p['ids'])
     places = {}
     for side, off in (('YQ_', 'MARRO_'), ('MARRO_', 'YQ_')):
-        x, row = 260, 0
+        x, row = DESKTOP_PANE - 2 * PANE_SHARED, 0
         for p in panes:
             if not p['shown'] or p['name'].startswith(off):
                 continue
             w = width(p)
-            if x + w > 1270:
-                x, row = 0, row + 1
-            places.setdefault(p['name'], (x, 40 * row))
-            x += w
+            if x + w > ROW_WIDTH:
+                x, row = -PANE_SHARED, row + 1
+            places.setdefault(p['name'], (max(0, x), PANE_PITCH * row))
+            x += w - PANE_SHARED
     return places
 
 

@@ -486,7 +486,10 @@ void CToolPaneMgr::Visibility(int mode) {
         }
     if (mode == -1) return;
     const bool project = LiveMainProp("ProjectCmdUI") != nullptr;
-    for (CToolPane* p : m_panes) {
+    // In the order they were made (the newest is listed first), so that each row is there
+    // before the panes saved below it come to take their places.
+    for (auto it = m_panes.rbegin(); it != m_panes.rend(); ++it) {
+        CToolPane* p = *it;
         if (p->Group() == "Desktop" || OffType(p, m_typeOff)) continue;
         if (!project && !Contains(p->Group(), "Schematic")) continue;
         const bool visible = ProfileInt(p->Section(), "IsVisible", 1) != 0;

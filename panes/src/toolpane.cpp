@@ -313,7 +313,9 @@ void CToolPane::DockAtSavedPlace(FrameWnd* frame) {
         if (UINT(b->m_pDockBar->GetDlgCtrlID()) != side || UINT(b->GetDlgCtrlID()) != kToolBarId) continue;
         RECT o;
         b->GetWindowRect(&o);
-        if (o.left < r.right && r.left < o.right && o.top < r.bottom && r.top < o.bottom) {
+        // Covered where its first button would be: a neighbour's shared border is no cover.
+        const LONG middle = (r.top + r.bottom) / 2;
+        if (r.left >= o.left && r.left < o.right && middle >= o.top && middle < o.bottom) {
             const LONG w = r.right - r.left, h = r.bottom - r.top;
             r = RECT{std::min(o.right, r.right), o.top, std::min(o.right, r.right) + w, o.top + h};
         }
@@ -569,7 +571,10 @@ void CToolPane::OnWindowPosChanged(const WINDOWPOS& wp) {
     } else if (m_pDockBar) {
         m_bDocked = true;
     }
-    if (!floating && m_pDockBar && !(wp.flags & SWP_NOMOVE)) m_dockAt = POINT{std::max(0, wp.x), std::max(0, wp.y)};
+    // A hidden bar holds no place in its row: only a shown one's place is kept.
+    const bool shown = (GetStyle() & WS_VISIBLE) && !(wp.flags & SWP_HIDEWINDOW);
+    if (!floating && m_pDockBar && shown && !(wp.flags & SWP_NOMOVE))
+        m_dockAt = POINT{std::max(0, wp.x), std::max(0, wp.y)};
     if (floating && m_pDockContext) m_floatAt = m_pDockContext->m_ptMRUFloatPos;
 }
 

@@ -7,6 +7,12 @@
 
 namespace prj {
 
+std::string ErcReportPath(const std::string& schematic) {
+    const size_t sep = schematic.find_last_of("/\\"), dot = schematic.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (sep == std::string::npos || dot > sep);
+    return (hasExtension ? schematic.substr(0, dot) : schematic) + ".erc";
+}
+
 std::optional<long> ErcErrorCount(const std::string& report) {
     // A summary is found wherever it stands, at the very start too.
     const size_t summary = report.find("QC/ERC");

@@ -6,6 +6,10 @@
 
 namespace prj {
 
+// The report the editor's check leaves beside a schematic: its path with ".erc" in place of
+// its extension.
+std::string ErcReportPath(const std::string& schematic);
+
 // The number of errors a report gives: the line after "QC/ERC" (the report's start without
 // one) holds it before the word "errors". Nothing when it cannot be read.
 std::optional<long> ErcErrorCount(const std::string& report);

@@ -121,11 +121,8 @@ int CProjectView::RunRulesCheck(int askContinue) {
         const bool open = item->document && doc->IsLiveDocument(item->document);
         Document* d = open ? item->document : doc->OpenProjectFile(item->path, 1);
         if (View* v = d ? d->GetFirstView() : nullptr) ::plat::SendMessage(v->m_hWnd, WM_EDITOR_RULE_CHECK, 0, 0);
-        std::string name = FileNameOf(item->path);
-        name = name.substr(0, name.find('.'));
-        const std::string reportFile = WithSeparator(CurrentDir()) + name + ".erc";
         std::string report;
-        if (!ReadWholeFile(reportFile, &report)) {
+        if (!d || !ReadWholeFile(ErcReportPath(d->GetPathName()), &report)) {
             doc->ShowStatus("No rules check report for " + item->path);
         } else if (const std::optional<long> errors = ErcErrorCount(report); (errors && *errors) || !askContinue) {
             collected += kSeparator + report;

@@ -28,8 +28,9 @@ int Temporaries(const std::string& dir) {
     return n;
 }
 
-// The schematic editor's quick check, played for the project's views: each writes the report
-// of its schematic as the editor's check writes it, from a table by schematic name.
+// The schematic editor's quick check, played for the project's views so that a test chooses
+// the findings: each writes the report of its schematic as the editor's check writes it, from
+// a table by schematic name.
 struct Finding {
     std::string lines;
     int count;
@@ -108,9 +109,14 @@ protected:
         bool asks = false;
         int shown = 0;
     };
+    // The boxes on the way are kept and answered No.
     ModalHook AnswerResult(Result* r, int answer) {
-        return SetModalHook([r, answer, previous = ModalHook()](const ModalRequest& q) mutable {
-            if (q.kind != ModalRequest::Dialog || q.templateName != "26486") return -1;
+        return SetModalHook([this, r, answer](const ModalRequest& q) {
+            if (q.kind == ModalRequest::MessageBox) {
+                boxes->requests.push_back(q);
+                return int(IDNO);
+            }
+            if (q.templateName != "26486") return -1;
             HWND dlg = CurrentModalDialog();
             ++r->shown;
             r->asks = IsWindowVisible(GetDlgItem(dlg, IDCANCEL)) && IsWindowVisible(GetDlgItem(dlg, 502));
@@ -444,6 +450,41 @@ TEST_F(Commands, TheRulesCheckOverAHierarchy) {
     EXPECT_EQ(g_checks, 0);
 }
 
+TEST_F(Commands, TheRulesCheckWithTheEditorsOwnCheck) {
+    ASSERT_TRUE(Start());
+    // The editor's own check. The stage's input wire taken away: its amplifier's input floats,
+    // and so does the port that fed it.
+    std::string stage = ReadAll(Work("stage.sch"));
+    stage.erase(stage.find("w 60 4"), stage.find('\n', stage.find("w 60 4")) - stage.find("w 60 4") + 1);
+    std::ofstream(Work("stage.sch")) << stage;
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr);
+    SendMessage(ProjectWindow(), 336, 1, 0);
+    Result before;
+    ModalHook previous = AnswerResult(&before, IDCANCEL);
+    EXPECT_EQ(Notify(SENDER_SCHEMATIC, 330), 0);
+    SetModalHook(previous);
+    // Only the stage's report has errors; the top level's unused gate is not counted.
+    EXPECT_TRUE(before.asks);
+    EXPECT_EQ(Count(before.lines, "*******"), 1);
+    EXPECT_EQ(Count(before.lines, "Floating Input, instance: A1, port: in"), 1);
+    EXPECT_EQ(Count(before.lines, "2 errors or warnings found, file: " + Work("stage.sch")), 1);
+    EXPECT_EQ(Count(before.lines, "Unused gate, instance: S9"), 0);
+    // The stage was opened unseen for the check and closed again without a question about the
+    // check's markers.
+    EXPECT_EQ(Boxes("This schematic has changed."), 0);
+    EXPECT_EQ(ReadAll(Work("stage.sch")), stage);
+    EXPECT_EQ(EditorViews().size(), 1u);
+    // Asked from the menu, every report is listed, the top level's gate too.
+    Result asked;
+    previous = AnswerResult(&asked, IDOK);
+    Command(kRulesCheck);
+    SetModalHook(previous);
+    EXPECT_FALSE(asked.asks);
+    EXPECT_EQ(Count(asked.lines, "*******"), 3);
+    EXPECT_EQ(Count(asked.lines, "Unused gate, instance: S9"), 1);
+    EXPECT_EQ(Count(asked.lines, "0 errors or warnings found, file: " + Work("pair.sch")), 1);
+}
+
 TEST_F(Commands, TheEditorsOwnCheckAsksNothingOfSchematicsItOpenedItself) {
     ASSERT_TRUE(Start());
     ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
@@ -451,21 +492,7 @@ TEST_F(Commands, TheEditorsOwnCheckAsksNothingOfSchematicsItOpenedItself) {
     // in a schematic the user never opened, which is closed again without a question.
     const std::string chain = ReadAll(Work("rfchain.sch"));
     Result asked;
-    ModalHook previous = SetModalHook([&](const ModalRequest& q) {
-        if (q.kind != ModalRequest::Dialog || q.templateName != "26486") {
-            boxes->requests.push_back(q);
-            return DefaultMessageBoxAnswer(q.type);
-        }
-        ++asked.shown;
-        HWND dlg = CurrentModalDialog();
-        const int n = int(SendDlgItemMessage(dlg, 501, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) {
-            char buf[512] = "";
-            SendDlgItemMessage(dlg, 501, LB_GETTEXT, WPARAM(i), LPARAM(buf));
-            asked.lines.emplace_back(buf);
-        }
-        return int(IDOK);
-    });
+    ModalHook previous = AnswerResult(&asked, IDOK);
     Command(kRulesCheck);
     SetModalHook(previous);
     EXPECT_EQ(asked.shown, 1);

@@ -328,6 +328,9 @@ TEST(RulesCheckReports, TheCountAfterTheSummaryWhereverItStands) {
     EXPECT_EQ(ErcListLines("  Floating Input\n\tpath \n\nlast"),
               (std::vector<std::string>{"Floating Input", " ", "path", " ", "", " "}));
     EXPECT_TRUE(ErcListLines("\n").empty());  // at most one character left
+    for (const auto& [schematic, report] : std::vector<std::pair<std::string, std::string>>{
+             {"/w/amp.sch", "/w/amp.erc"}, {"/w/amp.v2.sch", "/w/amp.v2.erc"}, {"/w.d/amp", "/w.d/amp.erc"}})
+        EXPECT_EQ(ErcReportPath(schematic), report);
 }
 
 TEST(ToolArgumentVector, FlagsInTheirPlaces) {

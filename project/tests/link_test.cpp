@@ -2,8 +2,7 @@
 // those refused), the filter schematic imported through the import type dialog, a
 // transmission line read into the open schematic, and Auto-generate with the layout
 // application and AutoCAD on the bus.
-#include "linkmsg.h"
-#include "plat/dde.h"
+#include "link_partner.h"
 #include "plat/registry.h"
 #include "prjfile.h"
 #include "project_fixture.h"
@@ -16,55 +15,6 @@ namespace {
 
 constexpr UINT kAutoGenerate = 26534;
 
-// What the partners were poked and sent.
-std::vector<prj::LinkMessage> g_poked;
-std::vector<std::string> g_executed;
-
-HDDEDATA PartnerCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
-    if (type == XTYP_CONNECT) return DDE_FACK;
-    if (type != XTYP_POKE && type != XTYP_EXECUTE) return nullptr;
-    std::string bytes(DdeGetData(data, nullptr, 0, 0), '\0');
-    DdeGetData(data, bytes.data(), DWORD(bytes.size()), 0);
-    if (type == XTYP_POKE)
-        g_poked.push_back(prj::ReadLinkMessage(bytes.data(), bytes.size()));
-    else
-        g_executed.emplace_back(bytes.c_str());
-    return DDE_FACK;
-}
-
-// A program on the bus: its own instance, with a service of its name when it registers one.
-class Partner {
-public:
-    explicit Partner(const std::string& name, bool registers = true) {
-        if (DdeInitialize(&m_inst, PartnerCallback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) return;
-        m_service = DdeCreateStringHandle(m_inst, name.c_str(), CP_WINANSI);
-        if (registers) DdeNameService(m_inst, m_service, nullptr, DNS_REGISTER);
-    }
-    ~Partner() { DdeUninitialize(m_inst); }
-    Partner(const Partner&) = delete;
-    Partner& operator=(const Partner&) = delete;
-    // A poke of the project with this record; the answer's flags.
-    DWORD Poke(const prj::LinkMessage& m) {
-        HSZ project = DdeCreateStringHandle(m_inst, "Brevinor.Project.40", CP_WINANSI);
-        HSZ topic = DdeCreateStringHandle(m_inst, "GRAVLIN_LINK", CP_WINANSI);
-        HCONV conv = DdeConnect(m_inst, project, topic, nullptr);
-        DWORD result = 0;
-        if (conv) {
-            const std::vector<unsigned char> bytes = prj::WriteLinkMessage(m);
-            (void)DdeClientTransaction(bytes.data(), DWORD(bytes.size()), conv, topic, prj::kLinkFormat, XTYP_POKE,
-                                       60000, &result);
-            DdeDisconnect(conv);
-        }
-        DdeFreeStringHandle(m_inst, project);
-        DdeFreeStringHandle(m_inst, topic);
-        return result;
-    }
-
-private:
-    DWORD m_inst = 0;
-    HSZ m_service = nullptr;
-};
-
 // The command texts an editor view was given (message 26736) and the files it was asked to
 // load in place of its schematic (25633).
 std::vector<std::pair<UINT, std::string>> g_viewGot;
@@ -75,15 +25,6 @@ LRESULT RecordingView(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (auto* n = reinterpret_cast<PluginNotify*>(lp); n && n->sender == SENDER_PROJECT && n->code == 310)
             g_viewGot.emplace_back(310, n->text ? n->text : "");
     return CallWindowProc(g_oldViewProc, w, msg, wp, lp);
-}
-
-// The editor's filter tool, played for the schematic views made from now on: it places one
-// part, as the tool would draw a filter.
-WNDPROC g_viewClassProc = nullptr;
-LRESULT FilterToolView(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == 26736 && lp && std::string(reinterpret_cast<const char*>(lp)).rfind(":filtertool ", 0) == 0)
-        return CallWindowProc(g_viewClassProc, w, msg, wp, LPARAM(":point 100 100;:get two"));
-    return CallWindowProc(g_viewClassProc, w, msg, wp, lp);
 }
 
 class Link : public Project {

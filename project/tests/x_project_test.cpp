@@ -3,9 +3,17 @@
 // tree, a double click opens a schematic of the tree in the schematic editor, Project › Update
 // Project netlists it into the simulator's netlist document, whose system netlist the engine
 // reads without a message; the project closes and opens again with its windows where they were.
+// Then the project's own dialogs as the user meets them: Delete Project beside another
+// project's files, the import type dialog a filter tool's request brings up, and the Error
+// Checking Result dialog after Project › Electrical Rules Check.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <cstring>
 #include <map>
+#include <memory>
 
+#include "link_partner.h"
 #include "pdfinfo.h"
 #include "plat/menu.h"
 #include "project_fixture.h"
@@ -97,6 +105,46 @@ protected:
     std::map<std::string, RECT> EditorFrames(xdrv::Driver& d) {
         return d.query<std::map<std::string, RECT>>([&] { return EditorFrames(); });
     }
+    // Clicks a button of the message box that says `part`, once it has the keyboard.
+    bool AnswerBox(xdrv::Driver& d, const std::string& part, QMessageBox::StandardButton which) {
+        QPoint at(-1, -1);
+        const bool up = d.wait_ui([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow() || box->text().toStdString().find(part) == std::string::npos)
+                return false;
+            QAbstractButton* b = box->button(which);
+            if (!b || !b->isVisible()) return false;
+            at = b->mapToGlobal(b->rect().center());
+            return true;
+        });
+        if (!up) return false;
+        d.click(at.x(), at.y());
+        return true;
+    }
+    // The lines of a dialog's list box (on the UI thread).
+    static std::vector<std::string> ListLines(HWND dlg, int id) {
+        std::vector<std::string> out;
+        const int n = int(SendDlgItemMessage(dlg, id, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char buf[512] = "";
+            SendDlgItemMessage(dlg, id, LB_GETTEXT, WPARAM(i), LPARAM(buf));
+            out.emplace_back(buf);
+        }
+        return out;
+    }
+    static int Count(const std::vector<std::string>& lines, const std::string& part) {
+        int n = 0;
+        for (const std::string& l : lines) n += l.find(part) != std::string::npos;
+        return n;
+    }
+    // A project of the work folder opened, its top level in the editor.
+    bool OpenProject(xdrv::Driver& d, const std::string& name, const std::string& topLevel) {
+        d.on_ui([&] { app->OpenDocumentFile(WriteProject(name, topLevel).c_str()); });
+        const bool open =
+            d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") != nullptr && EditorViews().size() == 1; }, 20000);
+        d.settle(300);
+        return open;
+    }
     bool done = false;
 };
 
@@ -170,6 +218,15 @@ TEST_F(ProjectOnScreen, NewProjectTreeSchematicNetlistAndReopen) {
         // Closed and opened again, the project brings its windows back where they were.
         const std::map<std::string, RECT> before = EditorFrames(d);
         ASSERT_EQ(before.size(), 2u);
+        // The tool panes above come back where they were: the client under them stays put.
+        const auto client = [&] {
+            return d.query<RECT>([&] {
+                RECT r{};
+                GetWindowRect(Frame()->m_hWndMDIClient, &r);
+                return r;
+            });
+        };
+        const RECT clientBefore = client();
         ASSERT_TRUE(ClickMenu(d, "&File", "Close &Project"));
         ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") == nullptr && EditorViews().empty(); }));
         ASSERT_TRUE(ClickMenu(d, "&File", "Open &Project"));
@@ -181,6 +238,8 @@ TEST_F(ProjectOnScreen, NewProjectTreeSchematicNetlistAndReopen) {
         ASSERT_TRUE(d.wait_ui([&] { return EditorFrames().size() == 2; }));
         d.settle(300);
         const std::map<std::string, RECT> after = EditorFrames(d);
+        EXPECT_EQ(client().top, clientBefore.top);
+        EXPECT_EQ(client().bottom, clientBefore.bottom);
         ASSERT_EQ(after.size(), before.size());
         for (const auto& [title, r] : before) {
             SCOPED_TRACE(title);
@@ -190,6 +249,144 @@ TEST_F(ProjectOnScreen, NewProjectTreeSchematicNetlistAndReopen) {
             EXPECT_EQ(after.at(title).right, r.right);
             EXPECT_EQ(after.at(title).bottom, r.bottom);
         }
+    });
+}
+
+TEST_F(ProjectOnScreen, DeleteProjectBesideAnother) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        // Another project's files lie in the same folder.
+        d.on_ui([&] {
+            WriteProject("sys", "sys_top.sch");
+            std::ofstream(Work("sys.sph")) << "kept";
+            std::ofstream(Work("lev.sph")) << "goes";
+        });
+        ASSERT_TRUE(OpenProject(d, "lev", "lev_top.sch"));
+
+        // Project › Delete Project: the open project's files are listed, none ticked.
+        ASSERT_TRUE(ClickMenu(d, "&Project", "Delete Projec&t ..."));
+        HWND dlg = Dialog(d, "Delete Project");
+        ASSERT_TRUE(dlg);
+        ASSERT_TRUE(d.wait_window("Delete Project"));
+        d.settle(300);
+        EXPECT_EQ(d.query<std::string>([&] { return GetDlgItemTextString(dlg, 495); }), Work("lev.ssp"));
+        const std::vector<std::string> listed = d.query<std::vector<std::string>>([&] { return ListLines(dlg, 497); });
+        for (const char* f : {"lev.ssp", "lev_top.sch", "pair.sch", "stage.sch", "stage.sym"})
+            EXPECT_EQ(Count(listed, Work(f)), 1) << f;
+        EXPECT_EQ(Count(listed, "sys"), 0);
+        const int rows = int(listed.size());
+        auto ticked = [&] {
+            int n = 0;
+            for (int i = 0; i < rows; ++i) n += SendDlgItemMessage(dlg, 497, CLB_GETCHECK, WPARAM(i), 0) == BST_CHECKED;
+            return n;
+        };
+        EXPECT_EQ(d.query<int>(ticked), 0);
+        ASSERT_TRUE(d.click_dlg_item(dlg, 498));  // "Check All"
+        ASSERT_TRUE(d.wait_ui([&] { return ticked() == rows; }));
+
+        // Delete: the open project is closed first, then the question.
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(AnswerBox(d, "You have selected currently opened project to delete.", QMessageBox::Ok));
+        ASSERT_TRUE(AnswerBox(d, "Are you sure you want to proceed with delete project operation?", QMessageBox::Yes));
+        ASSERT_TRUE(d.wait_no_window("Delete Project"));
+        EXPECT_TRUE(d.query<bool>([&] { return ProjectWindow("ProjectCmdUI") == nullptr; }));
+        for (const char* f : {"lev.ssp", "lev_top.sch", "pair.sch", "stage.sch", "stage.sym", "lev.sph", "lev.~PT"})
+            EXPECT_FALSE(fs::exists(Work(f))) << f;
+        for (const char* f : {"sys.ssp", "sys_top.sch", "rfchain.sch"}) EXPECT_TRUE(fs::exists(Work(f))) << f;
+        EXPECT_EQ(ReadAll(Work("sys.sph")), "kept");
+    });
+}
+
+// The filter tool's request, made on the UI thread once the script waits for its dialog.
+std::unique_ptr<Partner> g_filterTool;
+std::string g_filterRequest;
+bool g_requestAnswered = false;
+void RequestFilterSchematic(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    (void)g_filterTool->Poke({"FilterTool", "IMPORT_FILTER_SCHEMATIC", g_filterRequest});
+    g_requestAnswered = true;
+}
+
+TEST_F(ProjectOnScreen, TheImportTypeDialogMakesANewSchematic) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(OpenProject(d, "sys", "sys_top.sch"));
+        fs::create_directories(Work("filters"));
+        std::ofstream(Work("lpf.flt")) << "! a filter\n";
+        g_filterRequest = "lpf " + Work("lpf.flt");
+        g_requestAnswered = false;
+        d.on_ui([&] {
+            g_viewClassProc = reinterpret_cast<WNDPROC>(
+                SetClassLongPtr(EditorViews().front(), GCLP_WNDPROC, reinterpret_cast<std::uintptr_t>(FilterToolView)));
+            g_filterTool = std::make_unique<Partner>("FilterTool");
+            SetTimer(nullptr, 0, 10, RequestFilterSchematic);
+        });
+        HWND dlg = Dialog(d, "Choose import type");
+        ASSERT_TRUE(dlg);
+        ASSERT_TRUE(d.wait_window("Choose import type"));
+        d.settle(300);
+        // With a schematic open, it can be replaced: that choice lists the open top level.
+        EXPECT_TRUE(d.query<bool>([&] { return IsWindowEnabled(GetDlgItem(dlg, 492)) != 0; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 492));
+        ASSERT_TRUE(d.wait_ui([&] { return SendDlgItemMessage(dlg, 493, CB_GETCOUNT, 0, 0) == 1; }));
+        // A new schematic in the folder typed.
+        ASSERT_TRUE(d.click_dlg_item(dlg, 491));
+        ASSERT_TRUE(d.wait_ui([&] { return IsDlgButtonChecked(dlg, 491) == BST_CHECKED; }));
+        EXPECT_EQ(d.query<int>([&] { return int(SendDlgItemMessage(dlg, 493, CB_GETCOUNT, 0, 0)); }), 0);
+        ASSERT_TRUE(d.click_dlg_item(dlg, 495));
+        d.key("ctrl+a");
+        d.type(Work("filters"));
+        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 495) == Work("filters"); }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Choose import type"));
+        // The part the tool places asks for its properties, as a part placed by hand does.
+        HWND properties = Dialog(d, "Properties");
+        ASSERT_TRUE(properties);
+        ASSERT_TRUE(d.wait_window("Properties"));
+        d.settle(200);
+        // OK of the editor's Properties dialog is item 14.
+        ASSERT_TRUE(d.click_dlg_item(properties, 14));
+        ASSERT_TRUE(d.wait_ui([&] { return g_requestAnswered; }, 20000));
+        // The new schematic holds what the filter tool drew, and is open in the editor.
+        EXPECT_NE(ReadAll(Work("filters/lpf.sch")).find("use two "), std::string::npos);
+        EXPECT_TRUE(d.query<bool>([&] {
+            for (HWND v : EditorViews())
+                if (auto* view = dynamic_cast<View*>(Wnd::FromHandle(v));
+                    view && view->GetDocument() && view->GetDocument()->GetPathName() == Work("filters/lpf.sch"))
+                    return true;
+            return false;
+        }));
+        d.on_ui([&] {
+            g_filterTool.reset();
+            SetClassLongPtr(EditorViews().front(), GCLP_WNDPROC, reinterpret_cast<std::uintptr_t>(g_viewClassProc));
+            g_viewClassProc = nullptr;
+        });
+    });
+}
+
+TEST_F(ProjectOnScreen, TheRulesCheckFromTheProjectMenu) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(OpenProject(d, "lev", "lev_top.sch"));
+        // Project › Electrical Rules Check: the editor's report of every schematic listed, the
+        // top level's unused gate too, and the dialog only informs.
+        ASSERT_TRUE(ClickMenu(d, "&Project", "Electrical Rules Chec&k"));
+        HWND dlg = Dialog(d, "Error Checking Result");
+        ASSERT_TRUE(dlg);
+        ASSERT_TRUE(d.wait_window("Error Checking Result"));
+        ASSERT_TRUE(d.wait_ui([&] { return IsWindowVisible(GetDlgItem(dlg, 501)) != 0; }));
+        d.settle(300);
+        const std::vector<std::string> lines = d.query<std::vector<std::string>>([&] { return ListLines(dlg, 501); });
+        EXPECT_EQ(Count(lines, "*******"), 3);
+        for (const char* s : {"lev_top", "pair", "stage"})
+            EXPECT_EQ(Count(lines, std::string("errors or warnings found, file: ") + Work(s) + ".sch"), 1) << s;
+        EXPECT_EQ(Count(lines, "Unused gate, instance: S9"), 1);
+        for (int hidden : {int(IDCANCEL), 502, 503, 504})
+            EXPECT_FALSE(d.query<bool>([&] { return IsWindowVisible(GetDlgItem(dlg, hidden)) != 0; })) << hidden;
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Error Checking Result"));
+        // What the check opened it closed again.
+        ASSERT_TRUE(d.wait_ui([&] { return EditorViews().size() == 1; }));
     });
 }
 

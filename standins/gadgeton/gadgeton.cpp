@@ -1,65 +1,40 @@
-// The stand-in of the widget library: a spin field that keeps a value within its range, and a
-// property grid class that holds no cells (the grid's own working is the outside library's).
+// The stand-in of the widget library: the spin field, a number box of the layer whose range
+// messages it speaks in the editors' order, and the property grid, the layer's grid.
 #include "gadgeton.h"
 
-#include <algorithm>
-
+#include "plat/app/gadgets.h"
 #include "plat/window.h"
 
 using namespace plat;
 
 namespace {
 
-// Extra values of a spin: minimum, maximum, value.
-enum { kMin = 0, kMax = 4, kValue = 8, kSpinExtra = 12 };
+WNDPROC g_numberBox = nullptr;
 
+// The layer's box takes its upper limit with 1084 and its lower with 1086.
 LRESULT SpinProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* value = reinterpret_cast<int*>(lp);
-    auto clampValue = [w] {
-        const int lo = GetWindowLong(w, kMin), hi = GetWindowLong(w, kMax);
-        if (lo <= hi) SetWindowLong(w, kValue, std::clamp(GetWindowLong(w, kValue), lo, hi));
-    };
-    switch (msg) {
-    case WM_CREATE: SetWindowLong(w, kMax, 100); return 0;
-    case GSPIN_SETMIN:
-        if (value) SetWindowLong(w, kMin, *value);
-        clampValue();
-        return 0;
-    case GSPIN_SETMAX:
-        if (value) SetWindowLong(w, kMax, *value);
-        clampValue();
-        return 0;
-    case GSPIN_SETVALUE:
-        if (value) SetWindowLong(w, kValue, *value);
-        clampValue();
-        return 0;
-    case GSPIN_GETVALUE:
-        if (value) *value = GetWindowLong(w, kValue);
-        return 0;
-    default: return DefWindowProc(w, msg, wp, lp);
-    }
-}
-
-LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg >= 1300 && msg < 1500) return 0;  // grid messages: no cells to answer with
-    return DefWindowProc(w, msg, wp, lp);
-}
-
-void Register(const char* name, WNDPROC proc, int extra) {
-    WNDCLASS wc;
-    if (GetClassInfo(nullptr, name, &wc)) return;
-    wc.lpfnWndProc = proc;
-    wc.cbWndExtra = extra;
-    wc.lpszClassName = name;
-    RegisterClass(wc);
+    if (msg == GSPIN_SETMIN)
+        msg = GM_SETLOWER;
+    else if (msg == GSPIN_SETMAX)
+        msg = GM_SETUPPER;
+    return CallWindowProc(g_numberBox, w, msg, wp, lp);
 }
 
 }  // namespace
 
 int GadgetonInitialize() {
-    Register(kGadgetonSpinClass, SpinProc, kSpinExtra);
-    Register(kGadgetonGridClass, GridProc, 0);
+    RegisterGadgetControls();
+    WNDCLASS wc;
+    if (!GetClassInfo(nullptr, kGadgetonSpinClass, &wc) && GetClassInfo(nullptr, kSpinClass, &wc)) {
+        g_numberBox = wc.lpfnWndProc;
+        wc.lpfnWndProc = SpinProc;
+        wc.lpszClassName = kGadgetonSpinClass;
+        RegisterClass(wc);
+    }
+    RegisterGridClass(kGadgetonGridClass, kGadgetonGridMaxRows);
     return 1;
 }
 
-int GadgetonSetCell(HWND, int, int, const char*) { return 0; }
+int GadgetonSetCell(HWND grid, int column, int row, const char* text) {
+    return int(SendMessage(grid, GRM_SETCELL, MAKEWPARAM(WORD(row), WORD(column)), LPARAM(text)));
+}

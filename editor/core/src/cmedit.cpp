@@ -5,6 +5,7 @@
 #include "cmnote.h"
 #include "cmoption.h"
 #include "cmpending.h"
+#include "ipc.h"
 #include "cmpick.h"
 #include "cmplot.h"
 #include "cmplace.h"

@@ -12,10 +12,12 @@
 #include "cmview.h"
 #include "dbutil.h"
 #include "display.h"
+#include "eddlg.h"
 #include "edevent.h"
 #include "edhooks.h"
 #include "edio.h"
 #include "edstart.h"
+#include "edstring.h"
 #include "nets.h"
 #include "plat/msgbox.h"
 #include "textattr.h"
@@ -572,6 +574,125 @@ void cm_note(const char* args) {
     }
     menu_lock(1);
     ask_rectangle(note_rect, 0, 0, 0);
+}
+
+namespace {
+
+// The text-style dialog's size range: that of `textsize`.
+void size_range(TextStyleRequest* r) {
+    if (const BuiltinVariable* v = builtin_find("textsize")) {
+        r->size_min = int(v->minimum);
+        r->size_max = int(v->maximum);
+    }
+}
+
+// A text through the dialog of its text, size, rotation and justification; its answers become
+// ":relabel" and ":modtext" steps on it. False when a new text came back empty.
+bool text_dialog(DesignObject* o, bool fresh) {
+    const TextRecord* t = o->labels;
+    if (!t) return true;
+    TextStyleRequest& r = io_text_request();
+    r = TextStyleRequest{};
+    r.caption = ED_TITLE;
+    r.lines.assign(1, t->text ? t->text : "");
+    r.rotation = t->orientation & 3;
+    r.justification = std::clamp(int(t->justification), 0, 14);
+    r.size = t->size;
+    size_range(&r);
+    if (!io_text_dialog(canvas(), TEXT_FORM_LABEL)) return true;
+    const std::string first = r.lines.empty() ? std::string() : r.lines[0];
+    if (first.empty() && fresh) return false;
+    // Called directly, so that no character of the text is read as a command separator.
+    cm_relabel(first.c_str());
+    for (const std::string& step : {r.rotation_text, r.justification_text, r.size_text})
+        if (!step.empty()) cm_modtext(step.c_str());
+    return true;
+}
+
+// A note box through the dialog of its text and size: its lines laid out again in its frame,
+// which grows downward when they reach below it.
+void note_dialog(DesignObject* o) {
+    const PointNode* a = o->points;
+    const PointNode* b = a ? a->next : nullptr;
+    if (!b) return;
+    TextStyleRequest& r = io_text_request();
+    r = TextStyleRequest{};
+    r.caption = ED_TITLE;
+    for (const TextRecord* t = o->labels; t; t = t->next) r.lines.push_back(t->text ? t->text : "");
+    r.size = o->label_size;
+    size_range(&r);
+    if (!io_text_dialog(canvas(), TEXT_FORM_NOTE)) return;
+    NoteLayout n;
+    n.left = std::min(a->x, b->x);
+    n.right = std::max(a->x, b->x);
+    n.bottom = std::min(a->y, b->y);
+    n.top = std::max(a->y, b->y);
+    n.size = r.size_text.size() > 2 ? std::max(1, std::atoi(r.size_text.c_str() + 2)) : std::abs(o->label_size);
+    // A line the file cannot carry is left out with a message, as ":note" does.
+    for (const std::string& line : r.lines) note_add_line(&n, line.c_str());
+    note_fit_frame(&n);
+    Canvas* c = canvas();
+    if (c) display_object(c, o, COL_BACKGROUND);
+    // The changed note replaces the old one, so that one undo step brings the old one back.
+    DesignObject* note = db_add_object(OBJ_NOTE, 0, corner_points(n.left, n.bottom, n.right, n.top), n.size, 0, n.lines,
+                                       nullptr, nullptr, &ed_design.objects);
+    if (!note) {
+        free_text_list(n.lines);
+        return;
+    }
+    db_delete_object(o, &ed_design.objects, 0);
+    select_clear();
+    select_add(note, &ed_design.selection);
+    if (c) display_object(c, note, COL_SELECT);
+    ed_design.modified = 1;
+}
+
+}  // namespace
+
+void cm_txtdlg(const char* args) {
+    if (!ed_design.selection) return;
+    char word[16] = "";
+    nth_word(args ? args : "", 0, word, sizeof word);
+    const bool fresh = std::strcmp(word, "newtext") == 0;
+    std::vector<DesignObject*> set;
+    for (DesignObject* o = ed_design.selection; o; o = o->sel_next) set.push_back(o);
+    // The digitised points are the caller's (":text" places at them): the steps do not use them.
+    PointNode* points = ed_design.digitised;
+    const int npoints = ed_design.ndigitised;
+    ed_design.digitised = nullptr;
+    ed_design.ndigitised = 0;
+    std::vector<DesignObject*> after;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        DesignObject* o = set[i];
+        select_clear();
+        select_add(o, &ed_design.selection);
+        if (o->type == OBJ_TEXT) {
+            after.push_back(o);
+            if (!text_dialog(o, fresh)) {
+                after.insert(after.end(), set.begin() + std::ptrdiff_t(i) + 1, set.end());
+                break;
+            }
+        } else if (o->type == OBJ_NOTE) {
+            note_dialog(o);
+            if (ed_design.selection) after.push_back(ed_design.selection);  // the note that stands now
+        } else {
+            after.push_back(o);
+        }
+    }
+    select_clear();
+    for (DesignObject* o : after) select_add(o, &ed_design.selection);
+    clear_points(1);
+    ed_design.digitised = points;
+    ed_design.ndigitised = npoints;
+    cm_redraw("");
+}
+
+void cm_txtsizedlg(const char*) {
+    char answer[IO_TEXT_SIZE] = " ";
+    io_get_text(frame_context(), ED_TITLE, "New scale for all properties. [default 50]", answer);
+    const int size = std::atoi(answer);
+    if (size == 0) return;
+    if (io_set_text_size(size) == 0 && ed_design.objects) ed_design.modified = 1;
 }
 
 void note_state_reset() {

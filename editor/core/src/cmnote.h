@@ -21,5 +21,9 @@ bool note_fit_frame(NoteLayout* note);
 void cm_modtext(const char* args);
 void cm_relabel(const char* args);
 void cm_note(const char* args);
+// The text-style dialogs on the texts and note boxes of the current set ("newtext": a text just
+// made, which an empty answer leaves); one scale for every property of the design.
+void cm_txtdlg(const char* args);
+void cm_txtsizedlg(const char* args);
 
 void note_state_reset();

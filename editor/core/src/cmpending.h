@@ -3,6 +3,3 @@
 // the table holds every command word and abbreviations resolve against all of them.
 // ":option" of an editor whose settings the Preferences pages do not know.
 void cm_option_unavailable(const char* args);
-void cm_txtdlg(const char* args);
-void cm_txtsizedlg(const char* args);
-void cm_analyse(const char* args);

@@ -346,7 +346,8 @@ bool chosen_symbol(std::string* symbol) {
         if (const char* err = path_set_symbol_path(joined.c_str())) message_outf("\n%s", err);
         if (FILE* f = std::fopen(file.c_str(), "r")) {
             std::fclose(f);
-            io_project_command((entry + part).c_str());
+            // With no project open the folder stays in this session's list alone.
+            (void)io_project_command((entry + part).c_str());
         }
     }
     *symbol = part;

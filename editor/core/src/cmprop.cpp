@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -40,6 +41,8 @@ enum {
     CHANGED_HORIZONTAL = 0x10,
     CHANGED_VERTICAL = 0x20
 };
+// The attribute lists of the dialog, in their order.
+enum { PROP_ATTR_VISIBLE = 0, PROP_ATTR_ORIENTATION = 1, PROP_ATTR_HORIZONTAL = 2, PROP_ATTR_VERTICAL = 3 };
 
 Canvas* canvas() { return canvas_context(); }
 
@@ -133,8 +136,13 @@ struct Editing {
         *this = Editing{};
         obj = o;
         if (o->type == OBJ_INSTANCE) {
-            edit = copy_list(symbol_props());
-            for (PropertyRecord* p = edit; p; p = p->next) p->flags |= PROP_INHERITED;
+            // A symbol file keeps its properties in its own order; the merge needs them sorted.
+            for (const PropertyRecord* s = symbol_props(); s; s = s->next) {
+                PropertyRecord* c = copy_property(s);
+                c->next = nullptr;
+                c->flags |= PROP_INHERITED;
+                property_insert(c, &edit, nullptr);
+            }
             property_merge(&edit, copy_list(o->props), &symbol);
             const PointNode* a = o->points;
             const PointNode* b = a ? a->next : nullptr;
@@ -759,39 +767,213 @@ bool model_property(const Editing& e, const PropertyRecord* p, bool ordered) {
     return false;
 }
 
-class Grid : public PropertyGrid {
+// The Properties dialog, the core's side: the dialog hands every event here, and the grid and
+// the attribute controls are filled and read through its requests.
+class PropertiesView {
 public:
-    Grid() { rebuild(); }
+    static void on_event(PropEvent* e) {
+        if (g_open && e) g_open->event(*e);
+    }
+    static PropertiesView* g_open;
 
-    std::string title() override { return {}; }
-    bool view_only() override { return g.view_only; }
-    int rows() override { return int(rows_.size()); }
-    std::string name(int row) override {
-        const PropertyRecord* p = at(row);
-        if (!p) return {};
+private:
+    static constexpr std::uint16_t kAttributeItems[4] = {PROP_ITEM_VISIBLE, PROP_ITEM_ORIENTATION, PROP_ITEM_HORIZONTAL,
+                                                         PROP_ITEM_VERTICAL};
+    static constexpr plat::DWORD kNone = 0xFFFFFFFF;
+
+    plat::LRESULT ask(std::uint16_t op, std::uint16_t item, int i = 0, std::uint16_t v = 0, void* p = nullptr) {
+        return io_dialog_item_request(dialog_, PropRequest{op, item, i, v, p});
+    }
+
+    void event(const PropEvent& e) {
+        dialog_ = e.dialog;
+        switch (e.code) {
+        case PROP_EVENT_OPENED: opened(); break;
+        case PROP_EVENT_SELECTED: selected(); break;
+        case PROP_EVENT_CHOSEN: chosen(e.item); break;
+        case PROP_EVENT_LEFT:
+            if (e.item == PROP_ITEM_SIZE && !size_taken()) ask(PROP_FOCUS, PROP_ITEM_SIZE);
+            break;
+        case PROP_EVENT_CELL_EDITED: cell_edited(); break;
+        case PROP_EVENT_CLICKED: clicked(e.item); break;
+        default: break;
+        }
+    }
+
+    void opened() {
+        const char* const* words[4] = {kPropVisibleChoices, kPropOrientationChoices, kPropHorizontalChoices,
+                                       kPropVerticalChoices};
+        const int counts[4] = {3, 4, 3, 5};
+        for (int k = 0; k < 4; ++k) {
+            ask(PROP_ADD_CHOICE, kAttributeItems[k], 0, 0, const_cast<char*>(""));
+            for (int n = 0; n < counts[k]; ++n)
+                ask(PROP_ADD_CHOICE, kAttributeItems[k], 0, 0, const_cast<char*>(words[k][n]));
+        }
+        ask(PROP_CHECK, PROP_ITEM_REQUIRED, g.view_mode == 1 ? 1 : 0);
+        if (g.view_only) {
+            for (std::uint16_t item : {PROP_ITEM_DELETE, PROP_ITEM_MOVE, PROP_ITEM_SIZE, PROP_ITEM_VISIBLE,
+                                       PROP_ITEM_ORIENTATION, PROP_ITEM_HORIZONTAL, PROP_ITEM_VERTICAL, PROP_ITEM_OK})
+                ask(PROP_ENABLE, item, 0);
+            for (int k = 0; k < 3; ++k) ask(PROP_LOCK_COLUMN, PROP_ITEM_GRID, k, 1);
+        }
+        ask(PROP_ENABLE, PROP_ITEM_INFO, element_doc_available(symbol_name()) ? 1 : 0);
+        rebuild();
+        fill(true);
+        attributes();
+    }
+
+    // The marked properties follow the grid's selection.
+    void selected() {
+        const plat::DWORD a = plat::DWORD(ask(PROP_GET_ANCHOR, PROP_ITEM_GRID)),
+                          b = plat::DWORD(ask(PROP_GET_END, PROP_ITEM_GRID));
+        g.ed.unmark_all();
+        if (a != kNone) {
+            const int first = plat::HIWORD(a), last = b == kNone ? first : int(plat::HIWORD(b));
+            for (int r = std::min(first, last); r <= std::max(first, last); ++r)
+                if (PropertyRecord* p = at(r)) {
+                    p->flags |= PROP_MARKED;
+                    current(p);
+                }
+        }
+        attributes();
+    }
+
+    void chosen(std::uint16_t item) {
+        const auto* found = std::find(std::begin(kAttributeItems), std::end(kAttributeItems), item);
+        if (found == std::end(kAttributeItems) || g.ed.marked().empty()) return;
+        const int which = int(found - std::begin(kAttributeItems));
+        const int choice = int(ask(PROP_CHOICE, item));
+        if (choice <= 0) return;
+        set_attribute(which, choice);
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            if (rows_[r]->flags & PROP_MARKED)
+                ask(PROP_SET_CELL, PROP_ITEM_GRID, 2, std::uint16_t(r), const_cast<char*>(visible_word(rows_[r])));
+        ask(PROP_REDRAW, PROP_ITEM_GRID, 1);
+        attributes();
+    }
+
+    void cell_edited() {
+        const plat::DWORD cell = plat::DWORD(ask(PROP_EDIT_CELL, PROP_ITEM_GRID));
+        if (cell == kNone) return;
+        char record[kPropRowSize] = {};
+        const int row = plat::HIWORD(cell);
+        if (!ask(PROP_GET_ROW, PROP_ITEM_GRID, row, 0, record)) return;
+        const std::string name(record, strnlen(record, PROP_NAME_SIZE));
+        const std::string value(record + PROP_NAME_SIZE, strnlen(record + PROP_NAME_SIZE, PROP_VALUE_SIZE));
+        edit(row, name, value);
+    }
+
+    void clicked(std::uint16_t item) {
+        switch (item) {
+        case PROP_ITEM_OK:
+            ask(PROP_END_EDIT, PROP_ITEM_GRID);
+            if (size_taken()) ask(PROP_END, PROP_ITEM_OK);
+            break;
+        case PROP_ITEM_CLOSE: ask(PROP_END, PROP_ITEM_CLOSE); break;
+        case PROP_ITEM_INFO: show_element_doc(symbol_name()); break;
+        case PROP_ITEM_DELETE:
+            // Text typed in the entry row goes in, and a new entry row is chosen.
+            added_ = false;
+            ask(PROP_END_EDIT, PROP_ITEM_GRID);
+            if (added_) {
+                choose(int(rows_.size()));
+                break;
+            }
+            if (!size_taken()) break;
+            ::remove_marked(g.ed);
+            reload();
+            break;
+        case PROP_ITEM_MOVE: {
+            ask(PROP_END_EDIT, PROP_ITEM_GRID);
+            DbBox b{0, 0, 0, 0};
+            PropertyRecord* ref = nullptr;
+            if (size_taken() && marked_box(g.ed, &b, &ref)) ask(PROP_END, PROP_ITEM_MOVE);
+            break;
+        }
+        case PROP_ITEM_REQUIRED:
+            ask(PROP_END_EDIT, PROP_ITEM_GRID);
+            g.view_mode = ask(PROP_CHECKED, PROP_ITEM_REQUIRED) ? 1 : 2;
+            g.ed.unmark_all();
+            reload();
+            break;
+        default: break;
+        }
+    }
+
+    // ---- the rows ----
+
+    PropertyRecord* at(int row) { return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)] : nullptr; }
+
+    static std::string name_of(const PropertyRecord* p) {
         char* t = property_format(p->prefix, p->name, p->qualifier, nullptr);
         std::string s = text_of(t);
         nu_free(t);
         return s;
     }
-    std::string value(int row) override {
-        const PropertyRecord* p = at(row);
-        return p ? text_of(p->value) : std::string();
+    static const char* visible_word(const PropertyRecord* p) {
+        return kPropVisibleChoices[std::min(2, p->flags & PROP_VIS_MASK)];
     }
-    std::string visible(int row) override {
-        const PropertyRecord* p = at(row);
-        return p ? kPropVisibleChoices[std::min(2, p->flags & PROP_VIS_MASK)] : "";
+
+    void notice(const char* format, std::size_t row) {
+        char text[128];
+        std::snprintf(text, sizeof text, format, long(row));
+        io_warning(dialog_, "Loading", text);
     }
-    void select(int row) override {
-        g.ed.unmark_all();
-        if (PropertyRecord* p = at(row)) {
-            p->flags |= PROP_MARKED;
-            g.current_name = text_of(p->name);
-            g.current_value = text_of(p->value);
-            g.has_current = true;
+
+    // The rows and the empty entry row after them.
+    void fill(bool loading) {
+        ask(PROP_DELETE_ROWS, PROP_ITEM_GRID);
+        for (std::size_t r = 0; r <= rows_.size(); ++r) {
+            std::string name = r < rows_.size() ? name_of(rows_[r]) : "";
+            std::string value = r < rows_.size() ? text_of(rows_[r]->value) : "";
+            const char* vis = r < rows_.size() ? visible_word(rows_[r]) : "";
+            if (loading && name.size() >= std::size_t(PROP_NAME_SIZE)) {
+                notice("The name of property #%ld has been removed.", r);
+                name.resize(PROP_NAME_SIZE - 1);
+            }
+            if (loading && value.size() >= std::size_t(PROP_VALUE_SIZE)) {
+                notice("The value of property #%ld has been chucked.", r);
+                value.resize(PROP_VALUE_SIZE - 1);
+            }
+            char record[kPropRowSize] = {};
+            std::memcpy(record, name.data(), std::min(name.size(), std::size_t(PROP_NAME_SIZE - 1)));
+            std::memcpy(record + PROP_NAME_SIZE, value.data(),
+                        std::min(value.size(), std::size_t(PROP_VALUE_SIZE - 1)));
+            std::memcpy(record + PROP_NAME_SIZE + PROP_VALUE_SIZE, vis, std::strlen(vis));
+            if (ask(PROP_APPEND_ROW, PROP_ITEM_GRID, 0, 0, record) < 0) {
+                io_warning(dialog_, "Loading", "Unable to complete property list.");
+                break;
+            }
         }
+        ask(PROP_REDRAW, PROP_ITEM_GRID, 1);
     }
-    int attribute(int which) override {
+
+    void reload() {
+        rebuild();
+        fill(false);
+        choose(0);
+    }
+
+    // The row chosen as a click would choose it, and its property marked.
+    void choose(int row) {
+        ask(PROP_SET_ANCHOR, PROP_ITEM_GRID, 0xFFFF, std::uint16_t(row));
+        ask(PROP_SET_END, PROP_ITEM_GRID, 0xFFFF, std::uint16_t(row));
+        selected();
+    }
+
+    void attributes() {
+        for (int k = 0; k < 4; ++k) ask(PROP_CHOOSE, kAttributeItems[k], attribute(k));
+        size_ = size_text();
+        ask(PROP_SET_TEXT, PROP_ITEM_SIZE, 0, 0, size_.data());
+    }
+
+    void current(const PropertyRecord* p) {
+        g.current_name = text_of(p->name);
+        g.current_value = text_of(p->value);
+        g.has_current = true;
+    }
+
+    int attribute(int which) {
         int agreed = -1;
         for (PropertyRecord* p : g.ed.marked()) {
             const int v = value_of(p, which);
@@ -800,7 +982,8 @@ public:
         }
         return agreed < 0 ? 0 : agreed + 1;
     }
-    void set_attribute(int which, int choice) override {
+
+    void set_attribute(int which, int choice) {
         const int v = choice - 1;
         static const int kBits[4] = {CHANGED_VISIBLE, CHANGED_ORIENTATION, CHANGED_HORIZONTAL, CHANGED_VERTICAL};
         change_marked(g.ed, [&](PropertyRecord* p) {
@@ -812,9 +995,10 @@ public:
             }
         });
         g.changes |= kBits[which & 3];
-        refresh_current();
+        for (PropertyRecord* p : g.ed.marked()) current(p);
     }
-    std::string size_text() override {
+
+    std::string size_text() {
         std::string agreed;
         bool first = true;
         for (PropertyRecord* p : g.ed.marked()) {
@@ -825,19 +1009,26 @@ public:
         }
         return agreed;
     }
-    bool set_size(const std::string& text) override {
+
+    // The size field as typed; false when its text is no valid size (the box has said so).
+    bool size_taken() {
+        if (g.view_only) return true;
+        char typed[64] = {};
+        ask(PROP_GET_LINE, PROP_ITEM_SIZE, 0, sizeof typed, typed);
+        const std::string text = typed;
+        if (text == size_) return true;
         std::string t;
         for (char ch : text)
             if (ch != ' ' && ch != '\t') t += ch;
         if (t.empty()) {
             g.changes &= ~CHANGED_SIZE;
+            size_ = text;
             return true;
         }
         char* end = nullptr;
         const long v = std::strtol(t.c_str(), &end, 10);
-        const bool ok = end && !*end && ((v >= 20 && v <= 10000) || (v >= -10000 && v <= -20));
-        if (!ok) {
-            ed_message_box("Scale must be an integer between (-10000 and -20) or (20 and 10000)", plat::MB_OK);
+        if (!end || *end || !((v >= 20 && v <= 10000) || (v >= -10000 && v <= -20))) {
+            io_warning(dialog_, "Scale", "Scale must be an integer between (-10000 and -20) or (20 and 10000)");
             return false;
         }
         for (PropertyRecord* p : g.ed.marked()) {
@@ -849,55 +1040,42 @@ public:
         }
         g.changes |= CHANGED_SIZE;
         ed_design.modified = 1;
+        size_ = text;
         return true;
     }
-    bool required() override { return g.view_mode == 1; }
-    void set_required(bool on) override {
-        g.view_mode = on ? 1 : 2;
-        g.ed.unmark_all();
-        rebuild();
-    }
-    void edit(int row, const std::string& name, const std::string& value) override {
+
+    // A row's new name and value; the entry row's add a property.
+    void edit(int row, const std::string& name, const std::string& value) {
         std::string v = value.substr(std::min(value.size(), value.find_first_not_of(' ')));
         if (v.size() > 255) v.resize(255);
         PropertyRecord* p = at(row);
         if (!p) {
-            if (name.empty()) return;
+            if (name.empty()) return;  // a value typed first waits for its name
             add_property(g.ed, (name + ":" + v).c_str(), false);
-            rebuild();
-            return;
+            added_ = true;
+        } else if (name != name_of(p)) {
+            // The names of the symbol's properties stay.
+            if (!(p->flags & PROP_INHERITED) && !g.ed.symbol_counterpart(p)) {
+                g.ed.draw(p, COL_BACKGROUND);
+                unlink(&g.ed.edit, p);
+                free_property(p);
+                add_property(g.ed, (name + ":" + v).c_str(), false);
+            }
+        } else if (v != text_of(p->value)) {
+            set_value(g.ed, p, v);
         }
-        if (name != this->name(row)) {
-            if ((p->flags & PROP_INHERITED) || g.ed.symbol_counterpart(p)) return;  // kept as it is
-            g.ed.draw(p, COL_BACKGROUND);
-            unlink(&g.ed.edit, p);
-            free_property(p);
-            add_property(g.ed, (name + ":" + v).c_str(), false);
-            rebuild();
-            return;
-        }
-        if (v != text_of(p->value)) set_value(g.ed, p, v);
-        refresh_current();
         rebuild();
+        fill(false);
+        // The row goes where its name sorts; it stays the chosen one.
+        int to = int(rows_.size());
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            if (name_of(rows_[r]) == name) to = int(r);
+        choose(added_ ? int(rows_.size()) : to);
     }
-    void remove_marked() override {
-        ::remove_marked(g.ed);
-        rebuild();
-    }
-    bool can_move() override {
-        DbBox b{0, 0, 0, 0};
-        PropertyRecord* ref = nullptr;
-        return marked_box(g.ed, &b, &ref);
-    }
-    bool has_info() override { return element_doc_available(symbol_name()); }
-    void info() override { show_element_doc(symbol_name()); }
-
-private:
     const char* symbol_name() const {
         const DesignObject* o = g.ed.obj;
         return o && o->cell ? o->cell->name : nullptr;
     }
-    PropertyRecord* at(int row) { return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)] : nullptr; }
 
     static int value_of(const PropertyRecord* p, int which) {
         switch (which) {
@@ -905,14 +1083,6 @@ private:
         case PROP_ATTR_ORIENTATION: return p->orientation & 3;
         case PROP_ATTR_HORIZONTAL: return p->justification % 3;
         default: return std::min(4, p->justification / 3);
-        }
-    }
-
-    void refresh_current() {
-        for (PropertyRecord* p : g.ed.marked()) {
-            g.current_name = text_of(p->name);
-            g.current_value = text_of(p->value);
-            g.has_current = true;
         }
     }
 
@@ -937,8 +1107,13 @@ private:
         }
     }
 
+    plat::HWND dialog_ = nullptr;
     std::vector<PropertyRecord*> rows_;
+    std::string size_;    // the size field's text as last shown or taken
+    bool added_ = false;  // the last cell edit added a property from the entry row
 };
+
+PropertiesView* PropertiesView::g_open = nullptr;
 
 // False while the drag of a Move holds the object open.
 bool run_dialog() {
@@ -947,22 +1122,25 @@ bool run_dialog() {
     g.view_mode = ed_vars.propmodel == 0 ? 0 : ed_vars.propmodel == 1 ? 1 : 2;
     g.changes = 0;
     menu_lock(1);
-    Grid grid;
-    const int r = io_properties_dialog(canvas(), &grid);
+    DesignObject* o = g.ed.obj;
+    PropertiesView view;
+    PropertiesView::g_open = &view;
+    const int r = io_properties_dialog(canvas(), PropertiesView::on_event,
+                                       o->type == OBJ_INSTANCE && o->cell ? o->cell->name : nullptr);
+    PropertiesView::g_open = nullptr;
     menu_lock(0);
     if (r == PROP_DIALOG_FAILED) {
         message_out("\n\aCould not create the 'Properties' dialog box : reason unknown");
         g.ed.restore();
         return true;
     }
-    if (r == PROP_DIALOG_CANCEL) {
+    if (r != PROP_ITEM_OK && r != PROP_ITEM_MOVE) {
         g.ed.restore();
         return true;
     }
-    DesignObject* o = g.ed.obj;
     if (o->cell && o->cell->path) io_project_notify_name(o->cell->path);
     if (g.changes) ed_design.modified = 1;
-    if (r == PROP_DIALOG_MOVE) return sub_move(g.ed);
+    if (r == PROP_ITEM_MOVE) return sub_move(g.ed);
     return true;
 }
 

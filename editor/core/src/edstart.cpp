@@ -268,6 +268,10 @@ int editor_init(const char* command_line) {
     handlers.startup_pending = startup_pending;
     handlers.run_startup = run_startup_files;
     io_set_canvas_handlers(handlers);
+    HelpWindowHooks help;
+    help.set = help_set_window;
+    help.context = help_window_context;
+    io_set_help_windows(help);
     g_initialised = true;
     return 0;
 }

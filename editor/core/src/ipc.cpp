@@ -4,12 +4,21 @@
 #include <string>
 
 #include "cmedit.h"
+#include "cmload.h"
+#include "cmquote.h"
 #include "edevent.h"
 #include "edhooks.h"
+#include "edio.h"
 #include "edmem.h"
+#include "edstart.h"
 #include "edstring.h"
+#include "plat/clock.h"
 #include "plat/msgbox.h"
+#include "plat/paths.h"
 #include "plat/process.h"
+#include "plat/profile.h"
+#include "plat/registry.h"
+#include "plat/window.h"
 #include "variables.h"
 
 namespace {
@@ -38,6 +47,43 @@ struct Device {
     std::string file, name, model, layout;
     bool library = false;
 } g_device;
+
+constexpr const char* kResultFile = "durodid4.ini";
+constexpr plat::DWORD kRound = 10000, kPoll = 100, kGiveUp = 300000;
+
+std::string ini_file(const char* file) {
+    std::string f = file ? file : "";
+    if (string_cmpi(f.c_str(), kResultFile) == 0) {
+        const std::string home = plat::ProductHomeDir();
+        if (!home.empty()) f = plat::PathJoin(home, f);
+    }
+    return f;
+}
+
+// A poke the simulator may not be there to take: its failure is not told, and it leaves the
+// link flag as it is.
+void quiet_poke(int row, const char* command, const char* argument) {
+    const char* service = ipc_sim_field(row, 4);
+    if (service && g.sender) g.sender(service, command, argument);
+}
+
+// The design's name with the extension of the row's netlists.
+std::string netlist_name(int row) {
+    std::string n = ed_vars.fullname ? ed_vars.fullname : "";
+    const std::size_t dot = n.rfind('.'), sep = n.find_last_of("/\\");
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) n.resize(dot);
+    const char* ext = ipc_sim_field(row, 3);
+    return n + (ext ? ext : "");
+}
+
+// The running simulator loads the netlist and comes to the front.
+void hand_over(int row, const std::string& netlist) {
+    ipc_send(row, "SYNC_APPLICATION", "TRUE");
+    ipc_send(row, "LOAD_SCHEMATIC_FILE", netlist.c_str());
+    ipc_sim_activate(row);
+}
+
+void warn(const char* text) { ed_message_box(text, plat::MB_OK | plat::MB_ICONEXCLAMATION); }
 
 std::string trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
@@ -135,12 +181,7 @@ void ipc_service_registered(const char* service) {
     g.pending_load = false;
     const char* want = ipc_sim_field(g.last_row, 4);
     if (!want || !service || string_cmpi(want, service) != 0) return;
-    std::string netlist = ed_vars.fullname ? ed_vars.fullname : "";
-    const std::size_t dot = netlist.rfind('.');
-    if (dot != std::string::npos) netlist.resize(dot);
-    netlist += ipc_sim_field(g.last_row, 3);
-    ipc_send(g.last_row, "SYNC_APPLICATION", "TRUE");
-    ipc_send(g.last_row, "LOAD_SCHEMATIC_FILE", netlist.c_str());
+    hand_over(g.last_row, netlist_name(g.last_row));
 }
 
 void set_device_info(const char* text) {
@@ -178,6 +219,149 @@ void set_device_info(const char* text) {
     if (!quoted) return;
     run_commands((std::string(":get ") + quoted).c_str());
     nu_free(quoted);
+}
+
+int ipc_ini_get_int(const char* section, const char* key, int def, const char* file) {
+    return int(plat::GetPrivateProfileInt(section, key, def, ini_file(file).c_str()));
+}
+
+bool ipc_ini_put_string(const char* section, const char* key, const char* text, const char* file) {
+    return plat::WritePrivateProfileString(section, key, text, ini_file(file).c_str()) != 0;
+}
+
+bool ipc_sim_window_exists(int row) {
+    const char* cls = ipc_sim_field(row, 5);
+    return cls && plat::FindWindow(cls, nullptr) != nullptr;
+}
+
+int ipc_sim_activate(int row) {
+    const char* cls = ipc_sim_field(row, 5);
+    plat::HWND w = cls ? plat::FindWindow(cls, nullptr) : nullptr;
+    return w && plat::SetForegroundWindow(w) ? 1 : 0;
+}
+
+int ipc_sim_start(int row, const char* file) {
+    if (ipc_sim_window_exists(row)) return -1;
+    const char* section = ipc_sim_field(row, 6);
+    if (!section) return 0;
+    char program[260] = "";
+    plat::GetPrivateProfileString(section, "Path", "", program, sizeof program, "brevinor.ini");
+    if (!*program) return 0;
+    char* quoted = command_quote(file ? file : "");
+    const int r = io_run_program(frame_context(), program, quoted ? quoted : "", -1, 0);
+    nu_free(quoted);
+    if (r != 0) {
+        ed_captioned_box("durodid", (std::string("Failed to Execute ") + program).c_str(),
+                         plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return 0;
+    }
+    return 1;
+}
+
+int ipc_wait_ini_int(int row, const char* section, const char* key, int def, const char* file, int watched_pid) {
+    const plat::DWORD start = plat::GetTickCount();
+    plat::DWORD poked = start;
+    quiet_poke(row, "SYNC_APPLICATION", "TRUE");
+    for (;;) {
+        const int v = ipc_ini_get_int(section, key, def, file);
+        if (v != def) return v;
+        // A netlister that ended without its answer gives none later.
+        if (watched_pid && !plat::IsProcessAlive(watched_pid)) return ipc_ini_get_int(section, key, def, file);
+        const plat::DWORD now = plat::GetTickCount();
+        if (now - start >= kGiveUp) return v;
+        if (now - poked >= kRound) {
+            quiet_poke(row, "SYNC_APPLICATION", "TRUE");
+            poked = now;
+        }
+        plat::Sleep(kPoll);
+    }
+}
+
+int ipc_read_netlist_result(int watched_pid) {
+    return ipc_wait_ini_int(ipc_sim_choice(), "Netlist", "Result", -1, kResultFile, watched_pid);
+}
+
+namespace {
+
+void analyse_saved(const char*) {
+    if (ed_design.modified) {
+        message_out("\n\aCommand aborted");
+        return;
+    }
+    const int row = ipc_sim_choice();
+    if (g.sync && g.last_row >= 0 && g.last_row != row) ipc_send(g.last_row, "SYNC_APPLICATION", "FALSE");
+    g.last_row = row;
+    const std::string full = ed_vars.fullname ? ed_vars.fullname : "";
+    if (full.empty()) {
+        warn("Schematic not saved");
+        return;
+    }
+    message_out("\nNetlisting... ");
+    ipc_ini_put_string("Netlist", "Result", "-1", kResultFile);
+    // The netlister's own options follow the window option; the schematic is one word.
+    const std::string command = ipc_sim_field(row, 2);
+    const std::size_t gap = command.find(' ');
+    const std::string program = command.substr(0, gap);
+    char* quoted = command_quote(full.c_str());
+    const std::string arguments =
+        (gap == std::string::npos ? std::string() : command.substr(gap + 1) + " ") + (quoted ? quoted : "");
+    nu_free(quoted);
+    plat::ProcessInfo netlister;
+    if (!io_start_program(frame_context(), program.c_str(), arguments.c_str(), 1, &netlister)) {
+        warn("The netlister failed");
+        return;
+    }
+    const std::string netlist = netlist_name(row);
+    ipc_mark_dirty(-1);
+    const int result = ipc_read_netlist_result(netlister.pid);
+    plat::CloseProcess(&netlister);
+    const bool running = ipc_sim_window_exists(row);
+    switch (result) {
+    case 0:
+        if (running) {
+            hand_over(row, netlist);
+        } else {
+            const int started = ipc_sim_start(row, netlist.c_str());
+            if (started == 0) {
+                message_out("\nError: Failed to spawn application");
+                return;
+            }
+            if (!ipc_sim_window_exists(row) && started != 1) {
+                message_out("\nError: Failed to send message to application");
+                return;
+            }
+            g.pending_load = true;
+            ipc_set_sync(0);
+        }
+        message_out("  done.");
+        break;
+    case 1:
+        if (running) ipc_send(row, "SYNC_APPLICATION", "FALSE");
+        message_out("\nNetlist has errors.");
+        break;
+    case 2:
+        if (running) ipc_send(row, "SYNC_APPLICATION", "FALSE");
+        message_out("\nThe netlister could not run.");
+        break;
+    default:
+        if (running) ipc_send(row, "SYNC_APPLICATION", "FALSE");
+        message_out("\nFailed to netlist.");
+        break;
+    }
+}
+
+}  // namespace
+
+void cm_analyse(const char*) {
+    if (ipc_sim_choice() < 0) {
+        message_out("\nFailed to analyse, environment incorrect");
+        return;
+    }
+    if (hierarchy_depth() > 0) {
+        warn("The schematic hierarchy has been descended.\nSimulate will only work from the top level of schematic.");
+        return;
+    }
+    save_changes_then(analyse_saved, nullptr, nullptr);
 }
 
 void ipc_set_link(bool active, IpcSender sender, IpcPeerProbe probe) {

@@ -21,6 +21,21 @@ void ipc_back_annotate(const char* file);
 void ipc_service_registered(const char* service);
 void set_device_info(const char* text);
 
+// Settings files: "durodid4.ini" named without a folder lies in the product's home folder;
+// any other name is used as it stands.
+int ipc_ini_get_int(const char* section, const char* key, int def, const char* file);
+bool ipc_ini_put_string(const char* section, const char* key, const char* text, const char* file);
+// Whether the row's simulator has its main window; giving it the focus (nonzero when done).
+bool ipc_sim_window_exists(int row);
+int ipc_sim_activate(int row);
+// -1 when its window exists already, 0 when it could not be started, 1 when started.
+int ipc_sim_start(int row, const char* file);
+// Waits for a settings value to leave its default, poking the simulator each round; gives up
+// after five minutes, or at once when the watched process (pid 0: none) ended without it.
+int ipc_wait_ini_int(int row, const char* section, const char* key, int def, const char* file, int watched_pid = 0);
+int ipc_read_netlist_result(int watched_pid = 0);
+void cm_analyse(const char* args);
+
 // Whether the DDE server of the editor runs, how a notice is poked and whether a service is
 // there to take it (the window layer's link). Without a sender every send fails.
 using IpcSender = int (*)(const char* service, const char* command, const char* argument);

@@ -45,7 +45,9 @@ protected:
             return ed_hooks().message_box(text ? text : "(printer reason)", type);
         };
         h.open_dialog = [this](const char*, const char*) { return chosen_file; };
-        plat::SetModalHook([this](const plat::ModalRequest&) {
+        plat::SetModalHook([this](const plat::ModalRequest& r) {
+            // The text-style dialog is taken as it opens; the typed answers are for the text boxes.
+            if (r.templateName.rfind("IDD_TXTDLG", 0) == 0) return int(plat::IDOK);
             if (answers.empty()) return int(plat::IDCANCEL);
             const std::string a = answers.front();
             answers.pop_front();

@@ -2,7 +2,9 @@
 // names that follow a property.
 #include "cmprop.h"
 #include "editing_fixture.h"
+#include "gadgeton.h"
 #include "plat/app/commctrl.h"
+#include "propdlg.h"
 #include "undodb.h"
 
 namespace {
@@ -22,46 +24,49 @@ protected:
         select_clear();
         select_add(o, &ed_design.selection);
     }
-    // The dialog as a user leaves it: a row chosen and its texts typed, then a button.
+    // The dialog as a user leaves it: rows chosen and cells typed, then a button.
     using Fill = std::function<int(plat::HWND)>;
     void dialog(Fill fill) {
         plat::SetModalHook([this, fill](const plat::ModalRequest& q) {
+            if (q.kind == plat::ModalRequest::MessageBox) {
+                boxes.push_back(q.text);
+                return int(plat::IDOK);
+            }
             if (q.templateName != "PropertiesDlg") return int(plat::IDCANCEL);
             ++dialogs;
             return fill(plat::CurrentModalDialog());
         });
     }
-    static void choose(plat::HWND d, const std::string& name) {
-        plat::HWND grid = plat::GetDlgItem(d, 104);
-        const int n = int(plat::SendMessage(grid, plat::LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) {
-            char text[128] = "";
-            plat::LVITEM li;
-            li.pszText = text;
-            li.cchTextMax = sizeof text;
-            plat::SendMessage(grid, plat::LVM_GETITEMTEXT, plat::WPARAM(i), plat::LPARAM(&li));
-            if (name != text) continue;
-            plat::LVITEM pick;
-            pick.stateMask = pick.state = plat::LVIS_SELECTED;
-            plat::SendMessage(grid, plat::LVM_SETITEMSTATE, plat::WPARAM(i), plat::LPARAM(&pick));
-            return;
-        }
-        ADD_FAILURE() << "no row " << name;
+    static plat::HWND grid(plat::HWND d) { return plat::GetDlgItem(d, PROP_ITEM_GRID); }
+    static std::string cell(plat::HWND d, int row, int column) {
+        char record[kPropRowSize] = {};
+        if (!plat::SendMessage(grid(d), plat::GRM_GETROW, plat::WPARAM(row), plat::LPARAM(record))) return "<none>";
+        const int at[3] = {0, PROP_NAME_SIZE, PROP_NAME_SIZE + PROP_VALUE_SIZE};
+        return record + at[column];
     }
+    static int count(plat::HWND d) { return int(plat::SendMessage(grid(d), plat::GRM_ROWCOUNT, 0, 0)); }
+    static int row_of(plat::HWND d, const std::string& name) {
+        for (int i = 0; i < count(d); ++i)
+            if (cell(d, i, 0) == name) return i;
+        ADD_FAILURE() << "no row " << name;
+        return -1;
+    }
+    // A click on the row's name, as the mouse gives it (18-pixel rows under the headings).
+    static void choose(plat::HWND d, const std::string& name) {
+        const plat::LPARAM at = plat::MAKELPARAM(40, 18 + 18 * row_of(d, name) + 9);
+        plat::SendMessage(grid(d), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+        plat::SendMessage(grid(d), plat::WM_LBUTTONUP, 0, at);
+    }
+    // Text typed into a cell of the named row; the edit stays open.
+    static void type(plat::HWND d, const std::string& name, int column, const char* text) {
+        plat::DWORD packed = plat::MAKELONG(plat::WORD(column), plat::WORD(row_of(d, name)));
+        ASSERT_EQ(plat::SendMessage(grid(d), plat::GRM_BEGINEDIT, 0, plat::LPARAM(&packed)), 1);
+        plat::SetWindowText(plat::GetDlgItem(grid(d), plat::kGridEditId), text);
+    }
+    static void press(plat::HWND d, int item) { plat::SendMessage(d, plat::WM_COMMAND, plat::WPARAM(item), 0); }
     static std::string rows(plat::HWND d) {
-        plat::HWND grid = plat::GetDlgItem(d, 104);
         std::string all;
-        const int n = int(plat::SendMessage(grid, plat::LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < 3; ++k) {
-                char text[128] = "";
-                plat::LVITEM li;
-                li.iSubItem = k;
-                li.pszText = text;
-                li.cchTextMax = sizeof text;
-                plat::SendMessage(grid, plat::LVM_GETITEMTEXT, plat::WPARAM(i), plat::LPARAM(&li));
-                all += std::string(text) + (k == 2 ? "\n" : "|");
-            }
+        for (int i = 0; i < count(d); ++i) all += cell(d, i, 0) + "|" + cell(d, i, 1) + "|" + cell(d, i, 2) + "\n";
         return all;
     }
     DesignObject *r = nullptr, *b = nullptr, *w = nullptr;
@@ -169,8 +174,8 @@ TEST_F(Properties, TheDialogShowsTheModelPropertiesAndChangesAValue) {
     dialog([&](plat::HWND d) {
         shown = rows(d);
         choose(d, "G");
-        plat::SetDlgItemText(d, 111, "3.5");
-        return int(plat::IDOK);
+        type(d, "G", 1, "3.5");
+        return int(PROP_ITEM_OK);
     });
     run(":property");
     EXPECT_EQ(dialogs, 1);
@@ -180,25 +185,29 @@ TEST_F(Properties, TheDialogShowsTheModelPropertiesAndChangesAValue) {
     // Cancel leaves the properties as they were.
     dialog([&](plat::HWND d) {
         choose(d, "G");
-        plat::SetDlgItemText(d, 111, "9");
-        plat::SetDlgItemText(d, 120, "300");
-        return int(plat::IDCANCEL);
+        type(d, "G", 1, "9");
+        plat::SendMessage(grid(d), plat::GRM_ENDEDIT, 0, 0);
+        plat::SetDlgItemText(d, PROP_ITEM_SIZE, "300");
+        return int(PROP_ITEM_CLOSE);
     });
     run(":property");
     EXPECT_STREQ(prop(b, "G")->value, "3.5");
     // The entry row adds a property; a size out of range is refused.
+    std::string after;
     dialog([&](plat::HWND d) {
         choose(d, "");
-        plat::SetDlgItemText(d, 110, "L");
-        plat::SetDlgItemText(d, 111, "2nH");
-        plat::SendMessage(d, plat::WM_COMMAND, 130, 0);  // Delete: the entry row's text goes in
+        type(d, "", 0, "L");
+        press(d, PROP_ITEM_DELETE);  // the entry row's text goes in, and nothing is deleted
+        after = rows(d);
+        type(d, "L", 1, "2nH");
         choose(d, "G");
-        plat::SetDlgItemText(d, 120, "7");
-        plat::SendMessage(d, plat::WM_COMMAND, 1, 0);  // OK: refused
-        plat::SetDlgItemText(d, 120, "-300");
-        return int(plat::IDOK);
+        plat::SetDlgItemText(d, PROP_ITEM_SIZE, "7");
+        press(d, PROP_ITEM_OK);  // refused
+        plat::SetDlgItemText(d, PROP_ITEM_SIZE, "-300");
+        return int(PROP_ITEM_OK);
     });
     run(":property");
+    EXPECT_EQ(after, "G|3.5|All\nL||All\n||\n");
     ASSERT_TRUE(prop(b, "L"));
     EXPECT_STREQ(prop(b, "L")->value, "2nH");
     EXPECT_EQ(prop(b, "G")->size, -300);
@@ -207,17 +216,70 @@ TEST_F(Properties, TheDialogShowsTheModelPropertiesAndChangesAValue) {
         boxes.end());
 }
 
+TEST_F(Properties, TheChoiceListsChangeTheRowsChosenAndShowWhatTheyAgreeOn) {
+    pick(b);
+    run(":property A H:2+A K:3");
+    std::string lists, visible;
+    dialog([&](plat::HWND d) {
+        choose(d, "G");
+        const plat::LPARAM h = plat::MAKELPARAM(40, 18 + 18 * row_of(d, "K") + 9);
+        plat::SendMessage(grid(d), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON | plat::MK_SHIFT, h);
+        plat::SendMessage(grid(d), plat::WM_LBUTTONUP, 0, h);
+        plat::SendDlgItemMessage(d, PROP_ITEM_ORIENTATION, plat::CB_SETCURSEL, 2, 0);  // Up
+        plat::SendMessage(d, plat::WM_COMMAND, plat::MAKEWPARAM(PROP_ITEM_ORIENTATION, 1),
+                          plat::LPARAM(plat::GetDlgItem(d, PROP_ITEM_ORIENTATION)));
+        plat::SendDlgItemMessage(d, PROP_ITEM_VISIBLE, plat::CB_SETCURSEL, 3, 0);  // Value
+        plat::SendMessage(d, plat::WM_COMMAND, plat::MAKEWPARAM(PROP_ITEM_VISIBLE, 1),
+                          plat::LPARAM(plat::GetDlgItem(d, PROP_ITEM_VISIBLE)));
+        visible = rows(d);
+        choose(d, "G");
+        for (int item : {PROP_ITEM_VISIBLE, PROP_ITEM_ORIENTATION})
+            lists += std::to_string(plat::SendDlgItemMessage(d, item, plat::CB_GETCURSEL, 0, 0)) + " ";
+        return int(PROP_ITEM_OK);
+    });
+    run(":property");
+    EXPECT_EQ(visible, "G|1|Value\nH|2|Value\nK|3|Value\n||\n");
+    EXPECT_EQ(lists, "3 2 ");
+    for (const char* name : {"G", "H", "K"}) {
+        ASSERT_TRUE(prop(b, name));
+        EXPECT_EQ(prop(b, name)->orientation, 1) << name;
+    }
+}
+
+TEST_F(Properties, TheDialogReopensWithTheColumnWidthsLeftAtOK) {
+    pick(b);
+    int widths[3] = {};
+    for (int round = 0; round < 3; ++round) {
+        dialog([&, round](plat::HWND d) {
+            for (int k = 0; k < 3; ++k) {
+                widths[k] = int(plat::SendMessage(grid(d), plat::GRM_GETCOLWIDTH, plat::WPARAM(k), 0));
+                if (round == 0) plat::SendMessage(grid(d), plat::GRM_SETCOLWIDTH, plat::WPARAM(k), 50 + 10 * k);
+                if (round == 1) plat::SendMessage(grid(d), plat::GRM_SETCOLWIDTH, plat::WPARAM(k), 99);
+            }
+            return int(round == 1 ? PROP_ITEM_CLOSE : PROP_ITEM_OK);
+        });
+        run(":property");
+    }
+    // Closing with Cancel keeps the widths of the OK before.
+    EXPECT_EQ(widths[0], 50);
+    EXPECT_EQ(widths[1], 60);
+    EXPECT_EQ(widths[2], 70);
+}
+
 TEST_F(Properties, TheDialogOpensForViewingOnlyWhileTheSimulatorIsBusy) {
     pick(b);
     bool ok_enabled = true;
+    int locked = 0;
     dialog([&](plat::HWND d) {
-        ok_enabled = plat::IsWindowEnabled(plat::GetDlgItem(d, 1)) != 0;
-        return int(plat::IDCANCEL);
+        ok_enabled = plat::IsWindowEnabled(plat::GetDlgItem(d, PROP_ITEM_OK)) != 0;
+        locked = int(plat::SendMessage(grid(d), plat::GRM_COLSTATE, 1, 0));
+        return int(PROP_ITEM_CLOSE);
     });
     ed_hooks().busy = [] { return true; };
     run(":property");
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(ok_enabled);
+    EXPECT_EQ(locked & plat::GRCOL_LOCKED, plat::GRCOL_LOCKED);
     EXPECT_EQ(user_var_get("propertymode"), nullptr);
 }
 
@@ -230,9 +292,8 @@ TEST_F(Properties, ANameFromAPropertyIsCutAtItsBlankAndOneWithADotIsRefused) {
     run(":unselect");
     for (const char* typed : {"out 1", "a.b"}) {
         dialog([&](plat::HWND d) {
-            choose(d, "Inst_name");
-            plat::SetDlgItemText(d, 111, typed);
-            return int(plat::IDOK);
+            type(d, "Inst_name", 1, typed);
+            return int(PROP_ITEM_OK);
         });
         event(EV_LEFT_DOUBLE, 305, 205);
     }

@@ -258,7 +258,7 @@ TEST_F(Small, LinestyleAsksOnceAndGivesTheRestTheSameColour) {
     int dialogs = 0;
     plat::SetModalHook([&](const plat::ModalRequest&) {
         ++dialogs;
-        plat::SendDlgItemMessage(plat::CurrentModalDialog(), 1179, plat::CB_SETCURSEL, 2, 0);  // light red
+        plat::SendDlgItemMessage(plat::CurrentModalDialog(), 1179, plat::LB_SETCURSEL, 2, 0);  // light red
         return int(plat::IDOK);
     });
     colour_table_reset();

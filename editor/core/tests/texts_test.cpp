@@ -253,3 +253,72 @@ TEST_F(Texts, AnElementsDocumentIsFoundInTheTableBesideTheDesignOrAmongTheUserMo
     show_element_doc("gnd");
     EXPECT_EQ(boxes, std::vector<std::string>{"The information is not available for the selected symbol"});
 }
+
+namespace {
+
+enum { IDC_TEXT = 64, IDC_SIZE = 248, IDC_ROTATION = 252 };
+
+// Answers every text-style dialog with `act` done on it before OK.
+void text_dialogs(const std::function<void(plat::HWND)>& act) {
+    plat::SetModalHook([act](const plat::ModalRequest&) {
+        act(plat::CurrentModalDialog());
+        return int(plat::IDOK);
+    });
+}
+
+}  // namespace
+
+TEST_F(Texts, TxtdlgTurnsTheAnswersIntoRelabelAndModtextSteps) {
+    two_texts();
+    // Only the size changed: only the scale step, on each text of the set.
+    text_dialogs([](plat::HWND d) { plat::SetDlgItemText(d, IDC_SIZE, "150"); });
+    run(":txtdlg");
+    EXPECT_EQ(sizes(), (std::vector<std::string>{"lower:150/0/3", "upper:150/0/3"}));
+    EXPECT_EQ(selected(), 2);
+    text_dialogs([](plat::HWND d) {
+        if (plat::GetDlgItemTextString(d, IDC_TEXT) == "upper") plat::SetDlgItemText(d, IDC_TEXT, "renamed");
+        plat::SendDlgItemMessage(d, IDC_ROTATION, plat::CB_SETCURSEL, 1, 0);
+    });
+    run(":txtdlg");
+    EXPECT_EQ(sizes(), (std::vector<std::string>{"lower:150/1/3", "renamed:150/1/3"}));
+    // A text just made and answered with nothing stays as it is, and so does the rest.
+    text_dialogs([](plat::HWND d) {
+        plat::SetDlgItemText(d, IDC_TEXT, "");
+        plat::SetDlgItemText(d, IDC_SIZE, "90");
+    });
+    run(":txtdlg newtext");
+    EXPECT_EQ(sizes(), (std::vector<std::string>{"lower:150/1/3", "renamed:150/1/3"}));
+    EXPECT_EQ(selected(), 2);
+}
+
+TEST_F(Texts, TxtdlgOnANoteLaysItsLinesOutAgainAndGrowsItsFrame) {
+    run(":point 0 400;:point 400 300");
+    answers = {"one two three four"};
+    run(":note");
+    DesignObject* n = note();
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(lines(n), std::vector<std::string>{"one two three four"});
+    const int bottom = n->points->y;
+    out.clear();
+    text_dialogs([](plat::HWND d) {
+        plat::SetDlgItemText(d, IDC_TEXT, "one two three four\r\n#five\r\nsix");
+        plat::SetDlgItemText(d, IDC_SIZE, "300");
+    });
+    run(":txtdlg");
+    n = note();
+    ASSERT_NE(n, nullptr);
+    const std::vector<std::string> got = lines(n);
+    EXPECT_GT(got.size(), 2u);
+    EXPECT_EQ(got.back(), "six");
+    EXPECT_NE(out.find("\nLine not added: a note line begins with"), std::string::npos) << out;
+    EXPECT_EQ(n->label_size, 300);
+    for (const TextRecord* t = n->labels; t; t = t->next) EXPECT_EQ(t->size, 300);
+    EXPECT_LT(n->points->y, bottom);
+    EXPECT_EQ(n->points->next->y, 400);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(ed_design.modified, 1);
+    // One undo step brings the note back as it was.
+    run(":undo");
+    ASSERT_NE(note(), nullptr);
+    EXPECT_EQ(lines(note()), std::vector<std::string>{"one two three four"});
+}

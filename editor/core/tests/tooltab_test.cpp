@@ -46,7 +46,7 @@ TEST_F(ToolTable, HoldsEveryButtonAndFlyOutRow) {
         const ToolTableRow* named = tool_row(f->row);
         ASSERT_TRUE(named);
         EXPECT_EQ(named->id, f->id == 14186 ? 14154 : f->id);
-        if (f->id != 14186) EXPECT_EQ(named->flyout, f->flyout) << f->id;
+        if (f->id != 14186) { EXPECT_EQ(named->flyout, f->flyout) << f->id; }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "plat/app.h"
 #include "plat/plat.h"
 #include "plugnotify.h"
+#include "propdlg.h"
 #include "symdoc.h"
 #include "symframe.h"
 #include "symview.h"
@@ -128,9 +129,6 @@ int SendLink(const char* service, const char* command, const char* argument) {
     return io_dde_send(service, command, argument);
 }
 
-// The main frame's message that opens the help file.
-constexpr UINT kShellHelp = 27905;
-
 // Process detach. When the library is unloaded its detach function runs before the static
 // objects of the library go; at the end of the process they may go first, and the sentinel
 // (made before any object of the editor, so gone after all of them) says so: the process is
@@ -160,8 +158,8 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
         return editor_save_dialog(".sch", filter, pattern);
     };
     ed_hooks().open_dialog = editor_open_dialog;
-    // The help file is the suite's: the shell opens it, whatever the topic.
-    ed_hooks().help = [](int, int) { io_send_frame_message(kShellHelp, 0, nullptr); };
+    ed_hooks().help = [](int kind, int context) { io_help(kind, context); };
+    io_set_symbol_description(symbol_description);
     if (io_dde_start(kService) != 0)
         io_send_frame_message(26732, 0, "DDE Connection failed");
     else

@@ -12,7 +12,8 @@ struct TextStyleRequest {
     int rotation = 0;                // 0 to 3
     int justification = 0;           // 0 to 14
     int size = 100;
-    std::string caption;  // of the box that asks for a note's text
+    int size_min = 1, size_max = 10000;  // the size's range (the core's `textsize` limits)
+    std::string caption;                 // of the box that asks for a note's text
     // After OK: the ":modtext" arguments of what changed ("1 Normal", "2 BASELEFT"), or empty;
     // the scale ("3 120") always.
     std::string rotation_text, justification_text, size_text;

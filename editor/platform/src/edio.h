@@ -188,6 +188,24 @@ void io_set_built_menu_hook(BuiltMenuHook hook);
 plat::HMENU io_built_menu();
 void io_clear_built_menu();
 
+// ---- Help ----
+// The core's table of the windows that carry a help context: each dialog of the layer
+// registers itself at its index while it is open, and its Help command (57670) shows the
+// context of that index.
+struct HelpWindowHooks {
+    void (*set)(int index, const void* window) = nullptr;
+    int (*context)(const void* window) = nullptr;
+};
+void io_set_help_windows(const HelpWindowHooks& hooks);
+void io_register_help_window(int index, const void* window);
+void io_dialog_help(const void* window);
+// The help file (the suite's, shown by the shell) by kind: 0 a context number, 2 a keyword,
+// 3 help on help, 4 closing it, any other the contents. Always 1.
+enum { IO_HELP_CONTEXT = 0, IO_HELP_KEY = 2, IO_HELP_HELPONHELP = 3, IO_HELP_QUIT = 4, IO_HELP_CONTENTS = 5 };
+int io_help(int kind, int data);
+// A warning box over the window.
+void io_warning(plat::HWND window, const char* caption, const char* text);
+
 // ---- Timer, about box, text input, beep, application end ----
 int io_set_backup_timer(Canvas* canvas);
 int io_about_dialog(Canvas* canvas, const char* first, const char* second);
@@ -236,6 +254,10 @@ enum : plat::UINT {
 // of the canvas for the suite's own tools (or when asked), then the words of the arguments. 0
 // when it started, 1 when not.
 int io_run_program(Canvas* canvas, const char* program, const char* arguments, int show, int window_flag);
+// The same, keeping the started process for the caller to watch and close; false when it did
+// not start.
+bool io_start_program(Canvas* canvas, const char* program, const char* arguments, int window_flag,
+                      plat::ProcessInfo* started);
 // The printer canvas of a job begun after the print dialog; the given canvas when the dialog
 // was cancelled; null when the job could not start (the reason is kept for the next box).
 [[nodiscard]] Canvas* io_print_start(Canvas* canvas, const char* document);

@@ -1,4 +1,4 @@
-// Programs the editor starts and the printer jobs of its plot commands. A program gets an
+// Programs the editor starts, the printer jobs of its plot commands and the help file. A program gets an
 // argument vector, never a shell, so blanks and quotes in names reach it as they stand.
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +27,10 @@ struct PrintData {
     PRINTDLG dialog;
 };
 PrintData g_print;
+HelpWindowHooks g_help;
+
+// The main frame's message that opens the suite's help file.
+constexpr UINT kShellHelp = 27905;
 Canvas g_printer{};
 
 PRINTDLG& print_data() {
@@ -39,16 +43,22 @@ PRINTDLG& print_data() {
 
 }  // namespace
 
-int io_run_program(Canvas* canvas, const char* program, const char* arguments, int, int window_flag) {
-    if (!program || !*program) return 1;
+bool io_start_program(Canvas* canvas, const char* program, const char* arguments, int window_flag,
+                      ProcessInfo* started) {
+    *started = ProcessInfo{};
+    if (!program || !*program) return false;
     std::vector<std::string> argv{program};
     if (window_flag == 1 || known_tool(program)) {
         const auto handle = reinterpret_cast<std::uintptr_t>(canvas ? canvas->window : nullptr);
         argv.push_back("-h" + std::to_string(static_cast<unsigned>(handle)));
     }
     for (const std::string& w : SplitCommandLine(arguments ? arguments : "")) argv.push_back(w);
+    return StartProcess(argv, started);
+}
+
+int io_run_program(Canvas* canvas, const char* program, const char* arguments, int, int window_flag) {
     ProcessInfo p;
-    if (!StartProcess(argv, &p)) return 1;
+    if (!io_start_program(canvas, program, arguments, window_flag, &p)) return 1;
     CloseProcess(&p);
     return 0;
 }
@@ -103,3 +113,17 @@ int io_print_setup(Canvas* canvas) {
 }
 
 void io_printer_free() { g_print = PrintData{}; }
+
+void io_set_help_windows(const HelpWindowHooks& hooks) { g_help = hooks; }
+
+void io_register_help_window(int index, const void* window) {
+    if (g_help.set) g_help.set(index, window);
+}
+
+void io_dialog_help(const void* window) { io_help(IO_HELP_CONTEXT, g_help.context ? g_help.context(window) : 0); }
+
+int io_help(int kind, int) {
+    // One help file serves every context and keyword: the suite's, which the shell shows.
+    if (kind != IO_HELP_QUIT) io_send_frame_message(kShellHelp, 0, nullptr);
+    return 1;
+}

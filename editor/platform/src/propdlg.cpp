@@ -1,12 +1,14 @@
-// The Properties dialog: the grid of rows, the row editor under it and the attribute controls,
-// each change handed to the editor core's grid.
+// The Properties dialog: the widget library's property grid and the attribute controls, every
+// event handed to the core's callback and every request of the core answered on an item.
 #include "propdlg.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "edio.h"
 #include "edpath.h"
+#include "gadgeton.h"
 #include "plat/app.h"
 #include "plat/profile.h"
 
@@ -19,333 +21,275 @@ const char* const kPropVerticalChoices[5] = {"Base", "Bottom", "Center", "Cap", 
 
 namespace {
 
-enum {
-    IDC_GRID = 104,
-    IDC_NAME = 110,
-    IDC_VALUE = 111,
-    IDC_SIZE = 120,
-    IDC_VISIBLE = 121,
-    IDC_ORIENTATION = 122,
-    IDC_HORIZONTAL = 123,
-    IDC_VERTICAL = 124,
-    IDC_REQUIRED = 125,
-    IDC_DELETE = 130,
-    IDC_MOVE = 131,
-    IDC_INFO = 132,
-};
-constexpr int kNameShown = 59, kValueShown = 255;
+constexpr UINT kRelayout = 1034;
+constexpr int kHelpIndex = 0;
+constexpr const char* kTemplateName = "PropertiesDlg";
+enum : WORD { kEditLeft = 512 };  // EN_KILLFOCUS
+
+SymbolDescriptionFn g_description = nullptr;
 
 const DialogTemplate& PropertiesTemplate() {
     static const DialogTemplate t = [] {
         DialogTemplate d;
         d.caption = "Properties";
         d.cx = 300;
-        d.cy = 190;
+        d.cy = 180;
         d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
         const DWORD child = WS_CHILD | WS_VISIBLE, tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
         const DWORD edit = tab | WS_BORDER | ES_AUTOHSCROLL, list = tab | WS_VSCROLL | CBS_DROPDOWNLIST;
+        char columns[64];
+        std::snprintf(columns, sizeof columns, "Property:%de,Value:%de,Visible:%d", int(PROP_NAME_SIZE),
+                      int(PROP_VALUE_SIZE), int(PROP_VISIBLE_SIZE));
         d.items = {
-            {kListViewClass, IDC_GRID, "", 7, 7, 286, 98, tab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 0},
-            {kStaticClass, -1, "Property:", 7, 112, 34, 10, child, 0},
-            {kEditClass, IDC_NAME, "", 42, 110, 100, 12, edit, 0},
-            {kStaticClass, -1, "Value:", 148, 112, 26, 10, child, 0},
-            {kEditClass, IDC_VALUE, "", 175, 110, 118, 12, edit, 0},
-            {kStaticClass, -1, "Size:", 7, 130, 34, 10, child, 0},
-            {kEditClass, IDC_SIZE, "", 42, 128, 40, 12, edit, 0},
-            {kStaticClass, -1, "Visible:", 90, 130, 30, 10, child, 0},
-            {kComboBoxClass, IDC_VISIBLE, "", 122, 128, 60, 60, list, 0},
-            {kStaticClass, -1, "Orientation:", 188, 130, 42, 10, child, 0},
-            {kComboBoxClass, IDC_ORIENTATION, "", 233, 128, 60, 70, list, 0},
-            {kStaticClass, -1, "Horizontal:", 7, 148, 34, 10, child, 0},
-            {kComboBoxClass, IDC_HORIZONTAL, "", 42, 146, 60, 60, list, 0},
-            {kStaticClass, -1, "Vertical:", 110, 148, 30, 10, child, 0},
-            {kComboBoxClass, IDC_VERTICAL, "", 142, 146, 60, 80, list, 0},
-            {kButtonClass, IDC_REQUIRED, "Required", 215, 147, 70, 10, tab | BS_AUTOCHECKBOX, 0},
-            {kButtonClass, IDOK, "OK", 7, 168, 50, 14, tab | BS_DEFPUSHBUTTON, 0},
-            {kButtonClass, IDCANCEL, "Cancel", 65, 168, 50, 14, tab, 0},
-            {kButtonClass, IDC_DELETE, "Delete", 123, 168, 50, 14, tab, 0},
-            {kButtonClass, IDC_MOVE, "Move", 181, 168, 50, 14, tab, 0},
-            {kButtonClass, IDC_INFO, "Info", 239, 168, 50, 14, tab, 0},
+            {kGadgetonGridClass, PROP_ITEM_GRID, columns, 7, 7, 286, 106, tab | WS_BORDER | WS_VSCROLL, 0},
+            {kStaticClass, -1, "Size:", 7, 122, 34, 10, child, 0},
+            {kEditClass, PROP_ITEM_SIZE, "", 42, 120, 40, 12, edit, 0},
+            {kStaticClass, -1, "Visible:", 90, 122, 30, 10, child, 0},
+            {kComboBoxClass, PROP_ITEM_VISIBLE, "", 122, 120, 60, 60, list, 0},
+            {kStaticClass, -1, "Orientation:", 188, 122, 42, 10, child, 0},
+            {kComboBoxClass, PROP_ITEM_ORIENTATION, "", 233, 120, 60, 70, list, 0},
+            {kStaticClass, -1, "Horizontal:", 7, 140, 34, 10, child, 0},
+            {kComboBoxClass, PROP_ITEM_HORIZONTAL, "", 42, 138, 60, 60, list, 0},
+            {kStaticClass, -1, "Vertical:", 110, 140, 30, 10, child, 0},
+            {kComboBoxClass, PROP_ITEM_VERTICAL, "", 142, 138, 60, 80, list, 0},
+            {kButtonClass, PROP_ITEM_REQUIRED, "Required", 215, 139, 70, 10, tab | BS_AUTOCHECKBOX, 0},
+            {kButtonClass, PROP_ITEM_OK, "OK", 7, 158, 50, 14, tab | BS_DEFPUSHBUTTON, 0},
+            {kButtonClass, PROP_ITEM_CLOSE, "Cancel", 65, 158, 50, 14, tab, 0},
+            {kButtonClass, PROP_ITEM_DELETE, "Delete", 123, 158, 50, 14, tab, 0},
+            {kButtonClass, PROP_ITEM_MOVE, "Move", 181, 158, 50, 14, tab, 0},
+            {kButtonClass, PROP_ITEM_INFO, "Info", 239, 158, 50, 14, tab, 0},
         };
         return d;
     }();
     return t;
 }
 
-const char* TemplateName() { return "PropertiesDlg"; }
+std::string StoredWidths() {
+    char buf[128] = "";
+    GetPrivateProfileString("Settings", "PropDlgColWidths", "", buf, sizeof buf, path_settings_file());
+    return buf;
+}
+
+// Line `n` of a text whose lines end with line feeds (carriage returns dropped).
+std::string LineOf(const std::string& text, int n) {
+    std::size_t at = 0;
+    for (int k = 0; k < n; ++k) {
+        at = text.find('\n', at);
+        if (at == std::string::npos) return {};
+        ++at;
+    }
+    std::string line = text.substr(at, text.find('\n', at) - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
 
 class PropertiesDialog : public Dialog {
 public:
-    PropertiesDialog(Wnd* parent, PropertyGrid* grid) : Dialog(TemplateName(), parent), grid_(grid) {
-        m_pTemplate = FindDialogTemplate(io_module(), TemplateName());
+    PropertiesDialog(Wnd* parent, PropCallback callback, const char* element)
+        : Dialog(kTemplateName, parent), callback_(callback), element_(element ? element : "") {
+        m_pTemplate = FindDialogTemplate(io_module(), kTemplateName);
         if (!m_pTemplate) m_pTemplate = &PropertiesTemplate();
     }
 
     BOOL OnInitDialog() override {
         Dialog::OnInitDialog();
-        const std::string title = grid_->title();
-        if (!title.empty()) plat::SetWindowText(m_hWnd, title.c_str());
-        Columns();
-        Fill(true);
-        Choices(IDC_VISIBLE, kPropVisibleChoices, 3);
-        Choices(IDC_ORIENTATION, kPropOrientationChoices, 4);
-        Choices(IDC_HORIZONTAL, kPropHorizontalChoices, 3);
-        Choices(IDC_VERTICAL, kPropVerticalChoices, 5);
-        CheckDlgButton(m_hWnd, IDC_REQUIRED, grid_->required() ? 1 : 0);
-        if (grid_->view_only())
-            for (int id : {int(IDC_NAME), int(IDC_VALUE), int(IDC_DELETE), int(IDC_MOVE), int(IDC_SIZE),
-                           int(IDC_VISIBLE), int(IDC_ORIENTATION), int(IDC_HORIZONTAL), int(IDC_VERTICAL), int(IDOK)})
-                plat::EnableWindow(plat::GetDlgItem(m_hWnd, id), FALSE);
-        plat::EnableWindow(plat::GetDlgItem(m_hWnd, IDC_INFO), grid_->has_info() ? TRUE : FALSE);
-        Select(grid_->rows() > 0 ? 0 : grid_->rows());
+        Centre();
+        if (const char* d = g_description && !element_.empty() ? g_description(element_.c_str()) : nullptr; d && *d)
+            plat::SetWindowText(m_hWnd, d);
+        ApplyWidths();
+        plat::SendMessage(Grid(), GRM_REDRAW, 1, 0);
+        plat::PostMessage(Grid(), GRM_SETEND, 1, LPARAM(kGridNoCell));
+        plat::PostMessage(m_hWnd, kRelayout, 0, 0);
+        io_register_help_window(kHelpIndex, m_hWnd);
+        first_ = true;
+        Tell(PROP_EVENT_OPENED, 0);
         return TRUE;
     }
 
-    BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override {
-        const auto* n = reinterpret_cast<const NMHDR*>(lp);
-        if (n && n->idFrom == IDC_GRID && n->code == LVN_ITEMCHANGED) {
-            const int row = int(SendDlgItemMessage(m_hWnd, IDC_GRID, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
-            if (!selecting_ && row != row_ && row >= 0) {
-                const bool kept = Commit();
-                Select(kept ? row : row_);
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        switch (msg) {
+        case kRelayout: Relayout(); return 0;
+        case WM_SETCURSOR:
+            if (pending_ && !(GetKeyState(VK_LBUTTON) & 0x8000)) {
+                pending_ = false;
+                Tell(PROP_EVENT_SELECTED, PROP_ITEM_GRID);
             }
-            if (result) *result = 0;
-            return TRUE;
-        }
-        return Dialog::OnNotify(wp, lp, result);
-    }
-
-    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
-        const int id = LOWORD(wp), code = HIWORD(wp);
-        switch (id) {
-        case IDOK:
-            if (!Commit() || !SizeTaken()) return TRUE;
-            Widths();
-            EndDialog(IDOK);
-            return TRUE;
-        case IDCANCEL:
-            Widths();
-            EndDialog(IDCANCEL);
-            return TRUE;
-        case IDC_DELETE: Delete(); return TRUE;
-        case IDC_MOVE:
-            if (!Commit()) return TRUE;
-            if (grid_->can_move()) {
-                Widths();
-                EndDialog(IDC_MOVE);
-            }
-            return TRUE;
-        case IDC_INFO: grid_->info(); return TRUE;
-        case IDC_REQUIRED:
-            Commit();
-            grid_->set_required(IsDlgButtonChecked(m_hWnd, IDC_REQUIRED) != 0);
-            Fill(false);
-            Select(grid_->rows() > 0 ? 0 : grid_->rows());
-            return TRUE;
-        case IDC_NAME:
-        case IDC_VALUE:
-            // Leaving the value commits the row; a new row's name waits for its value.
-            if (code == EN_KILLFOCUS && (id == IDC_VALUE || row_ < grid_->rows())) Commit();
-            return TRUE;
-        case IDC_SIZE:
-            if (code == EN_KILLFOCUS) SizeTaken();
-            return TRUE;
-        case IDC_VISIBLE:
-        case IDC_ORIENTATION:
-        case IDC_HORIZONTAL:
-        case IDC_VERTICAL:
-            if (code == CBN_SELCHANGE) {
-                const int choice = int(SendDlgItemMessage(m_hWnd, id, CB_GETCURSEL, 0, 0));
-                if (choice > 0 && row_ < grid_->rows()) {
-                    grid_->set_attribute(id - IDC_VISIBLE, choice);
-                    Refresh(row_);
-                }
-                return TRUE;
-            }
+            break;
+        case WM_CLOSE: plat::PostMessage(m_hWnd, WM_COMMAND, PROP_ITEM_CLOSE, 0); return 0;
+        case WM_DESTROY:
+            io_register_help_window(kHelpIndex, nullptr);
+            Tell(PROP_EVENT_DESTROYED, 0);
             break;
         default: break;
         }
-        return Dialog::OnCommand(wp, lp);
+        return Dialog::WindowProc(msg, wp, lp);
+    }
+
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+        WORD id = LOWORD(wp);
+        const WORD code = HIWORD(wp);
+        // Return and Escape press the dialog's own buttons.
+        if (id == IDOK) id = PROP_ITEM_OK;
+        if (id == IDCANCEL) id = PROP_ITEM_CLOSE;
+        if (id == 57670) {
+            io_dialog_help(m_hWnd);
+            return TRUE;
+        }
+        if (id == PROP_ITEM_GRID) return Grid(code);
+        switch (code) {
+        case 0:  // a button, or the command the close box posts
+            if (id == PROP_ITEM_OK) StoreWidths();
+            Tell(PROP_EVENT_CLICKED, id);
+            return TRUE;
+        case 1: Tell(PROP_EVENT_CHOSEN, id); return TRUE;
+        case kEditLeft: Tell(PROP_EVENT_LEFT, id); return TRUE;
+        default: return Dialog::OnCommand(wp, lp);
+        }
     }
 
 private:
-    HWND Grid() const { return plat::GetDlgItem(m_hWnd, IDC_GRID); }
+    HWND Grid() const { return plat::GetDlgItem(m_hWnd, PROP_ITEM_GRID); }
 
-    void Columns() {
-        static const char* const kHeads[3] = {"Property", "Value", "Visible"};
-        int widths[3] = {110, 190, 70};
-        const std::string stored = Text("Settings", "PropDlgColWidths");
-        int w[3] = {0, 0, 0};
-        if (std::sscanf(stored.c_str(), "%d,%d,%d", &w[0], &w[1], &w[2]) == 3)
-            for (int i = 0; i < 3; ++i)
-                if (w[i] > 0) widths[i] = w[i];
-        for (int i = 0; i < 3; ++i) {
-            LVCOLUMN c;
-            c.mask = LVCF_TEXT | LVCF_WIDTH;
-            c.pszText = const_cast<char*>(kHeads[i]);
-            c.cx = widths[i];
-            plat::SendMessage(Grid(), LVM_INSERTCOLUMN, WPARAM(i), LPARAM(&c));
-        }
-    }
-
-    static std::string Text(const char* section, const char* key) {
-        char buf[128] = "";
-        GetPrivateProfileString(section, key, "", buf, sizeof buf, path_settings_file());
-        return buf;
-    }
-
-    void Widths() {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%d,%d,%d", int(plat::SendMessage(Grid(), LVM_GETCOLUMNWIDTH, 0, 0)),
-                      int(plat::SendMessage(Grid(), LVM_GETCOLUMNWIDTH, 1, 0)),
-                      int(plat::SendMessage(Grid(), LVM_GETCOLUMNWIDTH, 2, 0)));
-        WritePrivateProfileString("Settings", "PropDlgColWidths", buf, path_settings_file());
-    }
-
-    void Choices(int id, const char* const* words, int n) {
-        SendDlgItemMessage(m_hWnd, id, CB_ADDSTRING, 0, LPARAM(""));
-        for (int i = 0; i < n; ++i) SendDlgItemMessage(m_hWnd, id, CB_ADDSTRING, 0, LPARAM(words[i]));
-    }
-
-    void SetCell(int row, int column, const std::string& text) {
-        LVITEM li;
-        li.iSubItem = column;
-        li.pszText = const_cast<char*>(text.c_str());
-        plat::SendMessage(Grid(), LVM_SETITEMTEXT, WPARAM(row), LPARAM(&li));
-    }
-
-    void Row(int row, bool insert, bool loading) {
-        std::string name = row < grid_->rows() ? grid_->name(row) : "";
-        std::string value = row < grid_->rows() ? grid_->value(row) : "";
-        const std::string vis = row < grid_->rows() ? grid_->visible(row) : "";
-        if (loading && name.size() > std::size_t(kNameShown)) {
-            Notice("The name of property #%ld has been removed.", row);
-            name.resize(kNameShown);
-        }
-        if (loading && value.size() > std::size_t(kValueShown)) {
-            Notice("The value of property #%ld has been chucked.", row);
-            value.resize(kValueShown);
-        }
-        if (insert) {
-            LVITEM li;
-            li.mask = LVIF_TEXT;
-            li.iItem = row;
-            li.pszText = const_cast<char*>(name.c_str());
-            if (plat::SendMessage(Grid(), LVM_INSERTITEM, 0, LPARAM(&li)) < 0) {
-                plat::MessageBox(m_hWnd, "Unable to complete property list.", "Loading", MB_OK | MB_ICONEXCLAMATION);
-                return;
+    BOOL Grid(WORD code) {
+        switch (code) {
+        case GRN_SELCHANGE:
+            // A selection the mouse is still making is told once the cursor is set again.
+            if (first_ || (GetKeyState(VK_LBUTTON) & 0x8000)) {
+                first_ = false;
+                pending_ = true;
+            } else {
+                Tell(PROP_EVENT_SELECTED, PROP_ITEM_GRID);
             }
-        } else {
-            SetCell(row, 0, name);
+            break;
+        case GRN_FULL: io_warning(m_hWnd, "Error Window", "Property list is out of space."); break;
+        case GRN_EDITED: Tell(PROP_EVENT_CELL_EDITED, PROP_ITEM_GRID); break;
+        case GRN_COLSIZED: plat::SendMessage(Grid(), GRM_REDRAW, 1, 0); break;
+        default: break;
         }
-        SetCell(row, 1, value);
-        SetCell(row, 2, vis);
+        return TRUE;
     }
 
-    void Notice(const char* format, long row) {
-        char text[128];
-        std::snprintf(text, sizeof text, format, row);
-        plat::MessageBox(m_hWnd, text, "Loading", MB_OK | MB_ICONEXCLAMATION);
+    void Tell(std::uint16_t code, std::uint16_t item) {
+        if (!callback_ || !m_hWnd) return;
+        PropEvent e{m_hWnd, code, item};
+        callback_(&e);
     }
 
-    // The rows and the entry row after them.
-    void Fill(bool loading) {
-        plat::SendMessage(Grid(), LVM_DELETEALLITEMS, 0, 0);
-        const int n = grid_->rows();
-        for (int i = 0; i <= n; ++i) Row(i, true, loading);
-        row_ = -1;
+    void Centre() {
+        HWND owner = GetWindow(m_hWnd, GW_OWNER);
+        RECT me{}, over{};
+        plat::GetWindowRect(m_hWnd, &me);
+        if (owner)
+            plat::GetWindowRect(owner, &over);
+        else
+            over = RECT{0, 0, GetSystemMetrics(0), GetSystemMetrics(1)};
+        const int w = me.right - me.left, h = me.bottom - me.top;
+        plat::MoveWindow(m_hWnd, (over.left + over.right - w) / 2, (over.top + over.bottom - h) / 2, w, h, TRUE);
     }
 
-    void Refresh(int row) {
-        if (row >= 0 && row < grid_->rows()) Row(row, false, false);
-        Attributes();
+    // The stored widths of the three columns; false when the third was not stored.
+    bool ApplyWidths() {
+        int w[3] = {0, 0, 0};
+        const int n = std::sscanf(StoredWidths().c_str(), "%d,%d,%d", &w[0], &w[1], &w[2]);
+        const int defaults[3] = {110, 190, 70};
+        for (int k = 0; k < 3; ++k)
+            plat::SendMessage(Grid(), GRM_SETCOLWIDTH, WPARAM(k), LPARAM(k < n && w[k] > 0 ? w[k] : defaults[k]));
+        return n == 3 && w[2] > 0;
     }
 
-    void Attributes() {
-        for (int id : {IDC_VISIBLE, IDC_ORIENTATION, IDC_HORIZONTAL, IDC_VERTICAL})
-            SendDlgItemMessage(m_hWnd, id, CB_SETCURSEL, WPARAM(grid_->attribute(id - IDC_VISIBLE)), 0);
-        size_ = grid_->size_text();
-        SetDlgItemText(m_hWnd, IDC_SIZE, size_.c_str());
-    }
-
-    void Select(int row) {
-        row_ = row;
-        LVITEM li;
-        li.stateMask = LVIS_SELECTED;
-        li.state = LVIS_SELECTED;
-        selecting_ = true;
-        plat::SendMessage(Grid(), LVM_SETITEMSTATE, WPARAM(row), LPARAM(&li));
-        selecting_ = false;
-        grid_->select(row < grid_->rows() ? row : -1);
-        name_ = row < grid_->rows() ? grid_->name(row) : "";
-        value_ = row < grid_->rows() ? grid_->value(row) : "";
-        SetDlgItemText(m_hWnd, IDC_NAME, name_.c_str());
-        SetDlgItemText(m_hWnd, IDC_VALUE, value_.c_str());
-        Attributes();
-    }
-
-    // The row editor's texts go to the row they were taken from; false when the size is refused.
-    bool Commit() {
-        if (!SizeTaken()) return false;
-        if (row_ < 0 || grid_->view_only()) return true;
-        const std::string name = GetDlgItemTextString(m_hWnd, IDC_NAME);
-        std::string value = GetDlgItemTextString(m_hWnd, IDC_VALUE);
-        if (value.size() > std::size_t(kValueShown)) value.resize(kValueShown);
-        if (name == name_ && value == value_) return true;
-        const bool entry = row_ >= grid_->rows();
-        if (entry && name.empty()) return true;
-        grid_->edit(entry ? -1 : row_, name, value);
-        Fill(false);
-        // The row goes where its name sorts; it stays the chosen one.
-        int at = grid_->rows();
-        for (int i = 0; i < grid_->rows(); ++i)
-            if (grid_->name(i) == name) at = i;
-        Select(at);
-        return true;
-    }
-
-    bool SizeTaken() {
-        if (grid_->view_only()) return true;
-        const std::string text = GetDlgItemTextString(m_hWnd, IDC_SIZE);
-        if (text == size_) return true;
-        if (!grid_->set_size(text)) {
-            plat::SetFocus(plat::GetDlgItem(m_hWnd, IDC_SIZE));
-            return false;
+    void Relayout() {
+        HWND grid = Grid();
+        if (!ApplyWidths()) {
+            RECT rc{};
+            plat::GetClientRect(grid, &rc);
+            const int used = int(plat::SendMessage(grid, GRM_GETCOLWIDTH, 0, 0)) +
+                             int(plat::SendMessage(grid, GRM_GETCOLWIDTH, 1, 0)) +
+                             int(plat::SendMessage(grid, GRM_FIXEDWIDTH, 0, 0));
+            plat::SendMessage(grid, GRM_SETCOLWIDTH, 2, std::max(8, int(rc.right) - GetSystemMetrics(2) - used));
         }
-        size_ = text;
-        return true;
-    }
-
-    void Delete() {
-        const bool entry = row_ >= grid_->rows();
-        const std::string typed = GetDlgItemTextString(m_hWnd, IDC_NAME);
-        if (entry && !typed.empty()) {
-            Commit();
-            Select(grid_->rows());
-            return;
+        if (HWND edit = plat::GetDlgItem(grid, kGridEditId); edit && !plat::IsWindowVisible(edit)) {
+            RECT r{};
+            plat::GetWindowRect(edit, &r);
+            plat::MoveWindow(edit, int(plat::SendMessage(grid, GRM_FIXEDWIDTH, 0, 0)), 18, r.right - r.left,
+                             r.bottom - r.top, FALSE);
         }
-        if (!Commit()) return;
-        grid_->remove_marked();
-        Fill(false);
-        Select(grid_->rows() > 0 ? 0 : grid_->rows());
     }
 
-    PropertyGrid* grid_;
-    int row_ = -1;
-    bool selecting_ = false;  // the dialog's own choice of a row, not the user's
-    std::string name_, value_, size_;
+    void StoreWidths() {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%d,%d,%d", int(plat::SendMessage(Grid(), GRM_GETCOLWIDTH, 0, 0)),
+                      int(plat::SendMessage(Grid(), GRM_GETCOLWIDTH, 1, 0)),
+                      int(plat::SendMessage(Grid(), GRM_GETCOLWIDTH, 2, 0)));
+        static_cast<void>(WritePrivateProfileString("Settings", "PropDlgColWidths", buf, path_settings_file()));
+    }
+
+    PropCallback callback_;
+    std::string element_;
+    bool first_ = true, pending_ = false;
 };
+
+LRESULT Grid(HWND item, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return plat::SendMessage(item, msg, wp, lp); }
+
+LRESULT Selection(HWND item, UINT msg, const PropRequest& r) {
+    return Grid(item, msg, r.i == 0xFFFF ? 1 : 0, LPARAM(DWORD(MAKELONG(WORD(r.i), r.v))));
+}
 
 }  // namespace
 
-int io_properties_dialog(Canvas* canvas, PropertyGrid* grid) {
-    if (!grid) return PROP_DIALOG_FAILED;
+void io_set_symbol_description(SymbolDescriptionFn fn) { g_description = fn; }
+
+int io_properties_dialog(Canvas* canvas, PropCallback callback, const char* element) {
+    if (!callback) return PROP_DIALOG_FAILED;
+    GadgetonInitialize();  // a dialog may come before any frame (a batch run)
     io_release_capture();
     Wnd* owner = canvas && canvas->window ? Wnd::FromHandle(GetAncestorTopLevel(canvas->window)) : nullptr;
-    PropertiesDialog dlg(owner, grid);
+    PropertiesDialog dlg(owner, callback, element);
     const std::intptr_t r = dlg.DoModal();
-    if (r == -1) return PROP_DIALOG_FAILED;
-    if (r == IDOK) return PROP_DIALOG_OK;
-    if (r == IDC_MOVE) return PROP_DIALOG_MOVE;
-    return PROP_DIALOG_CANCEL;
+    return r == -1 ? PROP_DIALOG_FAILED : int(r);
+}
+
+LRESULT io_dialog_item_request(HWND d, const PropRequest& r) {
+    HWND item = plat::GetDlgItem(d, r.item);
+    auto* text = static_cast<char*>(r.p);
+    switch (r.op) {
+    case PROP_SET_TEXT: return plat::SetWindowText(item, text ? text : "");
+    case PROP_LINE_LENGTH: return LRESULT(LineOf(GetWindowTextString(item), r.i).size());
+    case PROP_GET_LINE: {
+        if (!text || r.v < 1) return 0;
+        const std::string line = LineOf(GetWindowTextString(item), r.i);
+        const std::size_t n = std::min(line.size(), std::size_t(r.v) - 1);
+        std::memcpy(text, line.data(), n);
+        text[n] = 0;
+        return LRESULT(n);
+    }
+    case PROP_ENABLE:
+        if (!item) return 0;
+        plat::EnableWindow(item, r.i ? TRUE : FALSE);
+        return 1;
+    case PROP_END: EndDialog(d, r.item); return 1;
+    case PROP_APPEND_ROW: return Grid(item, GRM_APPENDROW, 0, LPARAM(r.p));
+    case PROP_DELETE_ROWS: return Grid(item, GRM_DELETEALL, 1);
+    case PROP_END_EDIT: return Grid(item, GRM_ENDEDIT);
+    case PROP_INSERT_ROW: return Grid(item, GRM_INSERTROW, WPARAM(r.i), LPARAM(r.p));
+    case PROP_SET_FONT: return plat::SendMessage(item, WM_SETFONT, WPARAM(r.i), 0);
+    case PROP_REDRAW: return Grid(item, GRM_REDRAW, WPARAM(r.i));
+    case PROP_BEGIN_EDIT: return Grid(item, GRM_BEGINEDIT, 0, LPARAM(r.p));
+    case PROP_EDIT_CELL: return Grid(item, GRM_EDITCELL);
+    case PROP_GET_ROW: return Grid(item, GRM_GETROW, WPARAM(r.i), LPARAM(r.p));
+    case PROP_DELETE_ROW: return Grid(item, GRM_DELETEROW, WPARAM(r.i));
+    case PROP_GET_ANCHOR: return Grid(item, GRM_GETSELECTION);
+    case PROP_GET_END: return Grid(item, GRM_GETEND);
+    case PROP_SET_ANCHOR: return Selection(item, GRM_SETANCHOR, r);
+    case PROP_SET_END: return Selection(item, GRM_SETEND, r);
+    case PROP_SET_CELL: GadgetonSetCell(item, r.i, r.v, text); return 0;
+    case PROP_COLUMN_STATE: return Grid(item, GRM_COLSTATE, WPARAM(r.i));
+    case PROP_LOCK_COLUMN: return Grid(item, GRM_SETCOLSTATE, WPARAM(r.i), LPARAM(r.v + 0x40000));
+    case PROP_ADD_CHOICE: return plat::SendMessage(item, CB_ADDSTRING, 0, LPARAM(text ? text : ""));
+    case PROP_CHOICE: return plat::SendMessage(item, CB_GETCURSEL, 0, 0);
+    case PROP_CHOOSE: return plat::SendMessage(item, CB_SETCURSEL, WPARAM(r.i), 0);
+    case PROP_FOCUS: plat::SetFocus(item); return 0;
+    case PROP_CHECKED: return plat::SendMessage(item, BM_GETCHECK, 0, 0);
+    case PROP_CHECK: return plat::SendMessage(item, BM_SETCHECK, WPARAM(r.i), 0);
+    default: return 0;
+    }
 }

@@ -1,49 +1,102 @@
 #pragma once
-// The Properties dialog of the window layer: a grid of one object's properties (Property,
-// Value, Visible, and an empty entry row at the end) with the attribute controls beside it.
-// The dialog shows what the editor core answers and hands every change to it; the core's
-// property editing decides what each change does.
-#include <string>
+// The Properties dialog of the window layer: a property grid of the widget library (item 104:
+// Property, Value and Visible) with the attribute controls beside it. The dialog hands every
+// event to a callback of the editor core, which fills and reads the grid and the controls
+// through requests on the dialog's items; what a change does is the core's property editing.
+#include <cstdint>
+
+#include "plat/plat.h"
 
 struct Canvas;
 
-// Which attribute a choice list sets, with the choices it offers after its empty entry.
-enum PropAttr { PROP_ATTR_VISIBLE = 0, PROP_ATTR_ORIENTATION = 1, PROP_ATTR_HORIZONTAL = 2, PROP_ATTR_VERTICAL = 3 };
+// The items of the dialog.
+enum : std::uint16_t {
+    PROP_ITEM_GRID = 104,
+    PROP_ITEM_SIZE = 120,
+    PROP_ITEM_VISIBLE = 121,
+    PROP_ITEM_ORIENTATION = 122,
+    PROP_ITEM_HORIZONTAL = 123,
+    PROP_ITEM_VERTICAL = 124,
+    PROP_ITEM_REQUIRED = 125,
+    PROP_ITEM_DELETE = 130,
+    PROP_ITEM_MOVE = 131,
+    PROP_ITEM_INFO = 132,
+    PROP_ITEM_CLOSE = 11,  // Cancel, the close box and Escape
+    PROP_ITEM_OK = 14,     // also stores the grid's column widths
+};
+// The grid's columns and the sizes of their cells in a row record.
+enum { PROP_NAME_SIZE = 60, PROP_VALUE_SIZE = 256, PROP_VISIBLE_SIZE = 8 };
+constexpr int kPropRowSize = PROP_NAME_SIZE + PROP_VALUE_SIZE + PROP_VISIBLE_SIZE;
 
-class PropertyGrid {
-public:
-    virtual ~PropertyGrid() = default;
-    virtual std::string title() = 0;
-    virtual bool view_only() = 0;
-    // The grid's rows, the entry row not counted.
-    virtual int rows() = 0;
-    virtual std::string name(int row) = 0;
-    virtual std::string value(int row) = 0;
-    virtual std::string visible(int row) = 0;
-    // Marks the property of the row alone (-1: none, the entry row).
-    virtual void select(int row) = 0;
-    // The choice the marked properties agree on (1 on), or 0 when they differ or none is marked.
-    virtual int attribute(int which) = 0;
-    virtual void set_attribute(int which, int choice) = 0;
-    // The size the marked properties agree on, or empty.
-    virtual std::string size_text() = 0;
-    // False when the text is no valid size (the box that says so has been shown).
-    virtual bool set_size(const std::string& text) = 0;
-    virtual bool required() = 0;
-    virtual void set_required(bool on) = 0;
-    // A row's new name and value; row -1 adds the entry row's.
-    virtual void edit(int row, const std::string& name, const std::string& value) = 0;
-    virtual void remove_marked() = 0;
-    // Whether the marked properties can be dragged (the dialog then ends to let them move).
-    virtual bool can_move() = 0;
-    virtual bool has_info() = 0;
-    virtual void info() = 0;
+// What the dialog tells the core (with the item the message came from).
+enum : std::uint16_t {
+    PROP_EVENT_DESTROYED = 0,
+    PROP_EVENT_CLICKED = 1,       // a button
+    PROP_EVENT_LEFT = 8,          // an edit lost the focus
+    PROP_EVENT_OPENED = 12,       // the controls are made; the grid is empty
+    PROP_EVENT_SELECTED = 20,     // the grid's selection changed
+    PROP_EVENT_CELL_EDITED = 42,  // a grid cell took a new text
+    PROP_EVENT_CHOSEN = 52,       // a choice list's selection changed
+};
+struct PropEvent {
+    plat::HWND dialog;  // the context of every request
+    std::uint16_t code;
+    std::uint16_t item;
+};
+using PropCallback = void (*)(PropEvent* event);
+
+// What the core asks of an item: the operation, the item, an integer, a 16-bit value and a
+// pointer, each operation using those it needs (io_dialog_item_request lists them).
+struct PropRequest {
+    std::uint16_t op;
+    std::uint16_t item;
+    int i = 0;
+    std::uint16_t v = 0;
+    void* p = nullptr;
+};
+enum : std::uint16_t {
+    PROP_SET_TEXT = 5,     // p the text
+    PROP_LINE_LENGTH = 6,  // of line i
+    PROP_GET_LINE = 7,     // line i into p, whose first 16 bits v sets to its size
+    PROP_ENABLE = 9,       // i nonzero enables; 1 when the item exists
+    PROP_END = 15,         // the dialog ends with the item as its result
+    PROP_APPEND_ROW = 16,  // p a row record
+    PROP_DELETE_ROWS = 17,
+    PROP_END_EDIT = 18,    // an open cell edit ends, its text kept
+    PROP_INSERT_ROW = 37,  // before row i, p a row record
+    PROP_SET_FONT = 38,    // i the font
+    PROP_REDRAW = 39,
+    PROP_BEGIN_EDIT = 40,    // p the address of a packed cell
+    PROP_EDIT_CELL = 41,     // the packed cell of the open or last cell edit
+    PROP_GET_ROW = 43,       // row i into the record p
+    PROP_DELETE_ROW = 44,    // row i
+    PROP_GET_ANCHOR = 45,    // the packed anchor cell of the selection
+    PROP_GET_END = 46,       // the packed end cell
+    PROP_SET_ANCHOR = 47,    // column i (0xFFFF: the whole row), row v
+    PROP_SET_END = 48,       // the same
+    PROP_SET_CELL = 49,      // column i, row v, text p
+    PROP_COLUMN_STATE = 50,  // of column i
+    PROP_LOCK_COLUMN = 51,   // column i locked when v is 1
+    PROP_ADD_CHOICE = 53,    // p the text
+    PROP_CHOICE = 54,        // the selected entry
+    PROP_CHOOSE = 55,        // entry i
+    PROP_FOCUS = 56,
+    PROP_CHECKED = 62,
+    PROP_CHECK = 63,  // i the state
 };
 
-enum { PROP_DIALOG_FAILED = -1, PROP_DIALOG_CANCEL = 0, PROP_DIALOG_OK = 1, PROP_DIALOG_MOVE = 2 };
-int io_properties_dialog(Canvas* canvas, PropertyGrid* grid);
+// The dialog's end value (PROP_ITEM_OK, PROP_ITEM_CLOSE, PROP_ITEM_MOVE as the core ends it),
+// or -1 when it could not be made. `element` names the symbol whose description, when the
+// editor knows one, becomes the title.
+enum { PROP_DIALOG_FAILED = -1 };
+int io_properties_dialog(Canvas* canvas, PropCallback callback, const char* element = nullptr);
+plat::LRESULT io_dialog_item_request(plat::HWND dialog, const PropRequest& request);
 
-// The choice words of each attribute list, after the empty first entry.
+// The description of a symbol for the title, supplied by the editor above the layer.
+using SymbolDescriptionFn = const char* (*)(const char* symbol);
+void io_set_symbol_description(SymbolDescriptionFn fn);
+
+// The choice words of each attribute list, after its empty first entry.
 extern const char* const kPropVisibleChoices[3];      // Nothing, All, Value
 extern const char* const kPropOrientationChoices[4];  // Normal, Up, Down, Over
 extern const char* const kPropHorizontalChoices[3];   // Left, Center, Right

@@ -183,6 +183,11 @@ int io_get_text(Canvas* canvas, const char* caption, const char* prompt, char* b
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+void io_warning(HWND window, const char* caption, const char* text) {
+    io_release_capture();
+    MessageBox(window, text ? text : "", caption ? caption : "", MB_OK | MB_ICONEXCLAMATION);
+}
+
 void io_beep(Canvas*) { MessageBeep(0); }
 
 void io_destroy_app(Canvas* canvas) {

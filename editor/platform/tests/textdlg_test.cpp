@@ -58,6 +58,11 @@ TEST_F(Dialogs, ALabelComesBackWithOnlyWhatChanged) {
     answer(nullptr, IDCANCEL);
     EXPECT_EQ(io_text_dialog(nullptr, TEXT_FORM_LABEL), 0);
     EXPECT_EQ(io_text_dialog(nullptr, 3), 0);
+    // The size is held within the range the editor gives.
+    r.size_max = 500;
+    answer([](HWND d) { SetDlgItemText(d, IDC_SIZE, "20000"); });
+    EXPECT_EQ(io_text_dialog(nullptr, TEXT_FORM_LABEL), 1);
+    EXPECT_EQ(r.size_text, "3 500");
 }
 
 TEST_F(Dialogs, ANotesLinesComeBackWithoutEmptyOnes) {
@@ -76,12 +81,28 @@ TEST_F(Dialogs, TheLineStyleDialogTellsAChange) {
     int style = 2;
     answer(nullptr);
     EXPECT_EQ(io_line_style_dialog(nullptr, &style, &colour, 0, &result), 1);
-    answer([](HWND d) { SendDlgItemMessage(d, 1179, CB_SETCURSEL, 2, 0); });
+    answer([](HWND d) { SendDlgItemMessage(d, 1179, LB_SETCURSEL, 2, 0); });
     EXPECT_EQ(io_line_style_dialog(nullptr, &style, &colour, 0, &result), 2);
     EXPECT_EQ(colour.red, 255);
     EXPECT_EQ(colour.green, 0);
     EXPECT_EQ(result.red, 255);
     EXPECT_EQ(style, 2);
+    // Typing a letter in the colours steps through the names it begins; a digit in the
+    // patterns picks that one. Another mode offers the four widths.
+    int picked = -1, patterns = 0;
+    answer([&](HWND d) {
+        HWND colours = GetDlgItem(d, 1179), list = GetDlgItem(d, 1180);
+        for (int i = 0; i < 3; ++i) SendMessage(colours, WM_CHAR, 'l', 0);
+        picked = int(SendMessage(colours, LB_GETCURSEL, 0, 0));
+        SendMessage(list, WM_CHAR, '4', 0);
+        patterns = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+    });
+    colour = ColourRecord{0, 0, 0};
+    EXPECT_EQ(io_line_style_dialog(nullptr, &style, &colour, 1, &result), 2);
+    EXPECT_EQ(picked, 4);  // Light Red, Light Green, Light Blue
+    EXPECT_EQ(patterns, 4);
+    EXPECT_EQ(style, 3);
+    EXPECT_EQ(colour.blue, 255);
     // Mode 2 takes the result colour without a dialog.
     result = ColourRecord{1, 2, 3};
     EXPECT_EQ(io_line_style_dialog(nullptr, &style, &colour, 2, &result), 2);

@@ -22,6 +22,8 @@
 #include "plat/profile.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
+#include "plat/app/grid.h"
+#include "propdlg.h"
 #include "pdfinfo.h"
 
 using namespace plat;
@@ -386,7 +388,7 @@ TEST_F(SchemarOnScreen, HelpTopicsOpensTheHelpWhileASchematicIsOpen) {
         ASSERT_TRUE(ClickMenuPath(d, "&Help", "&Help Topics"));
         EXPECT_TRUE(d.wait_ui([&] { return env.lines(opened).size() == 1; })) << "nothing opened";
         const std::vector<std::string> lines = env.lines(opened);
-        if (!lines.empty()) EXPECT_EQ(PathFileName(lines[0]), "brevinor.pdf");
+        if (!lines.empty()) { EXPECT_EQ(PathFileName(lines[0]), "brevinor.pdf"); }
     });
 }
 
@@ -760,18 +762,42 @@ protected:
         ASSERT_TRUE(d.wait_window("Properties")) << button;
         HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Properties"); });
         if (fill) fill(dlg);
-        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.click_dlg_item(dlg, PROP_ITEM_OK));
         ASSERT_TRUE(d.wait_no_window("Properties"));
         ASSERT_TRUE(Idle(d));
     }
-    // A value typed into the Properties dialog for its first row.
-    void Type(xdrv::Driver& d, HWND dlg, const std::string& value) {
-        ASSERT_TRUE(d.click_dlg_item(dlg, 111));
-        d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 111); });
+    // A value typed into the Properties dialog for a property: a double click on the Value cell
+    // of its row opens the grid's edit, Return takes the text into the cell.
+    void Type(xdrv::Driver& d, HWND dlg, const std::string& name, const std::string& value) {
+        const auto cell = [dlg](int row, int column) {
+            char record[PROP_NAME_SIZE + PROP_VALUE_SIZE + PROP_VISIBLE_SIZE] = "";
+            if (!SendMessage(GetDlgItem(dlg, PROP_ITEM_GRID), GRM_GETROW, WPARAM(row), LPARAM(record)))
+                return std::string();
+            return std::string(record + (column ? PROP_NAME_SIZE : 0));
+        };
+        const int row = d.query<int>([&] {
+            for (int r = 0; r < 100; ++r)
+                if (cell(r, 0) == name) return r;
+            return -1;
+        });
+        ASSERT_GE(row, 0) << name;
+        const POINT at = d.query<POINT>([dlg, row] {
+            HWND grid = GetDlgItem(dlg, PROP_ITEM_GRID);
+            POINT p{int(SendMessage(grid, GRM_FIXEDWIDTH, 0, 0) + SendMessage(grid, GRM_GETCOLWIDTH, 0, 0)) + 8,
+                    18 * (row + 1) + 9};
+            ClientToScreen(grid, &p);
+            return p;
+        });
+        d.click(at.x, at.y, 1, 2);
+        ASSERT_TRUE(d.wait_ui([dlg] {
+            HWND edit = GetDlgItem(GetDlgItem(dlg, PROP_ITEM_GRID), kGridEditId);
+            return edit && GetFocus() == edit;
+        }));
         d.key("ctrl+a");
         d.type(value);
-        EXPECT_TRUE(d.wait_ui([dlg, value] { return GetDlgItemTextString(dlg, 111) == value; }))
-            << d.query<std::string>([dlg] { return GetDlgItemTextString(dlg, 111); });
+        d.key("Return");
+        EXPECT_TRUE(d.wait_ui([&] { return cell(row, 1) == value; }))
+            << d.query<std::string>([&] { return cell(row, 1); });
     }
     // A wire through design points, each corner given: the Wire Symbols button, a click at each,
     // the right button to end.
@@ -844,13 +870,13 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
         // The parts, from their buttons; the source's bit count and the probe's name typed into
         // the Properties dialog. Lower-left corners of the symbols: blocks of one and of two pins
         // on a side.
-        Place(d, 14172, 96, 480, -32, -16, [&](HWND dlg) { Type(d, dlg, "200"); });   // bit source
-        Place(d, 14144, 256, 480, -32, -32);                                          // PSK modulator
-        Place(d, 14124, 416, 480, -32, -16);                                          // low-pass filter
-        Place(d, 14110, 576, 480, -32, -16);                                          // noise, I
-        Place(d, 14110, 576, 320, -32, -16);                                          // noise, Q
-        Place(d, 14142, 736, 480, -32, -32);                                          // PSK demodulator
-        Place(d, 14170, 896, 320, -32, -32, [&](HWND dlg) { Type(d, dlg, "BER"); });  // BER probe
+        Place(d, 14172, 96, 480, -32, -16, [&](HWND dlg) { Type(d, dlg, "NB", "200"); });     // bit source
+        Place(d, 14144, 256, 480, -32, -32);                                                  // PSK modulator
+        Place(d, 14124, 416, 480, -32, -16);                                                  // low-pass filter
+        Place(d, 14110, 576, 480, -32, -16);                                                  // noise, I
+        Place(d, 14110, 576, 320, -32, -16);                                                  // noise, Q
+        Place(d, 14142, 736, 480, -32, -32);                                                  // PSK demodulator
+        Place(d, 14170, 896, 320, -32, -32, [&](HWND dlg) { Type(d, dlg, "NAME", "BER"); });  // BER probe
         Wire(d, {{128, 480}, {224, 480}});
         Wire(d, {{288, 480}, {384, 480}});
         Wire(d, {{448, 480}, {544, 480}});
@@ -869,7 +895,6 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
         const std::string text = ReadAll(saved);
         EXPECT_EQ(Wires(text), 8) << text;
         EXPECT_EQ(text.find(" free"), std::string::npos) << text;
-        std::fprintf(stderr, "DBG %s\n", text.c_str());  // every wire end on a pin
         ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
         ASSERT_TRUE(d.wait_ui([this] { return FindView() == nullptr; }));
         ASSERT_TRUE(ClickMenuPath(d, "&File", "&Open"));
@@ -904,6 +929,52 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
     for (const std::string& m : g_engineSaid) ADD_FAILURE() << m;
     EXPECT_EQ(fm_close(), 0);
     SysCloseEngine();
+}
+
+TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "sys_top.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.type(":analyse");
+        d.key("Return");
+        // The system netlister writes the netlist; no simulator is there to take it.
+        EXPECT_TRUE(d.wait_ui([&] {
+            return MessagesNow().find("Error: Failed to spawn application") != std::string::npos;
+        })) << Messages(d);
+        EXPECT_TRUE(fs::exists(Work("sys_top.sph"))) << Messages(d);
+    });
+}
+
+// A text made with ":text": the Choose Text Style dialog takes its words and size from the
+// keyboard (Tab to the size), and the text is placed at the digitised point.
+TEST_F(DrawingOnScreen, ATextIsWrittenInTheTextStyleDialog) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        view_ = v;
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.type(":point 96 96;:text");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_window("Choose Text Style"));
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Choose Text Style"); });
+        ASSERT_TRUE(d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 64); }));
+        d.type("GAIN_STAGE");
+        d.key("Tab");
+        ASSERT_TRUE(d.wait_ui([dlg] {
+            HWND f = GetFocus();
+            return f == GetDlgItem(dlg, 248) || IsChild(GetDlgItem(dlg, 248), f);
+        }));
+        d.key("ctrl+a");
+        d.type("150");
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Choose Text Style"));
+        const std::string text = Written(d, "amp_text.sch");
+        EXPECT_NE(text.find("GAIN_STAGE"), std::string::npos) << text;
+        EXPECT_NE(text.find(" 150 "), std::string::npos) << text;
+    });
 }
 
 namespace {
@@ -1008,5 +1079,154 @@ TEST_F(CommandsOnScreen, APartFoundIsDescendedIntoAndReturnedFrom) {
         Click(d, 9112);
         EXPECT_TRUE(d.wait_ui([] { return FrontNow().find("lev_top") != std::string::npos; })) << Front(d);
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_subedit.png");
+    });
+}
+
+namespace {
+
+// The record of one instance, by its name, in what the editor writes.
+std::string RecordOf(const std::string& text, const std::string& name) {
+    for (const std::string& r : Records(text))
+        if (r.rfind("use ", 0) == 0 && r.find(" " + name + "\n") != std::string::npos) return r;
+    return "";
+}
+
+}  // namespace
+
+TEST_F(DrawingOnScreen, PartsAreSelectedMovedTurnedMirroredAndDeletedWithTheMouseAndEachIsUndone) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(NewSchematic(d));
+        Place(d, 14124, 256, 320, -32, -16);  // low-pass filter
+        Place(d, 14110, 512, 320, -32, -16);  // noise
+        const std::string first = Written(d, "first.sch");
+        const std::string filter = RecordOf(first, "mrglpf#0"), noise = RecordOf(first, "mrawgn#1");
+        ASSERT_FALSE(filter.empty()) << first;
+        ASSERT_FALSE(noise.empty()) << first;
+        const auto selected = [&](int n) {
+            const std::string said = "  " + std::to_string(n) + " items selected";
+            return d.wait_ui([&] { return MessagesNow().rfind(said, 0) == 0; });
+        };
+        // Each change, then Control+Z: the design as it was.
+        const auto undone = [&](const char* what) {
+            d.key("ctrl+z");
+            ASSERT_TRUE(Idle(d)) << what;
+            // A name of its own each time: writing over a file asks first.
+            EXPECT_EQ(Records(Written(d, std::string("undone-") + what + ".sch")), Records(first)) << what;
+        };
+        // A click on the filter selects it alone; the Rotate and Mirror X buttons turn it alone.
+        const POINT at = Screen(256, 320);
+        d.click(at.x, at.y);
+        ASSERT_TRUE(selected(1));
+        for (const auto& [button, what] : {std::pair{1030u, "rotate"}, std::pair{1010u, "mirror"}}) {
+            const POINT b = Button(d, button);
+            ASSERT_GE(b.x, 0) << what;
+            d.click(b.x, b.y);
+            ASSERT_TRUE(Idle(d)) << what;
+            const std::string now = Written(d, std::string(what) + ".sch");
+            EXPECT_NE(RecordOf(now, "mrglpf#0"), filter) << what;
+            EXPECT_EQ(RecordOf(now, "mrawgn#1"), noise) << what;
+            undone(what);
+        }
+        // Dragged from its body, the selected filter moves by the drag; the noise stays.
+        const POINT to = Screen(256 + 64, 320 - 96);
+        d.drag(at.x, at.y, to.x, to.y);
+        ASSERT_TRUE(Idle(d));
+        const std::string moved = Written(d, "moved.sch");
+        EXPECT_NE(RecordOf(moved, "mrglpf#0").find("xform 0 320 224"), std::string::npos) << moved;
+        EXPECT_EQ(RecordOf(moved, "mrawgn#1"), noise);
+        undone("move");
+        // A rectangle dragged over empty space round both parts selects the two; Delete erases them.
+        const POINT from = Screen(160, 416), over = Screen(608, 224);
+        d.drag(from.x, from.y, over.x, over.y);
+        ASSERT_TRUE(selected(2));
+        ASSERT_TRUE(Idle(d));
+        d.key("Delete");
+        ASSERT_TRUE(Idle(d));
+        const std::string erased = Written(d, "erased.sch");
+        EXPECT_EQ(erased.find("\nuse "), std::string::npos) << erased;
+        undone("delete");
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_editing.png");
+    });
+}
+
+namespace {
+
+// The tool panes docked at the top and shown, by their places on the screen, in rows from the
+// top and left to right in each; and the MDI client's place.
+struct PaneLayout {
+    std::vector<std::vector<RECT>> rows;
+    RECT client{};
+    int width = 0;  // of the dock bar they lie in
+};
+
+}  // namespace
+
+TEST_F(SchemarOnScreen, ToolPanesArePackedInRowsAndKeepTheirPlacesWhenTheEditorOpensAgain) {
+    const auto layout = [this](xdrv::Driver& d) {
+        return d.query<PaneLayout>([this] {
+            PaneLayout out;
+            std::vector<RECT> all;
+            for (ControlBar* b : Frame()->ControlBars()) {
+                if (!dynamic_cast<ToolBar*>(b) || !b->IsWindowVisible() || !b->m_pDockBar ||
+                    b->m_pDockBar->m_bFloating || UINT(b->m_pDockBar->GetDlgCtrlID()) != IDW_DOCKBAR_TOP)
+                    continue;
+                RECT r{}, dock{};
+                b->GetWindowRect(&r);
+                b->m_pDockBar->GetWindowRect(&dock);
+                out.width = int(dock.right - dock.left);
+                all.push_back(r);
+            }
+            std::sort(all.begin(), all.end(),
+                      [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+            for (const RECT& r : all) {
+                if (out.rows.empty() || out.rows.back().front().top != r.top) out.rows.emplace_back();
+                out.rows.back().push_back(r);
+            }
+            GetWindowRect(Frame()->m_hWndMDIClient, &out.client);
+            return out;
+        });
+    };
+    const auto text = [](const PaneLayout& l) {
+        std::string s;
+        for (const auto& row : l.rows) {
+            for (const RECT& r : row)
+                s += "[" + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "x" +
+                     std::to_string(r.bottom) + "] ";
+            s += "\n";
+        }
+        return s + "client top " + std::to_string(l.client.top);
+    };
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        d.settle(300);
+        const PaneLayout first = layout(d);
+        ASSERT_GE(first.rows.size(), 2u) << text(first);
+        // Side by side: in a row each begins where the one before ends, none past the edge; a
+        // row begins anew only where its first pane has no room at the end of the row above.
+        for (size_t i = 0; i < first.rows.size(); ++i) {
+            const auto& row = first.rows[i];
+            for (size_t k = 1; k < row.size(); ++k) {
+                EXPECT_GE(row[k].left, row[k - 1].right - 2) << text(first);
+                EXPECT_LE(row[k].left, row[k - 1].right + 2) << text(first);
+            }
+            EXPECT_LE(row.back().right, first.client.right + 2) << text(first);
+            if (i > 0) {
+                EXPECT_LE(row.front().left, first.rows[0].front().left + 2) << text(first);
+                EXPECT_GT(first.rows[i - 1].back().right + (row.front().right - row.front().left),
+                          first.rows[0].front().left + first.width)
+                    << text(first);
+            }
+        }
+        // Closed and opened again, the panes come back where they were, and the client with them.
+        d.on_ui([&] { SendMessage(GetParent(v), WM_CLOSE, 0, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return FindView() == nullptr; }));
+        ASSERT_NE(OpenNow(d, "amp.sch"), nullptr);
+        d.settle(300);
+        const PaneLayout again = layout(d);
+        EXPECT_EQ(text(again), text(first));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_panes.png");
     });
 }

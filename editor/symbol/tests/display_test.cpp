@@ -160,7 +160,7 @@ TEST_F(Display, LinestyleWantsASelection) {
     zozuv_select(sym_items());
     dialog = [](const plat::ModalRequest& r) {
         if (r.templateName != "LINE_ZOZUV") return int(plat::IDCANCEL);
-        plat::SendDlgItemMessage(plat::CurrentModalDialog(), 1180, plat::CB_SETCURSEL, 3, 0);
+        plat::SendDlgItemMessage(plat::CurrentModalDialog(), 1180, plat::LB_SETCURSEL, 3, 0);
         return int(plat::IDOK);
     };
     run(":linestyle");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -404,6 +405,60 @@ TEST_F(FrontEnd, SeriesForms) {
     EXPECT_DOUBLE_EQ(0.5, m[0].re);
     EXPECT_DOUBLE_EQ(0.5, m[2].re);
     EXPECT_EQ(0, sys_msglist_count());
+}
+
+TEST_F(FrontEnd, ThreePortClosedFormsAgreeWithTheGeneralConversion) {
+    // S to Y and Y to S of three ports at one real reference take a closed form; the general
+    // conversion (NportConvert itself) is the reference, to 1e-14 of the largest entry.
+    const std::vector<Cd> r3(3, Cd{50, 0});
+    const std::vector<Cd> s_cases[] = {
+        {{0.1, 0.05},
+         {-0.3, 0.2},
+         {0.02, -0.1},
+         {0.4, 0.1},
+         {-0.05, 0.3},
+         {0.2, 0.2},
+         {0.1, -0.4},
+         {0.3, 0},
+         {-0.2, 0.1}},
+        {{0, 0}, {0.7, -0.7}, {0, 0}, {0.7, -0.7}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0.9, 0.1}},  // a through and a load
+        {{0.98, 0.1}, {0.01, 0}, {0, 0.01}, {0.01, 0}, {-0.97, 0.2}, {0, 0}, {0, 0.01}, {0, 0}, {0.5, -0.86}},
+    };
+    // The general conversion of a row-major matrix: the code it hands back and the matrix.
+    auto general_route = [&](int from, int to, const std::vector<Cd>& in, std::vector<Cd>& out) {
+        std::vector<Cd> a = fx::colmajor(in, 3);
+        int f = from == NPK_S ? NPC_S : NPC_Y, t = to == NPK_S ? NPC_S : NPC_Y, n = 3;
+        NportConvert(&f, &t, &n, &kLd, a.data(), r3.data());
+        out.assign(9, Cd{});
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) out[3 * i + j] = a[i + j * kLd];
+        return t;
+    };
+    auto agree = [](const std::vector<Cd>& got, const std::vector<Cd>& want) {
+        double scale = 0, err = 0;
+        for (size_t k = 0; k < want.size(); ++k) {
+            scale = std::max(scale, cmod(want[k]));
+            err = std::max(err, cmod(got[k] - want[k]));
+        }
+        return err <= 1e-14 * scale;
+    };
+    for (const auto& sm : s_cases) {
+        std::vector<Cd> y(9), want;
+        ASSERT_EQ(1, ma_convert(3, NPK_S, NPK_Y, sm.data(), y.data(), r3.data()));
+        ASSERT_EQ(NPC_Y, general_route(NPK_S, NPK_Y, sm, want));
+        EXPECT_TRUE(agree(y, want));
+        std::vector<Cd> back = y;
+        ASSERT_EQ(1, ma_convert(3, NPK_Y, NPK_S, back.data(), back.data(), r3.data()));
+        ASSERT_EQ(NPC_S, general_route(NPK_Y, NPK_S, y, want));
+        EXPECT_TRUE(agree(back, want));
+    }
+    // S = -I has no admittance form: the general conversion answers, as before.
+    std::vector<Cd> minus_i(9), got(9), want;
+    for (int k = 0; k < 9; k += 4) minus_i[k] = {-1, 0};
+    const int made = ma_convert(3, NPK_S, NPK_Y, minus_i.data(), got.data(), r3.data());
+    EXPECT_EQ(made, general_route(NPK_S, NPK_Y, minus_i, want) == NPC_Y ? 1 : 0);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(got[k] == want[k] || (got[k].re != got[k].re && want[k].re != want[k].re)) << k;
 }
 
 TEST_F(FrontEnd, RefusalsReportAndReturnZero) {

@@ -116,6 +116,8 @@ enum : UINT {
 };
 
 // Mouse key-state bits in wParam of mouse messages.
+// What a control answers WM_GETDLGCODE with: the keys it takes before the dialog does.
+enum : LRESULT { DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4, DLGC_WANTCHARS = 0x80 };
 enum : WPARAM { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008, MK_MBUTTON = 0x0010 };
 
 // WM_SYSCOMMAND codes.

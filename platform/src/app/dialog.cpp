@@ -1,5 +1,7 @@
 // Dialogs from templates, the modal hook, data exchange and the file dialog.
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
@@ -260,9 +262,55 @@ BOOL EndDialog(HWND d, std::intptr_t result) {
     return TRUE;
 }
 
+namespace {
+
+// The letter a label marks with "&" ("&Size:" marks s), or 0.
+char MnemonicOf(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return char(std::tolower(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+bool Usable(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
+
+// Alt and a letter: the control that the letter marks, or the one after the label that marks it.
+BOOL Mnemonic(HWND d, char letter) {
+    letter = char(std::tolower(static_cast<unsigned char>(letter)));
+    std::vector<HWND> kids;
+    for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+    for (size_t i = 0; i < kids.size(); ++i) {
+        if (!letter || MnemonicOf(GetWindowTextString(kids[i])) != letter) continue;
+        char cls[64] = "";
+        GetClassName(kids[i], cls, sizeof cls);
+        if (std::strcmp(cls, kStaticClass) != 0) {
+            if (!Usable(kids[i])) continue;
+            SetFocus(kids[i]);
+            if (std::strcmp(cls, kButtonClass) == 0) SendMessage(kids[i], BM_CLICK, 0, 0);
+            return TRUE;
+        }
+        for (size_t j = i + 1; j < kids.size(); ++j)
+            if ((GetWindowLongPtr(kids[j], GWL_STYLE) & WS_TABSTOP) && Usable(kids[j])) {
+                SetFocus(kids[j]);
+                return TRUE;
+            }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
 BOOL IsDialogMessage(HWND d, MSG* m) {
     if (!d || !m || !(m->hwnd == d || IsChild(d, m->hwnd))) return FALSE;
+    if (m->message == WM_SYSCHAR) return Mnemonic(d, char(m->wParam));
     if (m->message != WM_KEYDOWN) return FALSE;
+    // A control that wants the key (a cell edit taking Return) has it before the dialog.
+    if (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE || m->wParam == VK_TAB) {
+        const LRESULT wants = SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, LPARAM(m));
+        if ((wants & DLGC_WANTALLKEYS) || (m->wParam == VK_TAB && (wants & DLGC_WANTTAB))) return FALSE;
+    }
     switch (m->wParam) {
     case VK_RETURN: {
         const LRESULT def = SendMessage(d, DM_GETDEFID, 0, 0);

@@ -215,7 +215,10 @@ void DockBar::DockControlBar(ControlBar* bar, const RECT* screenRect) {
                 b->GetWindowRect(&br);
                 POINT p{br.left, br.top};
                 ScreenToClient(m_hWnd, &p);
-                const int lo = horz ? p.y : p.x, hi = lo + (horz ? br.height() : br.width());
+                // A bar not laid out yet (docked while hidden) is taken as deep as the one coming.
+                int deep = horz ? br.height() : br.width();
+                if (deep <= 0) deep = horz ? r.height() : r.width();
+                const int lo = horz ? p.y : p.x, hi = lo + deep;
                 if (!rowHasVisible) rowLo = lo, rowHi = hi;
                 rowLo = std::min(rowLo, lo);
                 rowHi = std::max(rowHi, hi);
@@ -318,11 +321,8 @@ SIZE DockBar::CalcFixedLayout(BOOL stretch, BOOL) {
             rowHasBar = false;
             continue;
         }
-        if (!b->IsVisible()) {
-            if (!m_bLayoutQuery && b->m_hWnd)
-                ::plat::SetWindowPos(b->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
-            continue;
-        }
+        // A hidden bar keeps the place it was given, to take up when it is shown.
+        if (!b->IsVisible()) continue;
         DWORD mode = LM_VERTDOCK;
         if (m_bFloating && (b->GetBarStyle() & CBRS_SIZE_DYNAMIC))
             mode = LM_HORZ | LM_MRUWIDTH;
@@ -339,9 +339,16 @@ SIZE DockBar::CalcFixedLayout(BOOL stretch, BOOL) {
             if (horz && p.x > r.left) OffsetRect(r, p.x - r.left, 0);
             if (!horz && p.y > r.top) OffsetRect(r, 0, p.y - r.top);
         }
-        if (horz && r.right > avail.cx && r.left > start.x) {
-            OffsetRect(r, -std::min<LONG>(r.right - avail.cx, r.left - start.x), 0);
-        } else if (!horz && r.bottom > avail.cy && rowHasBar) {
+        // Past the edge: back towards the running place, never over its neighbour.
+        if (horz && r.right > avail.cx && r.left > pt.x)
+            OffsetRect(r, -std::min<LONG>(r.right - avail.cx, r.left - pt.x), 0);
+        if (horz && r.right > avail.cx && rowHasBar) {
+            // No room beside its neighbour: a row of its own, so that every button stays in view.
+            m_arrBars.insert(m_arrBars.begin() + std::ptrdiff_t(i), nullptr);
+            --i;
+            continue;
+        }
+        if (!horz && r.bottom > avail.cy && rowHasBar) {
             // No room below its neighbour: a column of its own.
             m_arrBars.insert(m_arrBars.begin() + std::ptrdiff_t(i), nullptr);
             --i;

@@ -1,5 +1,5 @@
-// The grid: its layout, headings, widths, rows and selection kept here and drawn into its
-// image; clicks select rows, a double click edits a cell that the layout lets the user edit.
+// The grid: its columns, rows, selection and cell edit kept here and painted into its image;
+// the mouse and the keys select rows, open the edit and size the columns.
 #include "plat/app/grid.h"
 
 #include <algorithm>
@@ -11,34 +11,56 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "plat/app/cmdtarget.h"
+#include "plat/app/resource.h"
 #include "plat/gdi.h"
+#include "plat/window.h"
 
 namespace plat {
 
 namespace {
 
-constexpr int kFixedWidth = 28;  // the row numbers
+constexpr int kNumberWidth = 28;  // the row numbers
 constexpr int kRowHeight = 18;
-constexpr WORD kNone = 0xFFFF;
-constexpr int kEditId = 1;
+constexpr int kGrip = 3;  // how near a heading's right edge a press sizes the column
+constexpr WORD kWhole = 0xFFFF;
+const COLORREF kFace = RGB(212, 208, 200);
 
-struct Cell {
+struct Column {
+    std::string heading;
     size_t offset = 0, size = 0;
     bool editable = false;
     int width = 0;
-    std::string heading;
+    int state = 0;
+    bool shown() const { return !(state & GRCOL_HIDDEN) && width > 0; }
+};
+
+struct Cell {
+    int row = -1, column = -1;  // column -1: the whole row
 };
 
 struct Grid {
-    std::vector<Cell> cells;
+    std::vector<Column> columns;
     std::vector<std::vector<std::string>> rows;
-    int selected = -1;  // the whole row
-    int top = 0;        // the first row shown
+    Cell anchor, end;
+    int top = 0;       // the first row shown
+    int current = -1;  // the column last clicked, which a typed character edits
     HWND edit = nullptr;
-    int editRow = -1, editCell = -1;
+    Cell editing;  // row -1: no edit open
+    Cell lastEdit;
+    std::string before;  // the cell's text when its edit opened
+    int sizing = -1, sizeFrom = 0, sizeWidth = 0;
+    bool selecting = false;
     HFONT font = nullptr;
-    size_t recordSize() const { return cells.empty() ? 0 : cells.back().offset + cells.back().size; }
+    int maxRows = 0;  // 0: no limit
+    size_t recordSize() const { return columns.empty() ? 0 : columns.back().offset + columns.back().size; }
 };
+
+// The row limit of each class the grid is registered under.
+std::unordered_map<std::string, int>& Limits() {
+    static std::unordered_map<std::string, int> m;
+    return m;
+}
 
 std::unordered_map<HWND, std::unique_ptr<Grid>>& Grids() {
     static std::unordered_map<HWND, std::unique_ptr<Grid>> m;
@@ -50,21 +72,24 @@ Grid* Of(HWND w) {
     return it == Grids().end() ? nullptr : it->second.get();
 }
 
-// "511,511,16e": the cells' sizes, "e" marking an editable cell.
-std::vector<Cell> Layout(const std::string& text) {
-    std::vector<Cell> out;
+// "Property:60e,Value:256e": each column's heading, its cell size and whether it is editable.
+std::vector<Column> Columns(const std::string& text) {
+    std::vector<Column> out;
     size_t offset = 0;
     for (size_t at = 0; at < text.size();) {
         const size_t comma = std::min(text.find(',', at), text.size());
         const std::string part = text.substr(at, comma - at);
-        const long size = std::strtol(part.c_str(), nullptr, 10);
-        if (size > 0) {
-            Cell c;
+        const size_t colon = part.rfind(':');
+        const std::string size = colon == std::string::npos ? part : part.substr(colon + 1);
+        const long n = std::strtol(size.c_str(), nullptr, 10);
+        if (n > 0) {
+            Column c;
+            c.heading = colon == std::string::npos ? std::string() : part.substr(0, colon);
             c.offset = offset;
-            c.size = size_t(size);
-            c.editable = part.find('e') != std::string::npos;
+            c.size = size_t(n);
+            c.editable = size.find('e') != std::string::npos;
             out.push_back(c);
-            offset += size_t(size);
+            offset += c.size;
         }
         at = comma + 1;
     }
@@ -73,7 +98,7 @@ std::vector<Cell> Layout(const std::string& text) {
 
 std::vector<std::string> FromRecord(const Grid& g, const char* record) {
     std::vector<std::string> row;
-    for (const Cell& c : g.cells) {
+    for (const Column& c : g.columns) {
         const char* p = record ? record + c.offset : "";
         row.emplace_back(p, record ? strnlen(p, c.size - 1) : 0);
     }
@@ -82,50 +107,66 @@ std::vector<std::string> FromRecord(const Grid& g, const char* record) {
 
 void ToRecord(const Grid& g, const std::vector<std::string>& row, char* record) {
     std::memset(record, 0, g.recordSize());
-    for (size_t k = 0; k < g.cells.size() && k < row.size(); ++k) {
-        const size_t n = std::min(row[k].size(), g.cells[k].size - 1);
-        std::memcpy(record + g.cells[k].offset, row[k].data(), n);
-    }
+    for (size_t k = 0; k < g.columns.size() && k < row.size(); ++k)
+        std::memcpy(record + g.columns[k].offset, row[k].data(), std::min(row[k].size(), g.columns[k].size - 1));
+}
+
+DWORD Packed(const Cell& c) {
+    if (c.row < 0) return kGridNoCell;
+    return DWORD(MAKELONG(c.column < 0 ? kWhole : WORD(c.column), WORD(c.row)));
+}
+
+Cell Unpacked(DWORD v) {
+    if (v == kGridNoCell) return {};
+    return Cell{int(HIWORD(v)), LOWORD(v) == kWhole ? -1 : int(LOWORD(v))};
+}
+
+void Notify(HWND w, WORD code) {
+    if (HWND p = GetParent(w)) SendMessage(p, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(w)), code), LPARAM(w));
 }
 
 int VisibleRows(HWND w) {
     RECT rc;
     GetClientRect(w, &rc);
-    return std::max(1, (rc.bottom - kRowHeight) / kRowHeight);
+    return std::max(1, (int(rc.bottom) - kRowHeight) / kRowHeight);
 }
 
-void UpdateScroll(HWND w, Grid& g) {
-    const int extra = std::max(0, int(g.rows.size()) - VisibleRows(w));
-    g.top = std::clamp(g.top, 0, extra);
-    SetScrollRange(w, SB_VERT, 0, extra, FALSE);
-    SetScrollPos(w, SB_VERT, g.top, TRUE);
-}
-
-void Changed(HWND w, Grid& g) {
-    UpdateScroll(w, g);
-    InvalidateRect(w, nullptr, TRUE);
-}
-
-// The x of each shown column's left edge, in cell order (-1 for hidden cells), and the right end.
-std::vector<int> ColumnEdges(const Grid& g, int* right) {
+// Each column's left edge (-1 for a column not shown), and the right end of the last.
+std::vector<int> Edges(const Grid& g, int* right) {
     std::vector<int> left;
-    int x = kFixedWidth;
-    for (const Cell& c : g.cells) {
-        left.push_back(c.width > 0 ? x : -1);
-        if (c.width > 0) x += c.width;
+    int x = kNumberWidth;
+    for (const Column& c : g.columns) {
+        left.push_back(c.shown() ? x : -1);
+        if (c.shown()) x += c.width;
     }
     if (right) *right = x;
     return left;
 }
 
-// The row and cell at a client point; -1 where there is none.
-void HitTest(HWND w, const Grid& g, POINT p, int* row, int* cell) {
-    *row = p.y < kRowHeight ? -1 : g.top + (p.y - kRowHeight) / kRowHeight;
-    if (*row >= int(g.rows.size())) *row = -1;
-    *cell = -1;
-    const std::vector<int> left = ColumnEdges(g, nullptr);
-    for (size_t k = 0; k < left.size(); ++k)
-        if (left[k] >= 0 && p.x >= left[k] && p.x < left[k] + g.cells[k].width) *cell = int(k);
+void Changed(HWND w, Grid& g) {
+    const int extra = std::max(0, int(g.rows.size()) - VisibleRows(w));
+    g.top = std::clamp(g.top, 0, extra);
+    SetScrollRange(w, SB_VERT, 0, extra, FALSE);
+    SetScrollPos(w, SB_VERT, g.top, TRUE);
+    InvalidateRect(w, nullptr, TRUE);
+}
+
+void Reveal(HWND w, Grid& g, int row) {
+    if (row < 0) return;
+    if (row < g.top) g.top = row;
+    if (row >= g.top + VisibleRows(w)) g.top = row - VisibleRows(w) + 1;
+}
+
+bool Selected(const Grid& g, int row) {
+    if (g.anchor.row < 0) return false;
+    const int last = g.end.row < 0 ? g.anchor.row : g.end.row;
+    return row >= std::min(g.anchor.row, last) && row <= std::max(g.anchor.row, last);
+}
+
+RECT CellRect(const Grid& g, int row, int column) {
+    const std::vector<int> left = Edges(g, nullptr);
+    const int y = kRowHeight * (1 + row - g.top);
+    return RECT{left[size_t(column)], y, left[size_t(column)] + g.columns[size_t(column)].width, y + kRowHeight};
 }
 
 void Paint(HWND w, const Grid& g) {
@@ -133,33 +174,39 @@ void Paint(HWND w, const Grid& g) {
     HDC dc = BeginPaint(w, &ps);
     RECT rc;
     GetClientRect(w, &rc);
-    app::FillColour(dc, rc, RGB(255, 255, 255));
+    auto fill = [&](RECT r, COLORREF c) {
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    };
+    fill(rc, RGB(255, 255, 255));
     HGDIOBJ oldFont = SelectObject(dc, g.font ? static_cast<HGDIOBJ>(g.font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     int right = 0;
-    const std::vector<int> left = ColumnEdges(g, &right);
-    const auto text = [&](const std::string& s, RECT r, UINT align) {
+    const std::vector<int> left = Edges(g, &right);
+    auto text = [&](const std::string& s, RECT r, UINT align) {
         r.left += 3;
         r.right -= 2;
         DrawText(dc, s.c_str(), int(s.size()), &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     };
-    const RECT head{0, 0, rc.right, kRowHeight};
-    app::FillColour(dc, head, RGB(212, 208, 200));
-    for (size_t k = 0; k < g.cells.size(); ++k)
-        if (left[k] >= 0) text(g.cells[k].heading, RECT{left[k], 0, left[k] + g.cells[k].width, kRowHeight}, DT_LEFT);
+    fill(RECT{0, 0, rc.right, kRowHeight}, kFace);
+    for (size_t k = 0; k < g.columns.size(); ++k)
+        if (left[k] >= 0)
+            text(g.columns[k].heading, RECT{left[k], 0, left[k] + g.columns[k].width, kRowHeight}, DT_LEFT);
     for (int i = g.top, y = kRowHeight; i < int(g.rows.size()) && y < rc.bottom; ++i, y += kRowHeight) {
-        RECT fixed{0, y, kFixedWidth, y + kRowHeight};
-        app::FillColour(dc, fixed, RGB(212, 208, 200));
-        text(std::to_string(i + 1), fixed, DT_RIGHT);
-        const bool on = i == g.selected;
-        if (on) app::FillColour(dc, RECT{kFixedWidth, y, right, y + kRowHeight}, RGB(0, 0, 128));
-        SetTextColor(dc, on ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        for (size_t k = 0; k < g.cells.size(); ++k)
-            if (left[k] >= 0)
-                text(g.rows[size_t(i)][k], RECT{left[k], y, left[k] + g.cells[k].width, y + kRowHeight}, DT_LEFT);
+        const RECT number{0, y, kNumberWidth, y + kRowHeight};
+        fill(number, kFace);
         SetTextColor(dc, RGB(0, 0, 0));
+        text(std::to_string(i + 1), number, DT_RIGHT);
+        const bool on = Selected(g, i);
+        if (on) fill(RECT{kNumberWidth, y, right, y + kRowHeight}, RGB(0, 0, 128));
+        for (size_t k = 0; k < g.columns.size(); ++k) {
+            if (left[k] < 0) continue;
+            const bool locked = (g.columns[k].state & GRCOL_LOCKED) != 0;
+            SetTextColor(dc, on ? RGB(255, 255, 255) : locked ? RGB(128, 128, 128) : RGB(0, 0, 0));
+            text(g.rows[size_t(i)][k], RECT{left[k], y, left[k] + g.columns[k].width, y + kRowHeight}, DT_LEFT);
+        }
     }
-    // Grid lines.
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(160, 160, 160));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     const int bottom = std::min(int(rc.bottom), kRowHeight * (1 + int(g.rows.size()) - g.top));
@@ -179,164 +226,362 @@ void Paint(HWND w, const Grid& g) {
     EndPaint(w, &ps);
 }
 
-void EndEdit(HWND w, Grid& g, bool keep) {
-    HWND e = g.edit;
-    if (!e) return;
-    g.edit = nullptr;
-    if (keep && g.editRow >= 0 && g.editRow < int(g.rows.size()) && g.editCell >= 0) {
-        std::string t = GetWindowTextString(e);
-        t.resize(std::min(t.size(), g.cells[size_t(g.editCell)].size - 1));
-        g.rows[size_t(g.editRow)][size_t(g.editCell)] = t;
-    }
-    DestroyWindow(e);
-    Changed(w, g);
-}
+// ---- the cell edit ----
 
-LRESULT CellEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp);
 WNDPROC g_editProc = nullptr;
+LRESULT EditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp);
 
-void BeginEdit(HWND w, Grid& g, int row, int cell) {
-    EndEdit(w, g, true);
-    const std::vector<int> left = ColumnEdges(g, nullptr);
-    if (row < 0 || cell < 0 || !g.cells[size_t(cell)].editable || left[size_t(cell)] < 0) return;
-    const int y = kRowHeight * (1 + row - g.top);
-    g.editRow = row;
-    g.editCell = cell;
-    g.edit = CreateWindowEx(0, kEditClass, g.rows[size_t(row)][size_t(cell)].c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER,
-                            left[size_t(cell)], y, g.cells[size_t(cell)].width, kRowHeight, w,
-                            reinterpret_cast<HMENU>(std::intptr_t(kEditId)), nullptr, nullptr);
-    if (!g.edit) return;
-    SendMessage(g.edit, EM_LIMITTEXT, g.cells[size_t(cell)].size - 1, 0);
-    if (g.font) SendMessage(g.edit, WM_SETFONT, WPARAM(g.font), 0);
-    g_editProc = SetWindowProc(g.edit, CellEditProc);
-    SetFocus(g.edit);
-    SendMessage(g.edit, EM_SETSEL, 0, LPARAM(-1));
+void EndEdit(HWND w, Grid& g, bool keep) {
+    if (g.editing.row < 0) return;
+    const Cell cell = g.editing;
+    g.editing = Cell{};
+    HWND e = g.edit;
+    g.edit = nullptr;
+    std::string typed = GetWindowTextString(e);
+    const bool focused = GetFocus() == e;
+    DestroyWindow(e);
+    if (focused) SetFocus(w);
+    if (!keep || cell.row >= int(g.rows.size())) {
+        Changed(w, g);
+        return;
+    }
+    typed.resize(std::min(typed.size(), g.columns[size_t(cell.column)].size - 1));
+    g.lastEdit = cell;
+    const bool changed = typed != g.before;
+    g.rows[size_t(cell.row)][size_t(cell.column)] = typed;
+    Changed(w, g);
+    if (changed) Notify(w, GRN_EDITED);
 }
 
-// The cell edit: Return keeps, Escape drops, leaving it keeps.
-LRESULT CellEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
-    HWND grid = GetParent(e);
-    Grid* g = Of(grid);
-    const WNDPROC base = g_editProc;
-    if (g && g->edit == e) {
-        if (msg == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE)) {
-            EndEdit(grid, *g, wp == VK_RETURN);
-            SetFocus(grid);
+bool Editable(const Grid& g, const Cell& c) {
+    if (c.row < 0 || c.row >= int(g.rows.size()) || c.column < 0 || c.column >= int(g.columns.size())) return false;
+    const Column& col = g.columns[size_t(c.column)];
+    return col.editable && col.shown() && !(col.state & GRCOL_LOCKED);
+}
+
+// The first editable column from `from` on, else -1.
+int EditableColumn(const Grid& g, int row, int from) {
+    for (int k = std::max(0, from); k < int(g.columns.size()); ++k)
+        if (Editable(g, Cell{row, k})) return k;
+    return -1;
+}
+
+bool BeginEdit(HWND w, Grid& g, Cell c, const std::string* typed) {
+    EndEdit(w, g, true);
+    if (!Editable(g, c)) return false;
+    Reveal(w, g, c.row);
+    Changed(w, g);
+    g.before = g.rows[size_t(c.row)][size_t(c.column)];
+    const RECT r = CellRect(g, c.row, c.column);
+    g.edit =
+        CreateWindowEx(0, kEditClass, typed ? typed->c_str() : g.before.c_str(),
+                       WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top, r.right - r.left + 1,
+                       r.bottom - r.top + 1, w, reinterpret_cast<HMENU>(std::intptr_t(kGridEditId)), nullptr, nullptr);
+    if (!g.edit) return false;
+    g.editing = c;
+    SendMessage(g.edit, EM_LIMITTEXT, g.columns[size_t(c.column)].size - 1, 0);
+    if (g.font) SendMessage(g.edit, WM_SETFONT, WPARAM(g.font), 0);
+    g_editProc = SetWindowProc(g.edit, EditProc);
+    SetFocus(g.edit);
+    if (typed)
+        SendMessage(g.edit, EM_SETSEL, WPARAM(typed->size()), LPARAM(typed->size()));
+    else
+        SendMessage(g.edit, EM_SETSEL, 0, LPARAM(-1));
+    return true;
+}
+
+// Return and Tab keep the text, Escape drops it, leaving the edit keeps it.
+LRESULT EditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
+    HWND w = GetParent(e);
+    Grid* g = Of(w);
+    if (g && g->editing.row >= 0) {
+        if (msg == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE || wp == VK_TAB)) {
+            EndEdit(w, *g, wp != VK_ESCAPE);
             return 0;
         }
-        if (msg == WM_CHAR && (wp == '\r' || wp == 0x1B)) return 0;
+        if (msg == WM_CHAR && (wp == '\r' || wp == 0x1B || wp == '\t')) return 0;
+        if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS | CallWindowProc(g_editProc, e, msg, wp, lp);
         if (msg == WM_KILLFOCUS) {
-            const LRESULT r = CallWindowProc(base, e, msg, wp, lp);
-            PostMessage(grid, WM_USER + 1, 0, LPARAM(e));  // ends the edit once focus has moved
+            const LRESULT r = CallWindowProc(g_editProc, e, msg, wp, lp);
+            PostMessage(w, WM_USER + 1, 0, 0);  // ends the edit once the focus has moved
             return r;
         }
     }
-    return CallWindowProc(base, e, msg, wp, lp);
+    return CallWindowProc(g_editProc, e, msg, wp, lp);
 }
 
-void Select(HWND w, Grid& g, int row) {
-    g.selected = row >= 0 && row < int(g.rows.size()) ? row : -1;
-    if (g.selected >= 0) {
-        if (g.selected < g.top) g.top = g.selected;
-        if (g.selected >= g.top + VisibleRows(w)) g.top = g.selected - VisibleRows(w) + 1;
-    }
+// ---- selection, mouse and keys ----
+
+void SetSelection(HWND w, Grid& g, Cell anchor, Cell end, bool notify) {
+    const int n = int(g.rows.size());
+    auto valid = [n](Cell c) { return c.row >= 0 && c.row < n ? c : Cell{}; };
+    g.anchor = valid(anchor);
+    g.end = g.anchor.row < 0 ? Cell{} : valid(end);
+    Reveal(w, g, g.end.row >= 0 ? g.end.row : g.anchor.row);
     Changed(w, g);
+    if (notify) Notify(w, GRN_SELCHANGE);
 }
+
+// The row and column under a client point (-1 where there is none); the heading is row -1.
+void HitTest(const Grid& g, POINT p, int* row, int* column) {
+    *row = p.y < kRowHeight ? -1 : g.top + (p.y - kRowHeight) / kRowHeight;
+    if (*row >= int(g.rows.size())) *row = -1;
+    *column = -1;
+    const std::vector<int> left = Edges(g, nullptr);
+    for (size_t k = 0; k < left.size(); ++k)
+        if (left[k] >= 0 && p.x >= left[k] && p.x < left[k] + g.columns[k].width) *column = int(k);
+}
+
+// The column whose heading's right edge lies under x, or -1.
+int SizingColumn(const Grid& g, int x) {
+    const std::vector<int> left = Edges(g, nullptr);
+    for (size_t k = 0; k < left.size(); ++k)
+        if (left[k] >= 0 && std::abs(x - (left[k] + g.columns[k].width)) <= kGrip) return int(k);
+    return -1;
+}
+
+void CursorSet(HWND w) { SendMessage(w, WM_SETCURSOR, WPARAM(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)); }
+
+LRESULT Press(HWND w, Grid& g, UINT msg, WPARAM wp, POINT p) {
+    EndEdit(w, g, true);
+    SetFocus(w);
+    if (p.y < kRowHeight) {
+        const int k = SizingColumn(g, p.x);
+        if (k >= 0 && msg == WM_LBUTTONDOWN) {
+            g.sizing = k;
+            g.sizeFrom = p.x;
+            g.sizeWidth = g.columns[size_t(k)].width;
+            SetCapture(w);
+        }
+        return 0;
+    }
+    int row = -1, column = -1;
+    HitTest(g, p, &row, &column);
+    if (row < 0) return 0;
+    if (column >= 0) g.current = column;
+    if (msg == WM_LBUTTONDBLCLK) {
+        BeginEdit(w, g, Cell{row, column}, nullptr);
+        return 0;
+    }
+    const Cell at{row, -1};
+    SetSelection(w, g, (wp & MK_SHIFT) && g.anchor.row >= 0 ? g.anchor : at, at, true);
+    g.selecting = true;
+    SetCapture(w);
+    return 0;
+}
+
+LRESULT Motion(HWND w, Grid& g, POINT p) {
+    if (g.sizing >= 0) {
+        g.columns[size_t(g.sizing)].width = std::max(4, g.sizeWidth + p.x - g.sizeFrom);
+        Changed(w, g);
+    } else if (g.selecting && !g.rows.empty()) {
+        const int row = std::clamp(p.y < kRowHeight ? g.top - 1 : g.top + (p.y - kRowHeight) / kRowHeight, 0,
+                                   int(g.rows.size()) - 1);
+        if (row != g.end.row) SetSelection(w, g, g.anchor, Cell{row, -1}, true);
+    }
+    CursorSet(w);
+    return 0;
+}
+
+LRESULT Release(HWND w, Grid& g) {
+    const bool sized = g.sizing >= 0;
+    g.sizing = -1;
+    g.selecting = false;
+    if (GetCapture() == w) ReleaseCapture();
+    if (sized) Notify(w, GRN_COLSIZED);
+    CursorSet(w);
+    return 0;
+}
+
+LRESULT Key(HWND w, Grid& g, WPARAM vk) {
+    const int n = int(g.rows.size());
+    if (n == 0) return 0;
+    const int at = g.end.row >= 0 ? g.end.row : g.anchor.row;
+    int to = at;
+    switch (vk) {
+    case VK_UP: to = at - 1; break;
+    case VK_DOWN: to = at + 1; break;
+    case VK_PRIOR: to = at - VisibleRows(w); break;
+    case VK_NEXT: to = at + VisibleRows(w); break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_F2:
+    case VK_RETURN:
+        if (at >= 0) BeginEdit(w, g, Cell{at, EditableColumn(g, at, g.current)}, nullptr);
+        return 0;
+    default: return 0;
+    }
+    to = std::clamp(to, 0, n - 1);
+    const bool extend = (GetKeyState(VK_SHIFT) & 0x8000) != 0 && g.anchor.row >= 0;
+    SetSelection(w, g, extend ? g.anchor : Cell{to, -1}, Cell{to, -1}, true);
+    return 0;
+}
+
+LRESULT Character(HWND w, Grid& g, WPARAM ch) {
+    const int at = g.end.row >= 0 ? g.end.row : g.anchor.row;
+    if (ch < 0x20 || ch == 0x7F || at < 0) return 0;
+    const std::string typed(1, char(ch));
+    BeginEdit(w, g, Cell{at, EditableColumn(g, at, g.current)}, &typed);
+    return 0;
+}
+
+// ---- messages ----
 
 LRESULT RowMessage(HWND w, Grid& g, UINT msg, WPARAM wp, LPARAM lp) {
     const int n = int(g.rows.size());
+    const auto* record = reinterpret_cast<const char*>(lp);
     switch (msg) {
     case GRM_APPENDROW:
-        g.rows.push_back(FromRecord(g, reinterpret_cast<const char*>(lp)));
-        Changed(w, g);
-        return n;
     case GRM_INSERTROW: {
-        const int at = std::clamp(int(wp), 0, n);
-        g.rows.insert(g.rows.begin() + at, FromRecord(g, reinterpret_cast<const char*>(lp)));
-        if (g.selected >= at) ++g.selected;
+        if (g.maxRows > 0 && n >= g.maxRows) {
+            Notify(w, GRN_FULL);
+            return -1;
+        }
+        const int at = msg == GRM_APPENDROW ? n : std::clamp(int(wp), 0, n);
+        g.rows.insert(g.rows.begin() + at, FromRecord(g, record));
+        for (Cell* c : {&g.anchor, &g.end, &g.editing})
+            if (c->row >= at && msg == GRM_INSERTROW) ++c->row;
         Changed(w, g);
         return at;
     }
-    case GRM_DELETEROW:
-        if (int(wp) < 0 || int(wp) >= n) return 0;
-        EndEdit(w, g, false);
-        g.rows.erase(g.rows.begin() + int(wp));
-        if (g.selected == int(wp)) g.selected = -1;
-        if (g.selected > int(wp)) --g.selected;
+    case GRM_DELETEROW: {
+        const int row = int(wp);
+        if (row < 0 || row >= n) return 0;
+        if (g.editing.row == row) EndEdit(w, g, false);
+        g.rows.erase(g.rows.begin() + row);
+        for (Cell* c : {&g.anchor, &g.end, &g.editing}) {
+            if (c->row == row) *c = Cell{};
+            if (c->row > row) --c->row;
+        }
+        if (g.anchor.row < 0) g.end = Cell{};
         Changed(w, g);
         return 1;
+    }
     case GRM_DELETEALL:
         EndEdit(w, g, false);
         g.rows.clear();
-        g.selected = -1;
+        g.anchor = g.end = g.lastEdit = Cell{};
         g.top = 0;
         Changed(w, g);
         return 1;
     case GRM_GETROW:
         if (int(wp) < 0 || int(wp) >= n || !lp) return 0;
-        if (g.edit && g.editRow == int(wp)) EndEdit(w, g, true);
-        ToRecord(g, g.rows[wp], reinterpret_cast<char*>(lp));
+        ToRecord(g, g.rows[size_t(wp)], reinterpret_cast<char*>(lp));
         return 1;
-    case GRM_SETCELL: {
-        const int row = LOWORD(wp), cell = HIWORD(wp);
-        if (row >= n || cell >= int(g.cells.size())) return 0;
-        std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
-        t.resize(std::min(t.size(), g.cells[size_t(cell)].size - 1));
-        g.rows[size_t(row)][size_t(cell)] = t;
-        Changed(w, g);
-        return 1;
+    default: return 0;
+    }
+}
+
+LRESULT Answer(DWORD v, LPARAM lp) {
+    if (lp) *reinterpret_cast<int*>(lp) = int(v);
+    return LRESULT(v);
+}
+
+LRESULT SelectionMessage(HWND w, Grid& g, UINT msg, WPARAM wp, LPARAM lp) {
+    Cell c = Unpacked(DWORD(lp));
+    if (wp == 1) c.column = -1;
+    switch (msg) {
+    case GRM_GETSELECTION: return Answer(Packed(g.anchor), lp);
+    case GRM_GETEND: return Answer(Packed(g.end.row >= 0 ? g.end : g.anchor), lp);
+    case GRM_SETANCHOR: SetSelection(w, g, c, c, false); return 1;
+    case GRM_SETEND: SetSelection(w, g, g.anchor.row >= 0 ? g.anchor : c, c, false); return 1;
+    default: return 0;
+    }
+}
+
+LRESULT ColumnMessage(HWND w, Grid& g, UINT msg, WPARAM wp, LPARAM lp) {
+    if (wp >= g.columns.size()) return 0;
+    Column& c = g.columns[wp];
+    switch (msg) {
+    case GRM_GETCOLWIDTH: return c.width;
+    case GRM_SETCOLWIDTH: c.width = std::max(0, int(lp)); break;
+    case GRM_COLSTATE: return c.state;
+    case GRM_SETCOLSTATE: {
+        const int bits = HIWORD(DWORD(lp));
+        c.state = LOWORD(DWORD(lp)) ? c.state | bits : c.state & ~bits;
+        if (g.editing.column == int(wp) && !Editable(g, g.editing)) EndEdit(w, g, true);
+        break;
     }
     default: return 0;
     }
+    Changed(w, g);
+    return 1;
+}
+
+LRESULT SetCell(HWND w, Grid& g, int column, int row, const char* text) {
+    if (row < 0 || row >= int(g.rows.size()) || column < 0 || column >= int(g.columns.size())) return 0;
+    std::string t = text ? text : "";
+    t.resize(std::min(t.size(), g.columns[size_t(column)].size - 1));
+    g.rows[size_t(row)][size_t(column)] = t;
+    Changed(w, g);
+    return 1;
 }
 
 LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
         auto g = std::make_unique<Grid>();
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp);
-        g->cells = Layout(cs && cs->lpszName ? cs->lpszName : "");
+        g->columns = Columns(cs && cs->lpszName ? cs->lpszName : "");
+        char cls[64] = "";
+        GetClassName(w, cls, sizeof cls);
+        if (auto it = Limits().find(cls); it != Limits().end()) g->maxRows = it->second;
         Grids()[w] = std::move(g);
     }
     Grid* g = Of(w);
     if (!g) return DefWindowProc(w, msg, wp, lp);
+    const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     switch (msg) {
     case GRM_APPENDROW:
     case GRM_INSERTROW:
     case GRM_DELETEROW:
     case GRM_DELETEALL:
-    case GRM_GETROW:
-    case GRM_SETCELL: return RowMessage(w, *g, msg, wp, lp);
+    case GRM_GETROW: return RowMessage(w, *g, msg, wp, lp);
+    case GRM_GETSELECTION:
+    case GRM_SETANCHOR:
+    case GRM_GETEND:
+    case GRM_SETEND: return SelectionMessage(w, *g, msg, wp, lp);
+    case GRM_GETCOLWIDTH:
+    case GRM_SETCOLWIDTH:
+    case GRM_COLSTATE:
+    case GRM_SETCOLSTATE: return ColumnMessage(w, *g, msg, wp, lp);
     case GRM_REDRAW: Changed(w, *g); return 1;
-    case GRM_FIXEDWIDTH: return kFixedWidth;
+    case GRM_FIXEDWIDTH: return kNumberWidth;
     case GRM_ROWCOUNT: return LRESULT(g->rows.size());
     case GRM_ROWSIZE: return LRESULT(g->recordSize());
-    case GRM_GETSELECTION: return MAKELONG(kNone, g->selected >= 0 ? WORD(g->selected) : kNone);
-    case GRM_SETSELECTION: Select(w, *g, int(std::intptr_t(wp))); return 1;
-    case GRM_SETHEADING:
-        if (wp >= g->cells.size()) return 0;
-        g->cells[wp].heading = lp ? reinterpret_cast<const char*>(lp) : "";
-        Changed(w, *g);
+    case GRM_SETSELECTION: {
+        const Cell c{int(std::intptr_t(wp)), -1};
+        SetSelection(w, *g, c, c, false);
         return 1;
-    case GRM_SETCOLWIDTH:
-        if (wp >= g->cells.size()) return 0;
-        g->cells[wp].width = std::max(0, int(lp));
-        Changed(w, *g);
-        return 1;
-    case WM_SETFONT: g->font = reinterpret_cast<HFONT>(wp); return 0;
-    case WM_GETFONT: return LRESULT(g->font);
-    case WM_GETDLGCODE: return 0x1;  // the arrow keys
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        SetFocus(w);
-        int row = -1, cell = -1;
-        HitTest(w, *g, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, &row, &cell);
-        if (row >= 0) Select(w, *g, row);
-        if (msg == WM_LBUTTONDBLCLK) BeginEdit(w, *g, row, cell);
-        return 0;
     }
-    case WM_KEYDOWN:
-        if (wp == VK_UP && g->selected > 0) Select(w, *g, g->selected - 1);
-        if (wp == VK_DOWN && g->selected + 1 < int(g->rows.size())) Select(w, *g, g->selected + 1);
+    case GRM_SETCELL: return SetCell(w, *g, HIWORD(wp), LOWORD(wp), reinterpret_cast<const char*>(lp));
+    case GRM_SETHEADING:
+        if (wp >= g->columns.size()) return 0;
+        g->columns[wp].heading = lp ? reinterpret_cast<const char*>(lp) : "";
+        Changed(w, *g);
+        return 1;
+    case GRM_ENDEDIT: {
+        const bool open = g->editing.row >= 0;
+        EndEdit(w, *g, true);
+        return open ? 1 : 0;
+    }
+    case GRM_EDITCELL: return LRESULT(Packed(g->editing.row >= 0 ? g->editing : g->lastEdit));
+    case GRM_BEGINEDIT: return lp && BeginEdit(w, *g, Unpacked(*reinterpret_cast<const DWORD*>(lp)), nullptr) ? 1 : 0;
+    case WM_SETFONT:
+        g->font = reinterpret_cast<HFONT>(wp);
+        if (g->edit) SendMessage(g->edit, WM_SETFONT, wp, lp);
+        if (LOWORD(lp)) Changed(w, *g);
+        return 0;
+    case WM_GETFONT: return LRESULT(g->font);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: return Press(w, *g, msg, wp, p);
+    case WM_MOUSEMOVE: return Motion(w, *g, p);
+    case WM_LBUTTONUP: return Release(w, *g);
+    case WM_KEYDOWN: return Key(w, *g, wp);
+    case WM_CHAR: return Character(w, *g, wp);
+    case WM_MOUSEWHEEL:
+        g->top -= short(HIWORD(wp)) / 40;
+        Changed(w, *g);
         return 0;
     case WM_VSCROLL: {
         const int page = VisibleRows(w);
@@ -349,12 +594,13 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case SB_THUMBPOSITION: g->top = HIWORD(wp); break;
         default: break;
         }
+        EndEdit(w, *g, true);
         Changed(w, *g);
         return 0;
     }
-    case WM_SIZE: UpdateScroll(w, *g); return 0;
+    case WM_SIZE: Changed(w, *g); return 0;
     case WM_USER + 1:
-        if (g->edit == reinterpret_cast<HWND>(lp) && GetFocus() != g->edit) EndEdit(w, *g, true);
+        if (g->editing.row >= 0 && GetFocus() != g->edit) EndEdit(w, *g, true);
         return 0;
     case WM_PAINT: Paint(w, *g); return 0;
     case WM_ERASEBKGND: return 1;
@@ -363,21 +609,29 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-}  // namespace
-
-namespace app {
-
-void RegisterGridClass() {
+void Register(const char* name) {
     WNDCLASS wc;
-    if (GetClassInfo(nullptr, kGridClass, &wc)) return;
+    if (GetClassInfo(nullptr, name, &wc)) return;
     wc = WNDCLASS{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = GridProc;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kGridClass;
+    wc.lpszClassName = name;
     RegisterClass(wc);
 }
 
+}  // namespace
+
+namespace app {
+
+void RegisterGridClass() { Register(kGridClass); }
+
 }  // namespace app
+
+void RegisterGridClass(const char* className, int maxRows) {
+    if (!className) return;
+    Limits()[className] = maxRows;
+    Register(className);
+}
 
 }  // namespace plat

@@ -512,6 +512,46 @@ TEST_F(AppTest, AModelessDialogLeavesItsPaintingToTheDefaultsOnce) {
     delete dlg;
 }
 
+// Return, Escape and Tab go to a control that asks for all keys (a cell edit), not to the dialog.
+WNDPROC g_plainEdit = nullptr;
+LRESULT WantsAllKeys(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+    return CallWindowProc(g_plainEdit, w, msg, wp, lp);
+}
+
+TEST_F(AppTest, AControlThatWantsAllKeysHasReturnBeforeItsDialog) {
+    auto* dlg = new SettingsDialog;
+    ASSERT_TRUE(dlg->Create(500u, nullptr));
+    HWND greedy = GetDlgItem(dlg->m_hWnd, 501), plain = GetDlgItem(dlg->m_hWnd, 502);
+    g_plainEdit = SetWindowProc(greedy, WantsAllKeys);
+    for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE), WPARAM(VK_TAB)}) {
+        MSG m{greedy, WM_KEYDOWN, key, 0};
+        EXPECT_FALSE(IsDialogMessage(dlg->m_hWnd, &m)) << key;
+        m.hwnd = plain;
+        if (key == VK_TAB) EXPECT_TRUE(IsDialogMessage(dlg->m_hWnd, &m));
+    }
+    dlg->DestroyWindow();
+    delete dlg;
+}
+
+TEST_F(AppTest, AltAndALetterGoesToTheControlItsLabelMarks) {
+    auto* dlg = new SettingsDialog;
+    ASSERT_TRUE(dlg->Create(500u, nullptr));
+    ShowWindow(dlg->m_hWnd, SW_SHOW);
+    HWND d = dlg->m_hWnd;
+    const UINT checked = IsDlgButtonChecked(d, 503);
+    MSG m{GetDlgItem(d, 502), WM_SYSCHAR, 'N', 0};
+    EXPECT_TRUE(IsDialogMessage(d, &m));
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 501));  // the edit after the label "&Name:"
+    m.wParam = 'g';
+    EXPECT_TRUE(IsDialogMessage(d, &m));
+    EXPECT_NE(IsDlgButtonChecked(d, 503), checked);  // a check box it names is clicked
+    m.wParam = 'z';
+    EXPECT_FALSE(IsDialogMessage(d, &m));
+    dlg->DestroyWindow();
+    delete dlg;
+}
+
 TEST_F(AppTest, AModelessDialogRunsModallyThroughTheHook) {
     SettingsDialog dlg;
     ASSERT_TRUE(dlg.Create(500u, nullptr));

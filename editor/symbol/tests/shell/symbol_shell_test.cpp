@@ -258,7 +258,7 @@ TEST_F(SymbolEditor, ASymbolAndASchematicSideBySideKeepTheirOwnUndoAndSettings) 
 TEST_F(SymbolEditor, WithOutputToAFileAChangedSymbolIsSavedWithoutAsking) {
     ASSERT_TRUE(Start());
     // The shared tools' settings file in the home directory: output goes to a file.
-    WritePrivateProfileString("GlobalSettings", "OutputFile", "TRUE", (home + "/brvt85.ini").c_str());
+    ASSERT_TRUE(WritePrivateProfileString("GlobalSettings", "OutputFile", "TRUE", (home + "/brvt85.ini").c_str()));
     HWND v = Open("amp.sym");
     ASSERT_NE(v, nullptr);
     Command(v, ":point 64 64;:point 96 96;:rectangle");
