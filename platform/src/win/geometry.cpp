@@ -338,8 +338,10 @@ BOOL GetWindowRect(HWND w, RECT* r) {
         *r = GetDesktopWindow()->rect;
         return 1;
     }
-    const POINT o = ScreenOrigin(w);
-    *r = RECT{o.x, o.y, o.x + w->rect.width(), o.y + w->rect.height()};
+    // The outer rectangle: the parent's client origin and the window's place in it, so that what
+    // MoveWindow was given comes back (the window's own frame and caption lie inside it).
+    const POINT o = ScreenOrigin(w->parent);
+    *r = RECT{o.x + w->rect.left, o.y + w->rect.top, o.x + w->rect.right, o.y + w->rect.bottom};
     return 1;
 }
 
