@@ -152,4 +152,17 @@ TEST_F(Analyse, AnUnsavedOrChangedSchematicIsNotNetlisted) {
     EXPECT_FALSE(fs::exists(root / "sch2hxpi.args"));
 }
 
+TEST_F(Analyse, TheBusyCountStaysAtZeroWhenTheLinkIsDroppedAgain) {
+    ipc_set_sync(1);
+    ipc_set_sync(0);  // releases a busy level that was never taken
+    ipc_set_sync(1);
+    ipc_set_sync(0);
+    EXPECT_FALSE(ipc_is_busy());
+    ipc_set_busy(1);
+    EXPECT_TRUE(ipc_is_busy());
+    ipc_set_busy(0);
+    EXPECT_FALSE(ipc_is_busy());
+    EXPECT_FALSE(menu_locked());
+}
+
 }  // namespace

@@ -59,7 +59,7 @@ protected:
     static HWND Page(HWND d, int tab) {
         HWND tabs = GetDlgItem(d, 104);
         SendMessage(tabs, TABM_SELECT, WPARAM(tab), 1);
-        static const int kOneControl[] = {222, 200, 214, 236, 240, 259, 248, 0, 251};
+        static const int kOneControl[] = {222, 200, 214, 236, 240, 259, 248, 229, 251};
         for (HWND c = GetWindow(tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
             if (kOneControl[tab] && GetDlgItem(c, kOneControl[tab])) return c;
         return nullptr;
@@ -186,6 +186,37 @@ TEST_F(Options, SaveWritesWhatChangedSinceTheLastSaveOnce) {
     EXPECT_EQ(ran, (std::vector<std::string>{":writerc askpnames NO", ":writerc append @%",
                                              ":writerc textrotation FullLinkage", ":writerc propertydisplay OFF"}));
     EXPECT_EQ(Value("askpnames"), "YES");  // cancelled: nothing set
+}
+
+TEST_F(Options, TheViewPageSetsAndSavesTheZoomPanAndScrollBuffer) {
+    // What the page shows: one decimal, within the variables' limits.
+    std::string shown;
+    std::vector<std::string> ran = Option([&](HWND d) {
+        HWND p = Page(d, VIEW);
+        ASSERT_TRUE(p);
+        shown = GetDlgItemTextString(p, 229) + " " + GetDlgItemTextString(p, 230) + " " + GetDlgItemTextString(p, 231);
+        SetDlgItemText(p, 229, "2.5");
+        SetDlgItemText(p, 230, "7");     // above the variable's limit
+        SetDlgItemText(p, 231, "half");  // no number: as it was
+        Spin(p, 269, 400);
+    });
+    EXPECT_EQ(shown, "1.5 0.7 0.5");
+    std::vector<std::string> want = kNamesSets;
+    for (const char* l : {":set zoomin 2.5", ":set zoomout 1.0", ":set ScrollBuffer 400"}) want.push_back(l);
+    EXPECT_EQ(ran, want);
+    EXPECT_EQ(Value("zoomin"), "2.5");
+    EXPECT_EQ(Value("ScrollBuffer"), "400");
+    // Save stores what differs from what was stored last, once; OK without a change runs nothing.
+    ran = Option(
+        [&](HWND d) {
+            HWND p = Page(d, VIEW);
+            SetDlgItemText(p, 231, "1.5");
+            SendMessage(d, WM_COMMAND, 102, 0);
+            SendMessage(d, WM_COMMAND, 102, 0);
+        },
+        IDCANCEL);
+    EXPECT_EQ(ran, std::vector<std::string>{":writerc panamount 1.5"});
+    EXPECT_EQ(Option([&](HWND d) { Page(d, VIEW); }), kNamesSets);
 }
 
 TEST_F(Options, ThePathPageEditsACopyOfTheSearchPathUntilOk) {

@@ -21,7 +21,7 @@ constexpr int kTemplates[] = {107, 105, 106, 108, 109, 110, 111, 112, 114};
 constexpr int kTabs = int(sizeof kTemplates / sizeof kTemplates[0]);
 constexpr int kViewTemplate = 112;
 
-OptionPageMaker g_view_page = nullptr;
+OptionPageMaker g_view_page = io_make_view_options_page;
 
 struct Preferences {
     HWND dialog = nullptr, tabs = nullptr;

@@ -37,6 +37,10 @@ public:
     void Mnemonic(char c);
 };
 
+// A whole-number setting in a spin field ("HSpin"), within the setting's limits (else low to
+// high): OK runs ":set", Save ":writerc".
+std::unique_ptr<Binding> MakeSpin(int id, const char* var, int low, int high);
+
 // The page behind a template, or null for one the layer does not build.
 std::unique_ptr<Page> MakePage(int templateId);
 

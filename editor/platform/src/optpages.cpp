@@ -649,6 +649,10 @@ void Page::Mnemonic(char c) {
     }
 }
 
+std::unique_ptr<Binding> MakeSpin(int id, const char* var, int low, int high) {
+    return std::make_unique<Spin>(id, var, low, high);
+}
+
 std::unique_ptr<Page> MakePage(int templateId) {
     switch (templateId) {
     case 107: return std::make_unique<NamesPage>();

@@ -4,6 +4,9 @@
 #include "x_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QImage>
 #include <QMdiArea>
@@ -19,6 +22,7 @@
 #include "plat/profile.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
+#include "plat/app/gadgets.h"
 #include "plat/app/grid.h"
 #include "propdlg.h"
 #include "pdfinfo.h"
@@ -73,6 +77,13 @@ protected:
         d.wait_ui([&] { return (v = FindView()) != nullptr; });
         d.settle(300);
         return v;
+    }
+    // A schematic opened once the main window is up, its view clicked to have the keys; null
+    // when it did not open.
+    HWND OpenWithKeys(xdrv::Driver& d, const std::string& name) {
+        if (!d.wait_window("Brevinor")) return nullptr;
+        HWND v = OpenNow(d, name);
+        return v && d.click_hwnd(v) ? v : nullptr;
     }
     // Every line of Program Messages, newest first (on the UI thread).
     std::string MessagesNow() const {
@@ -558,6 +569,48 @@ TEST_F(SchemarOnScreen, ThePageSetUpShapesThePrintedPdf) {
     EXPECT_NE(ProfileString("Settings", "Margins", "", profile.c_str()).rfind("0,26.4", 0), std::string::npos);
 }
 
+// File > Print Preview shows the page with where it is among the pages, and Close ends it.
+TEST_F(SchemarOnScreen, PrintPreviewShowsThePageAndCloses) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "Print Pre&view"));
+        QDialog* box = nullptr;
+        ASSERT_TRUE(d.wait_ui([&] {
+            box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return box && box->windowTitle().contains("Print Preview") && box->isActiveWindow();
+        }));
+        d.settle(300);
+        const std::string where = d.query<std::string>([&] {
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (l->text().startsWith("Page")) return l->text().toStdString();
+            return std::string();
+        });
+        EXPECT_EQ(where, "Page 1 of 1");
+        // The page is drawn: its picture is there, in the shape of the letter paper.
+        const QSize shown = d.query<QSize>([&] {
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (!l->pixmap().isNull()) return l->pixmap().size();
+            return QSize();
+        });
+        ASSERT_EQ(std::max(shown.width(), shown.height()), 600);
+        EXPECT_NEAR(std::min(shown.width(), shown.height()) / 600.0, 216.0 / 279, 0.01);
+        const POINT close = d.query<POINT>([&] {
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text() == "&Close") {
+                    const QPoint p = b->mapToGlobal(b->rect().center());
+                    return POINT{p.x(), p.y()};
+                }
+            return POINT{-1, -1};
+        });
+        ASSERT_GE(close.x, 0);
+        d.click(close.x, close.y);
+        EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_preview.png");
+    });
+}
+
 // Preferences from the ":option" command: a check box of the Names page changed, saved and
 // confirmed; once the program has closed, its start-up command file holds the choice.
 TEST_F(SchemarOnScreen, PreferencesSavedAreKeptInTheStartUpFile) {
@@ -888,10 +941,8 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
 
 TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "sys_top.sch");
+        HWND v = OpenWithKeys(d, "sys_top.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         d.type(":analyse");
         d.key("Return");
         // The system netlister writes the netlist; no simulator is there to take it.
@@ -906,11 +957,9 @@ TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
 // keyboard (Tab to the size), and the text is placed at the digitised point.
 TEST_F(DrawingOnScreen, ATextIsWrittenInTheTextStyleDialog) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "amp.sch");
+        HWND v = OpenWithKeys(d, "amp.sch");
         ASSERT_NE(v, nullptr);
         view_ = v;
-        ASSERT_TRUE(d.click_hwnd(v));
         d.type(":point 96 96;:text");
         d.key("Return");
         ASSERT_TRUE(d.wait_window("Choose Text Style"));
@@ -1035,6 +1084,75 @@ TEST_F(CommandsOnScreen, APartFoundIsDescendedIntoAndReturnedFrom) {
         EXPECT_TRUE(d.wait_ui([] { return FrontNow().find("lev_top") != std::string::npos; })) << Front(d);
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_subedit.png");
     });
+}
+
+// ":linestyle" on the selected lines: a colour clicked in the Line Style dialog's list is the
+// colour the wires are drawn in.
+TEST_F(DrawingOnScreen, TheLineStyleDialogGivesTheSelectedLinesTheirColour) {
+    Run([&](xdrv::Driver& d) {
+        HWND v = OpenWithKeys(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        const auto reds = [&] {
+            const QImage shown = Picture(d, v);
+            int n = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) n += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+            return n;
+        };
+        const int before = reds();
+        d.type(":point -5000 -5000;:point 5000 5000;:areaselect;:linestyle");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_window("Line Style"));
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Line Style"); });
+        const POINT at = d.query<POINT>([dlg] {
+            HWND list = GetDlgItem(dlg, 1179);
+            const int h = int(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+            POINT p{20, 2 * h + h / 2};  // "Light Red:"
+            ClientToScreen(list, &p);
+            return p;
+        });
+        d.click(at.x, at.y);
+        ASSERT_TRUE(d.wait_ui([dlg] { return SendDlgItemMessage(dlg, 1179, LB_GETCURSEL, 0, 0) == 2; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Line Style"));
+        d.type(":unselect");
+        d.key("Return");
+        int after = reds();
+        for (int i = 0; i < 20 && after <= before + 50; ++i) after = reds();
+        EXPECT_GT(after, before + 50);
+    });
+}
+
+// The View page of Preferences: a zoom factor typed and saved is in the start-up file.
+TEST_F(DrawingOnScreen, TheViewPageOfPreferencesStoresTheZoomFactor) {
+    Run(
+        [&](xdrv::Driver& d) {
+            HWND v = OpenWithKeys(d, "amp.sch");
+            ASSERT_NE(v, nullptr);
+            d.type(":option");
+            d.key("Return");
+            ASSERT_TRUE(d.wait_window("Preferences"));
+            HWND dlg = nullptr;
+            ASSERT_TRUE(d.wait_ui([&] { return (dlg = FindWindow(nullptr, "Preferences")) != nullptr; }));
+            d.on_ui([&] { SendMessage(GetDlgItem(dlg, 104), TABM_SELECT, 7, 1); });  // View
+            HWND field = nullptr;
+            ASSERT_TRUE(d.wait_ui([&] { return (field = Descendant(dlg, 229)) && IsWindowVisible(field); }));
+            EXPECT_EQ(d.query<std::string>([&] { return GetWindowTextString(field); }), "1.5");
+            ASSERT_TRUE(d.click_hwnd(field));
+            ASSERT_TRUE(d.wait_ui([&] { return GetFocus() == field || IsChild(field, GetFocus()); }));
+            d.key("ctrl+a");
+            d.type("2.5");
+            ASSERT_TRUE(d.click_dlg_item(dlg, 102));  // &Save
+            ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+            ASSERT_TRUE(d.wait_no_window("Preferences"));
+        },
+        60000);
+    ASSERT_FALSE(HasFailure());
+    Frame()->SendMessage(WM_CLOSE);
+    app->ExitInstance();
+    app.reset();
+    const std::string rc = ReadAll(home + "/durodid.rc");
+    EXPECT_NE(rc.find("zoomin 2.5"), std::string::npos) << rc;
 }
 
 namespace {
