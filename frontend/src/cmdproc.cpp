@@ -171,7 +171,7 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
     case ID_CUT:
     case ID_PASTE:
     case ID_UNDO: return EditCommand(id);
-    case ID_LOCK: return LockCommand();
+    case ID_LOCK: return LockCommand(lp != kInternal);
     case 185: Toggle(S().AutoReport); return 1;
     case 208: Toggle(S().AutoOutput); return 1;
     case 230: Toggle(S().AutoMinimize); return 1;

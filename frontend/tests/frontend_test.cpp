@@ -122,6 +122,30 @@ TEST_F(FrontEnd, AnalysisThenReportGivesAGraphOfTheResponse) {
     EXPECT_STREQ(r->responses[0].expression, "S21 dB;");
 }
 
+// The lock a run puts on the editor is not the user's and is not stored; the user's own is.
+TEST_F(FrontEnd, ARunLocksTheEditorWithoutStoringTheLock) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    auto readOnly = [&] { return (GetWindowLongPtr(Editor(), GWL_STYLE) & ES_READONLY) != 0; };
+    auto stored = [] {
+        char text[16] = "";
+        IniReadString("GlobalSettings", "EditorLock", "none", text, sizeof text);
+        return std::string(text);
+    };
+    ASSERT_FALSE(readOnly());
+    ASSERT_EQ(stored(), "none");
+    Analyse();
+    ASSERT_EQ(TopWindow("System Analysis"), nullptr);
+    EXPECT_FALSE(readOnly());
+    EXPECT_EQ(stored(), "none");
+    Command(2025);
+    EXPECT_TRUE(readOnly());
+    EXPECT_EQ(INIReadEditorLockFlag(), 1);
+    Command(2025);
+    EXPECT_EQ(INIReadEditorLockFlag(), 0);
+}
+
 TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {
     UseProjectManager();
     ASSERT_TRUE(Start());
