@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audit.h"
 #include "busy.h"
 #include "editor.h"
 #include "runguard.h"
@@ -70,6 +71,7 @@ void Failed() {
 }
 
 void WarnFloatingPoint() {
+    AppendAuditMessage(kFpWarning);
     if (S().ProjectMode)
         FormatEngineMessage(kFpWarning);
     else
@@ -90,6 +92,7 @@ void AfterRun(HWND dlg, int result) {
         SetDlgItemText(dlg, IDC_VALUE1, result == 1 ? "" : "Interim results are available through report editor.");
         SetDlgItemText(dlg, IDC_VALUE2, "");
         RefreshReportWindows(S().AccumulateMode);
+        if (ReadINIOutputFileFlag()) LoadAuditReports();
         S().ReportsOffered = 1;
         if (S().AutoReport) plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_REPORT_EDITOR, kInternal);
     }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "analysis.h"
+#include "audit.h"
 #include "circuit.h"
 #include "cmdstate.h"
 #include "jqeng/jqeng.h"
@@ -112,6 +113,7 @@ void AfterLoad() {
     SetEditorModified(0);
     S().CircuitChanged = S().ResultsOutdated = 1;
     CloseReportDialog();
+    WriteAuditStamp();
 }
 
 bool MapForProject(const char* failure) {

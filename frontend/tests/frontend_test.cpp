@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "plat/savefile.h"
 
@@ -242,6 +243,26 @@ TEST_F(FrontEnd, ASaveOnAFullDeviceKeepsTheEarlierReportFile) {
     plat::testing::SetSaveWriteHook(nullptr);
     EXPECT_NE(Boxes().find("Error During Report Writing"), std::string::npos) << Boxes();
     EXPECT_EQ(ReadAll(file), before);
+}
+
+// The audit file starts afresh with one stamp at every open; in command-test mode each run
+// appends the section of each print request. The engine takes no circuit-qualified responses,
+// so the request's first response is refused by name and its table holds nothing.
+TEST_F(FrontEnd, TheAuditFileHoldsTheStampAndThePrintRequestsOfARun) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
+    RegisterProject();
+    const std::string circuit = WriteCircuit("chain.sph", std::string(kChain) + "OUT\nPRI F SdB\nEND\n");
+    ASSERT_NE(Open(circuit), nullptr) << Boxes();
+    ASSERT_NE(Open(circuit), nullptr) << Boxes();
+    const std::string audit = Work("chain.aud");
+    const std::string stamp = ReadAll(audit);
+    EXPECT_EQ(stamp.rfind(GetSimulatorName(), 0), 0u) << stamp;
+    EXPECT_NE(stamp.find(std::string(14, ' ')), std::string::npos) << stamp;
+    EXPECT_EQ(stamp.find("\n\n"), stamp.size() - 2) << "one stamp, ended by two line feeds";
+    Analyse();
+    EXPECT_EQ(ReadAll(audit), stamp + "\n\n\n");
+    EXPECT_NE(Boxes().find("Invalid command: dB(S11(CKT=F))"), std::string::npos) << Boxes();
 }
 
 }  // namespace

@@ -80,6 +80,19 @@ protected:
                d.click_dlg_item(dlg, kAdd) && d.click_dlg_item(dlg, kDisplay) &&
                d.wait_ui([&] { return GraphReports().size() == graphs; }, 20000);
     }
+    // A popup of the menu bar opened by a click, then its item clicked.
+    bool ClickMenu(xdrv::Driver& d, const std::string& popup, const std::string& item) {
+        const plat::HMENU bar = d.query<plat::HMENU>([&] { return plat::GetMenu(Main()); });
+        const plat::HMENU sub = d.query<plat::HMENU>([&] {
+            for (int i = 0; i < plat::GetMenuItemCount(bar); ++i) {
+                char label[64] = "";
+                plat::GetMenuString(bar, plat::UINT(i), label, sizeof label, plat::MF_BYPOSITION);
+                if (label == popup) return plat::GetSubMenu(bar, i);
+            }
+            return plat::HMENU(nullptr);
+        });
+        return sub && d.click_menu_item(Main(), bar, popup) && d.click_menu_item(Main(), sub, item);
+    }
     bool done = false;
 };
 

@@ -27,19 +27,6 @@ protected:
         ShellOnScreen::SetUp();
         UseProjectManager();
     }
-    // A popup of the menu bar opened by a click, then its item clicked.
-    bool ClickMenu(xdrv::Driver& d, const std::string& popup, const std::string& item) {
-        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
-        const HMENU sub = d.query<HMENU>([&] {
-            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-                char label[64] = "";
-                GetMenuString(bar, UINT(i), label, sizeof label, MF_BYPOSITION);
-                if (label == popup) return GetSubMenu(bar, i);
-            }
-            return HMENU(nullptr);
-        });
-        return sub && d.click_menu_item(Main(), bar, popup) && d.click_menu_item(Main(), sub, item);
-    }
     // File › Open Project with the project file typed into the open dialog; the front end then
     // holds the project's netlist.
     bool OpenProject(xdrv::Driver& d, const std::string& name, const std::string& topLevel) {

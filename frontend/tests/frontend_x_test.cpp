@@ -3,6 +3,7 @@
 // shows S21 in dB as a rectangular graph, S11 on a Smith chart and a bit-error rate against noise;
 // an engine error on a line of the circuit selects that line in the editor.
 #include <cmath>
+#include <filesystem>
 
 #include "frontend_x_fixture.h"
 
@@ -184,6 +185,43 @@ TEST_F(FrontEndOnScreen, AnEngineErrorPutsTheCaretOnItsLine) {
         const size_t line4 = text.find("L2:");
         EXPECT_EQ(sel.first, line4);
         EXPECT_EQ(sel.second, line4 + std::string("L2: IND 2 3").size());
+    });
+}
+
+// Reports › Save Reports, then Close Reports and Display Reports: the graph comes back where
+// it was, with the curve the engine gives.
+TEST_F(FrontEndOnScreen, ASavedGraphComesBackWhereItWas) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
+        HWND dlg = RunThenOpenReports(d, 5000);
+        ASSERT_NE(dlg, nullptr) << Log(d);
+        ASSERT_TRUE(ShowGraph(d, dlg, "S21", "dB"));
+        const std::vector<double> before = GraphPoints(d).y;
+        d.on_ui([&] {
+            HWND frame = GraphReports()[0]->frame;
+            ShowWindow(frame, SW_RESTORE);
+            MoveWindow(frame, 20, 30, 320, 240, TRUE);
+        });
+        const std::string file = Work("chain.xrdio");
+        ASSERT_TRUE(ClickMenu(d, "&Reports", "&Save Reports"));
+        ASSERT_TRUE(d.wait_ui([&] { return std::filesystem::exists(file); }, 10000)) << Boxes();
+        ASSERT_TRUE(ClickMenu(d, "&Reports", "&Close Reports"));
+        ASSERT_TRUE(d.wait_ui([&] { return GraphReports().empty(); }, 10000));
+        ASSERT_TRUE(ClickMenu(d, "&Reports", "&Display Reports"));
+        ASSERT_TRUE(d.wait_ui([&] { return GraphReports().size() == 1; }, 20000)) << Boxes();
+        EXPECT_EQ(GraphPoints(d).y, before);
+        const RECT r = d.query<RECT>([&] {
+            HWND frame = GraphReports()[0]->frame;
+            RECT q{};
+            GetWindowRect(frame, &q);
+            MapWindowPoints(nullptr, GetParent(frame), reinterpret_cast<POINT*>(&q), 2);
+            return q;
+        });
+        EXPECT_EQ(r.left, 20);
+        EXPECT_EQ(r.top, 30);
+        EXPECT_EQ(r.right - r.left, 320);
+        EXPECT_EQ(r.bottom - r.top, 240);
     });
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// The audit file beside the circuit ("name.aud"): a stamp when the circuit opens, the analysis's
+// warnings, and, in command-test mode, the tables of the circuit's print requests after a run.
+#include <string>
+#include <vector>
+
+#include "graphreport.h"
+
+namespace jq {
+
+std::string AuditFileName(const std::string& circuit);
+// Creates or empties the audit file and writes the stamp.
+void WriteAuditStamp();
+// Appends a message when the audit file exists.
+void AppendAuditMessage(const std::string& text);
+
+// One "PRI" line of the circuit's "OUT" block.
+struct PrintRequest {
+    std::string circuit;
+    int kind = 0;              // 1 S, 2 SdB, 3 S2, 4 S4, 5 SK, 6 Y, 7 Z, 8 VG, 9 S GD, 10 VG GD; 0 none
+    std::string delay;         // kind 9: the delay response ("GD21")
+    std::string terminations;  // "R1=50 Z2=25+j10"
+    double perturbation = 0.001;
+};
+// False when the line is no print request.
+bool ParsePrintRequest(const std::string& line, PrintRequest* out);
+// The port count of a circuit: the number after "N:" on the first line before the "OUT" block
+// that defines it; 0 when there is none.
+int CircuitPortCount(const std::string& text, const std::string& name);
+// The responses a request asks for with n ports, in order; empty when the kind needs other ports.
+std::vector<std::string> PrintRequestResponses(const PrintRequest& request, int ports);
+// The table of a request's evaluated report: rules, terminations, perturbation, titles, units
+// and one line per point, each column 24 wide.
+std::string PrintRequestTable(const GraphReport* report, const PrintRequest& request);
+// The tables of the circuit's print requests appended to the audit file; 1 when it wrote.
+int LoadAuditReports();
+
+}  // namespace jq
