@@ -12,6 +12,7 @@
 #include "ktitools.h"
 #include "plat/app.h"
 #include "reportdlg.h"
+#include "reportfile.h"
 #include "reportwin.h"
 #include "services.h"
 #include "winmain.h"
@@ -96,6 +97,10 @@ int ModifyReports() {
         OpenReportDialog(r);
         return 1;
     }
+    if (kind == kKindTable && r) {
+        OpenReportDialog(r);
+        return 1;
+    }
     AdvisoryBox("A report should be active for Modify Report capability.");
     return 1;
 }
@@ -126,12 +131,38 @@ int DisplayReports() {
     }
     if (S().ResultsOutdated &&
         Box("An analysis must be performed before results can be loaded.\nWould you like to perform an analysis?",
-            MB_YESNO | MB_ICONQUESTION) == IDYES)
+            MB_YESNO | MB_ICONQUESTION) == IDYES) {
         plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_ANALYSIS, 0);
+        return 1;
+    }
+    if (S().ResultsOutdated) return 1;
+    LoadSavedReports();
+    S().ReportsOffered = 1;
     return 1;
 }
 
-int Dispatch(UINT id, LPARAM lp) {
+// Save Reports: the high word picks graphs (7030), graphs and tables (0, 7070) or tables.
+int SaveReports(unsigned high) {
+    if (CountReportWindows(kKindTable) == 0) {
+        if (CountReportWindows(kKindGraph) == 0) {
+            WarningBox("There is no active graph or table to save.");
+            return 1;
+        }
+        if (CountSaveableGraphs() < CountReportWindows(kKindGraph)) {
+            WarningBox("Reports cannot be saved for either Statistical or Oscillator Design graphs.");
+            return 1;
+        }
+    }
+    if (S().CircuitFileName == kUntitled) {
+        plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_FILE_SAVE_AS_CIRCUIT, kInternal);
+        if (SaveAsCancelled() || S().CircuitFileName == kUntitled) return 1;
+    }
+    SaveReportWindows(high == 0 || high == 7070 ? kKindGraphsAndTables : high == 7030 ? kKindGraph : kKindTable);
+    EnableDisplayReports(FileExists(S().ReportFileName));
+    return 1;
+}
+
+int Dispatch(UINT id, LPARAM lp, unsigned high) {
     switch (id) {
     case ID_OPEN_REQUEST: return OpenRequestCommand(reinterpret_cast<const CircuitOpenRequest*>(lp));
     case ID_FILE_OPEN_CIRCUIT: return FileOpenCommand();
@@ -144,7 +175,7 @@ int Dispatch(UINT id, LPARAM lp) {
     case ID_CUT:
     case ID_PASTE:
     case ID_UNDO: return EditCommand(id);
-    case ID_LOCK: return LockCommand();
+    case ID_LOCK: return LockCommand(lp != kInternal);
     case 185: Toggle(S().AutoReport); return 1;
     case 208: Toggle(S().AutoOutput); return 1;
     case 230: Toggle(S().AutoMinimize); return 1;
@@ -183,6 +214,7 @@ int Dispatch(UINT id, LPARAM lp) {
     case ID_REPORT_EDITOR: return ReportEditor(lp);
     case ID_DISPLAY_REPORTS:
     case ID_DISPLAY_SELECTED_REPORTS: return DisplayReports();
+    case ID_SAVE_REPORTS: return SaveReports(high);
     case ID_CLOSE_REPORTS: CloseReportWindows(kKindGraphsAndTables); return 1;
     case ID_HELP_ON_HELP: ShowHelp(0); return 1;
     default: return 0;
@@ -196,7 +228,7 @@ bool ResultsAreCurrent() { return !S().CircuitChanged && !S().ResultsOutdated; }
 int JQCommandProc(HWND, WPARAM wp, LPARAM lp) {
     if (!S().FrameWindow || !IsWindow(S().FrameWindow)) return 0;
     int result = 0;
-    const unsigned fault = RunGuarded([&] { result = Dispatch(LOWORD(wp), lp); });
+    const unsigned fault = RunGuarded([&] { result = Dispatch(LOWORD(wp), lp, HIWORD(wp)); });
     if (!fault) return result;
     ReportFault(fault);
     return 1;

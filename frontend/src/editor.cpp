@@ -526,7 +526,7 @@ int EditCommand(UINT id) {
     }
 }
 
-int LockCommand() {
+int LockCommand(bool remember) {
     HMENU shared = GetSharedMenu();
     const UINT editing[] = {ID_REPLACE, ID_CUT, ID_PASTE, ID_UNDO, ID_INCLUDE_CIRCUIT, ID_RELOAD_CIRCUIT};
     if (S().EditorLocked && !S().ProjectMode) {
@@ -545,7 +545,8 @@ int LockCommand() {
     }
     if (HWND main = GetMainHwnd()) DrawMenuBar(main);
     ToEditor(EM_SETREADONLY, WPARAM(S().EditorLocked));
-    static_cast<void>(INIWriteEditorLockFlag(S().EditorLocked));
+    // The lock a run puts on for its length is not the user's choice, and is not stored.
+    if (remember) static_cast<void>(INIWriteEditorLockFlag(S().EditorLocked));
     ShowLockState(S().EditorLocked);
     return 1;
 }

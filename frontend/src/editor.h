@@ -38,7 +38,7 @@ int NewCommand(plat::LPARAM lp);
 int IncludeCommand();
 int ReloadCommand();
 int EditCommand(plat::UINT id);
-int LockCommand();
+int LockCommand(bool remember = true);
 // Whether Save As was cancelled (the last Save As asked for a name and got none).
 int SaveAsCancelled();
 

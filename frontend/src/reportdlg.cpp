@@ -20,6 +20,7 @@
 #include "plat/app.h"
 #include "report.h"
 #include "services.h"
+#include "tablewin.h"
 #include "winmain.h"
 
 using namespace plat;
@@ -146,13 +147,7 @@ void FillFunctionList(HWND dlg) {
     FillList(dlg, IDC_RPT_FUNCTION, Take(SysGetFunctions(s.c_str(), d.c_str())));
 }
 
-// The output types the front end can show: its data tables are not made.
-void FillOutputTypeList(HWND dlg) {
-    Names shown;
-    for (const std::string& n : Take(SysGetOutputType()))
-        if (n != OutputOfPlotType(kPlotTable)) shown.push_back(n);
-    FillCombo(dlg, IDC_RPT_OUTPUT, shown);
-}
+void FillOutputTypeList(HWND dlg) { FillCombo(dlg, IDC_RPT_OUTPUT, Take(SysGetOutputType())); }
 
 void FillValues(HWND dlg, int id, const std::string& sweep) {
     Item(dlg, id, LB_RESETCONTENT);
@@ -535,9 +530,12 @@ int CreateSystemReport(HWND dlg) {
     if (GraphReport* r = S().NewReport) {
         const bool modify = S().ModifyMode && S().EditedReport;
         S().NewReport = nullptr;  // handed on: to a window, or freed by it
-        if (modify)
+        if (modify && S().EditedReport->plotKind == kPlotTable) {
+            if (!ReplaceTableReport(S().EditedReport, r)) FreeReport(r);
+            S().EditedReport = nullptr;
+        } else if (modify)
             ReplaceInWindow(r);
-        else if (!OpenGraphWindow(r, 1))
+        else if (r->plotKind == kPlotTable ? !CreateDataTable(r) : !OpenGraphWindow(r, 1))
             FreeReport(r);
     }
     EndBusyCursor();

@@ -14,6 +14,7 @@
 #include "plat/app.h"
 #include "report.h"
 #include "services.h"
+#include "tablewin.h"
 
 using namespace plat;
 
@@ -135,6 +136,9 @@ void RefreshReportWindows(int accumulate) {
     const std::vector<HWND> graphs = ReportWindows(kKindGraph);
     for (auto it = graphs.rbegin(); it != graphs.rend(); ++it)
         if (IsWindow(*it)) RebuildGraphWindow(*it, accumulate);
+    const std::vector<HWND> tables = ReportWindows(kKindTable);
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it)
+        if (IsWindow(*it)) RefillDataTable(*it, accumulate);
 }
 
 int GetReportKind(HWND w) {

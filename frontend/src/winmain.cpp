@@ -23,6 +23,7 @@
 #include "jqtmpl.h"
 #include "ktitools.h"
 #include "reportdlg.h"
+#include "reportfile.h"
 #include "reportwin.h"
 #include "scanner.h"
 #include "services.h"
@@ -62,10 +63,13 @@ void FillClosingDialog(HWND dlg, bool moveFocus) {
         EnableWindow(GetDlgItem(dlg, IDC_SAVE_CIRCUIT), FALSE);
         if (moveFocus) SetFocus(GetDlgItem(dlg, IDC_SAVE_REPORTS));
     }
-    // Saving reports is offered only when there are reports and a report file can keep them;
-    // no report file is written yet, so the box stays off and greyed.
-    CheckDlgButton(dlg, IDC_SAVE_REPORTS, BST_UNCHECKED);
-    EnableWindow(GetDlgItem(dlg, IDC_SAVE_REPORTS), FALSE);
+    // Saving reports is offered when some report can be saved.
+    if (CountReportWindows(kKindTable) > 0 || CountSaveableGraphs() > 0) {
+        CheckDlgButton(dlg, IDC_SAVE_REPORTS, BST_CHECKED);
+    } else {
+        CheckDlgButton(dlg, IDC_SAVE_REPORTS, BST_UNCHECKED);
+        EnableWindow(GetDlgItem(dlg, IDC_SAVE_REPORTS), FALSE);
+    }
     if (moveFocus && IsWindowEnabled(GetDlgItem(dlg, IDC_SAVE_CIRCUIT))) SetFocus(GetDlgItem(dlg, IDC_SAVE_CIRCUIT));
     SetDlgItemText(dlg, IDC_PRODUCT, kCaption);
     cwCenter(dlg, 0);
@@ -73,6 +77,7 @@ void FillClosingDialog(HWND dlg, bool moveFocus) {
 
 // OK: the reports saved when asked; the circuit saved, or its edits dropped.
 int ConfirmClosing(HWND dlg) {
+    if (IsDlgButtonChecked(dlg, IDC_SAVE_REPORTS) == BST_CHECKED) ecw_savereports(kKindGraphsAndTables, 0);
     if (IsDlgButtonChecked(dlg, IDC_SAVE_CIRCUIT) != BST_CHECKED) {
         if (IsEditorModified() && FileExists(S().BackupFileName))
             static_cast<void>(SaveFileCopy(S().BackupFileName, S().CircuitFileName));

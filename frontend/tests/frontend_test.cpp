@@ -3,7 +3,11 @@
 // become graphs through the report dialog.
 #include "frontend_fixture.h"
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
+
+#include "plat/savefile.h"
 
 using namespace plat;
 using namespace fetest;
@@ -42,6 +46,21 @@ protected:
         }
         SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, 1), LPARAM(c));
     }
+    // A graph of S21 in dB through the report dialog, for the open circuit's results.
+    void GraphOfS21() {
+        Command(5005);
+        HWND dlg = TopWindow("System Analysis Reports");
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(Entries(dlg, kSource), std::vector<std::string>{"SRC"});
+        Choose(dlg, kDomain, "Sweep");
+        Choose(dlg, kOutput, "Rectangular Plot");
+        Choose(dlg, kResponse, "S21");
+        Choose(dlg, kFunction, "dB");
+        SendMessage(dlg, WM_COMMAND, kAdd, 0);
+        EXPECT_EQ(SendDlgItemMessage(dlg, kGrid, GRM_ROWCOUNT, 0, 0), 1);
+        SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+        PumpMessages();
+    }
     static std::vector<std::string> Entries(HWND dlg, int id) {
         HWND c = GetDlgItem(dlg, id);
         char cls[32] = "";
@@ -79,18 +98,7 @@ TEST_F(FrontEnd, AnalysisThenReportGivesAGraphOfTheResponse) {
     ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
     Analyse();
     EXPECT_EQ(TopWindow("System Analysis"), nullptr) << "a completed run closes its dialog";
-    Command(5005);
-    HWND dlg = TopWindow("System Analysis Reports");
-    ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(Entries(dlg, kSource), std::vector<std::string>{"SRC"});
-    Choose(dlg, kDomain, "Sweep");
-    Choose(dlg, kOutput, "Rectangular Plot");
-    Choose(dlg, kResponse, "S21");
-    Choose(dlg, kFunction, "dB");
-    SendMessage(dlg, WM_COMMAND, kAdd, 0);
-    EXPECT_EQ(SendDlgItemMessage(dlg, kGrid, GRM_ROWCOUNT, 0, 0), 1);
-    SendMessage(dlg, WM_COMMAND, kDisplay, 0);
-    PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
     const std::vector<GraphReport*> graphs = GraphReports();
     ASSERT_EQ(graphs.size(), 1u);
     GraphReport* r = graphs[0];
@@ -111,6 +119,30 @@ TEST_F(FrontEnd, AnalysisThenReportGivesAGraphOfTheResponse) {
         EXPECT_NEAR(t->yValues[i], db[size_t(i)], 1e-4) << i;
     }
     EXPECT_STREQ(r->responses[0].expression, "S21 dB;");
+}
+
+// The lock a run puts on the editor is not the user's and is not stored; the user's own is.
+TEST_F(FrontEnd, ARunLocksTheEditorWithoutStoringTheLock) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    auto readOnly = [&] { return (GetWindowLongPtr(Editor(), GWL_STYLE) & ES_READONLY) != 0; };
+    auto stored = [] {
+        char text[16] = "";
+        IniReadString("GlobalSettings", "EditorLock", "none", text, sizeof text);
+        return std::string(text);
+    };
+    ASSERT_FALSE(readOnly());
+    ASSERT_EQ(stored(), "none");
+    Analyse();
+    ASSERT_EQ(TopWindow("System Analysis"), nullptr);
+    EXPECT_FALSE(readOnly());
+    EXPECT_EQ(stored(), "none");
+    Command(2025);
+    EXPECT_TRUE(readOnly());
+    EXPECT_EQ(INIReadEditorLockFlag(), 1);
+    Command(2025);
+    EXPECT_EQ(INIReadEditorLockFlag(), 0);
 }
 
 TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {
@@ -136,6 +168,80 @@ TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {
     ASSERT_EQ(t->pointCount, 1);
     // Three matched stages of gain 2 in cascade.
     EXPECT_NEAR(t->yValues[0], 20 * std::log10(8.0), 1e-4);
+}
+
+// Save Reports writes every report window with its placement beside the circuit; after the
+// windows are closed, Display Reports brings them back evaluated again, where they were and in
+// the styles they had.
+TEST_F(FrontEnd, SavedReportsComeBackWithTheirPlacementsAndStyles) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    Analyse();
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    ASSERT_EQ(GraphReports().size(), 2u);
+    GraphReport* placed = GraphReports()[0];
+    GraphReport* zoomed = GraphReports()[1];
+    ShowWindow(zoomed->frame, SW_RESTORE);
+    MoveWindow(placed->frame, 30, 40, 300, 200, TRUE);
+    placed->traces[0]->style.colour = RGB(1, 2, 3);
+    placed->traces[0]->style.width = 4;
+    std::snprintf(placed->title, sizeof placed->title, "%s", "Kept title");
+    placed->autoTitle = 0;
+    ShowWindow(zoomed->frame, SW_MAXIMIZE);
+    const int points = placed->traces[0]->pointCount;
+    Command(1138);
+    const std::string file = Work("chain.xrdio");
+    ASSERT_TRUE(std::filesystem::exists(file)) << Boxes();
+    Command(7036);
+    ASSERT_EQ(GraphReports().size(), 0u);
+    Command(5050);
+    const std::vector<GraphReport*> back = GraphReports();
+    ASSERT_EQ(back.size(), 2u) << Boxes();
+    GraphReport* again = nullptr;
+    for (GraphReport* r : back)
+        if (std::string(r->title) == "Kept title") again = r;
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->traceCount, 1);
+    EXPECT_EQ(again->traces[0]->pointCount, points);
+    EXPECT_EQ(again->traces[0]->style.colour, RGB(1, 2, 3));
+    EXPECT_EQ(again->traces[0]->style.width, 4);
+    EXPECT_STREQ(again->responses[0].expression, "S21 dB;");
+    RECT r{};
+    GetWindowRect(again->frame, &r);
+    MapWindowPoints(nullptr, GetParent(again->frame), reinterpret_cast<POINT*>(&r), 2);
+    if (!IsZoomed(again->frame)) {
+        EXPECT_EQ(r.left, 30);
+        EXPECT_EQ(r.top, 40);
+        EXPECT_EQ(r.right - r.left, 300);
+        EXPECT_EQ(r.bottom - r.top, 200);
+    }
+    // The report saved maximised is maximised again, and on top.
+    GraphReport* other = back[0] == again ? back[1] : back[0];
+    EXPECT_TRUE(IsZoomed(other->frame));
+    auto* mdi = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
+    ASSERT_NE(mdi, nullptr);
+    EXPECT_EQ(mdi->MDIGetActiveHwnd(), other->frame);
+}
+
+// A save that fails half way (the device full) says so and keeps the reports saved before.
+TEST_F(FrontEnd, ASaveOnAFullDeviceKeepsTheEarlierReportFile) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    Analyse();
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    Command(1138);
+    const std::string file = Work("chain.xrdio");
+    const std::string before = ReadAll(file);
+    ASSERT_FALSE(before.empty());
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    plat::testing::SetSaveWriteHook([](long long, size_t) { return ENOSPC; });
+    Command(1138);
+    plat::testing::SetSaveWriteHook(nullptr);
+    EXPECT_NE(Boxes().find("Error During Report Writing"), std::string::npos) << Boxes();
+    EXPECT_EQ(ReadAll(file), before);
 }
 
 }  // namespace

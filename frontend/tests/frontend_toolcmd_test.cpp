@@ -2,6 +2,7 @@
 // other libraries and command mode drive it: message 1182 sent to the frame the shared tools
 // hold, queries answered through the int that lParam points to.
 #include "frontend_fixture.h"
+#include "hangguard.h"
 
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ using namespace fetest;
 namespace {
 
 constexpr int kUntouched = 77;
+const char kPad[] =
+    "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n";
 
 class ToolCommands : public ShellWithFrontEnd {
 protected:
@@ -40,6 +43,19 @@ protected:
         auto* frame = dynamic_cast<FrameWnd*>(Wnd::FromHandle(Main()));
         StatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
         return bar ? bar->GetPaneText(0) : std::string("<no status bar>");
+    }
+    // Runs a command script as the command line starts one, until the shell closes after it; a
+    // pump that never returns ends the test program.
+    void RunScript(const std::string& lines) {
+        const std::string script = WriteCircuit("run.cmd", lines);
+        ASSERT_EQ(app->LoadCommandMode(("-P " + env.path("work") + " -C " + script).c_str(), true), 1);
+        brvtest::HangGuard bound(std::chrono::seconds(90), "the command script " + lines);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Main() && IsWindow(Main()) && std::chrono::steady_clock::now() < until) {
+            PumpMessages();
+            usleep(2000);
+        }
+        EXPECT_FALSE(Main() && IsWindow(Main())) << "the shell was not closed after the script: " << Boxes();
     }
     std::string circuit;
 };
@@ -176,22 +192,24 @@ TEST_F(ToolCommands, AnalysisIsStartedAndItsTracesExtracted) {
 // circuit, starts the analysis through the receiver and waits for the end notice; after the last
 // script the shell is asked to close.
 TEST_F(ToolCommands, ACommandScriptLoadsACircuitAndRunsItsAnalysis) {
-    WriteCircuit("pad.sph",
-                 "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n");
+    WriteCircuit("pad.sph", kPad);
     // The front end has no broadband optimisation: its codes answer "unknown", and the script
     // goes on at once instead of waiting for an end notice that never comes. The analysis after
     // it runs to its end before the script ends and the shell closes (a results store of a run
     // that did not end is removed when the circuit closes).
-    const std::string script = WriteCircuit("run.cmd", "ANALYZE FILE=pad.sph\nBROADBANDOPT\nANALYZE\n");
-    ASSERT_EQ(app->LoadCommandMode(("-P " + env.path("work") + " -C " + script).c_str(), true), 1);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Main() && IsWindow(Main()) && std::chrono::steady_clock::now() < until) {
-        PumpMessages();
-        usleep(2000);
-    }
-    EXPECT_FALSE(Main() && IsWindow(Main())) << "the shell was not closed after the script: " << Boxes();
+    RunScript("ANALYZE FILE=pad.sph\nBROADBANDOPT\nANALYZE\n");
     EXPECT_TRUE(std::filesystem::exists(Work("pad.sig"))) << "the last analysis did not end: " << Boxes();
     EXPECT_EQ(EditorText(), "") << "the circuit closed with the shell";
+}
+
+// A script that analyses one circuit, then loads and analyses another: each analysis opens its
+// own modeless dialog, which keeps the activation, and the script runs to its end.
+TEST_F(ToolCommands, AScriptAnalysesOneCircuitThenLoadsAndAnalysesAnother) {
+    WriteCircuit("pad1.sph", kPad);
+    WriteCircuit("pad2.sph", kPad);
+    RunScript("ANALYZE FILE=pad1.sph\nANALYZE FILE=pad2.sph\n");
+    EXPECT_TRUE(std::filesystem::exists(Work("pad1.sig"))) << "the first analysis did not end: " << Boxes();
+    EXPECT_TRUE(std::filesystem::exists(Work("pad2.sig"))) << "the second analysis did not end: " << Boxes();
 }
 
 TEST_F(ToolCommands, TheGraphicsDataCodeSaysItIsNotThere) {

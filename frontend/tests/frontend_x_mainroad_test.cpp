@@ -13,6 +13,7 @@
 #include "frontend_x_fixture.h"
 #include "mainfrm.h"
 #include "outpane.h"
+#include "plat/app/grid.h"
 #include "plat/menu.h"
 
 using namespace plat;
@@ -169,6 +170,51 @@ TEST_F(MainRoad, TimeDomainHierarchyWithAnRfGroupToAGraphOfItsWaveform) {
         }
         EXPECT_GT(ones, 0);
         EXPECT_LT(ones, 10);
+    });
+}
+
+// The grid of the first data-table window below the main window, or null.
+HWND TableGrid() {
+    HWND found = nullptr;
+    EnumChildWindows(
+        GetMainWnd()->m_hWnd,
+        [](HWND w, LPARAM lp) -> BOOL {
+            if (std::intptr_t(GetProp(w, "gwwmdichildtye")) != 35) return TRUE;
+            HWND view = GetWindow(w, GW_CHILD);
+            *reinterpret_cast<HWND*>(lp) = view ? GetWindow(view, GW_CHILD) : nullptr;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::string GridCell(HWND grid, int row, int column) {
+    std::vector<char> record(size_t(SendMessage(grid, GRM_ROWSIZE, 0, 0)) + 1);
+    if (!SendMessage(grid, GRM_GETROW, WPARAM(row), LPARAM(record.data()))) return "";
+    return std::string(record.data() + column * 125);
+}
+
+TEST_F(MainRoad, LevTopGainAsADataTableFromTheReportsDialog) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(OpenProject(d, "lev", "lev_top.sch")) << Boxes() << Log(d);
+        ASSERT_TRUE(Analyse(d)) << Log(d);
+        HWND dlg = OpenReports(d);
+        ASSERT_NE(dlg, nullptr);
+        // The output type's list opened with a click; its last entry taken with the keys.
+        ASSERT_TRUE(d.click_dlg_item(dlg, kOutput));
+        ASSERT_TRUE(d.wait_ui([] { return QApplication::activePopupWidget() != nullptr; }));
+        d.key("End");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, kOutput) == "Data Table"; }));
+        ASSERT_TRUE(ClickItem(d, dlg, kResponse, "S21") && ClickItem(d, dlg, kFunction, "dB") &&
+                    d.click_dlg_item(dlg, kAdd) && d.click_dlg_item(dlg, kDisplay));
+        ASSERT_TRUE(d.wait_ui([] { return TableGrid() && SendMessage(TableGrid(), GRM_ROWCOUNT, 0, 0) == 1; }, 20000))
+            << Log(d);
+        HWND grid = d.query<HWND>([] { return TableGrid(); });
+        // Three matched stages of gain 2 in cascade, in the column's format (three digits).
+        const std::string cell = d.query<std::string>([&] { return GridCell(grid, 0, 1); });
+        EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), 20 * std::log10(8.0), 0.05) << cell;
     });
 }
 

@@ -57,6 +57,10 @@ struct WindowObj {
     int callDepth = 0;  // calls of its procedure still on the stack
     bool dead = false;  // destroyed; the memory stays until callDepth is 0
     RECT normalRect;    // the restored rectangle while minimized or maximized
+    // The WM_SIZE that DefWindowProc sent last, and how many it sent.
+    unsigned sizeSerial = 0;
+    WPARAM lastSizeType = 0;
+    LPARAM lastSizeParam = 0;
     ScrollBarState hbar, vbar;
 };
 

@@ -119,6 +119,8 @@ void COutputView::AddLine(const std::string& line, bool merge) {
 }
 
 void COutputView::AddText(const std::string& text) {
+    const size_t before = m_lines.size();
+    const std::string newest = before ? m_lines.front() : std::string();
     std::string rest = text;
     const size_t max = size_t(m_lineMax);
     // The continuations of one text never stand in for each other, even when they read alike.
@@ -132,9 +134,13 @@ void COutputView::AddText(const std::string& text) {
     RECT rc{};
     if (m_hWnd) GetClientRect(&rc);
     if (rc.bottom > 0) {
+        // A repeat of the newest line, shown already, changes nothing on screen: neither the
+        // pane nor its scroll bars are set and painted again for it.
+        const bool unchanged =
+            before && m_lines.size() == before && m_lines.front() == newest && m_hpos == 0 && m_vpos == int(before);
         m_hpos = 0;
         m_vpos = int(m_lines.size());
-        Repaint();
+        if (!unchanged) Repaint();
     } else {
         UpdateRanges();
     }

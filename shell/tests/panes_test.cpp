@@ -99,6 +99,14 @@ TEST_F(Panes, LongAndRepeatedMessages) {
     EXPECT_EQ(Pm()->Lines(), std::vector<std::string>{"Reading data ..."});
     v->AddText("");
     EXPECT_EQ(v->Lines().size(), 1u);
+    // A repeat that shows nothing new leaves nothing to paint; a new line is painted.
+    v->UpdateWindow();
+    RECT r{};
+    v->AddText("Reading data ...");
+    EXPECT_FALSE(GetUpdateRect(v->m_hWnd, &r, FALSE));
+    v->AddText("Reading data ... done");
+    EXPECT_TRUE(GetUpdateRect(v->m_hWnd, &r, FALSE));
+    EXPECT_EQ(Pm()->Lines(), std::vector<std::string>{"Reading data ... done"});
 }
 
 TEST_F(Panes, TheLineLimitIsHeldToWhatALineCanShow) {

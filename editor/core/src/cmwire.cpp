@@ -7,6 +7,7 @@
 
 #include "cmedit.h"
 #include "cmview.h"
+#include "dbindex.h"
 #include "dbutil.h"
 #include "display.h"
 #include "edevent.h"
@@ -383,6 +384,7 @@ void rw_install(int x, int y) {
     wire_simplify_points(&route, w->start_obj, w->end_obj);
     free_point_list(w->points);
     w->points = route;
+    db_index_touch(w);
     wire_replace_label(w);
     wire_follow_attachments(w, 1, 0);
     const bool ok = reconnect(w) == 1 && join_free_ends(w, w->start_obj, w->end_obj, 0) == 0;
@@ -398,6 +400,7 @@ void rw_install(int x, int y) {
         if (!same_route(w->points, old)) {
             free_point_list(w->points);
             w->points = old;
+            db_index_touch(w);
         } else {
             free_point_list(old);
         }

@@ -8,6 +8,7 @@
 
 #include "cmedit.h"
 #include "cmview.h"
+#include "dbindex.h"
 #include "dbutil.h"
 #include "display.h"
 #include "dragimg.h"
@@ -45,6 +46,7 @@ bool need_set(SelectDone again, const char* args) {
 }
 
 void follow_and_warn(DesignObject* set, bool reconnect_too) {
+    ConnectIndexScope index(&ed_design.objects);
     for (DesignObject* o = set; o; o = o->sel_next) {
         if (reconnect_too) reconnect(o);
         wire_follow_attachments(o, 1, 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dbindex.h"
 #include "dbutil.h"
 #include "edhooks.h"
 #include "edmem.h"
@@ -904,8 +905,8 @@ PickResult db_find_connect_target(int px, int py, const DesignObject* obj, long 
         long long d = sq(x - px) + sq(y - py);
         return d == 0 ? 1 : d;
     };
-    for (DesignObject* o = list; o; o = o->next) {
-        if (o == obj) continue;
+    auto consider = [&](DesignObject* o) {
+        if (o == obj) return;
         if (o->type == OBJ_INSTANCE) {
             for (PinRecord* p = o->pins; p; p = p->next) {
                 if (p->wire) continue;
@@ -931,7 +932,14 @@ PickResult db_find_connect_target(int px, int py, const DesignObject* obj, long 
                 }
             }
         }
+    };
+    // Ties go to the later object in the list, so the near ones are taken in list order too.
+    std::vector<DesignObject*> near;
+    if (db_index_near(px, py, best, list, &near)) {
+        for (DesignObject* o : near) consider(o);
+        return r;
     }
+    for (DesignObject* o = list; o; o = o->next) consider(o);
     return r;
 }
 
@@ -982,6 +990,7 @@ void db_transform(DesignObject* o, int mirror, int turns, int dx, int dy, int pi
         for (PropertyRecord* p = o->props; p; p = p->next) xf.apply(&p->x, &p->y);
         for (TextRecord* t = o->labels; t; t = t->next) xf.apply(&t->x, &t->y);
     }
+    db_index_touch(o);
 }
 
 void db_transform_object(DesignObject* obj, int mirror, int turns, int dx, int dy, int pivot_x, int pivot_y,
@@ -1147,6 +1156,7 @@ void db_delete_object(DesignObject* obj, DesignObject** head, int keep_selected)
     if (obj->sel_owner) select_remove(obj, obj->sel_owner);
     obj->sel_owner = nullptr;
     undo_log_deleted(obj, head);
+    db_index_forget(obj);
     *pp = obj->next;
     obj->next = nullptr;
 
@@ -1308,6 +1318,7 @@ int wire_follow(int x, int y, DesignObject* w, int redraw, int* ox, int* oy, boo
     wire_simplify_points(&pts, w->start_obj, w->end_obj);
     free_point_list(w->points);
     w->points = pts;
+    db_index_touch(w);
     wire_replace_label(w);
     if (redraw && ed_hooks().draw_object) ed_hooks().draw_object(w, -1);
     if (ox) *ox = x;
@@ -1467,6 +1478,7 @@ bool absorb(DesignObject* x, DesignObject* y, bool at_start) {
         while (*t) t = &(*t)->next;
         *t = rest;
     }
+    db_index_touch(x);
     int x_end = at_start ? 1 : 2;
     DesignObject* far_obj = y_far_end == 1 ? y->start_obj : y->end_obj;
     PinRecord* far_pin = y_far_end == 1 ? y->start_pin : y->end_pin;
@@ -1521,6 +1533,7 @@ DesignObject* wire_join(DesignObject* a, DesignObject* b, DesignObject* w) {
             undo_attachments_between(a, w);
             if (absorb(a, w, at_start)) {
                 wire_simplify_points(&a->points, a->start_obj, a->end_obj);
+                db_index_touch(a);
                 cur = a;
                 joined_at_a_start = at_start;
             }
@@ -1537,6 +1550,7 @@ DesignObject* wire_join(DesignObject* a, DesignObject* b, DesignObject* w) {
             undo_attachments_between(b, cur);
             if (absorb(b, cur, at_start)) {
                 wire_simplify_points(&b->points, b->start_obj, b->end_obj);
+                db_index_touch(b);
                 cur = b;
             }
         }

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "cmedit.h"
+#include "dbindex.h"
 #include "dbsch.h"
 #include "edhooks.h"
 #include "edmem.h"
@@ -17,12 +19,39 @@ bool g_recording = true;
 UndoEntry* g_current = nullptr;
 UndoEntry* g_previous = nullptr;
 
+// The newest snapshot entry of each object in the current step, so that a set of thousands is
+// snapshotted without a walk of the step per object. Kept while entries only go on the head;
+// any other change of the step drops it, and the next look-up builds it again.
+std::unordered_map<const void*, UndoEntry*> g_snapshots;
+bool g_snapshots_valid = false;
+
+void snapshots_drop() {
+    if (!g_snapshots_valid) return;
+    g_snapshots_valid = false;
+    g_snapshots.clear();
+}
+
+void snapshots_note(UndoEntry* e) {
+    if (g_snapshots_valid && e->kind == UNDO_CHANGED) g_snapshots[e->object] = e;
+}
+
+UndoEntry* snapshot_of(const DesignObject* obj) {
+    if (!g_snapshots_valid) {
+        for (UndoEntry* e = g_current; e; e = e->next)
+            if (e->kind == UNDO_CHANGED) g_snapshots.emplace(e->object, e);
+        g_snapshots_valid = true;
+    }
+    auto it = g_snapshots.find(obj);
+    return it == g_snapshots.end() ? nullptr : it->second;
+}
+
 UndoEntry* push_entry(UndoKind kind, void* list, void* object, void* saved, DesignObject* extra, PinRecord* pin) {
     if (!g_recording) return nullptr;
     auto* e = static_cast<UndoEntry*>(nu_calloc(1, sizeof(UndoEntry)));
     if (!e) return nullptr;
     *e = UndoEntry{0, kind, list, object, saved, extra, pin, g_current};
     g_current = e;
+    snapshots_note(e);
     return e;
 }
 
@@ -69,6 +98,7 @@ void relog(UndoEntry* e, UndoKind kind) {
     e->kind = kind;
     e->next = g_current;
     g_current = e;
+    snapshots_note(e);
 }
 
 // The box of one object, which stays linked where it is.
@@ -142,6 +172,7 @@ void exchange_object(DesignObject* live, DesignObject* copy) {
     swap_values(live->rotation, copy->rotation);
     swap_values(live->label_orientation, copy->label_orientation);
     swap_values(live->label_size, copy->label_size);
+    db_index_touch(live);
 }
 
 void exchange_text(TextRecord* live, TextRecord* copy) {
@@ -236,8 +267,7 @@ void undo_log_deleted(DesignObject* obj, DesignObject** list) {
 
 UndoEntry* undo_log_snapshot(DesignObject* obj, DesignObject** list) {
     if (!g_recording || !obj) return nullptr;
-    for (UndoEntry* e = g_current; e; e = e->next)
-        if (e->kind == UNDO_CHANGED && e->object == obj) return e;
+    if (UndoEntry* e = snapshot_of(obj)) return e;
     DesignObject* copy = db_new_object(obj->type, obj->rotation, nullptr, obj->label_size, obj->label_orientation,
                                        nullptr, obj->cell, nullptr);
     if (!copy) return nullptr;
@@ -296,12 +326,14 @@ void undo_next_step() {
     release_step(g_previous);
     g_previous = g_current;
     g_current = nullptr;
+    snapshots_drop();
 }
 
 void undo_free_all() {
     release_step(g_current);
     release_step(g_previous);
     g_current = g_previous = nullptr;
+    snapshots_drop();
 }
 
 void undo_get_steps(UndoEntry** current, UndoEntry** previous) {
@@ -312,6 +344,7 @@ void undo_get_steps(UndoEntry** current, UndoEntry** previous) {
 void undo_set_steps(UndoEntry* current, UndoEntry* previous) {
     g_current = current;
     g_previous = previous;
+    snapshots_drop();
 }
 
 const UndoEntry* undo_current_step() { return g_current; }
@@ -418,6 +451,7 @@ void cm_undo(const char*) {
         step = g_previous;
         g_previous = nullptr;
     }
+    snapshots_drop();
     if (ed_hooks().erase_selection) ed_hooks().erase_selection();
     select_clear();
     BoxSum sum;
@@ -447,6 +481,7 @@ void undo_roll_back(const UndoEntry* stop) {
         UndoEntry* e = g_current;
         g_current = e->next;
         e->next = nullptr;
+        snapshots_drop();
         reverse_entry(e, sum, false);
     }
     g_recording = recording;

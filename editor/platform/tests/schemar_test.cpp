@@ -291,6 +291,35 @@ TEST_F(Schemar, PrintsTheSchematicToAPdfFile) {
     EXPECT_TRUE(MatchesReference(Image(v), "top_open"));
 }
 
+// Print Preview shows the pages; closed it prints nothing, its Print button prints them.
+TEST_F(Schemar, PrintPreviewPrintsOnlyWhenAsked) {
+    ASSERT_TRUE(Start());
+    HWND v = Open("top.sch");
+    ASSERT_NE(v, nullptr);
+    const std::string pdf = Work("previewed.pdf");
+    for (int answer : {int(IDCANCEL), int(IDOK)}) {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> asked;
+        ModalHook recorder = SetModalHook([&](const ModalRequest& r) {
+            asked.push_back(r.templateName);
+            if (r.templateName == "PrintPreview") return answer;
+            if (r.templateName != "PrintDlg") return 2;
+            AnswerPrintDialog(pdf.c_str());
+            return 1;
+        });
+        SendMessage(GetParent(v), WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+        PumpMessages();
+        SetModalHook(recorder);
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(asked, std::vector<std::string>{"PrintPreview"});
+            EXPECT_FALSE(fs::exists(pdf));
+        } else {
+            EXPECT_EQ(asked, (std::vector<std::string>{"PrintPreview", "PrintDlg"}));
+            EXPECT_EQ(ReadAll(pdf).compare(0, 5, "%PDF-"), 0);
+        }
+    }
+}
+
 TEST_F(Schemar, ACancelledSaveDialogKeepsAChangedWindowOpen) {
     ASSERT_TRUE(Start());
     DocTemplate* schematic = nullptr;

@@ -4,6 +4,9 @@
 #include "x_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QImage>
 #include <QMdiArea>
@@ -564,6 +567,48 @@ TEST_F(SchemarOnScreen, ThePageSetUpShapesThePrintedPdf) {
         60000);
     // The margins were kept in the settings, in millimetres.
     EXPECT_NE(ProfileString("Settings", "Margins", "", profile.c_str()).rfind("0,26.4", 0), std::string::npos);
+}
+
+// File > Print Preview shows the page with where it is among the pages, and Close ends it.
+TEST_F(SchemarOnScreen, PrintPreviewShowsThePageAndCloses) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "Print Pre&view"));
+        QDialog* box = nullptr;
+        ASSERT_TRUE(d.wait_ui([&] {
+            box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return box && box->windowTitle().contains("Print Preview") && box->isActiveWindow();
+        }));
+        d.settle(300);
+        const std::string where = d.query<std::string>([&] {
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (l->text().startsWith("Page")) return l->text().toStdString();
+            return std::string();
+        });
+        EXPECT_EQ(where, "Page 1 of 1");
+        // The page is drawn: its picture is there, in the shape of the letter paper.
+        const QSize shown = d.query<QSize>([&] {
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (!l->pixmap().isNull()) return l->pixmap().size();
+            return QSize();
+        });
+        ASSERT_EQ(std::max(shown.width(), shown.height()), 600);
+        EXPECT_NEAR(std::min(shown.width(), shown.height()) / 600.0, 216.0 / 279, 0.01);
+        const POINT close = d.query<POINT>([&] {
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text() == "&Close") {
+                    const QPoint p = b->mapToGlobal(b->rect().center());
+                    return POINT{p.x(), p.y()};
+                }
+            return POINT{-1, -1};
+        });
+        ASSERT_GE(close.x, 0);
+        d.click(close.x, close.y);
+        EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_preview.png");
+    });
 }
 
 // Preferences from the ":option" command: a check box of the Names page changed, saved and

@@ -212,6 +212,9 @@ enum : UINT {
     SWP_NOCOPYBITS = 0x0100,
     SWP_NOOWNERZORDER = 0x0200,
     SWP_NOSENDCHANGING = 0x0400,
+    // In WM_WINDOWPOSCHANGED: the client area's size is already known to the window (a change
+    // the toolkit made while the window was placed was reported first); no WM_SIZE follows.
+    SWP_NOCLIENTSIZE = 0x0800,
     SWP_DEFERERASE = 0x2000,
     SWP_ASYNCWINDOWPOS = 0x4000,
     // Marks a minimize, maximize or restore in the flags of WM_WINDOWPOSCHANGED

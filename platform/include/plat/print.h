@@ -5,6 +5,8 @@
 #include <string>
 #include "plat/gdi.h"
 
+class QImage;
+
 namespace plat {
 
 struct DOCINFO {
@@ -38,6 +40,12 @@ PLAT_API std::string PrintFolder();
 // windows alive and the user can cancel: its FALSE aborts the document.
 using ABORTPROC = BOOL (*)(HDC, int);
 PLAT_API int SetAbortProc(HDC dc, ABORTPROC proc);  // positive when set
+// A context whose pages are kept as pictures for a preview and written nowhere: the settings'
+// paper, turned by their orientation, at `dpi` dots per inch. A document started again begins
+// afresh.
+[[nodiscard]] PLAT_API HDC CreatePreviewDC(const DEVMODE* settings, int dpi);
+// A page of the last document of a preview context, from 0; null past the last one.
+PLAT_API const QImage* PreviewPage(HDC dc, int index);
 // Positive when started; SP_ERROR (-1) on failure (the file cannot be made, no page open).
 [[nodiscard]] PLAT_API int StartDoc(HDC dc, const DOCINFO* info);
 [[nodiscard]] PLAT_API int StartPage(HDC dc);  // a fresh white page

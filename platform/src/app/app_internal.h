@@ -18,6 +18,10 @@ std::string ResourceNameText(const char* name);
 // A PDF file's name: ".pdf" added when it does not end so (in any case).
 std::string PdfName(std::string path);
 
+// The preview of a preview context's pages (the modal hook first, template name
+// "PrintPreview"): true when its Print button ended it.
+bool RunPrintPreview(HWND owner, HDC dc, const std::string& title);
+
 // Modal loop of a dialog while `ended` is false.
 void RunModalLoop(HWND dlg, const bool& ended);
 

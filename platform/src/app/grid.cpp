@@ -599,6 +599,13 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_SIZE: Changed(w, *g); return 0;
+    case WM_RBUTTONUP: {
+        // The parent shows its menu for the grid, at the point on the screen.
+        POINT at = p;
+        ClientToScreen(w, &at);
+        if (HWND parent = GetParent(w)) SendMessage(parent, WM_CONTEXTMENU, WPARAM(w), MAKELPARAM(at.x, at.y));
+        return 0;
+    }
     case WM_USER + 1:
         if (g->editing.row >= 0 && GetFocus() != g->edit) EndEdit(w, *g, true);
         return 0;

@@ -18,6 +18,7 @@ const MessageMap* View::GetMessageMap() const {
                                 {
                                     MapCommand(ID_FILE_PRINT, &View::OnFilePrint),
                                     MapCommand(ID_FILE_PRINT_DIRECT, &View::OnFilePrintDirect),
+                                    MapCommand(ID_FILE_PRINT_PREVIEW, &View::OnFilePrintPreview),
                                 }};
     return &map;
 }
@@ -58,6 +59,52 @@ void View::ReportPrintFailure(HDC dc) {
                GetApp() ? GetApp()->m_pszAppName.c_str() : "", MB_OK | MB_ICONEXCLAMATION);
 }
 
+bool View::PrintEachPage(HDC dc, PrintInfo& info) {
+    UINT first = std::max<UINT>(1, info.GetMinPage()), last = std::max<UINT>(first, info.GetMaxPage());
+    // A range chosen in the dialog, within the document's pages.
+    if (info.m_pPD->Flags & PD_PAGENUMS) {
+        first = std::clamp<UINT>(info.m_pPD->nFromPage, first, last);
+        last = std::clamp<UINT>(info.m_pPD->nToPage, first, last);
+    }
+    for (info.m_nCurPage = first; info.m_nCurPage <= last && info.m_bContinuePrinting; ++info.m_nCurPage) {
+        OnPrepareDC(dc, &info);
+        if (!info.m_bContinuePrinting) break;
+        if (StartPage(dc) <= 0) return false;
+        info.m_rectDraw = RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+        const int saved = SaveDC(dc);
+        OnPrint(dc, &info);
+        RestoreDC(dc, saved);
+        if (EndPage(dc) <= 0) return false;
+    }
+    return true;
+}
+
+void View::OnFilePrintPreview() {
+    // The pages of the default printer's settings, drawn at a screen's resolution.
+    PrintInfo info;
+    info.m_bPreview = TRUE;
+    info.m_bDirect = TRUE;
+    if (!OnPreparePrinting(&info)) return;
+    const DEVMODE mode = info.m_pPD->devMode;
+    if (info.m_pPD->hDC && !info.m_bCallersDoc) DeleteDC(info.m_pPD->hDC);
+    info.m_bCallersDoc = FALSE;
+    HDC dc = CreatePreviewDC(&mode, 96);
+    if (!dc) return;
+    info.m_pPD->hDC = dc;
+    const std::string title = m_pDocument ? m_pDocument->GetTitle() : std::string();
+    DOCINFO di;
+    di.lpszDocName = title.c_str();
+    bool ok = StartDoc(dc, &di) > 0;
+    if (ok) {
+        OnBeginPrinting(dc, &info);
+        ok = PrintEachPage(dc, info) && EndDoc(dc) > 0;
+        OnEndPrinting(dc, &info);
+    }
+    const bool print = ok && app::RunPrintPreview(GetMainHwnd() ? GetMainHwnd() : m_hWnd, dc, title);
+    DeleteDC(dc);
+    if (print) PrintPages(FALSE);
+}
+
 BOOL View::PrintPages(BOOL direct) {
     PrintInfo info;
     info.m_bDirect = direct;
@@ -74,29 +121,7 @@ BOOL View::PrintPages(BOOL direct) {
         return FALSE;
     }
     OnBeginPrinting(dc, &info);
-    bool ok = true;
-    UINT first = std::max<UINT>(1, info.GetMinPage()), last = std::max<UINT>(first, info.GetMaxPage());
-    // A range chosen in the dialog, within the document's pages.
-    if (info.m_pPD->Flags & PD_PAGENUMS) {
-        first = std::clamp<UINT>(info.m_pPD->nFromPage, first, last);
-        last = std::clamp<UINT>(info.m_pPD->nToPage, first, last);
-    }
-    for (info.m_nCurPage = first; info.m_nCurPage <= last && info.m_bContinuePrinting; ++info.m_nCurPage) {
-        OnPrepareDC(dc, &info);
-        if (!info.m_bContinuePrinting) break;
-        if (StartPage(dc) <= 0) {
-            ok = false;
-            break;
-        }
-        info.m_rectDraw = RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
-        const int saved = SaveDC(dc);
-        OnPrint(dc, &info);
-        RestoreDC(dc, saved);
-        if (EndPage(dc) <= 0) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = PrintEachPage(dc, info);
     if (!own) {
         OnEndPrinting(dc, &info);
         return ok ? TRUE : FALSE;

@@ -41,6 +41,8 @@ struct PrintJob {
     std::string failure;  // why the file could not be written, for the caller's message
     int pages = 0;
     bool inDoc = false;
+    bool preview = false;      // pages kept, nothing written
+    std::vector<QImage> kept;  // a preview's pages
 };
 
 namespace {
@@ -153,6 +155,12 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     PrintJob* j = JobOf(dc);
     if (!j || j->inDoc) return SP_ERROR;
     EnsureQtApp();
+    if (j->preview) {
+        j->kept.clear();
+        j->pages = 0;
+        j->inDoc = true;
+        return 1;
+    }
     j->writing = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput : j->path;
     if (j->writing.empty()) {
         const std::string folder = PrintFolder();
@@ -197,6 +205,13 @@ int EndPage(HDC dc) {
     PrintJob* j = JobOf(dc);
     if (!j || j->page.isNull()) return SP_ERROR;
     if (j->abort && !j->abort(dc, 0)) return SP_ERROR;
+    if (j->preview) {
+        j->kept.push_back(j->page);
+        j->texts.clear();
+        j->page = QImage();
+        ++j->pages;
+        return 1;
+    }
     if (!j->painter) {
         j->painter = std::make_unique<QPainter>();
         if (!j->painter->begin(j->writer.get())) {
@@ -230,6 +245,10 @@ int EndDoc(HDC dc) {
     if (!j || !j->inDoc) return SP_ERROR;
     // A last page that cannot be written closes the job, which the answer below then reports.
     if (!j->page.isNull()) (void)EndPage(dc);
+    if (j->preview) {
+        j->inDoc = false;
+        return j->pages > 0 ? 1 : SP_ERROR;
+    }
     const bool any = j->pages > 0 && j->painter;
     CloseWriter(j, any);
     return any ? 1 : SP_ERROR;
@@ -239,7 +258,21 @@ int AbortDoc(HDC dc) {
     PrintJob* j = JobOf(dc);
     if (!j) return SP_ERROR;
     CloseWriter(j, false);
+    j->kept.clear();
     return 1;
+}
+
+HDC CreatePreviewDC(const DEVMODE* settings, int dpi) {
+    int w = 0, h = 0;
+    PaperOf(settings ? *settings : DEVMODE{}, &w, &h);
+    HDC dc = CreatePrinterDC(nullptr, w, h, dpi);
+    if (PrintJob* j = JobOf(dc)) j->preview = true;
+    return dc;
+}
+
+const QImage* PreviewPage(HDC dc, int index) {
+    PrintJob* j = JobOf(dc);
+    return j && index >= 0 && index < int(j->kept.size()) ? &j->kept[std::size_t(index)] : nullptr;
 }
 
 int PrintedPageCount(HDC dc) {

@@ -376,10 +376,14 @@ bool StaleActivation(const QWidget* w) {
 }
 }  // namespace
 
-void WinWidget::focusInEvent(QFocusEvent*) {
-    if (g_qtSyncing || !live() || GetFocus() == hwnd || StaleActivation(this)) return;
+void FocusFromQt(HWND h, const QWidget* w) {
+    if (g_qtSyncing || !IsLiveWindow(h) || GetFocus() == h || StaleActivation(w)) return;
     EventScope scope;
-    SetFocus(hwnd);
+    SetFocus(h);
+}
+
+void WinWidget::focusInEvent(QFocusEvent*) {
+    if (live()) FocusFromQt(hwnd, this);
 }
 
 void WinWidget::changeEvent(QEvent* e) {

@@ -33,6 +33,10 @@ struct EventScope {
 // typing into an edit, the close button), where on Windows it would have come through the
 // queue: a loop waiting in GetMessage gets a message, so that it looks at what changed.
 void InputDelivered();
+// The toolkit gave the keyboard focus to w, the widget of window h (or its control): the core's
+// focus follows, unless the report is a late one for a window the layer has since left, whose
+// focus would take the activation back.
+void FocusFromQt(HWND h, const QWidget* w);
 
 // The widget of one window. A top-level window with a menu sits in a frame host under its
 // menu bar; an MDI child sits in a QMdiSubWindow; an MDI client holds a QMdiArea; a standard

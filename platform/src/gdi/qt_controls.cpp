@@ -210,11 +210,9 @@ public:
     explicit FocusFilter(HWND h, QObject* parent) : QObject(parent), h_(h) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn && !g_qtSyncing && IsLiveWindow(h_) && GetFocus() != h_) {
-            EventScope scope;
-            SetFocus(h_);
-        }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn)
+            if (auto* w = qobject_cast<QWidget*>(o)) FocusFromQt(h_, w);
         return false;
     }
 

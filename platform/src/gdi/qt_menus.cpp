@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <memory>
+#include <vector>
 #include "gdi/qt_backend.h"
 #include "plat/menu.h"
 
@@ -80,6 +81,40 @@ void Fill(W* qw, HMENU m, const Ctx& ctx) {
     }
 }
 
+// What the bar shows of each item that Fill makes an entry for, and the states that can
+// change without the entries being made again.
+struct BarEntry {
+    HMENU sub = nullptr;
+    UINT id = 0;
+    bool separator = false;
+    QString text;
+    bool enabled = true, checked = false;
+    bool sameEntry(const BarEntry& o) const {
+        return sub == o.sub && id == o.id && separator == o.separator && text == o.text;
+    }
+};
+
+std::vector<BarEntry> BarEntries(HMENU m) {
+    std::vector<BarEntry> out;
+    const int n = GetMenuItemCount(m);
+    for (int i = 0; i < n; ++i) {
+        UINT st = GetMenuState(m, UINT(i), MF_BYPOSITION);
+        if (st == UINT(-1)) continue;
+        BarEntry e;
+        e.sub = GetSubMenu(m, i);
+        if (e.sub) st &= 0xFF;  // as in Fill
+        e.separator = st & MF_SEPARATOR;
+        if (!e.separator) {
+            e.text = ItemText(m, i);
+            e.id = e.sub ? 0 : GetMenuItemID(m, i);
+            e.enabled = !(st & (MF_GRAYED | MF_DISABLED));
+            e.checked = !e.sub && (st & MF_CHECKED);
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
 template <class W>
 void Clear(W* qw) {
     for (QMenu* c : qw->template findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
@@ -106,7 +141,33 @@ public:
         bar->setNativeMenuBar(false);
     }
     QMenuBar* bar;
+    HMENU shown = nullptr;  // the menu the bar's entries were made from, and what they show
+    std::vector<BarEntry> entries;
     int barHeight() const { return bar->isHidden() ? 0 : bar->height(); }
+
+    // The states of the entries brought up to date where the menu still has the same items;
+    // false when the entries must be made again.
+    bool updateStates(HMENU m, const std::vector<BarEntry>& now) {
+        const QList<QAction*> actions = bar->actions();
+        if (!m || m != shown || now.size() != entries.size() || actions.size() != qsizetype(now.size())) return false;
+        for (size_t k = 0; k < now.size(); ++k)
+            if (!now[k].sameEntry(entries[k])) return false;
+        for (size_t k = 0; k < now.size(); ++k) {
+            if (now[k].separator) continue;
+            QAction* a = actions[qsizetype(k)];
+            a->setEnabled(now[k].enabled);
+            if (now[k].sub) continue;
+            if (now[k].checked) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            } else if (a->isCheckable()) {
+                a->setChecked(false);
+                a->setCheckable(false);
+            }
+        }
+        entries = now;
+        return true;
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -157,12 +218,18 @@ void ShowMenuBar(HWND w) {
     QMenuBar* bar = host->bar;
     {
         SyncScope sync;
-        Clear(bar);
-        if (m) {
-            auto ctx = std::make_shared<MenuCtx>();
-            ctx->owner = w;
-            Fill(bar, m, ctx);
-            bar->setFixedHeight(bar->sizeHint().height());
+        std::vector<BarEntry> now = m ? BarEntries(m) : std::vector<BarEntry>{};
+        // A change of states alone (a run greying commands) keeps the entries.
+        if (made || !host->updateStates(m, now)) {
+            Clear(bar);
+            if (m) {
+                auto ctx = std::make_shared<MenuCtx>();
+                ctx->owner = w;
+                Fill(bar, m, ctx);
+                bar->setFixedHeight(bar->sizeHint().height());
+            }
+            host->shown = m;
+            host->entries = std::move(now);
         }
         bar->setHidden(!m);
         // The window keeps its place and size; the bar goes above it.

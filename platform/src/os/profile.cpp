@@ -1,13 +1,24 @@
 #include "plat/profile.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "os/os_util.h"
 #include "plat/savefile.h"
 #include "plat/paths.h"
 
-// No cache: every call reads the file, every change rewrites it at once.
+// Every change rewrites the file at once. A read sees the file as it is now: the lines of the
+// last read are used again only while the file keeps its identity, size and times, and never
+// when it changed within a clock tick of that read (a second change in the same tick could
+// leave every time as it was).
 
 namespace plat {
 namespace {
@@ -27,12 +38,60 @@ std::string ProfilePath(const char* file) {
     return ResolvePath(name);
 }
 
-Ini Load(const char* file) {
-    Ini ini;
-    ini.path = ProfilePath(file);
-    ini.exists = os::ReadLines(ini.path, &ini.lines);
+struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{}, ctime{};
+    bool operator==(const Stamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+std::optional<Stamp> StampOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+double Seconds(const timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) * 1e-9; }
+
+// Longer than the coarse clock that file times come from ticks.
+constexpr double kSettleSeconds = 0.02;
+
+struct Cached {
+    Stamp stamp;
+    std::shared_ptr<const Ini> ini;
+};
+
+std::mutex g_cacheLock;
+std::unordered_map<std::string, Cached> g_cache;
+
+std::shared_ptr<const Ini> Read(const char* file) {
+    auto ini = std::make_shared<Ini>();
+    ini->path = ProfilePath(file);
+    const std::optional<Stamp> before = StampOf(ini->path);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    {
+        std::lock_guard<std::mutex> hold(g_cacheLock);
+        auto it = g_cache.find(ini->path);
+        if (it != g_cache.end() && before && it->second.stamp == *before) return it->second.ini;
+        if (it != g_cache.end()) g_cache.erase(it);
+    }
+    ini->exists = os::ReadLines(ini->path, &ini->lines);
+    // Kept only when the file did not move while it was read and has settled.
+    const std::optional<Stamp> after = StampOf(ini->path);
+    const double newest = before ? std::max(Seconds(before->mtime), Seconds(before->ctime)) : 0;
+    if (ini->exists && before && after && *before == *after && Seconds(now) - newest > kSettleSeconds) {
+        std::lock_guard<std::mutex> hold(g_cacheLock);
+        g_cache[ini->path] = Cached{*before, ini};
+    }
     return ini;
 }
+
+Ini Load(const char* file) { return *Read(file); }
 
 bool Save(const Ini& ini) {
     std::string text;
@@ -132,7 +191,8 @@ DWORD CopyValue(std::string_view v, char* buf, DWORD size) {
 }
 
 std::optional<std::string> LookUp(const char* section, const char* key, const char* file) {
-    Ini ini = Load(file);
+    const std::shared_ptr<const Ini> read = Read(file);
+    const Ini& ini = *read;
     if (!ini.exists) return std::nullopt;
     auto r = FindSection(ini, section);
     if (!r) return std::nullopt;
@@ -170,7 +230,8 @@ size_t AppendSection(Ini& ini, const char* section) {
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size,
                               const char* file) {
     if (!buf || size == 0) return 0;
-    Ini ini = Load(file);
+    const std::shared_ptr<const Ini> read = Read(file);
+    const Ini& ini = *read;
     if (!section) {
         std::vector<std::string> names;
         for (const std::string& l : ini.lines)
@@ -234,7 +295,10 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (auto line = FindKey(ini, *r, k)) {
         // Keep the key as it is spelled in the file.
         std::string spelled(KeyLine(ini.lines[*line])->key);
-        ini.lines[*line] = spelled + "=" + value;
+        std::string written = spelled + "=" + value;
+        // A value stored as it stands leaves the file alone.
+        if (ini.lines[*line] == written) return 1;
+        ini.lines[*line] = std::move(written);
     } else {
         ini.lines.insert(ini.lines.begin() + long(InsertPoint(ini, *r)), std::string(k) + "=" + value);
     }
@@ -244,7 +308,8 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 DWORD GetPrivateProfileSection(const char* section, char* buf, DWORD size, const char* file) {
     if (!buf || size == 0) return 0;
     std::vector<std::string> items;
-    Ini ini = Load(file);
+    const std::shared_ptr<const Ini> read = Read(file);
+    const Ini& ini = *read;
     if (section && ini.exists)
         if (auto r = FindSection(ini, section))
             for (size_t i = r->header + 1; i < r->end; ++i)

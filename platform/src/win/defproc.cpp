@@ -61,14 +61,13 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             SendMessage(w, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
             if (!IsLiveWindow(w)) return 0;
         }
-        if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_STATECHANGED)) {
-            if (w->minimized) {
-                SendMessage(w, WM_SIZE, SIZE_MINIMIZED, 0);
-            } else {
-                RECT rc;
-                GetClientRect(w, &rc);
-                SendMessage(w, WM_SIZE, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
-            }
+        if ((!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_STATECHANGED)) && !(pos->flags & SWP_NOCLIENTSIZE)) {
+            RECT rc{};
+            if (!w->minimized) GetClientRect(w, &rc);
+            w->lastSizeType = w->minimized ? SIZE_MINIMIZED : w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+            w->lastSizeParam = w->minimized ? 0 : MAKELPARAM(rc.right, rc.bottom);
+            ++w->sizeSerial;
+            SendMessage(w, WM_SIZE, w->lastSizeType, w->lastSizeParam);
         }
         return 0;
     }

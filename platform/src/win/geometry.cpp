@@ -125,6 +125,14 @@ void ActivateInternal(HWND w, WPARAM how) {
     if (Live(w) && s.active == w && s.backend) s.backend->activateRequested(w);
 }
 
+// Whether the last WM_SIZE of w gave the state and client size it has now.
+static bool SizeAlreadySent(HWND w) {
+    RECT rc{};
+    if (!w->minimized) GetClientRect(w, &rc);
+    const WPARAM type = w->minimized ? SIZE_MINIMIZED : w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    return w->lastSizeType == type && w->lastSizeParam == (w->minimized ? 0 : MAKELPARAM(rc.right, rc.bottom));
+}
+
 BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags, bool fromBackend) {
     State& s = S();
     if (!IsLiveWindow(w) || w == s.desktop) return 0;
@@ -182,6 +190,7 @@ BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags
     wp.cx = nr.right - nr.left;
     wp.cy = nr.bottom - nr.top;
 
+    const unsigned sizesBefore = w->sizeSerial;
     if (s.backend) {
         if ((moved || sized) && !fromBackend) s.backend->geometryChanged(w);
         if (shown || hidden) s.backend->visibilityChanged(w);
@@ -199,6 +208,9 @@ BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags
         if (!IsLiveWindow(w)) return 1;
     }
     const bool changed = moved || sized || zChanged || shown || hidden || (fl & (SWP_FRAMECHANGED | SWP_STATECHANGED));
+    // The toolkit may have placed the window again meanwhile (a maximised MDI child fills the
+    // area it gives), and that size went out already: the window lays itself out once.
+    if (changed && w->sizeSerial != sizesBefore && SizeAlreadySent(w)) wp.flags |= SWP_NOCLIENTSIZE;
     if (changed) SendMessage(w, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
     return 1;
 }
@@ -326,8 +338,10 @@ BOOL GetWindowRect(HWND w, RECT* r) {
         *r = GetDesktopWindow()->rect;
         return 1;
     }
-    const POINT o = ScreenOrigin(w);
-    *r = RECT{o.x, o.y, o.x + w->rect.width(), o.y + w->rect.height()};
+    // The outer rectangle: the parent's client origin and the window's place in it, so that what
+    // MoveWindow was given comes back (the window's own frame and caption lie inside it).
+    const POINT o = ScreenOrigin(w->parent);
+    *r = RECT{o.x + w->rect.left, o.y + w->rect.top, o.x + w->rect.right, o.y + w->rect.bottom};
     return 1;
 }
 

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -130,4 +132,34 @@ TEST_F(Print, TheDialogAnswersWithAFileAndAContext) {
     pd.hDC = nullptr;
     EXPECT_FALSE(PrintDlg(&pd));
     SetModalHook(nullptr);
+}
+
+// A preview context keeps each page's picture at its paper and resolution and writes no file;
+// a document started again begins afresh.
+TEST_F(Print, APreviewKeepsItsPagesAndWritesNothing) {
+    const std::string folder = (dir / "folder").string();
+    setenv("BREVINOR_PRINT_DIR", folder.c_str(), 1);
+    DEVMODE landscape;
+    landscape.dmOrientation = DMORIENT_LANDSCAPE;
+    landscape.dmFields = DM_ORIENTATION;
+    HDC dc = CreatePreviewDC(&landscape, 96);
+    ASSERT_NE(dc, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        DOCINFO di;
+        di.lpszDocName = "preview";
+        ASSERT_GT(StartDoc(dc, &di), 0);
+        for (int i = 0; i < 3 - round; ++i) {
+            ASSERT_GT(StartPage(dc), 0);
+            ASSERT_GT(EndPage(dc), 0);
+        }
+        ASSERT_GT(EndDoc(dc), 0);
+    }
+    ASSERT_NE(PreviewPage(dc, 1), nullptr);
+    EXPECT_EQ(PreviewPage(dc, 2), nullptr);
+    EXPECT_EQ(PreviewPage(dc, 0)->width(), GetDeviceCaps(dc, HORZRES));
+    EXPECT_GT(PreviewPage(dc, 0)->width(), PreviewPage(dc, 0)->height());
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    DeleteDC(dc);
+    unsetenv("BREVINOR_PRINT_DIR");
+    EXPECT_FALSE(fs::exists(folder));
 }

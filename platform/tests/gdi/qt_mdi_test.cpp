@@ -113,6 +113,26 @@ TEST_F(QtMdi, ChildrenAreSubWindowsThatFollowTheClient) {
     EXPECT_EQ(area->subWindowList().size(), 1);
 }
 
+// A child shown maximised takes the area the toolkit gives it and hears of its size once, as
+// a graph that lays itself out on each WM_SIZE needs.
+TEST_F(QtMdi, AChildShownMaximisedHearsOfItsSizeOnce) {
+    HWND c = CreateWindowEx(WS_EX_MDICHILD, kRecClass, "Graph", WS_CHILD | WS_OVERLAPPEDWINDOW, 20, 20, 220, 150,
+                            client, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(c);
+    Log().clear();
+    ShowWindow(c, SW_SHOWMAXIMIZED);
+    std::vector<Seen> sizes;
+    for (const Seen& s : Take(WM_SIZE))
+        if (s.hwnd == c) sizes.push_back(s);
+    ASSERT_EQ(sizes.size(), 1u);
+    RECT rc;
+    GetClientRect(c, &rc);
+    EXPECT_EQ(sizes[0].wp, WPARAM(SIZE_MAXIMIZED));
+    EXPECT_EQ(sizes[0].lp, MAKELPARAM(rc.right, rc.bottom));
+    EXPECT_TRUE(Sub(c)->isMaximized());
+    ExpectPlacedAsTheCoreSays(c);
+}
+
 TEST_F(QtMdi, UserActivationAndMaximiseReachTheClient) {
     ASSERT_EQ(Active(), b);
     area->setActiveSubWindow(Sub(a));  // as a click on its title bar does

@@ -122,6 +122,47 @@ TEST_F(QtMenu, BarFromHmenuWithStatesFromInitMenuPopupAndCommandsPosted) {
     DestroyMenu(bar2);
 }
 
+// DrawMenuBar after a change of states alone shows the new states on the entries it made
+// before; a change of items makes the entries again.
+TEST_F(QtMenu, RedrawnBarShowsNewStatesAndNewItems) {
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, kOpen, "&Open");
+    AppendMenu(bar, MF_POPUP, UINT_PTR(file), "&File");
+    AppendMenu(bar, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(bar, MF_STRING, kGrid, "&Grid");
+    AppendMenu(bar, MF_STRING, kAbout, "&About");
+    ASSERT_TRUE(SetMenu(w, bar));
+    auto* qbar = Widget(w)->window()->findChild<QMenuBar*>();
+    ASSERT_TRUE(qbar);
+    const QList<QAction*> made = qbar->actions();
+    ASSERT_EQ(Texts(made), (QStringList{"&File", "-", "&Grid", "&About"}));
+
+    EnableMenuItem(bar, 0, MF_BYPOSITION | MF_GRAYED);
+    EnableMenuItem(bar, kAbout, MF_BYCOMMAND | MF_GRAYED);
+    CheckMenuItem(bar, kGrid, MF_BYCOMMAND | MF_CHECKED);
+    ASSERT_TRUE(DrawMenuBar(w));
+    EXPECT_EQ(qbar->actions(), made);
+    EXPECT_FALSE(Find(qbar->actions(), "&File")->isEnabled());
+    EXPECT_FALSE(Find(qbar->actions(), "&About")->isEnabled());
+    EXPECT_TRUE(Find(qbar->actions(), "&Grid")->isChecked());
+
+    EnableMenuItem(bar, 0, MF_BYPOSITION | MF_ENABLED);
+    EnableMenuItem(bar, kAbout, MF_BYCOMMAND | MF_ENABLED);
+    CheckMenuItem(bar, kGrid, MF_BYCOMMAND | MF_UNCHECKED);
+    DrawMenuBar(w);
+    EXPECT_TRUE(Find(qbar->actions(), "&File")->isEnabled());
+    EXPECT_TRUE(Find(qbar->actions(), "&About")->isEnabled());
+    EXPECT_FALSE(Find(qbar->actions(), "&Grid")->isChecked());
+    EXPECT_FALSE(Find(qbar->actions(), "&Grid")->isCheckable());
+
+    ModifyMenu(bar, kAbout, MF_BYCOMMAND | MF_STRING, kAbout, "&Help");
+    AppendMenu(bar, MF_STRING, kExit, "E&xit");
+    DrawMenuBar(w);
+    EXPECT_EQ(Texts(qbar->actions()), (QStringList{"&File", "-", "&Grid", "&Help", "E&xit"}));
+    DestroyMenu(bar);
+}
+
 // A submenu's state carries its item count in the high byte; from eight items on that byte
 // has the separator's bit, and the popup must still show as its title.
 TEST_F(QtMenu, PopupsOfEightItemsOrMoreKeepTheirTitles) {

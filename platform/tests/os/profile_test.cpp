@@ -1,9 +1,14 @@
 #include "plat/profile.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "os_fixture.h"
@@ -184,6 +189,40 @@ TEST_F(Profile, FailedWriteKeepsTheOldFile) {
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadText(file), old);
+}
+
+// Reads see every change another writer makes in place, also one that keeps the size and
+// puts the old modification time back, and one made at once after a read.
+TEST_F(Profile, ReadsSeeChangesMadeInPlace) {
+    WriteText(file, "[S]\nK=aaa\n");
+    struct stat first {};
+    ASSERT_EQ(::stat(file.c_str(), &first), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the file settles
+    EXPECT_EQ(Get("S", "K"), "aaa");
+    WriteText(file, "[S]\nK=bbb\n");
+    const timespec times[2] = {first.st_atim, first.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(Get("S", "K"), "bbb");
+    WriteText(file, "[S]\nK=123\n");
+    EXPECT_EQ(GetPrivateProfileInt("S", "K", 7, file.c_str()), 123u);
+    WriteText(file, "[S]\nK=456\n");
+    EXPECT_EQ(GetPrivateProfileInt("S", "K", 7, file.c_str()), 456u);
+    ::unlink(file.c_str());
+    EXPECT_EQ(Get("S", "K", "gone"), "gone");
+}
+
+// A value written as it is already stored leaves the file as it was, line ends and all.
+TEST_F(Profile, ValueAlreadyStoredIsNotWrittenAgain) {
+    WriteText(file, "[S]\r\nK=v\r\nJ=1\r\n");
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", file.c_str()));
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadText(file), "[S]\r\nK=v\r\nJ=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("S", "K", "w", file.c_str()));
+    EXPECT_EQ(ReadText(file), "[S]\nK=w\nJ=1\n");
 }
 
 TEST_F(Profile, WriteIntoMissingFolderFails) {

@@ -72,8 +72,8 @@ const MessageMap* CSymbolView::GetMessageMap() const {
                                     MapCommand(ID_SCH_RELOAD, &CSymbolView::Reload),
                                     MapCommand(ID_SCH_DEVICE_LIBRARY, &CSymbolView::OpenDeviceLibrary),
                                     MapCommand(ID_SCH_HELP, &CSymbolView::Help),
-                                    MapCommand(ID_SCH_PREVIEW, &CSymbolView::OnFilePrint),
-                                    MapCommand(ID_SCH_PREVIEW2, &CSymbolView::OnFilePrint),
+                                    MapCommand(ID_SCH_PREVIEW, &CSymbolView::OnFilePrintPreview),
+                                    MapCommand(ID_SCH_PREVIEW2, &CSymbolView::OnFilePrintPreview),
                                 }};
     return &map;
 }

@@ -101,8 +101,14 @@ public:
     // The whole run; false when nothing was printed.
     BOOL PrintPages(BOOL direct);
     void ReportPrintFailure(HDC dc);
+    // One OnPrepareDC and OnPrint for each page of the run in a started document; false when a
+    // page could not be made.
+    bool PrintEachPage(HDC dc, PrintInfo& info);
     void OnFilePrint() { PrintPages(FALSE); }
     void OnFilePrintDirect() { PrintPages(TRUE); }
+    // The pages as a print run would make them, shown on the screen at the printer's paper;
+    // the preview's Print button prints them through the print dialog.
+    void OnFilePrintPreview();
     const MessageMap* GetMessageMap() const override;
 
     virtual void OnDraw(HDC dc);

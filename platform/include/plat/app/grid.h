@@ -16,7 +16,8 @@
 //
 // The parent hears WM_COMMAND with the grid's id: GRN_SELCHANGE after the user changed the
 // selection, GRN_COLSIZED after the user sized a column, GRN_EDITED after an edit changed a
-// cell, GRN_FULL when a row did not fit. A mouse move and the release of the button also send
+// cell, GRN_FULL when a row did not fit. The release of the right button sends the parent
+// WM_CONTEXTMENU with the grid and the point on the screen. A mouse move and the release of the button also send
 // the grid WM_SETCURSOR, which reaches the parent as from any child.
 #include "plat/app/controls.h"
 

@@ -1,0 +1,487 @@
+// Data-table windows: the document, frame and view over the grid, filled from the report.
+#include "plat/plat.h"
+#include "tablewin.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+
+#include "graphglue.h"
+#include "graphwin.h"
+#include "jqeng/jqeng.h"
+#include "jqids.h"
+#include "jqstate.h"
+#include "ktitools.h"
+#include "plat/app/grid.h"
+#include "plat/clipboard.h"
+#include "plat/savefile.h"
+#include "report.h"
+#include "reportwin.h"
+#include "services.h"
+#include "tablefmt.h"
+#include "tracevector.h"
+
+using namespace plat;
+
+namespace jq {
+
+namespace {
+
+enum : UINT {
+    ID_TABLE_COPY_FILE = 487,
+    ID_TABLE_COPY_ALL = 488,
+    ID_TABLE_COPY_WITH = 489,
+    ID_TABLE_COPY_PLAIN = 490,
+    ID_TABLE_MODIFY = 1136,
+};
+constexpr UINT kCloseCommand = 25602;
+constexpr int kDefaultColumnWidth = 80;
+
+class CYQTabDoc : public Document {
+public:
+    HWND grid = nullptr;
+};
+
+class CYQTabFrame : public MDIChildWnd {
+public:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override {
+        MDIChildWnd::PreCreateWindow(cs);
+        cs.dwExStyle &= ~DWORD(WS_EX_CLIENTEDGE);
+        return TRUE;
+    }
+    BOOL OnCreateClient(CREATESTRUCT* cs, CreateContext* context) override {
+        SetProp(m_hWnd, KTI_PROP_MDICHILD_TYPE, reinterpret_cast<HANDLE>(std::intptr_t(kKindTable)));
+        m_hMenuShared = GetSharedMenu();
+        return MDIChildWnd::OnCreateClient(cs, context);
+    }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override {
+        if (code == CN_UPDATE_COMMAND_UI && id == ID_MODIFY_REPORTS && extra) {
+            static_cast<CmdUI*>(extra)->Enable(TRUE);
+            return TRUE;
+        }
+        int handled = 1;
+        const int r = OnGraphCmdMsg(id, code, extra, info, m_hWnd, &handled);
+        if (handled) return r;
+        return MDIChildWnd::OnCmdMsg(id, code, extra, info);
+    }
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+        if (LOWORD(wp) == kCloseCommand) {
+            Close();
+            return TRUE;
+        }
+        if (OnGraphCommand(m_hWnd, LOWORD(wp), lp)) return TRUE;
+        return MDIChildWnd::OnCommand(wp, lp);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_CLOSE) {
+            Close();
+            return 0;
+        }
+        return MDIChildWnd::WindowProc(msg, wp, lp);
+    }
+    void Close() {
+        Document* doc = GetActiveDocument();
+        if (doc && doc->m_bAutoDelete) {
+            bool allHere = true;
+            for (View* v : doc->GetViews()) allHere = allHere && v->GetParentFrame() == this;
+            if (allHere) {
+                doc->OnCloseDocument();
+                return;
+            }
+            doc->PreCloseFrame(this);
+        }
+        DestroyWindow();
+    }
+};
+
+class CYQTable : public View {
+public:
+    HWND grid = nullptr;
+    int OnCreate(CREATESTRUCT* cs) override {
+        const int r = View::OnCreate(cs);
+        if (r < 0) return r;
+        std::string layout;
+        for (int c = 0; c < kTableColumns; ++c) layout += (c ? "," : "") + std::to_string(kTableCellSize);
+        RECT rc;
+        plat::GetClientRect(m_hWnd, &rc);
+        grid =
+            CreateWindowEx(0, kGridClass, layout.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, rc.right, rc.bottom,
+                           m_hWnd, reinterpret_cast<HMENU>(std::intptr_t(kTableGridId)), nullptr, nullptr);
+        if (!grid) return -1;
+        if (auto* doc = dynamic_cast<CYQTabDoc*>(GetDocument())) doc->grid = grid;
+        if (FrameWnd* f = GetParentFrame()) f->SetActiveView(this, FALSE);
+        return r;
+    }
+    void OnSize(UINT type, int cx, int cy) override {
+        View::OnSize(type, cx, cy);
+        if (grid) plat::MoveWindow(grid, 0, 0, cx, cy, TRUE);
+    }
+    void OnDestroy() override {
+        TableMessageHandler(grid, WM_DESTROY, 0, 0);
+        View::OnDestroy();
+    }
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+        if (TableMessageHandler(grid, WM_COMMAND, wp, lp)) return TRUE;
+        return View::OnCommand(wp, lp);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_CONTEXTMENU && HWND(wp) == grid) {
+            TableMessageHandler(m_hWnd, WM_RBUTTONDOWN, 0, lp);
+            return 0;
+        }
+        return View::WindowProc(msg, wp, lp);
+    }
+    void OnDraw(HDC) override {}
+};
+
+MultiDocTemplate* Template() {
+    // Not in the shell's template list: tables are only made here.
+    static MultiDocTemplate* t =
+        new MultiDocTemplate(115, DocumentOf<CYQTabDoc>(), FrameOf<CYQTabFrame>(), ViewOf<CYQTable>());
+    return t;
+}
+
+HWND FrameOfGrid(HWND grid) {
+    HWND view = grid ? GetParent(grid) : nullptr;
+    return view ? GetParent(view) : nullptr;
+}
+
+HWND CreateTableDocument(const char* title) {
+    auto* doc = dynamic_cast<CYQTabDoc*>(Template()->OpenDocumentFile(nullptr, FALSE));
+    if (!doc) return nullptr;
+    doc->SetTitle(title ? title : "");
+    return doc->grid;
+}
+
+int TextWidth(HDC dc, const std::string& s) {
+    SIZE sz{};
+    GetTextExtentPoint32(dc, s.c_str(), int(s.size()), &sz);
+    return int(sz.cx);
+}
+
+// Each shown column as wide as its longest title line or cell, never below the default.
+void AutoSizeColumns(HWND grid, GraphReport* r) {
+    HDC dc = GetDC(grid);
+    const int cols = TableColumnCount(r), rows = TableRowCount(r, nullptr);
+    for (int c = 0; c < cols; ++c) {
+        int w = 0;
+        const std::string title = BuildColumnTitle(r, c);
+        for (size_t at = 0; at <= title.size();) {
+            const size_t nl = std::min(title.find('\n', at), title.size());
+            w = std::max(w, TextWidth(dc, title.substr(at, nl - at)));
+            at = nl + 1;
+        }
+        // The widest of the first and last rows stands for the column: the values share a format.
+        for (int row : {0, 1, rows / 2, rows - 2, rows - 1})
+            if (row >= 0 && row < rows) w = std::max(w, TextWidth(dc, FormatCell(r, row, c) + "   "));
+        w = std::max(w + 12, kDefaultColumnWidth);
+        SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(c), w);
+        if (LayoutOf(r)) LayoutOf(r)->widths[c] = w;
+    }
+    ReleaseDC(grid, dc);
+}
+
+}  // namespace
+
+GraphReport* TableReportOf(HWND grid) {
+    HWND frame = FrameOfGrid(grid);
+    void* p = frame ? GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET) : nullptr;
+    return ValidPointer(p) ? static_cast<GraphReport*>(p) : nullptr;
+}
+
+HWND TableGridOf(HWND frame) {
+    HWND view = frame ? GetWindow(frame, GW_CHILD) : nullptr;
+    return view ? GetWindow(view, GW_CHILD) : nullptr;
+}
+
+void FillDataTable(HWND grid) {
+    GraphReport* r = TableReportOf(grid);
+    if (!r || !LayoutOf(r)) return;
+    StatusPrintf("Creating Data Table");
+    bool cut = false;
+    const int rows = TableRowCount(r, &cut), cols = TableColumnCount(r);
+    if (cut) AppendErrorLog("The Tabular Data Row Limit Is 2500 - Data Set Has Been Truncated To Fit");
+    SendMessage(grid, GRM_DELETEALL, 0, 0);
+    for (int c = 0; c < kTableColumns; ++c) {
+        const std::string title = c < cols ? BuildColumnTitle(r, c) : "";
+        // The grid shows one heading line: the title's lines joined.
+        std::string line;
+        for (char ch : title) line += ch == '\n' ? '-' : ch;
+        SendMessage(grid, GRM_SETHEADING, WPARAM(c), reinterpret_cast<LPARAM>(line.c_str()));
+        SendMessage(grid, GRM_SETCOLSTATE, WPARAM(c), MAKELONG(c < cols ? 0 : GRCOL_HIDDEN, GRCOL_HIDDEN));
+    }
+    std::string record(size_t(kTableColumns * kTableCellSize), '\0');
+    for (int row = 0; row < rows; ++row) {
+        std::fill(record.begin(), record.end(), '\0');
+        for (int c = 0; c < cols; ++c) {
+            const std::string cell = FormatCell(r, row, c);
+            std::memcpy(&record[size_t(c * kTableCellSize)], cell.data(),
+                        std::min(cell.size(), size_t(kTableCellSize - 1)));
+        }
+        SendMessage(grid, GRM_APPENDROW, 0, reinterpret_cast<LPARAM>(record.data()));
+    }
+    AutoSizeColumns(grid, r);
+    SendMessage(grid, GRM_REDRAW, 0, 0);
+    StatusPrintf("Data Table Creation Completed");
+}
+
+HWND CreateDataTable(GraphReport* r) {
+    if (!ValidPointer(r)) {
+        ErrorBox("Invalid Graphics Data Structure On Entry To Create Table Window");
+        return nullptr;
+    }
+    if (r->traceCount > kTableColumns - 1)
+        AdvisoryBox("The Tabular Data Column Limit Is 40 - Data Set Has Been Truncated To Fit");
+    char title[128] = "";
+    CreateReportTitle(r, title);
+    HWND grid = CreateTableDocument(title);
+    if (!grid || !IsWindow(grid)) {
+        ErrorBox("Unable To Create Table Child Window");
+        return nullptr;
+    }
+    auto* lay = static_cast<TableLayout*>(GetMem(sizeof(TableLayout)));
+    HWND frame = FrameOfGrid(grid);
+    if (!lay) {
+        SendMessage(frame, WM_CLOSE, 0, kInternal);
+        return nullptr;
+    }
+    std::memset(lay, 0, sizeof *lay);
+    r->tableData = lay;
+    r->frame = grid;
+    for (int c = 0; c < TableColumnCount(r); ++c) lay->formats[c] = NewColumnFormat(r, c);
+    SetProp(frame, KTI_PROP_TABLE_DATA_OFFSET, r);
+    FillDataTable(grid);
+    ShowMDIChild(grid, nullptr);
+    return grid;
+}
+
+namespace {
+
+std::set<const GraphReport*> g_trimNoticeShown;  // tables told once that old columns go
+
+void SetTableTitle(HWND grid, GraphReport* r, bool invalid) {
+    char title[128] = "";
+    CreateReportTitle(r, title);
+    SetViewDocumentTitle(GetParent(grid), std::string(title) + (invalid ? "[Invalid data]" : ""));
+}
+
+}  // namespace
+
+int RefillDataTable(HWND frame, int accumulate) {
+    HWND grid = TableGridOf(frame);
+    GraphReport* r = TableReportOf(grid);
+    TableLayout* lay = LayoutOf(r);
+    if (!lay) return 0;
+    BeginBusyCursor();
+    const int oldCount = r->traceCount;
+    std::string titles[5];
+    for (int a = 1; a <= 4; ++a)
+        if (r->axes[a] && r->axes[a]->axisNumber != GRAPH_UNUSED_AXIS) titles[a] = r->axes[a]->title;
+    TraceVector* old[GRAPH_MAX_TRACES] = {};
+    if (!accumulate) {
+        for (int i = 0; i < oldCount; ++i) std::swap(old[i], r->traces[i]);
+        r->traceCount = 0;
+    }
+    bool built = true;
+    for (int i = 0; i < r->responseCount && built; ++i) {
+        const int t0 = r->traceCount;
+        built = BuildResponseTraces(r, r->responses[i].words[1], i) != 0;
+        r->responses[i].words[0] = built ? 1 : 0;
+        if (!built || !accumulate) continue;
+        // Accumulating past the grid's columns: the oldest traces go, their columns with them.
+        const int extra = r->traceCount - (kTableColumns - 1), added = r->traceCount - t0;
+        if (extra <= 0) continue;
+        if (g_trimNoticeShown.insert(r).second)
+            AdvisoryBox("Number of columns in table exceeds maximum (40). Oldest columns will be removed.");
+        const int drop = std::min(extra, added);
+        for (int k = 0; k < drop; ++k) FreeSingleTraceVector(r->traces[k]);
+        for (int k = drop; k < r->traceCount; ++k) r->traces[k - drop] = r->traces[k];
+        for (int k = r->traceCount - drop; k < r->traceCount; ++k) r->traces[k] = nullptr;
+        r->traceCount -= drop;
+        for (int c = 1; c < kTableColumns; ++c) {
+            const bool kept = c + drop < kTableColumns && c <= t0 - drop;
+            lay->formats[c] = kept ? lay->formats[c + drop] : ColumnFormat{};
+            lay->widths[c] = kept ? lay->widths[c + drop] : 0;
+        }
+    }
+    for (int a = 1; a <= 4; ++a)
+        if (!titles[a].empty() && r->axes[a])
+            std::snprintf(r->axes[a]->title, sizeof r->axes[a]->title, "%s", titles[a].c_str());
+    const int first = accumulate ? oldCount : 0;
+    if (!built) {
+        // What was built goes; the old traces stay, the title says they are stale.
+        const int keep = std::min(first, r->traceCount);
+        for (int i = keep; i < r->traceCount; ++i) {
+            FreeSingleTraceVector(r->traces[i]);
+            r->traces[i] = nullptr;
+        }
+        r->traceCount = keep;
+        if (!accumulate) {
+            for (int i = 0; i < oldCount; ++i) r->traces[i] = old[i];
+            r->traceCount = oldCount;
+        }
+    } else {
+        for (int i = 0; i < oldCount && !accumulate; ++i) FreeSingleTraceVector(old[i]);
+        // Columns that were not there before get the format of their trace's axis.
+        for (int c = 1; c < TableColumnCount(r); ++c)
+            if (lay->formats[c].units.width == 0 || c > oldCount) lay->formats[c] = NewColumnFormat(r, c);
+    }
+    SetTableTitle(grid, r, !built);
+    FillDataTable(grid);
+    EndBusyCursor();
+    return built ? 1 : 0;
+}
+
+int ReplaceTableReport(GraphReport* old, GraphReport* fresh) {
+    HWND grid = old ? old->frame : nullptr;
+    HWND frame = FrameOfGrid(grid);
+    if (!ValidPointer(old) || !ValidPointer(fresh) || !frame || TableReportOf(grid) != old) {
+        ErrorBox("Invalid Graphics Data Structure On Entry To Modify Table Window");
+        return 0;
+    }
+    auto* lay = static_cast<TableLayout*>(GetMem(sizeof(TableLayout)));
+    if (!lay) return 0;
+    std::memset(lay, 0, sizeof *lay);
+    fresh->tableData = lay;
+    fresh->frame = grid;
+    // A column keeps its format where it shows a trace of the same unit as before.
+    const TableLayout* was = LayoutOf(old);
+    for (int c = 0; c < TableColumnCount(fresh); ++c) {
+        lay->formats[c] = NewColumnFormat(fresh, c);
+        if (was && c < TableColumnCount(old) && was->formats[c].units.unit == lay->formats[c].units.unit) {
+            const int rep = lay->formats[c].representation;
+            lay->formats[c] = was->formats[c];
+            if (rep == 0 || was->formats[c].representation == 0) lay->formats[c].representation = rep;
+        }
+    }
+    SetProp(frame, KTI_PROP_TABLE_DATA_OFFSET, fresh);
+    SetTableTitle(grid, fresh, false);
+    FillDataTable(grid);
+    g_trimNoticeShown.erase(old);
+    FreeReport(old);
+    return 1;
+}
+
+std::string TableClipboardText(HWND grid, bool selection, bool titles) {
+    GraphReport* r = TableReportOf(grid);
+    if (!r) return "";
+    const int rows = TableRowCount(r, nullptr), cols = TableColumnCount(r);
+    int first = 0, last = rows - 1;
+    if (selection) {
+        const DWORD a = DWORD(SendMessage(grid, GRM_GETSELECTION, 0, 0)),
+                    e = DWORD(SendMessage(grid, GRM_GETEND, 0, 0));
+        if (a == kGridNoCell) return "";
+        const int ra = HIWORD(a), re = e == kGridNoCell ? ra : HIWORD(e);
+        first = std::min(ra, re);
+        last = std::min(std::max(ra, re), rows - 1);
+    }
+    return titles ? TableText(r, first, last, 0, cols - 1) : PlainTableText(r, first, last, 0, cols - 1);
+}
+
+int CopyTableToClipboard(HWND grid, bool selection, bool titles) {
+    const std::string text = TableClipboardText(grid, selection, titles);
+    if (!TableReportOf(grid)) return 0;
+    while (!OpenClipboard(grid))
+        if (MessageBox(grid, "Failed to open clipboard.", "Open Clipboard Error", MB_RETRYCANCEL | MB_ICONQUESTION) !=
+            IDRETRY)
+            return 1;
+    const bool ok = EmptyClipboard() && SetClipboardText(text.c_str());
+    CloseClipboard();
+    return ok ? 1 : 0;
+}
+
+bool WriteTableFile(HWND grid, const std::string& path, std::string* error) {
+    GraphReport* r = TableReportOf(grid);
+    if (!r) return false;
+    char date[16], time[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(date, sizeof date, "%m/%d/%y", &tm);
+    std::strftime(time, sizeof time, "%H:%M:%S", &tm);
+    SaveFile out(path);
+    if (!out.Open()) {
+        if (error) *error = out.Error();
+        return false;
+    }
+    out.Write(TableBanner("\r\n", date, time));
+    out.Write(TableText(r, -1, -1, -1, -1, "\r\n", true));
+    out.Write("\r\n");
+    if (!out.Commit()) {
+        if (error) *error = out.Error();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void CopyTableToFile(HWND grid) {
+    FileDialog dlg(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, nullptr, grid);
+    dlg.m_title = "Save As";
+    dlg.m_filter = std::string("Data Files(*.txt)\0*.txt\0All Files(*.*)\0*.*\0", 41);
+    std::string folder = S().CircuitFileName;
+    const size_t slash = folder.rfind('/');
+    std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    if (name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
+    folder = slash == std::string::npos ? "" : folder.substr(0, slash);
+    if (folder.empty() && !S().UseWorkingDir) {
+        char f[300] = "";
+        IniReadFileOpenPath(f);
+        folder = f;
+    }
+    dlg.m_initialDir = folder;
+    if (!name.empty() && name[0] != '[') dlg.m_fileName = name + ".txt";
+    if (dlg.DoModal() != IDOK) return;
+    std::string error;
+    BeginBusyCursor();
+    const bool ok = WriteTableFile(grid, dlg.GetPathName(), &error);
+    EndBusyCursor();
+    if (!ok) ErrorBox(("Cannot open this file.\n" + dlg.GetPathName() + ": " + error).c_str());
+}
+
+}  // namespace
+
+int CloseAllTableWindows() {
+    Template()->CloseAllDocuments(TRUE);
+    return 1;
+}
+
+int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_RBUTTONDOWN: {
+        HMENU menu = LoadMenu(S().Instance, "TABLEMENU");
+        if (!menu) return 1;
+        const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};  // on the screen
+        TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, window, nullptr);
+        DestroyMenu(menu);
+        return 1;
+    }
+    case WM_DESTROY: {
+        HWND frame = FrameOfGrid(window);
+        auto* r = frame ? static_cast<GraphReport*>(RemoveProp(frame, KTI_PROP_TABLE_DATA_OFFSET)) : nullptr;
+        g_trimNoticeShown.erase(r);
+        if (ValidPointer(r)) FreeReport(r);
+        return 0;
+    }
+    case WM_COMMAND: break;
+    default: return 0;
+    }
+    HWND grid = window;
+    auto copied = [&](int result) {
+        if (!result) ErrorBox("Can not allocate enough memory.\nFailed to copy to clipboard");
+        return 1;
+    };
+    switch (LOWORD(wp)) {
+    case ID_TABLE_MODIFY: SendMessage(S().FrameWindow, WM_COMMAND, ID_MODIFY_REPORTS, kInternal); return 1;
+    case ID_TABLE_COPY_FILE: CopyTableToFile(grid); return 1;
+    case ID_TABLE_COPY_ALL: return copied(CopyTableToClipboard(grid, false, true));
+    case ID_TABLE_COPY_WITH: return copied(CopyTableToClipboard(grid, true, true));
+    case ID_TABLE_COPY_PLAIN: return copied(CopyTableToClipboard(grid, true, false));
+    default: return 0;
+    }
+}
+
+}  // namespace jq

@@ -1,0 +1,33 @@
+#pragma once
+// Data-table report windows: an MDI child frame whose one view holds the grid ("HGrid"), with
+// the report's traces as columns and their points as rows, its context menu and its commands.
+#include <string>
+
+#include "graphreport.h"
+#include "plat/types.h"
+
+namespace jq {
+
+inline constexpr int kTableGridId = 101;
+
+// A new table window for the report (which it then owns), shown; the grid, or null.
+plat::HWND CreateDataTable(GraphReport* report);
+// After a run: the responses evaluated again, replacing (or, accumulating, joining) the traces;
+// a failure keeps the old ones and marks the title "[Invalid data]".
+int RefillDataTable(plat::HWND frame, int accumulate);
+// The report dialog's modified report in the old one's window, which frees the old one.
+int ReplaceTableReport(GraphReport* old, GraphReport* fresh);
+// Fills the grid again from its report's traces: titles, rows, widths.
+void FillDataTable(plat::HWND grid);
+plat::HWND TableGridOf(plat::HWND frame);
+GraphReport* TableReportOf(plat::HWND grid);
+// The table as text: every row with its titles, or the grid's selected rows with or without them.
+std::string TableClipboardText(plat::HWND grid, bool selection, bool titles);
+int CopyTableToClipboard(plat::HWND grid, bool selection, bool titles);
+// The banner and the table written whole to a file; false with a message when it failed.
+bool WriteTableFile(plat::HWND grid, const std::string& path, std::string* error);
+int CloseAllTableWindows();
+// The table commands: the context menu's and the grid's notifications; 1 when handled.
+int TableMessageHandler(plat::HWND window, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
+
+}  // namespace jq

@@ -1,0 +1,171 @@
+// Report files: what is written comes back field for field; a damaged tail keeps the reports
+// before it; a writer killed half way leaves the earlier file whole.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ktitools.h"
+#include "plat/savefile.h"
+#include "xrdio.h"
+
+namespace {
+
+std::string Temp(const char* name) {
+    const auto dir = std::filesystem::temp_directory_path() / ("xrdio_test." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+GraphReport* Report(const char* title, int traces) {
+    auto* r = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
+    InitializeGraphicsStructure(r, 1);
+    r->plotKind = kPlotRect;
+    r->reportKind = 50;
+    std::snprintf(r->title, sizeof r->title, "%s", title);
+    r->responseCount = 1;
+    std::snprintf(r->responses[0].expression, sizeof r->responses[0].expression, "%s", "S21 dB;");
+    std::snprintf(r->responses[0].source, sizeof r->responses[0].source, "%s", "SRC");
+    r->responses[0].words[1] = 2;
+    std::snprintf(r->axes[2]->title, sizeof r->axes[2]->title, "%s", "Gain");
+    r->axes[2]->axisNumber = 2;
+    r->axes[2]->maximum = 12.5;
+    auto* l = static_cast<LabelRecord*>(GetMem(sizeof(LabelRecord)));
+    l->text = static_cast<char*>(GetMem(8));
+    std::strcpy(l->text, "peak");
+    l->x = 7;
+    l->y = 9;
+    r->labels[0] = l;
+    r->labelCount = 1;
+    for (int i = 0; i < traces; ++i) {
+        auto* t = static_cast<TraceVector*>(GetMem(sizeof(TraceVector)));
+        t->style.colour = plat::COLORREF(0x102030 + i);
+        t->style.width = 3;
+        t->drawKind = i == 0 ? 999 : 2;
+        r->traces[i] = t;
+    }
+    r->traceCount = traces;
+    return r;
+}
+
+void Free(GraphReport* r) {
+    for (int i = 0; i < r->traceCount; ++i) FreeMem(r->traces[i]);
+    for (int i = 0; i < r->labelCount; ++i) FreeMem(r->labels[i]->text), FreeMem(r->labels[i]);
+    for (AxisRecord* a : r->axes)
+        if (a) FreeMem(a->minHolder), FreeMem(a->maxHolder), FreeMem(a);
+    FreeMem(r);
+}
+
+TEST(Xrdio, ReportsComeBackWithTheirPlacementsInOrder) {
+    const std::string file = Temp("round.xrdio");
+    GraphReport* a = Report("First", 2);
+    GraphReport* b = Report("Second", 0);
+    const plat::RECT pa{10, 20, 310, 220}, pb{-1, 0, -1, 0};
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), a, &pa, 0));
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), b, &pb, 1));
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), b, &pb, 1));
+    // Written anew, the file holds only the last two.
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), a, &pa, 0));
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), b, &pb, 1));
+    GraphReport* reports[50] = {};
+    plat::RECT* placements[50] = {};
+    ASSERT_EQ(XRDIORead(file.c_str(), 50, reports, placements), 2);
+    GraphReport* r = reports[0];
+    EXPECT_STREQ(r->title, "First");
+    EXPECT_EQ(r->plotKind, kPlotRect);
+    EXPECT_EQ(r->reportKind, 50);
+    ASSERT_EQ(r->responseCount, 1);
+    EXPECT_STREQ(r->responses[0].expression, "S21 dB;");
+    EXPECT_STREQ(r->responses[0].source, "SRC");
+    EXPECT_EQ(r->responses[0].words[1], 2);
+    EXPECT_STREQ(r->axes[2]->title, "Gain");
+    EXPECT_EQ(r->axes[2]->maximum, 12.5);
+    ASSERT_EQ(r->labelCount, 1);
+    EXPECT_STREQ(r->labels[0]->text, "peak");
+    EXPECT_EQ(r->labels[0]->x, 7);
+    ASSERT_EQ(r->traceCount, 2);
+    EXPECT_EQ(r->traces[1]->style.colour, plat::COLORREF(0x102031));
+    EXPECT_EQ(r->traces[0]->drawKind, 999);
+    EXPECT_EQ(r->traces[1]->drawKind, 2);
+    EXPECT_EQ(r->traces[1]->xValues, nullptr) << "styles only, no data";
+    EXPECT_EQ(placements[0]->left, 10);
+    EXPECT_EQ(placements[0]->bottom, 220);
+    EXPECT_STREQ(reports[1]->title, "Second");
+    EXPECT_EQ(placements[1]->left, -1);
+    EXPECT_EQ(placements[1]->right, -1);
+    for (int i = 0; i < 2; ++i) Free(reports[i]), FreeMem(placements[i]);
+    // At most as many as asked for.
+    EXPECT_EQ(XRDIORead(file.c_str(), 1, reports, placements), 1);
+    Free(reports[0]);
+    FreeMem(placements[0]);
+    Free(a);
+    Free(b);
+}
+
+TEST(Xrdio, ADamagedOrForeignFileGivesWhatCanBeRead) {
+    const std::string file = Temp("damaged.xrdio");
+    GraphReport* a = Report("Whole", 1);
+    const plat::RECT p{1, 2, 3, 4};
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), a, &p, 0));
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), a, &p, 1));
+    const std::string whole = ReadAll(file);
+    GraphReport* reports[50] = {};
+    plat::RECT* placements[50] = {};
+    const struct {
+        std::string text;
+        int count;
+    } cases[] = {
+        {whole.substr(0, whole.size() - 5), 1},                           // the second record cut short
+        {whole.substr(0, XRDIOHeader().size() + 2), 0},                   // a length cut short
+        {"not a report file\n", 0},                                       // another file
+        {whole.substr(0, XRDIOHeader().size()) + "\xff\xff\xff\x7f", 0},  // a length past the end
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(plat::SaveFileContents(file, c.text));
+        const int n = XRDIORead(file.c_str(), 50, reports, placements);
+        EXPECT_EQ(n, c.count) << c.text.size();
+        for (int i = 0; i < n; ++i) Free(reports[i]), FreeMem(placements[i]);
+    }
+    EXPECT_EQ(XRDIORead(Temp("missing.xrdio").c_str(), 50, reports, placements), 0);
+    Free(a);
+}
+
+TEST(Xrdio, AWriterKilledHalfWayLeavesTheEarlierFileWhole) {
+    const std::string file = Temp("killed.xrdio");
+    GraphReport* a = Report("Earlier", 3);
+    const plat::RECT p{5, 6, 7, 8};
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), a, &p, 0));
+    const std::string before = ReadAll(file);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        plat::testing::SetSaveWriteHook([](long long written, size_t) {
+            if (written >= 0) raise(SIGKILL);  // the temporary made, the file not yet replaced
+            return 0;
+        });
+        XRDIOWrite(file.c_str(), a, &p, 1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadAll(file), before);
+    GraphReport* reports[50] = {};
+    plat::RECT* placements[50] = {};
+    ASSERT_EQ(XRDIORead(file.c_str(), 50, reports, placements), 1);
+    Free(reports[0]);
+    FreeMem(placements[0]);
+    Free(a);
+}
+
+}  // namespace

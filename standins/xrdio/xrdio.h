@@ -1,0 +1,20 @@
+#pragma once
+// Xrdio: report files. Each record is one GraphReport (responses, plot type, kind, texts, axes,
+// labels and per-trace styles, not the trace data) with the placement of its window. What it
+// reads comes back in GetMem blocks: the report (freed with FreeTraceVectors and FreeGraph), its
+// placement and each saved trace record (FreeMem).
+#include <string>
+
+#include "graphreport.h"
+#include "plat/types.h"
+
+// One report with its placement (left, top, right, bottom) appended to *out as a record.
+void XRDIOEncode(const GraphReport* report, const plat::RECT* placement, std::string* out);
+// The start of every report file.
+std::string XRDIOHeader();
+// Writes one report: appended to the reports in the file (append 1) or as the file anew (0).
+// The file is replaced whole or left as it was. Non-zero when written.
+int XRDIOWrite(const char* file, const GraphReport* report, const plat::RECT* placement, int append);
+// Reads at most `max` reports into the first entries of both arrays; the number read (0 when
+// the file is missing or holds none). A damaged record ends the reading; those before it stay.
+int XRDIORead(const char* file, int max, GraphReport** reports, plat::RECT** placements);
