@@ -1303,3 +1303,62 @@ TEST_F(SchemarOnScreen, ToolPanesArePackedInRowsAndKeepTheirPlacesWhenTheEditorO
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_panes.png");
     });
 }
+
+// The schematic's own symbol from a prototype: Edit > Create Symbol on a schematic with two
+// ports, the prototype chosen in the Get a symbol dialog, the symbol written with a pin per
+// port; placed in another schematic and netlisted there.
+TEST_F(DrawingOnScreen, ASymbolMadeFromThePortsIsPlacedAndNetlisted) {
+    fs::remove(Work("amp.sym"));
+    std::ofstream(Work("host.sch")) << "[schematic2]\nver 40\nuniq 0\n[tools]\n[detail]\n[cell use]\n[comments]\n";
+    const std::string host = Work("host_amp.sch");
+    Run([&](xdrv::Driver& d) {
+        HWND v = OpenWithKeys(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(ClickMenuPath(d, "&Edit", "Create &Symbol"));
+        ASSERT_TRUE(d.wait_window("Get a symbol"));
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Get a symbol"); });
+        // The two-pin prototype is offered and shown.
+        EXPECT_TRUE(d.wait_ui([dlg] {
+            char first[64] = "";
+            SendDlgItemMessage(dlg, 290, LB_GETTEXT, 0, LPARAM(first));
+            return std::string(first) == "block2.sym" && IsWindowVisible(GetDlgItem(dlg, 291));
+        }));
+        // Kept out of the symbol editor.
+        ASSERT_TRUE(d.click_dlg_item(dlg, 293));
+        ASSERT_TRUE(d.wait_ui([dlg] { return IsDlgButtonChecked(dlg, 293) == BST_UNCHECKED; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Get a symbol"));
+        ASSERT_TRUE(d.wait_ui([&] { return fs::exists(Work("amp.sym")); }));
+        const std::string sym = ReadAll(Work("amp.sym"));
+        EXPECT_NE(sym.find("port -60 0 100 0 in symbol"), std::string::npos) << sym;
+        EXPECT_NE(sym.find("port 60 0 100 0 out symbol"), std::string::npos) << sym;
+        EXPECT_NE(sym.find("l 100 7 0 0 0 amp\n"), std::string::npos) << sym;
+        // Placed in another schematic, wired to a port of its own.
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
+        ASSERT_TRUE(d.wait_ui([this] { return FindView() == nullptr; }));
+        HWND h = OpenNow(d, "host.sch");
+        ASSERT_TRUE(h);
+        view_ = h;
+        ASSERT_TRUE(d.click_hwnd(h));
+        d.type(":point 200 0;:get amp X1");
+        d.key("Return");
+        // A placed part has its properties asked for.
+        if (d.wait_window("Properties", 5000)) {
+            HWND props = d.query<HWND>([] { return FindWindow(nullptr, "Properties"); });
+            ASSERT_TRUE(d.click_dlg_item(props, PROP_ITEM_OK));
+            ASSERT_TRUE(d.wait_no_window("Properties"));
+        }
+        ASSERT_TRUE(Idle(d));
+        const std::string text = Written(d, "host_amp.sch");
+        EXPECT_NE(text.find("use amp "), std::string::npos) << text << Messages(d);
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_protosym.png");
+    });
+    const std::string lib = std::string(BRV_SOURCE_DIR) + "/homeset/lib";
+    const std::string cmd = std::string(BRV_BINARY_DIR) + "/bin/sch2wz -p \".+" + lib + "\" \"" + host + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(Work("host_amp.log"));
+    const std::string sph = ReadAll(Work("host_amp.sph"));
+    // The schematic behind the symbol is the subcircuit the placed part calls.
+    EXPECT_NE(sph.find("R1: R 2 1 R = 50 ;R1"), std::string::npos) << sph;
+    EXPECT_NE(sph.find("R2: R 1 3 R = 75"), std::string::npos) << sph;
+    EXPECT_NE(sph.find("\n amp 1 2 3 ;X1\n"), std::string::npos) << sph;
+}

@@ -78,6 +78,13 @@ public:
     virtual int TextCommand(const char* text);
     virtual void MenuCommand(plat::UINT id, int code = 0);
 
+    // The symbol of this schematic from a prototype, one pin per port (":symbol"); the symbol
+    // of a user-defined (kind 1) or MATLAB (kind 2) model; the menu file of the user-model
+    // symbols in a folder under the installation's parent, false when it holds none.
+    void CreateSymbolFromPorts();
+    void CreateModelSymbol(int kind);
+    bool BuildModelMenu(const char* folder, int kind);
+
     // Class-library operations.
     plat::BOOL PreCreateWindow(plat::CREATESTRUCT& cs) override;
     int OnCreate(plat::CREATESTRUCT* cs) override;
@@ -127,6 +134,8 @@ private:
     void Key(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
     plat::LRESULT CanvasEventOf(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
     bool SubeditCheck(const std::string& text);
+    bool PrototypeCommand(const std::string& text);
+    void BuildModelMenus();
     void Subedit(const std::string& name);
     void Return();
     void Revert();

@@ -113,7 +113,7 @@ void CSymbolView::MenuCommand(UINT n, int) {
     const char* text = n >= 0x4000 ? menu_item_command(int(n) - 0x4000) : nullptr;
     if (text) {
         const std::string t = text;
-        if (SubeditCheck(t)) return;
+        if (SubeditCheck(t) || PrototypeCommand(t)) return;
     }
     io_canvas_event(&m_canvas, WM_COMMAND, n, 0);
 }
@@ -388,6 +388,7 @@ void CSymbolView::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
 
 void CSymbolView::OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) {
     ContextScope scope(m_ctx);
+    if (!sysMenu && (index == 3 || index == 4)) BuildModelMenus();
     io_canvas_event(&m_canvas, WM_INITMENUPOPUP, WPARAM(popup), MAKELONG(index, sysMenu ? 1 : 0));
     if ((index == 4 || index == 5) && ipc_sim_choice() == 0) {
         for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i) {
