@@ -12,10 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "graphwin.h"
-#include "ktitools.h"
-#include "plat/app.h"
-#include "plat/registry.h"
+#include "graphbench.h"
 
 using namespace plat;
 using Clock = std::chrono::steady_clock;
@@ -25,28 +22,13 @@ namespace {
 constexpr int kGrid = 501, kLevels = 20, kTraces = 501, kPoints = 1001;
 constexpr double kContourTargetMs = 100.0, kFrameTargetMs = 16.0;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-void FreeTrace(TraceVector* t) {
-    if (!t) return;
-    for (void* p : {static_cast<void*>(t->xValues), static_cast<void*>(t->yValues), static_cast<void*>(t->yValues2),
-                    static_cast<void*>(t->screenPoints)})
-        FreeMem(p);
-    FreeMem(t);
-}
-int FreeTraces(GraphReport* r) {
-    for (int i = 0; i < r->traceCount; ++i) {
-        FreeTrace(r->traces[i]);
-        r->traces[i] = nullptr;
-    }
-    return 1;
-}
 int FreeOne(TraceVector* t) {
-    FreeTrace(t);
+    bench_free_trace(t);
     return 1;
 }
 // The host's allocator of contour traces: the record in the slot after the last.
@@ -57,33 +39,6 @@ int AllocContour(GraphReport* r, int points) {
     for (std::int32_t& s : t->segments) s = GRAPH_NO_SEGMENT;
     r->traces[r->traceCount] = t;
     return 1;
-}
-
-GraphReport* NewReport() {
-    auto* r = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
-    InitializeGraphicsStructure(r, 1);
-    r->plotKind = kPlotRect;
-    r->axes[0]->orientation = 0;
-    r->axes[0]->axisNumber = 0;
-    r->axes[1]->orientation = 1;
-    r->axes[1]->axisNumber = 1;
-    return r;
-}
-
-HWND Show(GraphReport* r) {
-    HWND frame = CreateGraph(r, 1);
-    if (!frame) return nullptr;
-    const RECT place{0, 0, 1200, 900};
-    ShowMDIChild(frame, &place);
-    PumpMessages();
-    return frame;
-}
-
-double Redraw(HWND child) {
-    const auto t0 = Clock::now();
-    InvalidateRect(child, nullptr, TRUE);
-    UpdateWindow(child);
-    return Ms(Clock::now() - t0);
 }
 
 // A surface of twenty contour levels: a paraboloid with a ripple.
@@ -121,47 +76,34 @@ struct Surface {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/brv-graph-bench-XXXXXX";
-    const std::filesystem::path home = mkdtemp(tmpl);
-    setenv("HOME", home.c_str(), 1);
-    setenv("BREVINOR_CONFIG_HOME", (home / "config").c_str(), 1);
-    SetRegistryFiles((home / "machine.reg").string(), (home / "config/user.reg").string());
-    SetINICktFileName(nullptr);
-    if (!SetupINIFile()) return 1;
-    WinApp app("Graph Benchmark");
-    auto* main = new MDIFrameWnd;
-    if (!main->Create(nullptr, "Graph Benchmark", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1280, 1024})) return 1;
-    app.m_pMainWnd = main;
-    main->ShowWindow(SW_SHOW);
-    InitializeWinGraphics();
-    InitializeYQGraphics();
+    GraphBenchHost host("Graph Benchmark");
+    if (!host.ok()) return 1;
     GraphCallbacks cb{};
-    cb.freeTraceVectors = FreeTraces;
+    cb.freeTraceVectors = bench_free_traces;
     cb.freeSingleTraceVector = FreeOne;
     cb.allocContourTrace = AllocContour;
     InitializeGraphicCallBacks(&cb);
 
     // Contours: the traces computed, then the graph rebuilt and drawn, as the host does.
     Surface s;
-    GraphReport* c = NewReport();
+    GraphReport* c = bench_rect_report();
     c->contourSetCount = 1;
     c->contourSets = s.sets;
     if (!GetContourTraces(c, 0)) return 1;
-    HWND contourFrame = Show(c);
+    HWND contourFrame = bench_show_graph(c);
     if (!contourFrame) return 1;
     std::vector<double> contour, compute;
     for (int i = 0; i < rounds; ++i) {
-        FreeTraces(c);
+        bench_free_traces(c);
         c->traceCount = 0;
         const auto t0 = Clock::now();
         GetContourTraces(c, 0);
         const auto t1 = Clock::now();
         UpdateGraphicsMDIWindow(c, 1);
-        Redraw(c->graphicChild);
+        bench_redraw_ms(c->graphicChild);
         const auto t2 = Clock::now();
-        compute.push_back(Ms(t1 - t0));
-        contour.push_back(Ms(t2 - t0));
+        compute.push_back(bench_ms(t1 - t0));
+        contour.push_back(bench_ms(t2 - t0));
     }
     int points = 0;
     for (int i = 0; i < c->traceCount; ++i) points += c->traces[i]->pointCount;
@@ -173,40 +115,21 @@ int main(int argc, char** argv) {
     c->contourSetCount = 0;
 
     // Zoom: 501 traces; a window zoom into the middle quarter of the plot, redrawn.
-    GraphReport* r = NewReport();
-    for (int k = 0; k < kTraces; ++k) {
-        auto* t = static_cast<TraceVector*>(GetMem(sizeof(TraceVector)));
-        t->pointCount = kPoints;
-        t->xValues = static_cast<double*>(GetMem(sizeof(double) * kPoints));
-        t->yValues = static_cast<double*>(GetMem(sizeof(double) * kPoints));
-        t->screenPoints = static_cast<std::int32_t*>(GetMem(sizeof(std::int32_t) * 2 * kPoints));
-        for (int i = 0; i < kPoints; ++i) {
-            t->xValues[i] = 1e9 + 1e6 * i;
-            t->yValues[i] = -20 * std::exp(-0.002 * i) + 0.05 * k + std::sin(0.02 * i + 0.1 * k);
-        }
-        t->yAxis = 1;
-        for (std::int32_t& seg : t->segments) seg = GRAPH_NO_SEGMENT;
-        t->style.width = 1;
-        t->style.fillMode = 600;
-        r->traces[r->traceCount++] = t;
-    }
-    HWND frame = Show(r);
+    GraphReport* r = bench_rect_report();
+    for (int k = 0; k < kTraces; ++k) r->traces[r->traceCount++] = bench_ripple_trace(k, kPoints);
+    HWND frame = bench_show_graph(r);
     if (!frame) return 1;
-    Redraw(r->graphicChild);
+    bench_redraw_ms(r->graphicChild);
     std::vector<double> plain, zoomed;
-    for (int i = 0; i < rounds; ++i) plain.push_back(Redraw(r->graphicChild));
+    for (int i = 0; i < rounds; ++i) plain.push_back(bench_redraw_ms(r->graphicChild));
     r->zoomed = 1;
     r->viewGeometry = 2;
     r->fullExtents[0] = 1500, r->fullExtents[1] = 1500, r->fullExtents[2] = 4500, r->fullExtents[3] = 4500;
-    Redraw(r->graphicChild);
-    for (int i = 0; i < rounds; ++i) zoomed.push_back(Redraw(r->graphicChild));
+    bench_redraw_ms(r->graphicChild);
+    for (int i = 0; i < rounds; ++i) zoomed.push_back(bench_redraw_ms(r->graphicChild));
     std::printf("graph of %d traces x %d points: plain redraw %.2f ms, zoomed redraw %.2f ms a frame\n", kTraces,
                 kPoints, Median(plain), Median(zoomed));
     std::printf("  zoomed against the %.0f ms frame: %.2fx; against the plain redraw: %.2fx\n", kFrameTargetMs,
                 Median(zoomed) / kFrameTargetMs, Median(zoomed) / Median(plain));
-    CloseYQGraphicsWindows();
-    main->DestroyWindow();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
     return 0;
 }
