@@ -124,7 +124,7 @@ int ReportEditor(LPARAM lp) {
     return 1;
 }
 
-int DisplayReports() {
+int DisplayReports(bool selected) {
     if (!FileExists(S().ReportFileName)) {
         WarningBox("Report file does not exist.");
         return 1;
@@ -136,6 +136,10 @@ int DisplayReports() {
         return 1;
     }
     if (S().ResultsOutdated) return 1;
+    if (selected) {
+        ShowReportDisplayDialog();
+        return 1;
+    }
     LoadSavedReports();
     S().ReportsOffered = 1;
     return 1;
@@ -212,8 +216,8 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
         S().AnalysisDialog = OpenAnalysisDialog(S().Instance);
         return 1;
     case ID_REPORT_EDITOR: return ReportEditor(lp);
-    case ID_DISPLAY_REPORTS:
-    case ID_DISPLAY_SELECTED_REPORTS: return DisplayReports();
+    case ID_DISPLAY_REPORTS: return DisplayReports(false);
+    case ID_DISPLAY_SELECTED_REPORTS: return DisplayReports(true);
     case ID_SAVE_REPORTS: return SaveReports(high);
     case ID_CLOSE_REPORTS: CloseReportWindows(kKindGraphsAndTables); return 1;
     case ID_HELP_ON_HELP: ShowHelp(0); return 1;
