@@ -91,21 +91,6 @@ protected:
         SendMessage(dlg, WM_COMMAND, kDisplay, 0);
         PumpMessages();
     }
-    // The text of a table cell as the grid holds it.
-    static std::string Cell(HWND grid, int row, int column) {
-        std::vector<char> record(size_t(SendMessage(grid, GRM_ROWSIZE, 0, 0)) + 1, 0);
-        if (!SendMessage(grid, GRM_GETROW, WPARAM(row), LPARAM(record.data()))) return "<no row>";
-        return std::string(record.data() + column * 125, strnlen(record.data() + column * 125, 125));
-    }
-    static HWND GridOf(HWND frame) { return GetWindow(GetWindow(frame, GW_CHILD), GW_CHILD); }
-    // The table windows below the MDI client and the report each shows.
-    std::vector<HWND> TableFrames() const {
-        std::vector<HWND> out;
-        HWND client = CircuitFrame() ? GetParent(CircuitFrame()) : nullptr;
-        for (HWND c = client ? GetWindow(client, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
-            if (std::intptr_t(GetProp(c, KTI_PROP_MDICHILD_TYPE)) == 35) out.push_back(c);
-        return out;
-    }
     static std::vector<std::string> Entries(HWND dlg, int id) {
         HWND c = GetDlgItem(dlg, id);
         char cls[32] = "";
@@ -325,6 +310,38 @@ TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {
     Command(7036);
     Command(5050);
     EXPECT_EQ(TableFrames().size(), 2u) << Boxes();
+}
+
+// Batch analysis: the circuits chosen together are each opened and analysed to its end, in turn;
+// one circuit alone is not a batch.
+TEST_F(FrontEnd, ABatchAnalysesEveryChosenCircuit) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const char pad[] =
+        "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n";
+    ASSERT_NE(Open(WriteCircuit("pad1.sph", pad)), nullptr);
+    WriteCircuit("pad2.sph", pad);
+    std::string answer, title;
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+        if (r.kind != ModalRequest::FileDialog) return previous ? previous(r) : -1;
+        title = r.caption;
+        AnswerFileDialog(answer.c_str());
+        return int(IDOK);
+    });
+    answer = Work("pad2.sph");
+    SendMessage(CircuitFrame(), WM_COMMAND, 65535, 0);
+    PumpMessages();
+    EXPECT_EQ(title, "Select Circuit Files For Batch Mode");
+    EXPECT_NE(Boxes().find("Please Select At Least Two Files For Batch Mode"), std::string::npos) << Boxes();
+    EXPECT_FALSE(std::filesystem::exists(Work("pad2.sig")));
+    answer = env.path("work") + " pad1.sph pad2.sph";
+    SendMessage(CircuitFrame(), WM_COMMAND, 65535, 0);
+    PumpMessages();
+    SetModalHook(previous);
+    EXPECT_TRUE(std::filesystem::exists(Work("pad1.sig"))) << "the first circuit was not analysed: " << Boxes();
+    EXPECT_TRUE(std::filesystem::exists(Work("pad2.sig"))) << Boxes();
+    EXPECT_EQ(EditorText(), pad);
+    EXPECT_EQ(TopWindow("System Analysis"), nullptr) << "each completed run closed its dialog";
 }
 
 // A save that fails half way (the device full) says so and keeps the reports saved before.
