@@ -156,6 +156,10 @@ struct Store {
     int64_t summary = 0;               // offset of the run summary, 0 before one is known
     std::unique_ptr<double[]> buffer;  // the values of the last read
     int64_t buffer_size = 0;
+    // Bytes of the file from window_at, read at once for the small records that follow each other
+    // there (a sweep's points); every write to the file drops them.
+    std::unique_ptr<uint8_t[]> window;  // kReadWindow bytes, once a read needs them
+    int64_t window_at = 0, window_size = 0;
     // Per probe of the current block, the values of its record at the current point that lie past
     // the record's extents, not yet placed in the file (the extents are then full).
     std::vector<std::vector<double>> tails;
@@ -166,7 +170,8 @@ Store* g_store = nullptr;
 bool same_name(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (a[i] != b[i] &&
+            std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -264,29 +269,49 @@ struct Out {
 
 // ---- The file: positioned writes and reads, no seeks.
 
-// pread or pwrite until all n bytes are done; false on an error or at the end of the file.
+// pread or pwrite until all n bytes are done, an error or the end of the file: the bytes done.
 template <typename Byte, typename Call>
-bool transfer(Call call, int fd, int64_t offset, Byte* p, size_t n) {
-    while (n > 0) {
-        const ssize_t k = call(fd, p, n, static_cast<off_t>(offset));
+size_t transfer(Call call, int fd, int64_t offset, Byte* p, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t k = call(fd, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        p += k;
-        n -= static_cast<size_t>(k);
-        offset += k;
+        if (k <= 0) break;
+        done += static_cast<size_t>(k);
     }
-    return true;
+    return done;
 }
 
-bool put_bytes(int fd, int64_t offset, const uint8_t* p, size_t n) { return transfer(::pwrite, fd, offset, p, n); }
+bool put_bytes(int fd, int64_t offset, const uint8_t* p, size_t n) { return transfer(::pwrite, fd, offset, p, n) == n; }
 
 bool get_bytes(int fd, int64_t offset, void* out, size_t n) {
-    return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n);
+    return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n) == n;
 }
 
 // Bytes to the file being written: through its save while it is one, in place after.
 bool store_put(Store* s, int64_t offset, const uint8_t* p, size_t n) {
+    s->window_size = 0;
     return s->save ? s->save->WriteAt(offset, p, n) : put_bytes(s->fd, offset, p, n);
+}
+
+// Bytes of the file for a read of results. A read of a few values takes them from the window,
+// which a miss fills from there on: reading a trace then costs a read of the file for many of
+// its points, not one for each value.
+bool read_stored(Store* s, int64_t offset, void* out, size_t n) {
+    const int64_t end = offset + static_cast<int64_t>(n);
+    if (offset < s->window_at || end > s->window_at + s->window_size) {
+        if (n >= kReadWindow / 4) return get_bytes(s->fd, offset, out, n);
+        if (!s->window) s->window.reset(new (std::nothrow) uint8_t[kReadWindow]);
+        if (!s->window) return get_bytes(s->fd, offset, out, n);
+        s->window_at = offset;
+        s->window_size = static_cast<int64_t>(transfer(::pread, s->fd, offset, s->window.get(), kReadWindow));
+        if (s->window_size < static_cast<int64_t>(n)) {
+            s->window_size = 0;
+            return false;
+        }
+    }
+    std::memcpy(out, s->window.get() + (offset - s->window_at), n);
+    return true;
 }
 
 // What is gathered goes to the file; a failure loses it and fails the store.
@@ -589,6 +614,7 @@ void clear_contents(Store* s) {
     s->loaded = false;
     s->buffer.reset();
     s->buffer_size = 0;
+    s->window_size = 0;
     s->tails.clear();
     s->held_values = 0;
 }
@@ -734,6 +760,7 @@ bool open_temp(Store* s) {
     if (s->save) s->save->Release();
     s->save = std::move(save);
     s->fd = s->save->Descriptor();
+    s->window_size = 0;
     s->temp = s->save->TempName();
     s->pending.clear();
     return true;
@@ -748,6 +775,7 @@ bool replace_results(Store* s) {
     s->save.reset();
     if (!ok) return false;
     s->fd = fd;
+    s->window_size = 0;
     retire(old);
     return true;
 }
@@ -983,7 +1011,7 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
         k = j;
         if (n <= 0) break;
         double* to = s->buffer.get() + at;
-        if (!get_bytes(s->fd, offset, to, sizeof(double) * static_cast<size_t>(n))) return 1;
+        if (!read_stored(s, offset, to, sizeof(double) * static_cast<size_t>(n))) return 1;
         if (!kLittleEndian)
             for (int64_t i = 0; i < n; ++i) {
                 uint8_t b[8];
