@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 #include "englists.h"
 #include "eqsweep.h"
@@ -120,9 +122,24 @@ std::vector<Record>& kept_records() {
     return *v;
 }
 
+// A name in capitals, as names are compared.
+std::string name_key(const char* name) {
+    std::string k(name ? name : "");
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
+
 struct Block {
     int32_t slot = 0;
     std::vector<std::string> probes;
+    // The first probe of each name, by name_key; made at the first look-up.
+    std::unordered_map<std::string, int> by_name;
+    int probe_index(const char* name) {
+        if (by_name.empty())
+            for (size_t k = 0; k < probes.size(); ++k) by_name.emplace(name_key(probes[k].c_str()), static_cast<int>(k));
+        const auto it = by_name.find(name_key(name));
+        return it == by_name.end() ? -1 : it->second;
+    }
     int32_t nvars = 0;
     int32_t n1 = 1;  // value count of the first variable
     std::vector<int64_t> point_offset;
@@ -981,14 +998,12 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
     const int slot = slot_of(s, system, run);
     const int bi = slot < 0 ? -1 : block_of(s, slot);
     if (bi < 0) return 1;
-    const Block& b = s->blocks[bi];
+    Block& b = s->blocks[bi];
     const int points = static_cast<int>(b.point_offset.size());
     if (i1 < 0 || (b.nvars >= 1 && i1 >= b.n1) || (i2 >= 0 && b.nvars < 2)) return 1;
     const int point = i2 >= 0 ? i1 + b.n1 * i2 : i1;
     if (point >= points) return 1;
-    int pi = -1;
-    for (size_t k = 0; k < b.probes.size() && pi < 0; ++k)
-        if (same_name(b.probes[k], probe ? probe : "")) pi = static_cast<int>(k);
+    const int pi = b.probe_index(probe);
     if (pi < 0) return 1;
     const Record& r = b.rec[static_cast<size_t>(point) * b.probes.size() + pi];
     if (!flush(s)) return 1;
