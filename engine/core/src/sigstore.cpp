@@ -136,7 +136,8 @@ struct Block {
     std::unordered_map<std::string, int> by_name;
     int probe_index(const char* name) {
         if (by_name.empty())
-            for (size_t k = 0; k < probes.size(); ++k) by_name.emplace(name_key(probes[k].c_str()), static_cast<int>(k));
+            for (size_t k = 0; k < probes.size(); ++k)
+                by_name.emplace(name_key(probes[k].c_str()), static_cast<int>(k));
         const auto it = by_name.find(name_key(name));
         return it == by_name.end() ? -1 : it->second;
     }
