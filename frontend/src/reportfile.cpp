@@ -265,7 +265,7 @@ void LoadSavedReports() {
         if (ShowSavedReport(reports[i], placements[i])) {
             if (zoomed) maximised = reports[i]->frame;
         } else {
-            FreeReport(reports[i]);
+            FreeSavedReport(reports[i], nullptr);
         }
         FreeMem(placements[i]);
     }
