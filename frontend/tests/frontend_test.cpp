@@ -277,6 +277,7 @@ TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {
     ASSERT_NE(lay, nullptr);
     lay->widths[1] = 211;
     lay->formats[1].units.precision = 5;
+    r->refTermRe = 75;  // not kept: a report comes back with the terminations of the session
     MoveWindow(frame, 20, 30, 360, 240, TRUE);
     const std::string before = Cell(GridOf(frame), 3, 1);
     Command(1138);
@@ -292,6 +293,7 @@ TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {
     lay = static_cast<jq::TableLayout*>(r->tableData);
     ASSERT_NE(lay, nullptr);
     EXPECT_EQ(lay->widths[1], 211);
+    EXPECT_EQ(r->refTermRe, 50.0f);
     HWND grid = GridOf(frame);
     // The saved format (five places) on the engine's value; scikit-rf's S21 at that point.
     const std::string cell = Cell(grid, 3, 1);
