@@ -305,6 +305,8 @@ TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {
     ASSERT_NO_FATAL_FAILURE(TableOfS21());
     ASSERT_EQ(TableFrames().size(), 1u) << Boxes();
     HWND frame = TableFrames()[0];
+    // Shown in front, though no graph has been opened before it.
+    EXPECT_EQ(dynamic_cast<MDIFrameWnd*>(GetMainWnd())->MDIGetActiveHwnd(), frame);
     auto* r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
     ASSERT_NE(r, nullptr);
     auto* lay = static_cast<jq::TableLayout*>(r->tableData);
