@@ -17,6 +17,7 @@
 #include "plat/app/grid.h"
 #include "plat/clipboard.h"
 #include "plat/savefile.h"
+#include "printing.h"
 #include "report.h"
 #include "reportwin.h"
 #include "services.h"
@@ -395,18 +396,14 @@ int CopyTableToClipboard(HWND grid, bool selection, bool titles) {
 bool WriteTableFile(HWND grid, const std::string& path, std::string* error) {
     GraphReport* r = TableReportOf(grid);
     if (!r) return false;
-    char date[16], time[16];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    std::strftime(date, sizeof date, "%m/%d/%y", &tm);
-    std::strftime(time, sizeof time, "%H:%M:%S", &tm);
+    std::string date, time;
+    CurrentDateAndTime(&date, &time);
     SaveFile out(path);
     if (!out.Open()) {
         if (error) *error = out.Error();
         return false;
     }
-    out.Write(TableBanner("\r\n", date, time));
+    out.Write(TableBanner("\r\n", date.c_str(), time.c_str()));
     out.Write(TableText(r, -1, -1, -1, -1, "\r\n", true));
     out.Write("\r\n");
     if (!out.Commit()) {
@@ -476,6 +473,7 @@ int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     };
     switch (LOWORD(wp)) {
     case ID_TABLE_MODIFY: SendMessage(S().FrameWindow, WM_COMMAND, ID_MODIFY_REPORTS, kInternal); return 1;
+    case ID_EDITOR_PRINT: PrintReports(S().FrameWindow, FrameOfGrid(grid)); return 1;
     case ID_TABLE_COPY_FILE: CopyTableToFile(grid); return 1;
     case ID_TABLE_COPY_ALL: return copied(CopyTableToClipboard(grid, false, true));
     case ID_TABLE_COPY_WITH: return copied(CopyTableToClipboard(grid, true, true));

@@ -61,6 +61,27 @@ inline plat::LRESULT ProjectProc(plat::HWND w, plat::UINT m, plat::WPARAM wp, pl
     return plat::DefWindowProc(w, m, wp, lp);
 }
 
+// Chooses an entry of a dialog's list or combo box as a click does.
+inline void ChooseEntry(plat::HWND dlg, int id, const std::string& text) {
+    using namespace plat;
+    HWND c = GetDlgItem(dlg, id);
+    char cls[32] = "";
+    GetClassName(c, cls, sizeof cls);
+    const bool combo = std::string(cls) == kComboBoxClass;
+    const LRESULT at =
+        SendMessage(c, combo ? UINT(CB_FINDSTRINGEXACT) : UINT(LB_FINDSTRINGEXACT), WPARAM(-1), LPARAM(text.c_str()));
+    ASSERT_GE(at, 0) << text;
+    if (combo) {
+        SendMessage(c, CB_SETCURSEL, WPARAM(at), 0);
+    } else if (GetWindowLongPtr(c, GWL_STYLE) & LBS_EXTENDEDSEL) {
+        SendMessage(c, LB_SETSEL, 0, -1);
+        SendMessage(c, LB_SETSEL, 1, at);
+    } else {
+        SendMessage(c, LB_SETCURSEL, WPARAM(at), 0);
+    }
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, 1), LPARAM(c));
+}
+
 class ShellWithFrontEnd : public schtest::ShellWithEditor {
 protected:
     ProjectDouble project;
@@ -158,6 +179,14 @@ protected:
             if (std::intptr_t(plat::GetProp(c, KTI_PROP_MDICHILD_TYPE)) == 5)
                 out.push_back(reinterpret_cast<GraphReport*>(plat::GetWindowLongPtr(c, GRAPH_LONG_REPORT)));
         return out;
+    }
+    // The first data-table window below the MDI client, or null.
+    plat::HWND TableWindow() const {
+        plat::HWND client = CircuitFrame() ? plat::GetParent(CircuitFrame()) : nullptr;
+        for (plat::HWND c = client ? plat::GetWindow(client, plat::GW_CHILD) : nullptr; c;
+             c = plat::GetWindow(c, plat::GW_HWNDNEXT))
+            if (std::intptr_t(plat::GetProp(c, KTI_PROP_MDICHILD_TYPE)) == 35) return c;
+        return nullptr;
     }
     // The boxes and dialogs asked for so far, one a line.
     std::string Boxes() const {
