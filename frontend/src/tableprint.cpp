@@ -266,7 +266,10 @@ int PrintTablePages(HWND window, PrintSource source, HDC dc, HFONT font, int* st
                 const bool lastOfColumn = k + 1 == group.size() || cols[group[k + 1]].column != c.column;
                 if (lastOfColumn) {
                     DrawTextRight(dc, g, 4, right[k], t.Get(kSourceHeading, c.column, 0));
-                    DrawTextRight(dc, g, 5, right[k], t.Get(kSourceSecondHeading, c.column, 0));
+                    // Without second labels a spread column's second heading is the names of its
+                    // values, which its sub-headings show on that same line one by one.
+                    if (c.sub < 0 || headerLines - 1 != 5)
+                        DrawTextRight(dc, g, 5, right[k], t.Get(kSourceSecondHeading, c.column, 0));
                 }
                 if (c.sub >= 0)
                     DrawTextRight(dc, g, headerLines - 1, right[k], t.Get(kSourceSubHeading, c.column, c.sub));

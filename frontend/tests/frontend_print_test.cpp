@@ -3,6 +3,7 @@
 // in the settings, a printer that cannot write told to the user, and Cancel in "Printing...".
 #include <QImage>
 #include <filesystem>
+#include <sstream>
 
 #include "frontend_fixture.h"
 #include "pdf_reader.h"
@@ -60,8 +61,9 @@ protected:
         PumpMessages();
         ASSERT_EQ(TopWindow("System Analysis"), nullptr) << Boxes();
     }
-    // The report dialog turns each response (in dB) into an output of the type named.
-    void Show(const std::string& output, const std::vector<std::string>& responses) {
+    // The report dialog turns each response (in dB unless told) into an output of the type named.
+    void Show(const std::string& output, const std::vector<std::string>& responses,
+              const std::string& function = "dB") {
         Command(5005);
         HWND dlg = TopWindow("System Analysis Reports");
         ASSERT_NE(dlg, nullptr);
@@ -69,7 +71,7 @@ protected:
         ChooseEntry(dlg, kOutput, output);
         for (const std::string& r : responses) {
             ChooseEntry(dlg, kResponse, r);
-            ChooseEntry(dlg, kFunction, "dB");
+            ChooseEntry(dlg, kFunction, function);
             SendMessage(dlg, WM_COMMAND, kAdd, 0);
         }
         SendMessage(dlg, WM_COMMAND, kDisplay, 0);
@@ -218,6 +220,49 @@ TEST_F(Printing, TheDataTableChosenInThePrintDialogPrintsItsCells) {
     }
     for (const char* want : {"S21 dB", "S11 dB", "FREQ [GHz]", "Page 1 of 1", "Tolvex Corporation - Brevinor    "})
         EXPECT_NE(page.find(want), std::string::npos) << want << " in\n" << page;
+}
+
+// A table of complex values spreads each column over a printed column per value, under the
+// value's own heading.
+TEST_F(Printing, AComplexColumnPrintsAsOneColumnPerValue) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndAnalyse());
+    ASSERT_NO_FATAL_FAILURE(Show("Data Table", {"S21"}, "None"));
+    HWND frame = TableWindow();
+    ASSERT_NE(frame, nullptr) << Boxes();
+    HWND grid = GridOf(frame);
+    SendMessage(GetParent(grid), WM_COMMAND, 1139, 0);  // the table menu's Print
+    const std::vector<fs::path> pdfs = Pdfs();
+    ASSERT_EQ(pdfs.size(), 1u) << Boxes();
+    const std::string page = Text(pdfs[0]);
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; at < page.size(); at = nl + 1) {
+        nl = std::min(page.find('\n', at), page.size());
+        lines.push_back(page.substr(at, nl - at));
+    }
+    auto words = [](const std::string& line) {
+        std::vector<std::string> out;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) out.push_back(w);
+        return out;
+    };
+    // The sub-headings under the heading, then each row: X, magnitude, angle as the grid has them.
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("S21") != std::string::npos && l.find("FREQ") != std::string::npos;
+    });
+    ASSERT_NE(heading, lines.end()) << page;
+    ASSERT_NE(heading + 1, lines.end());
+    EXPECT_EQ(words(*(heading + 1)), (std::vector<std::string>{"Mag", "Ang"})) << page;
+    const int rows = int(SendMessage(grid, GRM_ROWCOUNT, 0, 0));
+    ASSERT_EQ(rows, 11);
+    for (int row = 0; row < rows; ++row) {
+        std::vector<std::string> want = words(Cell(grid, row, 0));
+        for (const std::string& w : words(Cell(grid, row, 1))) want.push_back(w);
+        ASSERT_EQ(want.size(), 3u);
+        EXPECT_NE(std::find_if(heading, lines.end(), [&](const std::string& l) { return words(l) == want; }),
+                  lines.end())
+            << want[0] << " " << want[1] << " " << want[2] << " in\n"
+            << page;
+    }
 }
 
 // A printer that cannot write its file says so and why, and leaves the desktop usable.
