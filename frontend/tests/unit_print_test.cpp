@@ -10,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "graphreport.h"
 #include "jqstate.h"
+#include "ktitools.h"
 #include "pdf_reader.h"
 #include "plat/msgbox.h"
 #include "plat/plat.h"
 #include "plat/print.h"
 #include "printing.h"
 #include "printpages.h"
+#include "tablefmt.h"
+#include "tracevector.h"
 
 using namespace plat;
 using namespace jq;
@@ -219,6 +223,73 @@ TEST_F(PagePrinter, AColumnTooWideForThePageIsToldAndLeftOut) {
     EXPECT_TRUE(Has(page, "Col 1") && Has(page, "R0003C1")) << page;
     EXPECT_FALSE(Has(page, "Col 2") || Has(page, "Col 3") || Has(page, "WWWW")) << page;
     EXPECT_TRUE(Has(page, "Page 1 of 1")) << page;
+}
+
+// A column of four values a point whose first value is short ("1"): the cell is spread over four
+// printed columns, one for each 24-character field, each under its own sub-heading.
+int SpreadSource(HWND, int op, int first, int second, std::string* text) {
+    char cell[128];
+    switch (op) {
+    case kSourceLines: return 2;
+    case kSourceColumns: return 2;
+    case kSourceText:
+        if (first == 0)
+            std::snprintf(cell, sizeof cell, "X%d", second);
+        else
+            std::snprintf(cell, sizeof cell, "%s%24s%24s%24s", "1", "R2", "S3", "E4");
+        *text = cell;
+        return int(text->size());
+    case kSourceHeading: *text = first ? "Circle" : "X"; return int(text->size());
+    case kSourceSubHeading: *text = std::string("Sub") + char('A' + second); return int(text->size());
+    case kSourceSubCell: {
+        static const char* fields[] = {"1", "R2", "S3", "E4"};
+        *text = second >= 0 && second < 4 ? fields[second] : "";
+        return int(text->size());
+    }
+    default: return text ? (text->clear(), 0) : 0;
+    }
+}
+
+TEST_F(PagePrinter, ACellOfSeveralValuesIsSpreadOverOneColumnPerValue) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PrintTestTable";
+    RegisterClass(wc);
+    HWND table = CreateWindowEx(0, "PrintTestTable", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    GraphReport r{};
+    TraceVector t{};
+    double values[2] = {1, 1};
+    t.pointCount = 2;
+    t.yValues = t.yValues2 = values;  // complex: several values a point
+    r.traceCount = 1;
+    r.traces[0] = &t;
+    SetProp(table, KTI_PROP_MDICHILD_TYPE, reinterpret_cast<HANDLE>(std::intptr_t(35)));
+    SetProp(table, KTI_PROP_TABLE_DATA_OFFSET, &r);
+    const fs::path pdf = folder / "spread.pdf";
+    HDC dc = CreatePrinterDC(pdf.c_str(), 216, 279, 254);
+    DOCINFO di;
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    HFONT font = Mono();
+    int stop = 0;
+    PrintTablePages(table, SpreadSource, dc, font, &stop);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    DeleteObject(font);
+    RemoveProp(table, KTI_PROP_TABLE_DATA_OFFSET);
+    DestroyWindow(table);
+    const std::string page = PdfPage(pdf, 1);
+    EXPECT_TRUE(Has(page, "SubA") && Has(page, "SubB") && Has(page, "SubC") && Has(page, "SubD")) << page;
+    // Each value in its own column: the fields side by side, not the cell's long blank runs.
+    bool row = false;
+    for (size_t at = 0, nl; at < page.size() && !row; at = nl + 1) {
+        nl = std::min(page.find('\n', at), page.size());
+        const std::string line = page.substr(at, nl - at);
+        const size_t x = line.find("X1"), a = line.find(" 1 "), e = line.find("E4");
+        row = x != std::string::npos && a != std::string::npos && e != std::string::npos && e - a < 60;
+    }
+    EXPECT_TRUE(row) << page;
 }
 
 }  // namespace
