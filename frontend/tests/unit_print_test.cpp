@@ -101,7 +101,8 @@ protected:
         return g;
     }
     // One document of the page printer on a page of that size.
-    fs::path Print(const char* name, int widthMm, int heightMm, bool table, int* stop = nullptr) {
+    fs::path Print(const char* name, int widthMm, int heightMm, bool table, int* stop = nullptr, HWND window = nullptr,
+                   PrintSource source = nullptr) {
         const fs::path pdf = folder / name;
         HDC dc = CreatePrinterDC(pdf.c_str(), widthMm, heightMm, 254);
         DOCINFO di;
@@ -111,9 +112,9 @@ protected:
         HFONT font = Mono();
         int noStop = 0;
         if (table)
-            PrintTablePages(nullptr, TableSource, dc, font, stop ? stop : &noStop);
+            PrintTablePages(window, source ? source : TableSource, dc, font, stop ? stop : &noStop);
         else
-            PrintTextPages(nullptr, LinesSource, dc, font, stop ? stop : &noStop);
+            PrintTextPages(window, source ? source : LinesSource, dc, font, stop ? stop : &noStop);
         if (stop && *stop) {
             AbortDoc(dc);
         } else {
@@ -265,18 +266,7 @@ TEST_F(PagePrinter, ACellOfSeveralValuesIsSpreadOverOneColumnPerValue) {
     r.traces[0] = &t;
     SetProp(table, KTI_PROP_MDICHILD_TYPE, reinterpret_cast<HANDLE>(std::intptr_t(35)));
     SetProp(table, KTI_PROP_TABLE_DATA_OFFSET, &r);
-    const fs::path pdf = folder / "spread.pdf";
-    HDC dc = CreatePrinterDC(pdf.c_str(), 216, 279, 254);
-    DOCINFO di;
-    ASSERT_GT(StartDoc(dc, &di), 0);
-    ASSERT_GT(StartPage(dc), 0);
-    HFONT font = Mono();
-    int stop = 0;
-    PrintTablePages(table, SpreadSource, dc, font, &stop);
-    EXPECT_GT(EndPage(dc), 0);
-    EXPECT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-    DeleteObject(font);
+    const fs::path pdf = Print("spread.pdf", 216, 279, true, nullptr, table, SpreadSource);
     RemoveProp(table, KTI_PROP_TABLE_DATA_OFFSET);
     DestroyWindow(table);
     const std::string page = PdfPage(pdf, 1);
