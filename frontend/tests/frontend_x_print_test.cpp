@@ -104,4 +104,25 @@ TEST_F(PrintOnScreen, AGraphAndADataTablePrintedFromTheFileMenu) {
     });
 }
 
+// A long circuit text printing from File › Print, stopped with a click on Cancel in
+// "Printing...": the job ends at the next page and leaves no document.
+TEST_F(PrintOnScreen, CancelInPrintingStopsALongCircuitText) {
+    std::string text = kChain;
+    for (int i = 0; i < 6000; ++i) text += "* a comment line that makes the circuit text long\n";
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND editor = OpenCircuit(d, text);
+        ASSERT_NE(editor, nullptr) << Boxes();
+        ASSERT_TRUE(ClickMenu(d, "&File", "&Print...") && d.wait_window("Print") && d.wait_placed("Print"));
+        HWND dlg = d.query<HWND>([] { return TopWindow("Print"); });
+        ASSERT_TRUE(d.wait_ui([&] { return IsDlgButtonChecked(dlg, 1001) == BST_CHECKED; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_window("Printing...") && d.wait_placed("Printing..."));
+        HWND printing = d.query<HWND>([] { return TopWindow("Printing..."); });
+        ASSERT_TRUE(d.click_dlg_item(printing, IDCANCEL));
+        ASSERT_TRUE(d.wait_ui([&] { return !TopWindow("Printing...") && IsWindowEnabled(Main()); }, 30000));
+        EXPECT_TRUE(!fs::exists(prints) || fs::is_empty(prints)) << "a stopped job leaves no document";
+    });
+}
+
 }  // namespace
