@@ -265,6 +265,39 @@ TEST_F(Printing, AComplexColumnPrintsAsOneColumnPerValue) {
     }
 }
 
+// A transposed table is not offered in the Print dialog, and printing it from its menu says why.
+TEST_F(Printing, ATransposedTableIsNotPrinted) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndAnalyse());
+    ASSERT_NO_FATAL_FAILURE(Show("Data Table", {"S21"}));
+    HWND frame = TableWindow();
+    ASSERT_NE(frame, nullptr) << Boxes();
+    HWND view = GetParent(GridOf(frame));
+    SendMessage(view, WM_COMMAND, 1188, 0);  // Transpose
+    auto* mdi = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
+    ASSERT_NE(mdi, nullptr);
+    mdi->MDIActivate(frame);
+    LRESULT offered = -1;
+    BOOL canPrint = TRUE;
+    ModalRecorder recorder;
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
+        recorder.requests.push_back(r);
+        if (r.templateName != "PRINTDLG") return IDOK;
+        HWND d = CurrentModalDialog();
+        offered = SendDlgItemMessage(d, 1004, LB_GETCOUNT, 0, 0);
+        canPrint = IsWindowEnabled(GetDlgItem(d, IDOK));
+        return IDCANCEL;
+    });
+    Command(57607);
+    EXPECT_EQ(offered, 0);
+    EXPECT_FALSE(canPrint);
+    SendMessage(view, WM_COMMAND, 1139, 0);  // the table menu's Print
+    SetModalHook(previous);
+    ASSERT_EQ(recorder.requests.size(), 2u) << Boxes();
+    EXPECT_EQ(recorder.requests[1].text, "Cannot print table in transpose mode.");
+    EXPECT_EQ(recorder.requests[1].caption, "Brevinor Print");
+    EXPECT_TRUE(Pdfs().empty());
+}
+
 // A printer that cannot write its file says so and why, and leaves the desktop usable.
 TEST_F(Printing, APrintThatCannotBeWrittenIsTold) {
     ASSERT_NO_FATAL_FAILURE(OpenAndAnalyse());
