@@ -121,10 +121,14 @@ int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp) {
     case kMsgFrameFocus:
         if (HWND child = GraphicChildOf(frame); child && IsWindow(child)) SendMessage(child, kMsgFrameFocus, 0, 0);
         return 0;
-    case kMsgRender:
+    case kMsgRender: {
         for (HWND c : {GraphicChildOf(frame), LegendChildOf(frame)})
             if (c && IsWindow(c)) SendMessage(c, kMsgRender, wp, 0);
+        // A monochrome print asked for is this one.
+        GraphReport* r = ReportOfFrame(frame);
+        if (GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr; ValidPointer(d)) d->monoPrint = 0;
         return 0;
+    }
     default: return 0;
     }
 }
