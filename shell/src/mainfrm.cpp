@@ -723,7 +723,8 @@ LRESULT CMainFrame::ShellMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) 
     case WM_SHELL_COMMANDHELP: return 1;
     case WM_SHELL_ADDLINE:
         if (!m_pOutput || !m_pOutput->m_hWnd) return 0;
-        m_pOutput->UpdateWindow();
+        // The pane paints its new lines at the next pump, together: the screen shows nothing
+        // sooner, and a run of status lines costs no repaint of the pane for each.
         m_pOutput->AddLine(text);
         if (!m_pOutput->IsWindowVisible() && m_pStatus) m_pStatus->SetPaneText(0, text ? text : "", TRUE);
         return 0;
