@@ -184,6 +184,7 @@ void Finalize(HWND w) {
     if (s.backend) s.backend->destroyed(w);
     Unlink(w);
     s.live.erase(w);
+    if (s.recentLive == w) s.recentLive = nullptr;
     w->magic = 0;
     w->dead = true;
     if (w->callDepth == 0) ReleaseWindowMemory(w);
