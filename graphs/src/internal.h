@@ -452,6 +452,7 @@ void DeferClose(HWND frame);
 // ---- Layout of a graph frame.
 int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp);
 void LayoutGraphFrame(HWND frame, int sizeCode, LPARAM lp, int refresh);
+bool ChildrenMaximised(HWND client);  // the active child of the MDI client is maximised
 int AbsMagnitudeDifference(int a, int b);
 int MaxInt(int a, int b);
 int MinInt(int a, int b);

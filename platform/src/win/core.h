@@ -82,6 +82,7 @@ BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags
 void ActivateInternal(HWND w, WPARAM how);
 void ActivateOther(HWND leaving);
 void SyncStyle(HWND w);
+RECT MaximisedRect(HWND w);  // where a window goes when it is maximised
 
 // Queue and timers (message.cpp).
 void DropWindowMessages(HWND w);  // posted messages and timers of a destroyed window

@@ -81,6 +81,20 @@ bool CanActivate(HWND w, HWND leaving) {
 
 namespace core {
 
+RECT MaximisedRect(HWND w) {
+    if (!w->parent) return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT r;
+    GetClientRect(w->parent, &r);
+    // An MDI child's rectangle is its client area, and the toolkit's sub-window keeps its frame
+    // when maximised: the child gets what the frame leaves, so that it is sized once.
+    if ((w->exStyle & WS_EX_MDICHILD) && S().backend) {
+        const SIZE extra = S().backend->mdiFrameExtra(w);
+        r.right = std::max<LONG>(0, r.right - extra.cx);
+        r.bottom = std::max<LONG>(0, r.bottom - extra.cy);
+    }
+    return r;
+}
+
 void ActivateOther(HWND leaving) {
     State& s = S();
     HWND next = nullptr;
@@ -283,10 +297,7 @@ BOOL ShowWindow(HWND w, int cmd) {
         if (!w->minimized) w->normalRect = w->rect;
         w->maximized = true;
         w->minimized = false;
-        if (w->parent)
-            GetClientRect(w->parent, &r);
-        else
-            r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        r = MaximisedRect(w);
         stateChange = true;
     } else if (state == Restore && (w->minimized || w->maximized)) {
         w->minimized = w->maximized = false;

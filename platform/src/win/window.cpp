@@ -514,10 +514,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
             w->minimized = true;
         } else {
             w->maximized = true;
-            if (w->parent)
-                GetClientRect(w->parent, &r);
-            else
-                r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+            r = MaximisedRect(w);
         }
         SyncStyle(w);
         SetPosInternal(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
