@@ -889,7 +889,24 @@ BOOL RectOp(HDC dc, const RECT* r, Op op) {
 int FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     GdiObj* br = ResolveBrush(brush);
     if (!br) return 0;
-    return RectOp(dc, r, [&](OpTarget& t, const QRect& d) { ApplyBrush(t, RectMask(t, d), br, R2_COPYPEN); });
+    return RectOp(dc, r, [&](OpTarget& t, const QRect& d) {
+        if (br->brush.lbStyle != BS_SOLID) {
+            ApplyBrush(t, RectMask(t, d), br, R2_COPYPEN);
+            return;
+        }
+        // A solid fill (a window's background) goes straight into the picture, without a mask
+        // of the whole rectangle.
+        const QRect box = d & t.clipBox;
+        if (box.isEmpty()) return;
+        const std::uint32_t p = ToPixel(br->brush.lbColor);
+        ForClipRects(t, [&](const QRect& c) {
+            const QRect a = c & box;
+            if (a.isEmpty()) return;
+            for (int y = a.top(); y <= a.bottom(); ++y)
+                ApplyRun(reinterpret_cast<std::uint32_t*>(t.img->scanLine(y)), a.left(), a.right() + 1, p, R2_COPYPEN);
+            t.touched |= a;
+        });
+    });
 }
 
 int FrameRect(HDC dc, const RECT* r, HBRUSH brush) {
