@@ -246,10 +246,11 @@ int ShowSavedReport(GraphReport* r, const RECT* placement) {
             EndBusyCursor();
             return 0;
         }
-        HighlightSelection(r);
     }
     r->linearFlag = linear;
     if (r->frame && IsWindow(r->frame)) ShowMDIChild(r->frame, placement);
+    // After the showing, which sets every segment's own attributes again.
+    if (r->plotKind != kPlotTable) HighlightSelection(r);
     EndBusyCursor();
     return 1;
 }
@@ -264,7 +265,7 @@ void LoadSavedReports() {
         if (ShowSavedReport(reports[i], placements[i])) {
             if (zoomed) maximised = reports[i]->frame;
         } else {
-            FreeReport(reports[i]);
+            FreeSavedReport(reports[i], nullptr);
         }
         FreeMem(placements[i]);
     }

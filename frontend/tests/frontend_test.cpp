@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "graphwin.h"
 #include "plat/app/grid.h"
+#include "tracevector.h"
 #include "plat/savefile.h"
 #include "../src/tablefmt.h"
 #include "../src/tracemap.h"
@@ -219,6 +221,7 @@ TEST_F(FrontEnd, SavedReportsComeBackWithTheirPlacementsAndStyles) {
     placed->traces[0]->style.width = 4;
     std::snprintf(placed->title, sizeof placed->title, "%s", "Kept title");
     placed->autoTitle = 0;
+    placed->selectedTrace = 0;  // picked by the user
     ShowWindow(zoomed->frame, SW_MAXIMIZE);
     const int points = placed->traces[0]->pointCount;
     Command(1138);
@@ -238,6 +241,9 @@ TEST_F(FrontEnd, SavedReportsComeBackWithTheirPlacementsAndStyles) {
     EXPECT_EQ(again->traces[0]->style.colour, RGB(1, 2, 3));
     EXPECT_EQ(again->traces[0]->style.width, 4);
     EXPECT_STREQ(again->responses[0].expression, "S21 dB;");
+    // The picked trace shows in the highlight colour, as when it was picked.
+    auto* drawing = reinterpret_cast<GraphDrawing*>(GetWindowLongPtr(again->graphicChild, GRAPH_LONG_14));
+    EXPECT_EQ(COLORREF(GetSegmentAttribute(drawing, again->traces[0]->segments[kSegRect], 0)), GetHighlightColor());
     RECT r{};
     GetWindowRect(again->frame, &r);
     MapWindowPoints(nullptr, GetParent(again->frame), reinterpret_cast<POINT*>(&r), 2);
@@ -253,6 +259,40 @@ TEST_F(FrontEnd, SavedReportsComeBackWithTheirPlacementsAndStyles) {
     auto* mdi = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
     ASSERT_NE(mdi, nullptr);
     EXPECT_EQ(mdi->MDIGetActiveHwnd(), other->frame);
+}
+
+// The reports saved with a circuit come back after the first complete run once it is opened
+// again: at once, or after asking when automatic loading is off; a second run offers nothing.
+TEST_F(FrontEnd, SavedReportsComeBackAfterTheFirstRunOfTheReopenedCircuit) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const std::string chain = WriteCircuit("chain.sph", kChain), other = WriteCircuit("other.sph", kChain);
+    ASSERT_NE(Open(chain), nullptr);
+    Analyse();
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    Command(1138);
+    Command(7036);
+    struct Case {
+        const char* name;
+        bool autoLoad;
+        int answer;
+        size_t graphs;
+    };
+    for (const Case& c :
+         {Case{"automatic", true, 0, 1}, Case{"asked, no", false, IDNO, 0}, Case{"asked, yes", false, IDYES, 1}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.autoLoad && c.answer == IDNO) Command(267);  // automatic loading off from here on
+        ASSERT_NE(Open(other), nullptr);
+        ASSERT_NE(Open(chain), nullptr);
+        boxes->requests.clear();
+        if (c.answer) boxes->answers = {c.answer};
+        Analyse();
+        EXPECT_EQ(GraphReports().size(), c.graphs) << Boxes();
+        EXPECT_EQ(Boxes().find("Would you like to load reports?") != std::string::npos, !c.autoLoad) << Boxes();
+        Analyse();
+        EXPECT_EQ(GraphReports().size(), c.graphs) << Boxes();
+        Command(7036);
+    }
 }
 
 // A data table saved with the reports comes back where it was, with its column widths and
@@ -271,6 +311,7 @@ TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {
     ASSERT_NE(lay, nullptr);
     lay->widths[1] = 211;
     lay->formats[1].units.precision = 5;
+    r->refTermRe = 75;  // not kept: a report comes back with the terminations of the session
     MoveWindow(frame, 20, 30, 360, 240, TRUE);
     const std::string before = Cell(GridOf(frame), 3, 1);
     Command(1138);
@@ -286,6 +327,7 @@ TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {
     lay = static_cast<jq::TableLayout*>(r->tableData);
     ASSERT_NE(lay, nullptr);
     EXPECT_EQ(lay->widths[1], 211);
+    EXPECT_EQ(r->refTermRe, 50.0f);
     HWND grid = GridOf(frame);
     // The saved format (five places) on the engine's value; scikit-rf's S21 at that point.
     const std::string cell = Cell(grid, 3, 1);
@@ -342,6 +384,41 @@ TEST_F(FrontEnd, ABatchAnalysesEveryChosenCircuit) {
     EXPECT_TRUE(std::filesystem::exists(Work("pad2.sig"))) << Boxes();
     EXPECT_EQ(EditorText(), pad);
     EXPECT_EQ(TopWindow("System Analysis"), nullptr) << "each completed run closed its dialog";
+}
+
+// Load All of the Load Saved Reports dialog: what can be evaluated comes back, a report saved
+// maximised maximised and on top; the reports that cannot are told, one or more.
+TEST_F(FrontEnd, TheLoadSavedReportsDialogLoadsAllAndTellsWhatFailed) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    Analyse();
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    ShowWindow(GraphReports()[0]->frame, SW_MAXIMIZE);
+    for (int bad : {1, 2}) {
+        SCOPED_TRACE(bad);
+        const GraphReport* good = GraphReports()[0];
+        for (int i = 0; i < bad; ++i) ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+        // Responses the results do not hold, as from another simulator.
+        for (GraphReport* r : GraphReports())
+            if (r != good) std::snprintf(r->responses[0].expression, 64, "%s", "Q99 dB;");
+        Command(1138);
+        Command(7036);
+        ASSERT_TRUE(GraphReports().empty());
+        boxes->answers = {1344};  // "Load &All"
+        Command(5055);
+        EXPECT_NE(Boxes().find("[REPORTDISPLAY]"), std::string::npos) << Boxes();
+        ASSERT_EQ(GraphReports().size(), 1u) << Boxes();
+        EXPECT_TRUE(IsZoomed(GraphReports()[0]->frame));
+        EXPECT_EQ(dynamic_cast<MDIFrameWnd*>(GetMainWnd())->MDIGetActiveHwnd(), GraphReports()[0]->frame);
+        EXPECT_NE(Boxes().find(bad == 1 ? "Failed to load report due to simulator mismatch\n and/or data extraction "
+                                          "failure."
+                                        : "Some reports could not be loaded due to simulator mismatch\n and/or "
+                                          "data extraction failure."),
+                  std::string::npos)
+            << Boxes();
+        boxes->requests.clear();
+    }
 }
 
 // A save that fails half way (the device full) says so and keeps the reports saved before.

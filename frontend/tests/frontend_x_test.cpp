@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <QApplication>
+#include <QFileDialog>
+
 #include "frontend_x_fixture.h"
 
 using namespace plat;
@@ -278,6 +281,37 @@ TEST_F(FrontEndOnScreen, ASavedTableComesBackThroughTheLoadSavedReportsDialog) {
         EXPECT_EQ(r.top, 36);
         EXPECT_EQ(r.right - r.left, 330);
         EXPECT_EQ(r.bottom - r.top, 250);
+    });
+}
+
+// Batch analysis on the screen: two circuits typed into the open dialog as it takes several
+// names; each is opened and analysed in turn, the last one left in the editor.
+TEST_F(FrontEndOnScreen, TwoCircuitsChosenForABatchAreEachAnalysed) {
+    const char pad[] =
+        "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n";
+    WriteCircuit("pad1.sph", pad);
+    WriteCircuit("pad2.sph", pad);
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
+        d.on_ui([&] {
+            IniWriteFileOpenPath(env.path("work").c_str());
+            PostMessage(CircuitFrame(), WM_COMMAND, 65535, 0);
+        });
+        ASSERT_TRUE(d.wait_ui([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible())
+                    return fd->windowTitle() == "Select Circuit Files For Batch Mode";
+            return false;
+        }));
+        d.settle(200);
+        d.type("\"pad1.sph\" \"pad2.sph\"");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui(
+            [&] { return std::filesystem::exists(Work("pad1.sig")) && std::filesystem::exists(Work("pad2.sig")); },
+            30000))
+            << Boxes() << Log(d);
+        ASSERT_TRUE(d.wait_ui([&] { return EditorText() == pad && !TopWindow("System Analysis"); }, 10000));
     });
 }
 
