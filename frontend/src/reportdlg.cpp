@@ -31,6 +31,15 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// Modify of a data table: the table's map of responses to columns as the edits move them, so
+// that each response's columns keep their formats; empty when there is none.
+std::vector<TraceMapEntry> g_pendingMap;
+
+void EditPendingMap(void (*edit)(std::vector<TraceMapEntry>&, int, int), int index, int count) {
+    if (!IsWindow(S().EditedReportWindow)) g_pendingMap.clear();
+    if (!g_pendingMap.empty()) edit(g_pendingMap, index, count);
+}
+
 // A list of the engine's, as texts; the list goes back to the engine.
 Names Take(SysStringList* l) {
     Names out;
@@ -232,12 +241,14 @@ void DeleteReportResponse(HWND dlg) {
     if (row < 0) return;
     Item(dlg, IDC_RPT_GRID, GRM_DELETEROW, WPARAM(row));
     Item(dlg, IDC_RPT_GRID, GRM_REDRAW, 1);
+    EditPendingMap([](std::vector<TraceMapEntry>& m, int i, int) { MarkTraceMapDeleted(m, i); }, row, 0);
     if (RowCount(dlg) == 0) EnableRowButtons(dlg, false);
 }
 
 void DeleteAllReportResponses(HWND dlg) {
     Item(dlg, IDC_RPT_GRID, GRM_DELETEALL, 1);
     Item(dlg, IDC_RPT_GRID, GRM_REDRAW, 1);
+    EditPendingMap([](std::vector<TraceMapEntry>& m, int, int) { MarkTraceMapDeleted(m, -1); }, -1, 0);
     EnableRowButtons(dlg, false);
 }
 
@@ -248,6 +259,7 @@ void ReplaceReportResponse(HWND dlg) {
     Item(dlg, IDC_RPT_GRID, GRM_REDRAW, 1);
     const LRESULT f = Item(dlg, IDC_RPT_FUNCTION, LB_GETCURSEL);
     const std::string function = f >= 0 ? ListText(dlg, IDC_RPT_FUNCTION, int(f)) : std::string();
+    EditPendingMap(ShiftTraceMapIndexes, row, int(Selected(dlg, IDC_RPT_RESPONSE).size()));
     int at = row;
     for (int i : Selected(dlg, IDC_RPT_RESPONSE)) {
         if (Full(dlg)) break;
@@ -304,6 +316,12 @@ void RestoreSweepSelection(HWND dlg, const GraphReport* r) {
 }
 
 void FillFromReport(HWND dlg, GraphReport* r) {
+    if (r->plotKind == kPlotTable)
+        if (const std::vector<TraceMapEntry> m = GridTraceMap(r->frame); !m.empty()) {
+            for (int i = 0; i < r->responseCount; ++i)
+                g_pendingMap.push_back(TraceMapEntry{i + 1 < int(m.size()) ? m[size_t(i)].count : std::uint16_t(0), i});
+            g_pendingMap.push_back(TraceMapEntry{0, kTraceMapEnd});
+        }
     for (int i = 0; i < r->responseCount; ++i) {
         const std::string expr = r->responses[i].expression;
         const size_t blank = expr.rfind(' ');
@@ -327,6 +345,7 @@ void FillFromReport(HWND dlg, GraphReport* r) {
 
 void FillReportDialog(HWND dlg, GraphReport* report) {
     S().ReportDialog = dlg;
+    g_pendingMap.clear();
     S().ModifyMode = report ? 1 : 0;
     S().EditedReport = report;
     S().EditedReportWindow = report ? report->frame : nullptr;
@@ -423,6 +442,7 @@ std::intptr_t Handle(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         IniDialogPos(dlg, kDialogKeyReport, 0);
         if (S().ReportDialog == dlg) S().ReportDialog = nullptr;
         if (S().ActiveModelessDialog == dlg) S().ActiveModelessDialog = nullptr;
+        g_pendingMap.clear();
         return TRUE;
     default: return FALSE;
     }
@@ -531,7 +551,8 @@ int CreateSystemReport(HWND dlg) {
         const bool modify = S().ModifyMode && S().EditedReport;
         S().NewReport = nullptr;  // handed on: to a window, or freed by it
         if (modify && S().EditedReport->plotKind == kPlotTable) {
-            if (!ReplaceTableReport(S().EditedReport, r)) FreeReport(r);
+            if (!ReplaceTableReport(S().EditedReport, r, g_pendingMap.empty() ? nullptr : &g_pendingMap)) FreeReport(r);
+            g_pendingMap.clear();
             S().EditedReport = nullptr;
         } else if (modify)
             ReplaceInWindow(r);

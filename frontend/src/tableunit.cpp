@@ -298,11 +298,44 @@ void NormaliseFont(LOGFONT& lf) {
     lf.lfPitchAndFamily = 0;
 }
 
-bool RunFontDialog(HWND owner, LOGFONT& lf) {
+constexpr unsigned kDefaultFontDialogKey = 40;
+enum : int { IDC_MAKE_DEFAULT = 1141 };
+
+// The default font's chooser: no colour or make-default choice here; Apply puts the font the
+// boxes show on every open table, and the dialog stays open.
+std::uintptr_t DefaultTableFontHook(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        IniDialogPos(dlg, kDefaultFontDialogKey, 1);
+        for (int id : {int(IDC_MAKE_DEFAULT), int(FONT_COLOUR_LABEL), int(FONT_COLOUR)})
+            if (HWND w = GetDlgItem(dlg, id)) ShowWindow(w, SW_HIDE);
+        EnableWindow(GetDlgItem(dlg, FONT_APPLY), CountReportWindows(kKindTable) > 0);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wp) == FONT_APPLY) {
+            LOGFONT lf{};
+            SendMessage(dlg, WM_CHOOSEFONT_GETLOGFONT, 0, reinterpret_cast<LPARAM>(&lf));
+            NormaliseFont(lf);
+            const std::vector<HWND> tables = ReportWindows(kKindTable);
+            for (auto it = tables.rbegin(); it != tables.rend(); ++it) ChooseTableFont(TableGridOf(*it), &lf);
+        }
+        return 0;
+    case WM_DESTROY: IniDialogPos(dlg, kDefaultFontDialogKey, 0); return 0;
+    default: return 0;
+    }
+}
+
+bool RunFontDialog(HWND owner, LOGFONT& lf, bool withApply) {
     CHOOSEFONT cf;
     cf.hwndOwner = owner;
     cf.lpLogFont = &lf;
-    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLETEMPLATE | CF_FORCEFONTEXIST;
+    cf.hInstance = S().Instance;
+    cf.lpTemplateName = "TABLEFONTDLG";
+    if (withApply) {
+        cf.Flags |= CF_APPLY | CF_ENABLEHOOK;
+        cf.lpfnHook = DefaultTableFontHook;
+    }
     if (!ChooseFont(&cf)) return false;
     NormaliseFont(lf);
     return true;
@@ -390,7 +423,7 @@ void ChooseTableFont(HWND grid, const LOGFONT* given) {
         HFONT now = reinterpret_cast<HFONT>(SendMessage(grid, WM_GETFONT, 0, 0));
         int points = 0;
         if (!now || !GetObject(now, sizeof lf, &lf)) ReadINIFont("TableFont", &lf, &points);
-        if (!RunFontDialog(grid, lf)) return;
+        if (!RunFontDialog(grid, lf, false)) return;
         if (ReadIniFontSave()) WriteINIFont("TableFont", &lf, int(std::abs(lf.lfHeight)));
     }
     HFONT font = CreateFontIndirect(lf);
@@ -405,15 +438,16 @@ void ChooseTableFont(HWND grid, const LOGFONT* given) {
 void ApplyStoredTableFont(HWND grid) {
     LOGFONT lf{};
     int points = 0;
-    if (ReadINIFont("TableFont", &lf, &points) && lf.lfFaceName[0]) ChooseTableFont(grid, &lf);
+    ReadINIFont("TableFont", &lf, &points);  // answers 0 whether or not the file has the font
+    if (lf.lfFaceName[0]) ChooseTableFont(grid, &lf);
 }
 
 int ChooseDefaultTableFont(HWND owner) {
     LOGFONT lf{};
     int points = 0;
     ReadINIFont("TableFont", &lf, &points);
-    if (!RunFontDialog(owner, lf)) return 0;
-    WriteINIFont("TableFont", &lf, int(std::abs(lf.lfHeight)));
+    // Handled either way: a cancelled dialog must not pass the command on to be asked again.
+    if (RunFontDialog(owner, lf, true)) WriteINIFont("TableFont", &lf, int(std::abs(lf.lfHeight)));
     return 1;
 }
 

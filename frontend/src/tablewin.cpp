@@ -7,7 +7,9 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "audit.h"
 #include "editor.h"
 #include "graphglue.h"
 #include "graphwin.h"
@@ -305,6 +307,14 @@ void ShowTableFrame(HWND grid) {
         SendMessage(client, WM_MDIACTIVATE, WPARAM(frame), 0);
 }
 
+void AttachTraceMap(HWND grid, const std::vector<TraceMapEntry>& map) {
+    auto* block = static_cast<TraceMapEntry*>(GetMem(unsigned(sizeof(TraceMapEntry) * map.size())));
+    if (!block) return;
+    std::copy(map.begin(), map.end(), block);
+    FreeMem(RemoveProp(grid, kTraceMapProperty));
+    SetProp(grid, kTraceMapProperty, block);
+}
+
 }  // namespace
 
 GraphReport* TableReportOf(HWND grid) {
@@ -434,6 +444,7 @@ HWND CreateDataTable(GraphReport* r) {
     for (int c = 0; c < TableColumnCount(r); ++c) lay->formats[c] = NewColumnFormat(r, c);
     SetProp(frame, KTI_PROP_TABLE_DATA_OFFSET, r);
     SendMessage(grid, GRM_GETORDER, 0, reinterpret_cast<LPARAM>(lay->order));
+    AttachTraceMap(grid, TraceMapOfReport(r));
     ApplyStoredTableFont(grid);
     FillDataTable(grid);
     ShowTableFrame(grid);
@@ -515,6 +526,7 @@ int RefillDataTable(HWND frame, int accumulate) {
         }
     } else {
         for (int i = 0; i < oldCount && !accumulate; ++i) FreeSingleTraceVector(old[i]);
+        AttachTraceMap(grid, TraceMapOfReport(r));
         // Columns that were not there before get the format of their trace's axis.
         for (int c = 1; c < TableColumnCount(r); ++c)
             if (lay->formats[c].units.width == 0 || c > oldCount) lay->formats[c] = NewColumnFormat(r, c);
@@ -526,7 +538,48 @@ int RefillDataTable(HWND frame, int accumulate) {
     return built ? 1 : 0;
 }
 
-int ReplaceTableReport(GraphReport* old, GraphReport* fresh) {
+std::vector<TraceMapEntry> TraceMapOfReport(const GraphReport* r) {
+    std::vector<TraceMapEntry> map;
+    if (!r) return {TraceMapEntry{0, kTraceMapEnd}};
+    for (int i = 0; i < r->responseCount; ++i) {
+        const int id = r->responses[i].id;
+        int n = 0;
+        for (int t = 0; t < r->traceCount; ++t) n += r->traces[t] && r->traces[t]->responseId == id ? 1 : 0;
+        map.push_back(TraceMapEntry{std::uint16_t(n), i});
+    }
+    map.push_back(TraceMapEntry{0, kTraceMapEnd});
+    return map;
+}
+
+void MarkTraceMapDeleted(std::vector<TraceMapEntry>& map, int index) {
+    for (TraceMapEntry& e : map) {
+        if (e.index == kTraceMapEnd) break;
+        if (index == -1 || e.index == index)
+            e.index = -1;
+        else if (e.index > index)
+            --e.index;
+    }
+}
+
+void ShiftTraceMapIndexes(std::vector<TraceMapEntry>& map, int index, int count) {
+    if (count <= 1) return;
+    for (TraceMapEntry& e : map) {
+        if (e.index == kTraceMapEnd) break;
+        if (e.index > index) e.index += count - 1;
+    }
+}
+
+std::vector<TraceMapEntry> GridTraceMap(HWND grid) {
+    std::vector<TraceMapEntry> map;
+    const auto* m = grid ? static_cast<const TraceMapEntry*>(GetProp(grid, kTraceMapProperty)) : nullptr;
+    for (int i = 0; m && i <= GRAPH_MAX_TRACES; ++i) {
+        map.push_back(m[i]);
+        if (m[i].index == kTraceMapEnd) return map;
+    }
+    return {};
+}
+
+int ReplaceTableReport(GraphReport* old, GraphReport* fresh, const std::vector<TraceMapEntry>* working) {
     HWND grid = old ? old->frame : nullptr;
     HWND frame = FrameOfGrid(grid);
     if (!ValidPointer(old) || !ValidPointer(fresh) || !frame || TableReportOf(grid) != old) {
@@ -538,25 +591,62 @@ int ReplaceTableReport(GraphReport* old, GraphReport* fresh) {
     std::memset(lay, 0, sizeof *lay);
     fresh->tableData = lay;
     fresh->frame = grid;
-    // A column keeps its format where it shows a trace of the same unit as before; the table
-    // stays transposed and its columns in their order.
     const TableLayout* was = LayoutOf(old);
+    // The table stays transposed and its columns in their order.
     if (was) {
         lay->transposed = was->transposed;
         std::memcpy(lay->order, was->order, sizeof lay->order);
     }
-    for (int c = 0; c < TableColumnCount(fresh); ++c) {
-        lay->formats[c] = NewColumnFormat(fresh, c);
-        if (was && c < TableColumnCount(old) && was->formats[c].units.unit == lay->formats[c].units.unit) {
-            const int rep = lay->formats[c].representation;
-            lay->formats[c] = was->formats[c];
-            if (rep == 0 || was->formats[c].representation == 0) lay->formats[c].representation = rep;
+    for (int c = 0; c < TableColumnCount(fresh); ++c) lay->formats[c] = NewColumnFormat(fresh, c);
+    // Without the dialog's working map, the responses are the old ones in their places.
+    const std::vector<TraceMapEntry> before = working ? *working : GridTraceMap(grid);
+    const std::vector<TraceMapEntry> after = TraceMapOfReport(fresh);
+    std::vector<int> firstColumn(after.size(), 1);
+    for (size_t i = 1; i < after.size(); ++i) firstColumn[i] = firstColumn[i - 1] + after[i - 1].count;
+    auto carry = [&](int to, int from) {
+        lay->widths[to] = was->widths[from];
+        ColumnFormat& f = lay->formats[to];
+        const ColumnFormat& o = was->formats[from];
+        if (o.units.unit != f.units.unit) return;
+        const int rep = f.representation;
+        f.units = o.units;
+        // Real-imaginary and magnitude-angle trade places; a kind of value that has neither keeps its own.
+        if ((rep == 1 || rep == 2) && (o.representation == 1 || o.representation == 2))
+            f.representation = o.representation;
+    };
+    if (was) {
+        if (was->formats[0].units.unit == lay->formats[0].units.unit) lay->formats[0] = was->formats[0];
+        lay->widths[0] = was->widths[0];
+        // A response's columns keep their widths and formats where it gives as many columns as before.
+        int oldColumn = 1;
+        for (const TraceMapEntry& e : before) {
+            if (e.index == kTraceMapEnd) break;
+            if (e.index >= 0 && size_t(e.index) + 1 < after.size() && after[size_t(e.index)].count == e.count)
+                for (int j = 0; j < e.count; ++j) {
+                    const int to = firstColumn[size_t(e.index)] + j, from = oldColumn + j;
+                    if (to < kTableColumns && from < kTableColumns) carry(to, from);
+                }
+            oldColumn += e.count;
         }
     }
     SetProp(frame, KTI_PROP_TABLE_DATA_OFFSET, fresh);
+    AttachTraceMap(grid, after);
     SetTableTitle(grid, fresh, false);
+    const bool transposed = lay->transposed != 0;
+    lay->transposed = 0;
+    std::int32_t widths[kTableColumns];
+    std::memcpy(widths, lay->widths, sizeof widths);
     FillDataTable(grid);
-    TellRecordsCut(grid, fresh);
+    for (int c = 0; c < TableColumnCount(fresh); ++c)
+        if (widths[c] >= 1) {
+            lay->widths[c] = widths[c];
+            SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(c), widths[c]);
+        }
+    if (transposed) {
+        TransposeTable(grid, false);
+        TellRecordsCut(grid, fresh);
+    }
+    SendMessage(grid, GRM_REDRAW, 1, 0);
     g_trimNoticeShown.erase(old);
     FreeReport(old);
     return 1;
@@ -606,6 +696,8 @@ bool WriteTableFile(HWND grid, const std::string& path, std::string* error) {
     out.Write(TableBanner("\r\n", date.c_str(), time.c_str()));
     out.Write(TableText(r, -1, -1, -1, -1, "\r\n", true));
     out.Write("\r\n");
+    // The notice goes into the same save, so a failure leaves no file without it.
+    out.Write(AuditNotice("\r\n"));
     if (!out.Commit()) {
         if (error) *error = out.Error();
         return false;

@@ -2,10 +2,12 @@
 // Data-table report windows: an MDI child frame whose one view holds the grid ("HGrid"), with
 // the report's traces as columns and their points as rows, its context menu and its commands.
 #include <string>
+#include <vector>
 
 #include "graphreport.h"
 #include "plat/gdi.h"
 #include "plat/types.h"
+#include "tracemap.h"
 
 namespace jq {
 
@@ -18,8 +20,18 @@ plat::HWND CreateDataTable(GraphReport* report);
 // After a run: the responses evaluated again, replacing (or, accumulating, joining) the traces;
 // a failure keeps the old ones and marks the title "[Invalid data]".
 int RefillDataTable(plat::HWND frame, int accumulate);
-// The report dialog's modified report in the old one's window, which frees the old one.
-int ReplaceTableReport(GraphReport* old, GraphReport* fresh);
+// The report dialog's modified report in the old one's window, which frees the old one. The
+// columns of a response keep their widths and formats by the working map (old column counts
+// under the responses' new indexes, -1 for a deleted one); without one, by the grid's map.
+int ReplaceTableReport(GraphReport* old, GraphReport* fresh, const std::vector<TraceMapEntry>* working = nullptr);
+// Per response of the report, the number of its traces (columns); then the end entry.
+std::vector<TraceMapEntry> TraceMapOfReport(const GraphReport* report);
+// The grid's "TraceMap" up to its end entry; empty when it has none.
+std::vector<TraceMapEntry> GridTraceMap(plat::HWND grid);
+// The report dialog's edits of a working map: a response deleted (-1 all of them), and one
+// replaced by count responses.
+void MarkTraceMapDeleted(std::vector<TraceMapEntry>& map, int index);
+void ShiftTraceMapIndexes(std::vector<TraceMapEntry>& map, int index, int count);
 // Fills the grid again from its report's traces: titles, rows, widths.
 void FillDataTable(plat::HWND grid);
 plat::HWND TableGridOf(plat::HWND frame);
@@ -27,7 +39,7 @@ GraphReport* TableReportOf(plat::HWND grid);
 // The table as text: every row with its titles, or the grid's selected rows with or without them.
 std::string TableClipboardText(plat::HWND grid, bool selection, bool titles);
 int CopyTableToClipboard(plat::HWND grid, bool selection, bool titles);
-// The banner and the table written whole to a file; false with a message when it failed.
+// The banner, the table and the notice written whole to a file; false with a message when it failed.
 bool WriteTableFile(plat::HWND grid, const std::string& path, std::string* error);
 int CloseAllTableWindows();
 // Each column (record row when transposed) made anew from its format, -1 for all.

@@ -3,6 +3,7 @@
 // become graphs through the report dialog.
 #include "frontend_fixture.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,10 @@
 #include <sstream>
 
 #include "graphwin.h"
+#include "plat/app/commdlg.h"
+#include "plat/app/gadgets.h"
 #include "plat/app/grid.h"
+#include "plat/app/wnd.h"
 #include "tracevector.h"
 #include "plat/savefile.h"
 #include "../src/tablefmt.h"
@@ -523,5 +527,332 @@ TEST_F(FrontEnd, TheAuditFileTakesTheOpenTablesAndEndsWithTheNotice) {
         << closed.substr(before.size() + table.size());
     EXPECT_NE(closed.back(), '\n') << "no line end after the last notice line";
 }
+
+// The data tables' own commands, as the table menu, its dialogs and the Settings menu reach them.
+class TableCommands : public FrontEnd {
+protected:
+    void SetUp() override {
+        FrontEnd::SetUp();
+        ASSERT_TRUE(Start());
+        RegisterProject();
+        ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+        Analyse();
+    }
+    // A table of the responses in dB through the report dialog; its frame.
+    HWND Table(const std::vector<std::string>& responses) {
+        const std::vector<HWND> before = TableFrames();
+        Command(5005);
+        HWND dlg = TopWindow("System Analysis Reports");
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg) return nullptr;
+        Choose(dlg, kDomain, "Sweep");
+        Choose(dlg, kOutput, "Data Table");
+        for (const std::string& r : responses) {
+            Choose(dlg, kResponse, r);
+            Choose(dlg, kFunction, "dB");
+            SendMessage(dlg, WM_COMMAND, kAdd, 0);
+        }
+        SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+        PumpMessages();
+        for (HWND f : TableFrames())
+            if (std::find(before.begin(), before.end(), f) == before.end()) return f;
+        ADD_FAILURE() << "no new table " << Boxes();
+        return nullptr;
+    }
+    static LRESULT TableCommand(HWND frame, int id) {
+        const LRESULT r = SendMessage(GetParent(GridOf(frame)), WM_COMMAND, WPARAM(id), 0);
+        PumpMessages();
+        return r;
+    }
+    static jq::TableLayout* Layout(HWND frame) {
+        auto* r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
+        return r ? static_cast<jq::TableLayout*>(r->tableData) : nullptr;
+    }
+    // Places after the point of a cell's first number.
+    static int Places(const std::string& cell) {
+        const size_t dot = cell.find('.');
+        if (dot == std::string::npos) return 0;
+        size_t end = dot + 1;
+        while (end < cell.size() && std::isdigit(static_cast<unsigned char>(cell[end]))) ++end;
+        return int(end - dot - 1);
+    }
+    static std::string FontFace(HWND grid) {
+        LOGFONT lf{};
+        auto font = reinterpret_cast<HFONT>(SendMessage(grid, WM_GETFONT, 0, 0));
+        return font && GetObject(font, sizeof lf, &lf) ? lf.lfFaceName : "<none>";
+    }
+    static bool Shown(HWND d, int id) { return (GetWindowLongPtr(GetDlgItem(d, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+    static void ChooseFace(HWND d, const char* face, const char* size) {
+        SendDlgItemMessage(d, FONT_FACE, CB_SETCURSEL,
+                           WPARAM(SendDlgItemMessage(d, FONT_FACE, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(face))), 0);
+        SendDlgItemMessage(d, FONT_SIZE, CB_SETCURSEL,
+                           WPARAM(SendDlgItemMessage(d, FONT_SIZE, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(size))), 0);
+    }
+    // A double click on a cell of the grid, as the view hands it on.
+    static void DoubleClick(HWND grid, int row, int column) {
+        RECT rc{};
+        GetClientRect(grid, &rc);
+        for (int y = 0; y < rc.bottom; y += 2)
+            for (int x = 0; x < rc.right; x += 3)
+                if (DWORD(SendMessage(grid, GRM_CELLAT, 0, MAKELPARAM(x, y))) == DWORD(MAKELONG(column, row))) {
+                    MSG m{};
+                    m.hwnd = grid;
+                    m.message = WM_LBUTTONDBLCLK;
+                    m.lParam = MAKELPARAM(x, y);
+                    Wnd::FromHandle(GetParent(grid))->PreTranslateMessage(&m);
+                    PumpMessages();
+                    return;
+                }
+        ADD_FAILURE() << "no cell " << row << "," << column << " on the grid";
+    }
+};
+
+// The unit dialog of a double-clicked column: Apply makes that column's cells and title anew
+// with the chosen format, and no other column changes.
+TEST_F(TableCommands, TheUnitDialogAppliesItsFormatToTheColumnClicked) {
+    HWND frame = Table({"S21", "S11"});
+    ASSERT_NE(frame, nullptr);
+    HWND grid = GridOf(frame);
+    const std::string other = Cell(grid, 3, 2);
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(grid, 3, 1));
+    HWND dlg = TopWindow("Table Unit Format");
+    ASSERT_NE(dlg, nullptr) << Boxes();
+    int precision = 0;
+    SendDlgItemMessage(dlg, 1404, GM_GETVALUE, 0, LPARAM(&precision));
+    EXPECT_EQ(precision, Places(Cell(grid, 3, 1))) << Cell(grid, 3, 1);
+    // The column is selected whole.
+    EXPECT_EQ(DWORD(SendMessage(grid, GRM_GETSELECTION, 0, 0)), DWORD(MAKELONG(1, 0xFFFF)));
+    for (const auto& [places, scientific] : {std::pair{5, false}, std::pair{2, true}}) {
+        SCOPED_TRACE(places);
+        // As typed: each change tells the dialog, which moves the other field's limit.
+        int width = 14;
+        SendDlgItemMessage(dlg, 1402, GM_SETVALUE, 0, LPARAM(&width));
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(1402, EN_CHANGE), LPARAM(GetDlgItem(dlg, 1402)));
+        SendDlgItemMessage(dlg, 1404, GM_SETVALUE, 0, LPARAM(&places));
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(1404, EN_CHANGE), LPARAM(GetDlgItem(dlg, 1404)));
+        CheckDlgButton(dlg, 1406, scientific ? BST_CHECKED : BST_UNCHECKED);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        PumpMessages();
+        const std::string cell = Cell(grid, 3, 1);
+        EXPECT_EQ(Places(cell), places) << cell;
+        EXPECT_EQ(cell.find('E') != std::string::npos, scientific) << cell;
+        EXPECT_NEAR(std::atof(cell.c_str()), ChainS21()[3].second, 0.6 * std::pow(10.0, 1 - places) + 1e-4) << cell;
+        EXPECT_EQ(Layout(frame)->formats[1].units.precision, places);
+        EXPECT_EQ(Cell(grid, 3, 2), other);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    PumpMessages();
+    EXPECT_EQ(TopWindow("Table Unit Format"), nullptr);
+}
+
+// Update All puts the dialog's format on every open table; with Use Default Units it puts the
+// stored defaults instead; Save & Close stores them.
+TEST_F(TableCommands, UpdateAllReachesEveryTableAndDefaultUnitsComeFromTheSettings) {
+    HWND first = Table({"S21"}), second = Table({"S21", "S11"});
+    ASSERT_TRUE(first && second);
+    auto placesEverywhere = [&](int places) {
+        for (HWND f : {first, second})
+            for (int c : {1, 2})
+                if (c < 2 || f == second) EXPECT_EQ(Places(Cell(GridOf(f), 2, c)), places) << Cell(GridOf(f), 2, c);
+    };
+    struct Step {
+        const char* width;
+        const char* precision;
+        bool defaults;
+        int button;
+        int placesAfter;  // -1: not checked
+    };
+    std::vector<Step> steps;
+    size_t at = 0;
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
+        if (r.templateName != "TABLEGLOBUNIT") return previous ? previous(r) : -1;
+        HWND d = CurrentModalDialog();
+        if (at > 0 && steps[at - 1].placesAfter >= 0) placesEverywhere(steps[at - 1].placesAfter);
+        if (at == steps.size()) return IDCANCEL;
+        const Step& s = steps[at++];
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 3)));
+        if (s.defaults != (IsDlgButtonChecked(d, 1355) == BST_CHECKED)) {
+            CheckDlgButton(d, 1355, s.defaults ? BST_CHECKED : BST_UNCHECKED);
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(1355, BN_CLICKED), LPARAM(GetDlgItem(d, 1355)));
+        }
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, 1402)), !s.defaults);
+        if (!s.defaults) {
+            SetDlgItemText(d, 1402, s.width);
+            SetDlgItemText(d, 1404, s.precision);
+        }
+        return s.button;
+    });
+    steps = {{"12", "6", false, 3, 6}, {"12", "6", false, IDOK, -1}};
+    Command(496);
+    int autoUnits = -1, scientific = -1, width = 0, precision = 0;
+    INIReadTableUnits(&autoUnits, &scientific, &width, &precision);
+    EXPECT_EQ(width, 12);
+    EXPECT_EQ(precision, 6);
+    EXPECT_EQ(autoUnits, 0);
+    // Typed values beyond the limits are cut to them when read.
+    steps = {{"8", "1", false, 3, 1}, {"", "", true, 3, 6}, {"20", "12", false, 3, 10}};
+    at = 0;
+    Command(496);
+    SetModalHook(previous);
+    EXPECT_EQ(at, steps.size());
+}
+
+// The table's Font command: the chosen font on the grid, kept by the report and, with SaveFont
+// on, stored for the tables made after it.
+TEST_F(TableCommands, AChosenFontIsShownStoredAndTakenByANewTable) {
+    HWND frame = Table({"S21"});
+    ASSERT_NE(frame, nullptr);
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
+        if (r.templateName != "TABLEFONTDLG") return previous ? previous(r) : -1;
+        HWND d = CurrentModalDialog();
+        EXPECT_FALSE(Shown(d, FONT_APPLY)) << "Apply is the default font's";
+        ChooseFace(d, "Courier New", "24");
+        return IDOK;
+    });
+    TableCommand(frame, 1192);
+    SetModalHook(previous);
+    EXPECT_EQ(FontFace(GridOf(frame)), "Courier New");
+    auto* r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
+    EXPECT_STREQ(r->traceLegendFont.lfFaceName, "Courier New");
+    LOGFONT stored{};
+    int points = 0;
+    ReadINIFont("TableFont", &stored, &points);
+    EXPECT_STREQ(stored.lfFaceName, "Courier New");
+    HWND next = Table({"S21"});
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(FontFace(GridOf(next)), "Courier New");
+}
+
+// The default table font: Apply puts the font shown on every open table and leaves the dialog
+// open; only OK stores it.
+TEST_F(TableCommands, TheDefaultFontsApplyReachesEveryOpenTable) {
+    HWND first = Table({"S21"}), second = Table({"S11"});
+    ASSERT_TRUE(first && second);
+    int round = 0;
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
+        if (r.templateName != "TABLEFONTDLG") return previous ? previous(r) : -1;
+        HWND d = CurrentModalDialog();
+        switch (round++) {
+        case 0:
+            EXPECT_TRUE(Shown(d, FONT_APPLY));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, FONT_APPLY)));
+            EXPECT_FALSE(Shown(d, FONT_COLOUR));
+            EXPECT_FALSE(Shown(d, 1141));
+            ChooseFace(d, "Times New Roman", "12");
+            return FONT_APPLY;
+        case 1:
+            EXPECT_EQ(FontFace(GridOf(first)), "Times New Roman");
+            EXPECT_EQ(FontFace(GridOf(second)), "Times New Roman");
+            return IDCANCEL;
+        default: ChooseFace(d, "Courier New", "10"); return IDOK;
+        }
+    });
+    Command(497);
+    LOGFONT stored{};
+    int points = 0;
+    ReadINIFont("TableFont", &stored, &points);
+    EXPECT_STRNE(stored.lfFaceName, "Times New Roman") << "a cancelled dialog stores nothing";
+    Command(497);
+    SetModalHook(previous);
+    EXPECT_EQ(round, 3);
+    ReadINIFont("TableFont", &stored, &points);
+    EXPECT_STREQ(stored.lfFaceName, "Courier New");
+    EXPECT_EQ(FontFace(GridOf(first)), "Times New Roman") << "OK does not change the open tables";
+}
+
+// Copy to File: the banner, the table and the notice at its end, with CR LF; a write that fails
+// says so and leaves the earlier file.
+TEST_F(TableCommands, CopyToFileWritesTheTableAndTheNotice) {
+    HWND frame = Table({"S21"});
+    ASSERT_NE(frame, nullptr);
+    const std::string path = Work("s21 table.txt");
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
+        if (r.kind != ModalRequest::FileDialog) return previous ? previous(r) : -1;
+        EXPECT_EQ(r.caption, "Save As");
+        EXPECT_EQ(r.text, "chain.txt");
+        AnswerFileDialog(path.c_str());
+        return IDOK;
+    });
+    TableCommand(frame, 487);
+    const std::string text = ReadAll(path);
+    ASSERT_FALSE(text.empty()) << Boxes();
+    EXPECT_EQ(text.rfind(std::string(92, '=') + "\r\n", 0), 0u);
+    std::string row = Cell(GridOf(frame), 0, 1);
+    row.erase(0, row.find_first_not_of(' '));
+    EXPECT_NE(text.find(row), std::string::npos) << row;
+    const std::string notice =
+        "\r\n\r\nWritten by " + std::string(GetSimulatorName()) + ".\r\nTOLVEX CORPORATION. All rights reserved.";
+    ASSERT_GE(text.size(), notice.size());
+    EXPECT_EQ(text.substr(text.size() - notice.size()), notice);
+    EXPECT_EQ(text.find("\n\r\n\r\n"), text.size() - notice.size() - 1) << "the table ends just before";
+    plat::testing::SetSaveWriteHook([](long long, size_t) { return ENOSPC; });
+    TableCommand(frame, 487);
+    plat::testing::SetSaveWriteHook(nullptr);
+    SetModalHook(previous);
+    EXPECT_NE(Boxes().find("Cannot open this file."), std::string::npos) << Boxes();
+    EXPECT_EQ(ReadAll(path), text);
+}
+
+// Modify Report: each response's columns keep their widths and formats where the response
+// gives as many columns as before, wherever the edits moved it; new responses start afresh.
+TEST_F(TableCommands, ModifyKeepsTheColumnsOfEachResponse) {
+    const int kDelete = 1461, kReplace = 1465;
+    struct Case {
+        const char* name;
+        int button;  // 0: Display alone
+        std::vector<std::string> replacing;
+        std::vector<int> precisions;  // by column after the modify, from 1; -1 a new column
+    } cases[] = {
+        {"unchanged", 0, {}, {1, 5}},
+        {"first deleted", kDelete, {}, {5}},
+        {"first replaced by two", kReplace, {"S21", "S12"}, {1, -1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND frame = Table({"S21", "S11"});
+        ASSERT_NE(frame, nullptr);
+        jq::TableLayout* lay = Layout(frame);
+        lay->formats[1].units.precision = 1;
+        lay->formats[2].units.precision = 5;
+        SendMessage(GridOf(frame), GRM_SETCOLWIDTH, 2, 177);
+        SendMessage(GetParent(GridOf(frame)), WM_COMMAND, MAKEWPARAM(101, 23), 0);  // the width as a drag leaves it
+        TableCommand(frame, 1136);
+        HWND dlg = TopWindow("Modify System Analysis Report");
+        ASSERT_NE(dlg, nullptr) << Boxes();
+        if (c.button) {
+            if (!c.replacing.empty()) Choose(dlg, kFunction, "dB");
+            SendDlgItemMessage(dlg, kGrid, GRM_SETANCHOR, 0, MAKELONG(0xFFFF, 0));
+            SendDlgItemMessage(dlg, kGrid, GRM_SETEND, 0, MAKELONG(0xFFFF, 0));
+            HWND list = GetDlgItem(dlg, kResponse);
+            SendMessage(list, LB_SETSEL, 0, -1);
+            for (const std::string& r : c.replacing)
+                SendMessage(list, LB_SETSEL, 1, SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(r.c_str())));
+            SendMessage(dlg, WM_COMMAND, c.button, 0);
+        }
+        SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+        PumpMessages();
+        HWND grid = GridOf(frame);
+        lay = Layout(frame);
+        ASSERT_NE(lay, nullptr);
+        for (size_t k = 0; k < c.precisions.size(); ++k) {
+            const int col = int(k) + 1;
+            if (c.precisions[k] < 0) continue;
+            EXPECT_EQ(Places(Cell(grid, 2, col)), c.precisions[k]) << "column " << col << ": " << Cell(grid, 2, col);
+            const bool s11 = c.precisions[k] == 5;
+            if (s11) EXPECT_EQ(SendMessage(grid, GRM_GETCOLWIDTH, WPARAM(col), 0), 177);
+            if (s11) EXPECT_EQ(lay->widths[col], 177);
+        }
+        const auto* map = static_cast<const jq::TraceMapEntry*>(GetProp(grid, "TraceMap"));
+        ASSERT_NE(map, nullptr);
+        for (size_t k = 0; k < c.precisions.size(); ++k) {
+            EXPECT_EQ(map[k].count, 1);
+            EXPECT_EQ(map[k].index, int(k));
+        }
+        EXPECT_EQ(map[c.precisions.size()].index, -2);
+        SendMessage(frame, WM_CLOSE, 0, 0);
+        PumpMessages();
+    }
+}
+
 
 }  // namespace

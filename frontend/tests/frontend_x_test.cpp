@@ -10,6 +10,9 @@
 #include <QFileDialog>
 
 #include "frontend_x_fixture.h"
+#include "plat/app/commdlg.h"
+#include "plat/app/grid.h"
+#include "plat/menu.h"
 
 using namespace plat;
 using namespace fetest;
@@ -30,6 +33,17 @@ protected:
                d.wait_ui([&] { return std::filesystem::exists(file); }, 10000) &&
                ClickMenu(d, "&Reports", "&Close Reports") &&
                d.wait_ui([&] { return GraphReports().empty() && TableFrames().empty(); }, 10000);
+    }
+    // The chain analysed with F10 and a table of S21 in dB shown from the report dialog, which
+    // is then closed.
+    void TableOfS21(xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
+        HWND dlg = RunThenOpenReports(d, 5000);
+        ASSERT_NE(dlg, nullptr) << Log(d);
+        ASSERT_TRUE(ShowTable(d, dlg, "S21", "dB")) << Log(d);
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
     }
     // A report window's rectangle in the MDI client.
     RECT PlacementOf(xdrv::Driver& d, const std::function<HWND()>& frame) {
@@ -213,13 +227,7 @@ TEST_F(FrontEndOnScreen, ASavedGraphComesBackWhereItWas) {
 // Reports dialog, its line chosen with the mouse: where it was, with the same cells.
 TEST_F(FrontEndOnScreen, ASavedTableComesBackThroughTheLoadSavedReportsDialog) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
-        HWND dlg = RunThenOpenReports(d, 5000);
-        ASSERT_NE(dlg, nullptr) << Log(d);
-        ASSERT_TRUE(ShowTable(d, dlg, "S21", "dB")) << Log(d);
-        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
-        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+        ASSERT_NO_FATAL_FAILURE(TableOfS21(d));
         auto cells = [&] {
             return d.query<std::vector<std::string>>([&] {
                 std::vector<std::string> out;
@@ -284,6 +292,103 @@ TEST_F(FrontEndOnScreen, TwoCircuitsChosenForABatchAreEachAnalysed) {
             30000))
             << Boxes() << Log(d);
         ASSERT_TRUE(d.wait_ui([&] { return EditorText() == pad && !TopWindow("System Analysis"); }, 10000));
+    });
+}
+
+// The table's unit and font dialogs with the mouse and keys: a double click on a column opens
+// the unit dialog, a precision typed and Apply clicked rewrite that column; Settings › Tables ›
+// Font with a size chosen and Apply clicked puts the font on the open table.
+TEST_F(FrontEndOnScreen, ATablesUnitAndFontDialogsApplyWhatIsTyped) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_NO_FATAL_FAILURE(TableOfS21(d));
+        HWND grid = d.query<HWND>([&] { return GridOf(TableFrames()[0]); });
+        // Places after the point, read on the UI thread.
+        auto places = [&](int row) {
+            const std::string c = Cell(grid, row, 1);
+            const size_t dot = c.find('.');
+            if (dot == std::string::npos) return 0;
+            const size_t end = c.find_first_not_of("0123456789", dot + 1);
+            return int((end == std::string::npos ? c.size() : end) - dot - 1);
+        };
+        ASSERT_NE(d.query<int>([&] { return places(1); }), 5);
+        // The second row's cell of the S21 column, double-clicked where it shows.
+        const POINT cell = d.query<POINT>([&] {
+            RECT r{};
+            GetClientRect(grid, &r);
+            for (int y = 0; y < r.bottom; y += 2)
+                for (int x = 0; x < r.right; x += 3)
+                    if (DWORD(SendMessage(grid, GRM_CELLAT, 0, MAKELPARAM(x, y))) == DWORD(MAKELONG(1, 1))) {
+                        POINT p{x + 6, y + 3};
+                        ClientToScreen(grid, &p);
+                        return p;
+                    }
+            return POINT{-1, -1};
+        });
+        ASSERT_GE(cell.x, 0);
+        d.click(cell.x, cell.y, 1, 2);
+        ASSERT_TRUE(d.wait_window("Table Unit Format")) << Boxes();
+        ASSERT_TRUE(d.wait_placed("Table Unit Format"));
+        HWND unit = d.query<HWND>([] { return TopWindow("Table Unit Format"); });
+        // A wider field first, so that the precision has room.
+        ASSERT_TRUE(d.click_dlg_item(unit, 1402));
+        d.key("ctrl+a");
+        d.type("14");
+        ASSERT_TRUE(d.click_dlg_item(unit, 1404));
+        d.key("ctrl+a");
+        d.type("5");
+        ASSERT_TRUE(d.click_dlg_item(unit, IDOK));  // "&Apply"
+        ASSERT_TRUE(d.wait_ui([&] { return places(1) == 5 && places(5) == 5; }))
+            << d.query<std::string>([&] { return Cell(grid, 1, 1) + "|" + Cell(grid, 5, 1) + "|" + Cell(grid, 1, 0); });
+        // scikit-rf's S21 at the second frequency.
+        std::ifstream in(std::string(BRV_SOURCE_DIR) + "/engine/tests/data/filter_chain.txt");
+        std::string tag;
+        double x = 0, s21 = 0, phase = 0;
+        for (int i = 0; i < 2 && in >> tag; ++i) in >> x >> s21 >> phase;
+        EXPECT_NEAR(std::atof(d.query<std::string>([&] { return Cell(grid, 1, 1); }).c_str()), s21, 1e-4);
+        ASSERT_TRUE(d.click_dlg_item(unit, IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("Table Unit Format"));
+
+        // The default table font: a size chosen, Apply clicked; the open table takes it at once.
+        // The grid font's height, read on the UI thread.
+        auto height = [&] {
+            LOGFONT lf{};
+            auto f = reinterpret_cast<HFONT>(SendMessage(grid, WM_GETFONT, 0, 0));
+            return f && GetObject(f, sizeof lf, &lf) ? int(std::abs(lf.lfHeight)) : 0;
+        };
+        const int before = d.query<int>(height);
+        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
+        auto sub = [&](HMENU m, const std::string& label) {
+            return d.query<HMENU>([&] {
+                for (int i = 0; i < GetMenuItemCount(m); ++i) {
+                    char text[64] = "";
+                    GetMenuString(m, UINT(i), text, sizeof text, MF_BYPOSITION);
+                    if (text == label) return GetSubMenu(m, i);
+                }
+                return HMENU(nullptr);
+            });
+        };
+        const HMENU settings = sub(bar, "&Settings"), tables = sub(settings, "&Tables");
+        ASSERT_TRUE(settings && tables);
+        ASSERT_TRUE(d.click_menu_item(Main(), bar, "&Settings") && d.click_menu_item(Main(), settings, "&Tables") &&
+                    d.click_menu_item(Main(), tables, "&Font ..."));
+        ASSERT_TRUE(d.wait_window("Font")) << Boxes();
+        ASSERT_TRUE(d.wait_placed("Font"));
+        HWND font = d.query<HWND>([] { return TopWindow("Font"); });
+        // The size list opened with a click, its largest size taken with the keys.
+        ASSERT_TRUE(d.click_dlg_item(font, FONT_SIZE));
+        ASSERT_TRUE(d.wait_ui([] { return QApplication::activePopupWidget() != nullptr; }));
+        d.key("End");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(font, FONT_SIZE) == "72"; }))
+            << d.query<std::string>([&] { return GetDlgItemTextString(font, FONT_SIZE); });
+        ASSERT_TRUE(d.click_dlg_item(font, FONT_APPLY));
+        ASSERT_TRUE(d.wait_ui([&] { return height() > before + 8; })) << before << " " << d.query<std::string>([&] {
+            return GetDlgItemTextString(font, FONT_SIZE) + "|" +
+                   std::to_string(IsWindowEnabled(GetDlgItem(font, FONT_APPLY))) + "|" + std::to_string(height());
+        });
+        EXPECT_TRUE(d.query<bool>([&] { return IsWindow(font); })) << "Apply leaves the dialog open";
+        ASSERT_TRUE(d.click_dlg_item(font, IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("Font"));
     });
 }
 

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "ktitools.h"
 #include "tablefmt.h"
+#include "tablewin.h"
 #include "tracevector.h"
 
 using namespace jq;
@@ -201,6 +203,30 @@ TEST(TableText, ColumnsCopiedInTheirDisplayOrder) {
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Frequency [GHz]   S21 ckt=a CKT=b   DB(S21)");
     f.lay.order[3] = 1;  // not an order: ignored
     EXPECT_EQ(DataColumnAt(&f.r, 1), 1);
+}
+
+// The report dialog's edits of a table's map: a deleted response is marked and the later ones
+// move down; a response replaced by several moves the later ones up; the end entry stays.
+TEST(TableTraceMap, EditsFollowTheResponsesToTheirNewPlaces) {
+    const struct {
+        const char* edit;
+        int index, count;
+        std::vector<int> after;
+    } cases[] = {
+        {"delete", 1, 0, {0, -1, 1, -2}}, {"delete", 0, 0, {-1, 0, 1, -2}}, {"delete", -1, 0, {-1, -1, -1, -2}},
+        {"shift", 0, 3, {0, 3, 4, -2}},   {"shift", 1, 1, {0, 1, 2, -2}},   {"shift", 2, 2, {0, 1, 2, -2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + std::to_string(c.index) + " " + std::to_string(c.count));
+        std::vector<TraceMapEntry> map{{2, 0}, {1, 1}, {3, 2}, {0, kTraceMapEnd}};
+        if (std::string(c.edit) == "delete")
+            MarkTraceMapDeleted(map, c.index);
+        else
+            ShiftTraceMapIndexes(map, c.index, c.count);
+        ASSERT_EQ(map.size(), c.after.size());
+        for (size_t i = 0; i < map.size(); ++i) EXPECT_EQ(map[i].index, c.after[i]) << i;
+        EXPECT_EQ(map[0].count, 2) << "the counts stay the old columns'";
+    }
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ LOGFONT Current(HWND d, const CHOOSEFONT& cf, int* tenths) {
             lf.lfItalic = s.italic;
         }
     // A size typed in the box counts in points, halves allowed; anything else keeps the start.
-    const std::string size = SelectedText(d, FONT_SIZE);
+    // The size box's own text: a size typed over a chosen entry counts, as the box shows it.
+    std::string size = GetDlgItemTextString(d, FONT_SIZE);
+    if (size.empty()) size = SelectedText(d, FONT_SIZE);
     char* end = nullptr;
     const double points = std::strtod(size.c_str(), &end);
     int t = cf.iPointSize > 0 ? cf.iPointSize : app::TenthsOfHeight(lf.lfHeight);
@@ -119,6 +121,8 @@ void ShowSample(HWND d, Chooser& c) {
 
 void Fill(HWND d, const CHOOSEFONT& cf) {
     for (const std::string& f : Faces()) Item(d, FONT_FACE, CB_ADDSTRING, 0, LPARAM(f.c_str()));
+    if (!(cf.Flags & CF_APPLY))
+        if (HWND w = GetDlgItem(d, FONT_APPLY)) ShowWindow(w, SW_HIDE);
     for (const Style& s : kStyles) Item(d, FONT_STYLE, CB_ADDSTRING, 0, LPARAM(s.name));
     for (int s : kSizes) Item(d, FONT_SIZE, CB_ADDSTRING, 0, LPARAM(std::to_string(s).c_str()));
     for (const Colour& c : kColours) {
@@ -180,6 +184,9 @@ std::intptr_t ChooserProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     if (cf && (cf->Flags & CF_ENABLEHOOK) && cf->lpfnHook && cf->lpfnHook(d, msg, wp, lp)) return TRUE;
     switch (msg) {
     case WM_INITDIALOG: return TRUE;
+    case WM_CHOOSEFONT_GETLOGFONT:
+        if (lp) *reinterpret_cast<LOGFONT*>(lp) = Current(d, *cf, nullptr);
+        return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wp)) {
         case IDOK: Accept(d, *cf); return TRUE;

@@ -65,16 +65,21 @@ enum : DWORD {
     CF_ENABLETEMPLATE = 0x10,
     CF_INITTOLOGFONTSTRUCT = 0x40,
     CF_EFFECTS = 0x100,
+    CF_APPLY = 0x200,
     CF_FORCEFONTEXIST = 0x10000
 };
 enum : WORD { SCREEN_FONTTYPE = 0x2000 };
+enum : UINT { WM_CHOOSEFONT_GETLOGFONT = WM_USER + 1 };
 // The chooser's own controls in a template of the caller's (CF_ENABLETEMPLATE): the face
 // 1136, style 1137 and size 1138 combo boxes with their labels 1088 to 1090, the effects
 // Strikeout 1040 and Underline 1041, the colour label 1091 and colour box 1139, and the sample
 // 1092. The hook (CF_ENABLEHOOK) sees every message first, WM_INITDIALOG with the record in
 // lParam; a nonzero answer ends the message there. Such a chooser is a dialog of that template:
-// the modal hook is asked about it as a dialog.
+// the modal hook is asked about it as a dialog. The template's Apply button 1026 shows only with
+// CF_APPLY; its click reaches the hook alone, which asks for the font the controls show with
+// WM_CHOOSEFONT_GETLOGFONT (lParam: a LOGFONT to fill).
 enum : int {
+    FONT_APPLY = 1026,
     FONT_STRIKEOUT = 1040,
     FONT_UNDERLINE = 1041,
     FONT_FACE_LABEL = 1088,
