@@ -362,7 +362,7 @@ struct CentreRuns {
     bool pending = false;
     int y = 0, a = 0, b = 0;
     [[gnu::always_inline]] void operator()(int cx, int cy) {
-        if (pending && cy == y && (cx == b + 1 || cx == a - 1)) {
+        if (pending && cy == y && cx >= a - 1 && cx <= b + 1) {
             a = std::min(a, cx);
             b = std::max(b, cx);
             return;
@@ -424,7 +424,16 @@ void NearPenRuns(const QPoint* pts, int n, const QRect& box, bool closed, int wi
         }
     };
     CentreRuns<decltype(widen)> centre{widen};
-    for (int i = 0; i + 1 < n; ++i) LinePixels(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), centre.plot());
+    for (int i = 0; i + 1 < n; ++i) {
+        const int x0 = pts[i].x(), y0 = pts[i].y(), x1 = pts[i + 1].x(), y1 = pts[i + 1].y();
+        // A step of at most a pixel each way (most of a curve of data) covers its first point
+        // only; without length it covers none, but its point is the next one's start or the
+        // last point, covered all the same.
+        if (unsigned(x1 - x0 + 1) <= 2u && unsigned(y1 - y0 + 1) <= 2u)
+            centre(x0, y0);
+        else
+            LinePixels(x0, y0, x1, y1, centre.plot());
+    }
     if (closed && n > 1)
         LinePixels(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y(), centre.plot());
     else if (width > 1)
