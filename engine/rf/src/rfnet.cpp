@@ -52,6 +52,7 @@ struct RfPlan {
     std::vector<int> stamp_slot;  // per stamp
     std::vector<int> port_slot;   // p x p: the slots of the port block, -1 where nothing reaches
     int nearly = 0;               // slots [0, nearly) touch a node of the constant steps
+    int rest_fixed = 0;           // of the rest, the first ones are no varying stamps
     // One step eliminates node k; its operands are slots (as byte offsets into w or wn, which share
     // the layout), laid out in ops from `ops`: the pivot,
     // the column (i, k) and the row (k, j) of each remaining neighbour, then the updates (i, j).
@@ -93,6 +94,7 @@ struct RfPlan {
     std::vector<int> vrow;          // per stamp, row by row: its place in run order
     std::vector<int> vslot;         // per stamp in run order: its slot of w and wn
     std::vector<Cd> vsums, vnsums;  // per stamp in run order: this point's sums of Y and of Nn
+    std::vector<Cd> v_bd, vn_bd;    // per stamp in run order: vbase and vdelta (nvbase, nvdelta)
     bool sums_valid = false;
     // A later point that takes its entries into w and wn at once leaves them out of Y and Nn,
     // whose rows lie pages apart, until something reads those whole (sync_dense).
@@ -237,7 +239,7 @@ void interleave_steps(RfPlan& pl) {
 // constant first (rf_min_degree_order); then the compact slots of the pattern and the operands of
 // every step. Along a chain the order eats it from both ends, so that the two halves' steps
 // alternate (interleave_steps).
-void plan_elimination(RfPlan& pl, const std::vector<char>& constant) {
+void plan_elimination(RfPlan& pl, const std::vector<char>& constant, const std::vector<char>& varying_stamp) {
     const int n = pl.n, p = pl.p;
     std::vector<std::pair<int, int>> edges;
     for (const RfPlan::At& a : pl.stamps)
@@ -258,15 +260,23 @@ void plan_elimination(RfPlan& pl, const std::vector<char>& constant) {
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::vector<char> early(n, 0);
     for (int s = 0; s < pl.nconst; ++s) early[pl.steps[s].k] = 1;
+    // The rest in two parts, the varying stamps last: a later point writes those itself and
+    // takes only the others from what the constant steps settled (rest_fixed).
+    std::vector<char> varies(keys.size(), 0);
+    for (size_t k = 0; k < pl.stamps.size(); ++k)
+        if (varying_stamp[k])
+            varies[std::lower_bound(keys.begin(), keys.end(), key(pl.stamps[k].i, pl.stamps[k].j)) - keys.begin()] = 1;
     std::vector<int> slot(keys.size(), -1);
-    for (int phase = 0; phase < 2; ++phase) {
+    for (int phase = 0; phase < 3; ++phase) {
         for (size_t x = 0; x < keys.size(); ++x) {
             const int i = static_cast<int>(keys[x] / n), j = static_cast<int>(keys[x] % n);
-            if ((early[i] || early[j]) != (phase == 0)) continue;
+            const int in = early[i] || early[j] ? 0 : varies[x] ? 2 : 1;
+            if (in != phase) continue;
             slot[x] = static_cast<int>(pl.pattern.size());
             pl.pattern.push_back({i, j});
         }
         if (phase == 0) pl.nearly = static_cast<int>(pl.pattern.size());
+        if (phase == 1) pl.rest_fixed = static_cast<int>(pl.pattern.size()) - pl.nearly;
     }
     auto slot_of = [&](int i, int j) {
         const auto it = std::lower_bound(keys.begin(), keys.end(), key(i, j));
@@ -340,7 +350,7 @@ void build_plan(SystemRecord* s) {
     }
     for (size_t k = 0; k < pl->stamps.size(); ++k)
         if (reached[k]) pl->vstamps.push_back(static_cast<int>(k));
-    plan_elimination(*pl, constant);
+    plan_elimination(*pl, constant, reached);
     const size_t slots = pl->pattern.size(), rest = slots - pl->nearly;
     pl->w.assign(slots, kZero);
     pl->wn.assign(slots, kZero);
@@ -494,15 +504,22 @@ bool collect_sums(SystemRecord* s) {
     }
     pl->vsums.assign(order.size(), kZero);
     pl->vnsums.assign(order.size(), kZero);
+    // The constant elements' sums and the constant steps' shares in run order, as a pair per stamp.
+    // They change only at a sweep's first point, which lets the sums go until they are made again.
+    for (int noise = 0; noise < 2; ++noise) {
+        std::vector<Cd>& bd = noise ? pl->vn_bd : pl->v_bd;
+        bd.clear();
+        for (int v : pl->vsum_stamp)
+            bd.insert(bd.end(), {(noise ? pl->nvbase : pl->vbase)[v], (noise ? pl->nvdelta : pl->vdelta)[v]});
+    }
     pl->sums_valid = true;
     return true;
 }
 
 // The operands of one sum of later points (sum_varying).
 struct SumArgs {
-    const Cd* const* from;   // the run's entries
-    const Cd *base, *delta;  // per stamp of vs
-    const int* stamp;        // per stamp in run order, its index in vs
+    const Cd* const* from;  // the run's entries
+    const Cd* bd;           // per stamp in run order: the constant elements' sum and steps' share
     Cd* sums;
     Cd* w;
     const int* slot;
@@ -516,10 +533,10 @@ template <int C>
     if (C > 0) c = C;
     const Cd* const* from = a.from;
     for (int x = first; x < end; ++x, from += c) {
-        Pk sum = pk_load(a.base[a.stamp[x]]);
+        Pk sum = pk_load(a.bd[2 * x]);
         for (int k = 0; k < c; ++k) sum = sum + pk_load(*from[k]);
         pk_store(a.sums[x], sum);
-        if (a.into_w) pk_store(a.w[a.slot[x]], sum - pk_load(a.delta[a.stamp[x]]));
+        if (a.into_w) pk_store(a.w[a.slot[x]], sum - pk_load(a.bd[2 * x + 1]));
     }
 }
 
@@ -530,10 +547,9 @@ void sum_varying(RfPlan& pl, bool noise = false) {
     SumArgs a{};
     a.into_w = pl.delta_valid && (noise || pl.base_valid);
     a.w = noise ? pl.wn.data() : pl.w.data();
-    if (a.into_w) std::memcpy(a.w + pl.nearly, (noise ? pl.nsettled : pl.settled).data(), sizeof(Cd) * pl.delta.size());
-    a.base = (noise ? pl.nvbase : pl.vbase).data();
-    a.delta = (noise ? pl.nvdelta : pl.vdelta).data();
-    a.stamp = pl.vsum_stamp.data();
+    // Every varying stamp of the rest is written below.
+    if (a.into_w) std::memcpy(a.w + pl.nearly, (noise ? pl.nsettled : pl.settled).data(), sizeof(Cd) * pl.rest_fixed);
+    a.bd = (noise ? pl.vn_bd : pl.v_bd).data();
     a.sums = (noise ? pl.vnsums : pl.vsums).data();
     a.slot = pl.vslot.data();
     for (size_t r = 0; r + 1 < pl.run_first.size(); ++r) {
@@ -568,6 +584,9 @@ void stamp(SystemRecord* s, bool noise) {
         return;
     }
     if (first) {
+        // The constant elements' sums are made again, which the sums of later points hold copies
+        // of: those wait for the sweep to settle (collect_sums).
+        pl->sums_valid = false;
         clear_stamps(s, false);
         stamp_elements(s, false, 0);
         for (size_t k = 0; k < pl->stamps.size(); ++k) pl->base[k] = *pl->ydst[k];
