@@ -143,6 +143,7 @@ struct RfPlan {
         return v;
     }
     std::vector<char> vcached;             // per varying element: one of them
+    std::vector<int> vwork;                // the varying elements (vlist positions) not among them
     std::vector<char> vstep;               // per varying element, how far a steady point took it (steady_model)
     unsigned steady_epoch = 0;             // of the analysis it was found in
     std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
@@ -1358,6 +1359,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
     pl->lumped_at.assign(s->nrf, -1);
     pl->lumped_sums = false;
     pl->vcached.clear();
+    pl->vwork.clear();
     pl->vpure.clear();
     pl->vstep.clear();
     for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
@@ -1379,6 +1381,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
             const bool cached = pl->vlumped.back() && !reached.referenced.count(e) &&
                                 e->repr == rf_repr(NPK_Y, noise ? NPK_Y : 0) && e->noise;
             pl->vcached.push_back(cached);
+            if (!cached) pl->vwork.push_back(static_cast<int>(pl->vcached.size()) - 1);
             if (cached) {
                 LumpedValue l{e->reserved, e->library_set, {}, pl->vscale.back()};
                 vh_library_lumped_params(e, l.par);
@@ -1449,7 +1452,6 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
         elt_run_error = 1;
         return Fast::kFailed;
     };
-    const size_t nv = pl->vlist.size();
     // The model angular frequency of the library's elements, as SETOMG makes it.
     const double model_f = sys_model_freq();
     SETOMG(&model_f);
@@ -1461,28 +1463,32 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
         if (!pl->lumped_stale) RfPlan::stale_plans().push_back(pl);
         pl->lumped_stale = true;
     }
-    for (size_t v = 0; v < nv;) {
+    // The varying elements that the compact form leaves, in their order.
+    const std::vector<int>& work = pl->vwork;
+    const size_t nw = work.size();
+    for (size_t w = 0; w < nw;) {
+        const size_t v = work[w];
         ElementRecord* e = s->rf[pl->vlist[v]];
         if (pl->vpure[v]) {
             // The run's models one after the other, then their conversions: consecutive
             // evaluations do not wait on one another.
-            size_t end = v;
-            while (end < nv && pl->vpure[end]) ++end;
+            size_t end = w;
+            while (end < nw && pl->vpure[work[end]]) ++end;
             auto* done = reinterpret_cast<Step*>(pl->vstep.data());
-            for (size_t u = v; u < end; ++u) {
-                if (pl->vcached[u]) {
-                    done[u] = Step::kWhole;
-                } else if (pl->vlumped[u]) {
+            for (size_t x = w; x < end; ++x) {
+                const size_t u = work[x];
+                if (pl->vlumped[u]) {
                     vh_library_lumped(s->rf[pl->vlist[u]], omega, f < 0, noise, pl->vscale[u]);
                     done[u] = Step::kWhole;
                 } else if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
-                    for (size_t t = v; t < u; ++t)
-                        if (done[t] == Step::kModel) steady_convert(s->rf[pl->vlist[t]], rn, noise);
+                    for (size_t t = w; t < x; ++t)
+                        if (done[work[t]] == Step::kModel) steady_convert(s->rf[pl->vlist[work[t]]], rn, noise);
                     return failed();
                 }
             }
-            for (; v < end; ++v)
-                if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise)) return failed();
+            for (; w < end; ++w)
+                if (done[work[w]] == Step::kModel && !steady_convert(s->rf[pl->vlist[work[w]]], rn, noise))
+                    return failed();
             continue;
         }
         if (rf_is_nested(e)) {
@@ -1496,7 +1502,7 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
             }
             if (e->state & ES_ERROR) return failed();
         }
-        ++v;
+        ++w;
     }
     rf_assemble_admittance(s, 0, 0);
     if (nested) rf_reduce_system(s, 0, 0);
