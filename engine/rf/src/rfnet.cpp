@@ -114,6 +114,9 @@ struct RfPlan {
     bool reduced = false;    // w holds this point's elimination
     bool dense = false;      // this point took the dense reduction
     std::vector<int> vlist;  // the varying elements, in evaluation order
+    // The nested systems and the mixers, in element order: of the elements, the only ones that the
+    // noise step and the voltages visit (the rest lie pages apart in a large system).
+    std::vector<int> nested_or_mixer;
     // A sweep whose first point found every element at the one frequency of the point, none of
     // them able to move it or depending on power, and every other element already in its final
     // form is steady: its later points give every node the point's frequency at once and evaluate
@@ -340,6 +343,7 @@ void build_plan(SystemRecord* s) {
     for (int i = 0; i < s->nrf; ++i) {
         pl->varying.push_back(varies(s->rf[i]) ? 1 : 0);
         if (pl->varying.back()) pl->vlist.push_back(i);
+        if (rf_is_nested(s->rf[i]) || s->rf[i]->id == ELT_MIXER) pl->nested_or_mixer.push_back(i);
     }
     std::vector<char> constant(pl->n, 1), reached(pl->stamps.size(), 0);
     for (int k = 0; k < pl->p; ++k) constant[k] = 0;
@@ -1049,15 +1053,15 @@ void rf_reduce_system(SystemRecord* s, int, int) {
 }
 
 void rf_noise_system(SystemRecord* s, int selector) {
-    for (int i = 0; i < s->nrf; ++i) {
+    RfSystem* rs = rf_sys(s);
+    RfPlan* pl = rs->plan;
+    for (int i : pl->nested_or_mixer) {
         ElementRecord* e = s->rf[i];
         if (rf_is_nested(e))
             rf_noise_system(rf_nested(e), selector);
-        else if (selector == 0 && e->id == 2)
+        else if (selector == 0 && e->id == ELT_MIXER)
             vh_mixer_lo_noise(e);
     }
-    RfSystem* rs = rf_sys(s);
-    RfPlan* pl = rs->plan;
     // Each way below writes the stamps of Nn whole, or leaves them to sync_dense again.
     pl->n_stale = false;
     if (!pl->reduced || pl->dense) {
@@ -1170,7 +1174,7 @@ void rf_solve_system(SystemRecord* s, int mode, int channel) {
         if (sparse) back_substitute(*pl);
     }
     store_voltages(s, v);
-    for (int i = 0; i < s->nrf; ++i) {
+    for (int i : pl->nested_or_mixer) {
         ElementRecord* e = s->rf[i];
         if (!rf_is_nested(e)) continue;
         SystemRecord* sub = rf_nested(e);
@@ -1193,7 +1197,7 @@ void rf_propagate_voltages(SystemRecord* s, int mode, int channel) {
         dense_internal(rs->Y, p, v);
     }
     for (int i = p; i < n; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
-    for (int i = 0; i < s->nrf; ++i)
+    for (int i : pl->nested_or_mixer)
         if (rf_is_nested(s->rf[i])) rf_propagate_voltages(rf_nested(s->rf[i]), mode, channel);
 }
 
