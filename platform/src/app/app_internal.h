@@ -29,6 +29,11 @@ void RunModalLoop(HWND dlg, const bool& ended);
 void FillColour(HDC dc, const RECT& r, COLORREF c);
 // The colour chooser of a caller's template (colourchooser.cpp).
 BOOL ChooseColorFromTemplate(CHOOSECOLOR* cc);
+// The font chooser of a caller's template (fontchooser.cpp).
+BOOL ChooseFontFromTemplate(CHOOSEFONT* cf);
+// Points to the negative (character) height at the screen's 96 pixels per inch, and back.
+LONG HeightOfTenths(int tenths);
+int TenthsOfHeight(LONG height);
 
 // Classes of common controls kept in files of their own, registered with the others.
 void RegisterProgressClass();

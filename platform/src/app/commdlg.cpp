@@ -29,10 +29,6 @@ bool g_fontAnswered = false;
 LOGFONT g_fontAnswer;
 int g_fontAnswerTenths = 0;
 
-// Points to the negative (character) height at the screen's 96 pixels per inch.
-LONG HeightOfTenths(int tenths) { return -LONG(std::lround(tenths / 10.0 * 96.0 / 72.0)); }
-int TenthsOfHeight(LONG height) { return int(std::lround(std::fabs(double(height)) * 72.0 / 96.0 * 10.0)); }
-
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
@@ -48,6 +44,9 @@ int AskHook(HWND owner, const char* name) {
 }  // namespace
 
 namespace app {
+
+LONG HeightOfTenths(int tenths) { return -LONG(std::lround(tenths / 10.0 * 96.0 / 72.0)); }
+int TenthsOfHeight(LONG height) { return int(std::lround(std::fabs(double(height)) * 72.0 / 96.0 * 10.0)); }
 
 std::string PdfName(std::string path) {
     std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : "";
@@ -134,6 +133,7 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
 
 BOOL ChooseFont(CHOOSEFONT* cf) {
     if (!cf || !cf->lpLogFont) return FALSE;
+    if ((cf->Flags & CF_ENABLETEMPLATE) && cf->lpTemplateName) return app::ChooseFontFromTemplate(cf);
     LOGFONT& lf = *cf->lpLogFont;
     g_fontAnswered = false;
     const int a = AskHook(cf->hwndOwner, "ChooseFont");
@@ -143,10 +143,10 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
         if (a != IDOK) return FALSE;
         if (answered) {
             lf = g_fontAnswer;
-            if (lf.lfHeight == 0) lf.lfHeight = HeightOfTenths(g_fontAnswerTenths);
+            if (lf.lfHeight == 0) lf.lfHeight = app::HeightOfTenths(g_fontAnswerTenths);
             cf->iPointSize = g_fontAnswerTenths;
         } else if (lf.lfHeight != 0) {
-            cf->iPointSize = TenthsOfHeight(lf.lfHeight);  // the font the dialog started with
+            cf->iPointSize = app::TenthsOfHeight(lf.lfHeight);  // the font the dialog started with
         }
         return TRUE;
     }
@@ -154,7 +154,7 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     QFont initial;
     if (cf->Flags & CF_INITTOLOGFONTSTRUCT) {
         initial = QFont(FaceFor(lf));
-        if (lf.lfHeight != 0) initial.setPointSizeF(TenthsOfHeight(lf.lfHeight) / 10.0);
+        if (lf.lfHeight != 0) initial.setPointSizeF(app::TenthsOfHeight(lf.lfHeight) / 10.0);
         initial.setWeight(QFont::Weight(std::clamp<int>(lf.lfWeight ? lf.lfWeight : FW_NORMAL, 100, 900)));
         initial.setItalic(lf.lfItalic != 0);
         initial.setUnderline(lf.lfUnderline != 0);
@@ -166,7 +166,7 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     const double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / 96.0;
     const int tenths = int(std::lround(points * 10.0));
     LOGFONT out = lf;
-    out.lfHeight = HeightOfTenths(tenths);
+    out.lfHeight = app::HeightOfTenths(tenths);
     out.lfWidth = 0;
     out.lfWeight = LONG(f.weight());
     out.lfItalic = f.italic() ? 1 : 0;

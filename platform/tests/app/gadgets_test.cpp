@@ -274,3 +274,108 @@ TEST_F(Gadgets, ColourChooserOfATemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<UINT> g_fontHooked;
+
+std::uintptr_t FontHook(HWND d, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_INITDIALOG) {
+        g_fontHooked.push_back(m);
+        CheckDlgButton(d, 1141, reinterpret_cast<CHOOSEFONT*>(lp)->lCustData == 7 ? BST_CHECKED : BST_UNCHECKED);
+    }
+    // The caller's own box, when checked, keeps the chooser open once.
+    if (m == WM_COMMAND && LOWORD(wp) == IDOK && IsDlgButtonChecked(d, 1141) == BST_CHECKED) {
+        g_fontHooked.push_back(m);
+        CheckDlgButton(d, 1141, BST_UNCHECKED);
+        return 1;
+    }
+    return 0;
+}
+
+std::string Shown(HWND d, int id) {
+    const LRESULT at = SendDlgItemMessage(d, id, CB_GETCURSEL, 0, 0);
+    char text[64] = "";
+    if (at != CB_ERR) SendDlgItemMessage(d, id, CB_GETLBTEXT, WPARAM(at), LPARAM(text));
+    return text;
+}
+
+// The chooser in a template of the caller's starts from the caller's font and colour, gives
+// back what the user chose in its boxes, and lets the hook see and stop its OK; without effects
+// their controls are hidden and the font's own effects stay.
+TEST_F(Gadgets, FontChooserOfATemplate) {
+    LOGFONT lf;
+    std::strcpy(lf.lfFaceName, "Courier New");
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_BOLD;
+    lf.lfUnderline = 1;
+    lf.lfCharSet = 2;
+    CHOOSEFONT cf;
+    cf.hwndOwner = parent;
+    cf.lpLogFont = &lf;
+    cf.iPointSize = 95;
+    cf.rgbColors = RGB(1, 2, 3);
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_ENABLEHOOK | CF_ENABLETEMPLATE;
+    cf.lpfnHook = FontHook;
+    cf.lpTemplateName = "OWNFONTS";
+    cf.lCustData = 7;
+    g_fontHooked.clear();
+    int rounds = 0;
+    ModalHook previous = SetModalHook([&](const ModalRequest& req) -> int {
+        HWND d = CurrentModalDialog();
+        if (req.templateName != "OWNFONTS" || !d) return IDCANCEL;
+        if (rounds++ == 0) {
+            EXPECT_EQ(Shown(d, 1136), "Courier New");
+            EXPECT_EQ(Shown(d, 1137), "Bold");
+            EXPECT_EQ(Shown(d, 1138), "9.5");
+            EXPECT_EQ(IsDlgButtonChecked(d, 1041), UINT(BST_CHECKED));
+            EXPECT_EQ(Shown(d, 1139), "Custom");  // not one of the sixteen: kept as it is
+            SendDlgItemMessage(d, 1136, CB_SETCURSEL,
+                               WPARAM(SendDlgItemMessage(d, 1136, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Arial"))), 0);
+            SendDlgItemMessage(d, 1137, CB_SETCURSEL, 1, 0);  // Italic
+            SendDlgItemMessage(d, 1138, CB_SETCURSEL, 4, 0);  // 12
+            CheckDlgButton(d, 1040, BST_CHECKED);
+            SendDlgItemMessage(d, 1139, CB_SETCURSEL, 12, 0);  // Blue
+        }
+        return IDOK;
+    });
+    EXPECT_EQ(ChooseFont(&cf), TRUE);
+    EXPECT_EQ(rounds, 2);  // the hook held the first OK
+    EXPECT_EQ(g_fontHooked, (std::vector<UINT>{WM_INITDIALOG, WM_COMMAND}));
+    EXPECT_STREQ(lf.lfFaceName, "Arial");
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+    EXPECT_EQ(lf.lfItalic, 1);
+    EXPECT_EQ(lf.lfStrikeOut, 1);
+    EXPECT_EQ(lf.lfUnderline, 1);
+    EXPECT_EQ(lf.lfCharSet, 2);
+    EXPECT_EQ(lf.lfHeight, -16);
+    EXPECT_EQ(cf.iPointSize, 120);
+    EXPECT_EQ(cf.rgbColors, RGB(0, 0, 255));
+
+    // Without effects: hidden, and the font's underline is not taken from a hidden box.
+    cf.Flags &= ~DWORD(CF_EFFECTS);
+    cf.lCustData = 0;
+    lf.lfStrikeOut = 0;
+    SetModalHook([&](const ModalRequest&) -> int {
+        HWND d = CurrentModalDialog();
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1041)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1139)));
+        SendDlgItemMessage(d, 1138, CB_SETCURSEL, WPARAM(-1), 0);
+        SetDlgItemText(d, 1138, "13.5");  // a size typed in the box
+        return IDOK;
+    });
+    EXPECT_EQ(ChooseFont(&cf), TRUE);
+    EXPECT_EQ(lf.lfUnderline, 1);
+    EXPECT_EQ(lf.lfStrikeOut, 0);
+    EXPECT_EQ(cf.iPointSize, 135);
+    EXPECT_EQ(cf.rgbColors, RGB(0, 0, 255));
+
+    // Cancel leaves the record as it was.
+    const LOGFONT before = lf;
+    SetModalHook([](const ModalRequest&) { return IDCANCEL; });
+    EXPECT_EQ(ChooseFont(&cf), FALSE);
+    SetModalHook(previous);
+    EXPECT_EQ(std::memcmp(&before, &lf, sizeof lf), 0);
+}
+
+}  // namespace

@@ -53,8 +53,40 @@ struct CHOOSEFONT {
     int iPointSize = 0;  // tenths of a point
     DWORD Flags = 0;
     COLORREF rgbColors = 0;
+    LPARAM lCustData = 0;
+    LPCCHOOKPROC lpfnHook = nullptr;
+    const char* lpTemplateName = nullptr;
+    HINSTANCE hInstance = nullptr;  // the module of the template
+    WORD nFontType = 0;
 };
-enum : DWORD { CF_SCREENFONTS = 0x1, CF_EFFECTS = 0x100, CF_INITTOLOGFONTSTRUCT = 0x40 };
+enum : DWORD {
+    CF_SCREENFONTS = 0x1,
+    CF_ENABLEHOOK = 0x8,
+    CF_ENABLETEMPLATE = 0x10,
+    CF_INITTOLOGFONTSTRUCT = 0x40,
+    CF_EFFECTS = 0x100,
+    CF_FORCEFONTEXIST = 0x10000
+};
+enum : WORD { SCREEN_FONTTYPE = 0x2000 };
+// The chooser's own controls in a template of the caller's (CF_ENABLETEMPLATE): the face
+// 1136, style 1137 and size 1138 combo boxes with their labels 1088 to 1090, the effects
+// Strikeout 1040 and Underline 1041, the colour label 1091 and colour box 1139, and the sample
+// 1092. The hook (CF_ENABLEHOOK) sees every message first, WM_INITDIALOG with the record in
+// lParam; a nonzero answer ends the message there. Such a chooser is a dialog of that template:
+// the modal hook is asked about it as a dialog.
+enum : int {
+    FONT_STRIKEOUT = 1040,
+    FONT_UNDERLINE = 1041,
+    FONT_FACE_LABEL = 1088,
+    FONT_STYLE_LABEL = 1089,
+    FONT_SIZE_LABEL = 1090,
+    FONT_COLOUR_LABEL = 1091,
+    FONT_SAMPLE = 1092,
+    FONT_FACE = 1136,
+    FONT_STYLE = 1137,
+    FONT_SIZE = 1138,
+    FONT_COLOUR = 1139
+};
 // TRUE with *lpLogFont, iPointSize (and rgbColors with CF_EFFECTS) on OK.
 PLAT_API BOOL ChooseFont(CHOOSEFONT* cf);
 
