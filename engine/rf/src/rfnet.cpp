@@ -383,6 +383,7 @@ void sync_lumped(RfPlan& pl) {
         for (int m = 0; m < (pl.lumped_noise ? 2 : 1); ++m) {
             const Cd* c = (m ? pl.lumped_n : pl.lumped_y).data() + 2 * k;
             Cd* to = m ? e->noise : e->response;
+            if (!to) continue;
             to[0] = to[3] = c[0];
             to[1] = to[2] = c[1];
         }
