@@ -12,10 +12,12 @@
 #include "jqtmpl.h"
 #include "ktitools.h"
 #include "plat/app.h"
+#include "printing.h"
 #include "reportdlg.h"
 #include "reportfile.h"
 #include "reportwin.h"
 #include "services.h"
+#include "tablewin.h"
 #include "winmain.h"
 
 using namespace plat;
@@ -237,6 +239,8 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
         SetGridLabelVisibility(S().GridLabels);
         return 1;
     case ID_CLIPBOARD_SETTINGS: GraphicsClipboardSettings(S().FrameWindow); return 1;
+    case ID_TABLE_UNIT_FORMAT: return TableUnitFormatCommand();
+    case ID_TABLE_DEFAULT_FONT: return ChooseDefaultTableFont(S().FrameWindow);
     case ID_EXIT:
         StatusText("Shutting Down Program");
         PostMessage(S().FrameWindow, WM_CLOSE, 0, 0);
@@ -257,6 +261,13 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
     case ID_DISPLAY_SELECTED_REPORTS: return DisplayReports(true);
     case ID_SAVE_REPORTS: return SaveReports(high);
     case ID_CLOSE_REPORTS: CloseReportWindows(kKindGraphsAndTables); return 1;
+    case ID_PRINT: PrintReports(S().FrameWindow, nullptr); return 1;
+    case ID_PRINT_SETUP:
+        StatusText("Setup Printer(s) ...");
+        PrintSetupDialog(S().FrameWindow);
+        StatusText("");
+        return 1;
+    case ID_PRINT_ACTIVE: PrintReports(S().FrameWindow, GetActiveReportWindow()); return 1;
     case ID_HELP_ON_HELP: ShowHelp(0); return 1;
     case ID_BATCH: return Batch();
     default: return 0;
