@@ -703,31 +703,29 @@ QRect DevicePoints(const DcState& s, const POINT* pts, int n, QPoint* d) {
         const __m128d vExt = _mm_setr_pd(s.vExt.cx, s.vExt.cy), wExt = _mm_setr_pd(s.wExt.cx, s.wExt.cy);
         const __m128d vOrg = _mm_setr_pd(s.vOrg.x, s.vOrg.y), half = _mm_set1_pd(0.5);
         const __m128d lo = _mm_set1_pd(-2147483648.0), hi = _mm_set1_pd(2147483648.0);
-        __m128d low = hi, high = _mm_set1_pd(-2147483649.0);
-        bool gathered = true;  // false once a point left int's range and went the scalar way
+        // The box of the unrounded points: rounding down keeps order, so it rounds to the box of
+        // the device points. Whether every point lies in int's range is asked once, at the end.
+        __m128d low = hi, high = lo, inRange = _mm_castsi128_pd(_mm_set1_epi32(-1));
         for (; i < n; ++i) {
             const __m128i p = _mm_sub_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pts + i)), wOrg);
             const __m128d v =
                 _mm_add_pd(_mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(p), vExt), wExt), vOrg), half);
-            if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, lo), _mm_cmplt_pd(v, hi))) != 3) {
-                d[i] = QPoint(mx(pts[i].x), my(pts[i].y));
-                gathered = false;
-                continue;
-            }
+            inRange = _mm_and_pd(inRange, _mm_and_pd(_mm_cmpge_pd(v, lo), _mm_cmplt_pd(v, hi)));
             const __m128i t = _mm_cvttpd_epi32(v);
             const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), v));
-            const __m128i r = _mm_add_epi32(t, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), r);
-            const __m128d exact = _mm_cvtepi32_pd(r);
-            low = _mm_min_pd(low, exact);
-            high = _mm_max_pd(high, exact);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i),
+                             _mm_add_epi32(t, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0))));
+            low = _mm_min_pd(low, v);
+            high = _mm_max_pd(high, v);
         }
-        if (gathered) {
+        if (_mm_movemask_pd(inRange) == 3) {
             alignas(16) double a[2], b[2];
             _mm_store_pd(a, low);
             _mm_store_pd(b, high);
-            return QRect(QPoint(int(a[0]), int(a[1])), QPoint(int(b[0]), int(b[1])));
+            return QRect(QPoint(int(std::floor(a[0])), int(std::floor(a[1]))),
+                         QPoint(int(std::floor(b[0])), int(std::floor(b[1]))));
         }
+        i = 0;  // a point beyond int's range: all of them the scalar way
     }
 #endif
     for (; i < n; ++i) d[i] = QPoint(mx(pts[i].x), my(pts[i].y));
