@@ -358,8 +358,10 @@ TEST_F(Gadgets, FontChooserOfATemplate) {
     lf.lfStrikeOut = 0;
     SetModalHook([&](const ModalRequest&) -> int {
         HWND d = CurrentModalDialog();
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1041)));
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1139)));
+        // Asked before it shows: the boxes' own style says whether they are hidden.
+        EXPECT_FALSE(GetWindowLongPtr(GetDlgItem(d, 1041), GWL_STYLE) & WS_VISIBLE);
+        EXPECT_FALSE(GetWindowLongPtr(GetDlgItem(d, 1139), GWL_STYLE) & WS_VISIBLE);
+        EXPECT_TRUE(GetWindowLongPtr(GetDlgItem(d, 1138), GWL_STYLE) & WS_VISIBLE);
         SendDlgItemMessage(d, 1138, CB_SETCURSEL, WPARAM(-1), 0);
         SetDlgItemText(d, 1138, "13.5");  // a size typed in the box
         return IDOK;
