@@ -1,7 +1,10 @@
 #pragma once
 // The shell with the front end on a real display, driven through real clicks and keys: nothing
 // answers the boxes and dialogs for the user.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QListView>
+#include <QMessageBox>
 
 #include "frontend_fixture.h"
 #include "gdi/qt_backend.h"
@@ -34,6 +37,35 @@ protected:
     static std::string ScreenName() {
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
         return std::string(t->test_suite_name()) + "_" + t->name();
+    }
+    // The circuit opened beside the test's project window, its editor clicked into focus.
+    plat::HWND OpenCircuit(xdrv::Driver& d, const std::string& text) {
+        const std::string path = WriteCircuit("chain.sph", text);
+        d.on_ui([&] {
+            RegisterProject();
+            app->OpenDocumentFile(path.c_str());
+        });
+        plat::HWND editor = nullptr;
+        d.wait_ui([&] { return (editor = Editor()) != nullptr && plat::IsWindowVisible(editor); });
+        if (!editor || !d.wait_placed("Brevinor") || !d.click_hwnd(editor)) return nullptr;
+        // The keys go where the user clicked once the editor has the focus.
+        if (!d.wait_ui([&] { return plat::GetFocus() == editor; })) return nullptr;
+        d.settle(200);
+        return editor;
+    }
+    // A button of the message box that shows a text, clicked once the box is up; true once the
+    // box is gone.
+    bool ClickBoxButton(xdrv::Driver& d, const std::string& text, QMessageBox::StandardButton which) {
+        QPoint at;
+        const bool shown = d.wait_ui([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QAbstractButton* b = box && box->isActiveWindow() ? box->button(which) : nullptr;
+            if (!b || box->text().toStdString().find(text) == std::string::npos || !b->isVisible()) return false;
+            at = b->mapToGlobal(b->rect().center());
+            return true;
+        });
+        if (shown) d.click(at.x(), at.y());
+        return shown && d.wait_ui([] { return QApplication::activeModalWidget() == nullptr; });
     }
     std::string Text(xdrv::Driver& d, plat::HWND dlg, int id) {
         return d.query<std::string>([&] { return plat::GetDlgItemTextString(dlg, id); });

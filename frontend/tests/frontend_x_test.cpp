@@ -14,21 +14,6 @@ namespace {
 
 class FrontEndOnScreen : public ShellOnScreen {
 protected:
-    // The circuit opened beside the test's project window, its editor clicked into focus.
-    HWND OpenCircuit(xdrv::Driver& d, const std::string& text) {
-        const std::string path = WriteCircuit("chain.sph", text);
-        d.on_ui([&] {
-            RegisterProject();
-            app->OpenDocumentFile(path.c_str());
-        });
-        HWND editor = nullptr;
-        d.wait_ui([&] { return (editor = Editor()) != nullptr && IsWindowVisible(editor); });
-        if (!editor || !d.wait_placed("Brevinor") || !d.click_hwnd(editor)) return nullptr;
-        // The keys go where the user clicked once the editor has the focus.
-        if (!d.wait_ui([&] { return GetFocus() == editor; })) return nullptr;
-        d.settle(200);
-        return editor;
-    }
     // F10 runs the analysis to its end, which closes its dialog; F2 in the editor then opens the
     // report dialog.
     HWND RunThenOpenReports(xdrv::Driver& d, int timeoutMs) {
