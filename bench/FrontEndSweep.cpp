@@ -2,8 +2,8 @@
 // through the system simulator's front end in the desktop shell, as a user runs it: Analysis
 // (the netlist read, the run with its progress dialog), then the report dialog's Display (the
 // S21 traces built, the graph window shown and painted). The same work through the engine alone
-// (read, run, traces) is the reference: the front end's overhead is printed beside its limit of
-// 10 %. Then the time the front end takes to build a report of 500 traces (11 frequencies by 500
+// (results store opened, read, run, traces), before and after the front end, is the reference:
+// the front end's overhead is printed beside its limit of 10 %. Then the time the front end takes to build a report of 500 traces (11 frequencies by 500
 // gains: a 501st fills the report and brings the engine's "Maximum number of traces reached."
 // box), beside its limit of 50 ms.
 // Usage: bench_FrontEndSweep [runs]   (build the targets JQ and Project first)
@@ -64,12 +64,12 @@ bool EngineAlone(const fs::path& dir, const std::string& text, int rounds, Steps
     if (!SysInitializeEngine(dir.c_str(), bench_quiet)) return false;
     bool ok = true;
     for (int r = 0; r < rounds && ok; ++r) {
-        ok = fm_close() == 0 && fm_open(path.c_str()) == 0;
-        out->run =
-            std::min(out->run, Seconds([&] {
-                         SysAnalysisCallbacks cb{nullptr, nullptr, bench_quiet};
-                         ok = ok && SysParsing(text.c_str(), path.c_str(), bench_quiet) == 0 && SysAnalysis(&cb) == 1;
-                     }));
+        // The results store of the last run closed and a new one opened, as the front end does.
+        out->run = std::min(out->run, Seconds([&] {
+                                SysAnalysisCallbacks cb{nullptr, nullptr, bench_quiet};
+                                ok = fm_close() == 0 && fm_open(path.c_str()) == 0 &&
+                                     SysParsing(text.c_str(), path.c_str(), bench_quiet) == 0 && SysAnalysis(&cb) == 1;
+                            }));
         auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
         InitializeGraphicsStructure(report, 1);
         out->report = std::min(out->report, Seconds([&] {
@@ -214,6 +214,13 @@ int main(int argc, char** argv) {
         app.ExitInstance();
     }
     shell::SetHomeDirAsker(nullptr);
+    // The engine alone once more, after the front end: the best of both sets of rounds, so that a
+    // change of the machine's load while the front end ran favours neither side.
+    if (ok &&
+        (!EngineAlone(root / "work", sweep, rounds, &alone) || !EngineAlone(root / "work", many, rounds, &aloneWide))) {
+        std::fprintf(stderr, "the engine did not run the sweep\n");
+        ok = false;
+    }
     std::error_code ec;
     fs::remove_all(root, ec);
     if (!ok) return 1;

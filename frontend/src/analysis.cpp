@@ -92,7 +92,10 @@ void AfterRun(HWND dlg, int result) {
         SetDlgItemText(dlg, IDC_VALUE1, result == 1 ? "" : "Interim results are available through report editor.");
         SetDlgItemText(dlg, IDC_VALUE2, "");
         RefreshReportWindows(S().AccumulateMode);
-        if (ReadINIOutputFileFlag()) LoadAuditReports();
+        if (ReadINIOutputFileFlag()) {
+            LoadAuditReports();
+            AppendTableWindowsToAudit();
+        }
         S().ReportsOffered = 1;
         if (S().AutoReport) plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_REPORT_EDITOR, kInternal);
     }

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -12,12 +13,18 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphwin.h"
 #include "jqeng/jqeng.h"
+#include "jqids.h"
 #include "jqstate.h"
 #include "ktitools.h"
 #include "plat/savefile.h"
 #include "report.h"
 #include "services.h"
+#include "reportwin.h"
+#include "tablefmt.h"
+#include "tablewin.h"
+#include "tracevector.h"
 
 using namespace plat;
 
@@ -111,25 +118,35 @@ void Each(std::vector<std::string>* out, std::initializer_list<const char*> patt
     for (const char* p : patterns) out->push_back(Fill(p, name));
 }
 
-// A value as the table writes it: right-aligned in 24 characters.
-std::string Cell(double v, bool trace) {
-    char text[64];
-    if (!std::isfinite(v))
-        std::snprintf(text, sizeof text, "%s", std::isnan(v) ? "NaN" : v > 0 ? "Inf" : "-Inf");
-    else if (trace && std::fabs(v) >= 1e7)
-        return (std::snprintf(text, sizeof text, "%24.3e", v), std::string(text));
-    else
-        std::snprintf(text, sizeof text, "%.3f", v);
+// A value as the table writes it, right-aligned in 24 characters: in the cell format of its
+// column, or, for a trace value whose formatted magnitude reaches 1e7, in scientific form.
+std::string Cell(double v, const UnitFormat& f, bool trace) {
+    std::string text = FormatTableValue(v, f);
+    const size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
+    text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
     char out[64];
-    std::snprintf(out, sizeof out, "%24s", text);
+    if (trace && ValidDataPoint(v) == 0 && std::fabs(std::atof(text.c_str())) >= 1e7)
+        std::snprintf(out, sizeof out, "%24.3e", v);
+    else
+        std::snprintf(out, sizeof out, "%24s", text.c_str());
     return out;
+}
+
+// The cell format of a print-request column: six wide, three places, the column's own prefix.
+UnitFormat ColumnUnits(const TraceVector* t, int unit, bool x) {
+    return UnitFormat{6, 3, 0, ChooseColumnPrefix(t, unit, x), unit};
+}
+
+std::string UnitsTitle(const UnitFormat& f) {
+    if (f.unit == 0) return "";
+    return std::string("(") + GetUnitPrefixText(f.prefix) + GetUnitTypeText(f.unit) + ")";
 }
 
 }  // namespace
 
 std::string PrintRequestTable(const GraphReport* r, const PrintRequest& q) {
     const int c = r->traceCount;
-    const size_t w = size_t(24 * (c + 1));
+    const size_t w = std::max<size_t>(92, size_t(24 * (c + 1)));
     std::string t = std::string(w, '=') + "\n" + std::string(w, '-') + "\n";
     if (!q.terminations.empty()) t += q.terminations + "\n";
     if (q.kind >= 9 && q.perturbation != 0.001) {
@@ -138,6 +155,11 @@ std::string PrintRequestTable(const GraphReport* r, const PrintRequest& q) {
         t += pert;
     }
     t += "\n";
+    const TraceVector* first = c > 0 ? r->traces[0] : nullptr;
+    std::vector<UnitFormat> formats;
+    formats.push_back(ColumnUnits(first, r->axes[0] ? r->axes[0]->format.unit : 0, true));
+    for (int k = 0; k < c; ++k)
+        formats.push_back(ColumnUnits(r->traces[k], r->traces[k] ? r->traces[k]->unitCode : 0, false));
     char col[128];
     std::string x = r->axes[0] ? r->axes[0]->title : "";
     if (strncasecmp(x.c_str(), "FREQ", 4) == 0) x = "Freq";
@@ -155,13 +177,18 @@ std::string PrintRequestTable(const GraphReport* r, const PrintRequest& q) {
         std::snprintf(col, sizeof col, "%24s", name.c_str());
         t += col;
     }
+    t += "\n";
+    for (const UnitFormat& f : formats) {
+        std::snprintf(col, sizeof col, "%24s", UnitsTitle(f).c_str());
+        t += col;
+    }
     t += "\n" + std::string(w, '-') + "\n";
-    const TraceVector* first = c > 0 ? r->traces[0] : nullptr;
     for (int i = 0; first && i < first->pointCount; ++i) {
-        t += Cell(first->xValues ? first->xValues[i] : 0.0, false);
+        t += Cell(first->xValues ? first->xValues[i] : 0.0, formats[0], false);
         for (int k = 0; k < c; ++k) {
             const TraceVector* tr = r->traces[k];
-            t += tr && tr->yValues && i < tr->pointCount ? Cell(tr->yValues[i], true) : std::string(24, ' ');
+            t += tr && tr->yValues && i < tr->pointCount ? Cell(tr->yValues[i], formats[size_t(k) + 1], true)
+                                                         : std::string(24, ' ');
         }
         t += "\n";
     }
@@ -184,7 +211,42 @@ void WriteAuditStamp() {
     std::strftime(time, sizeof time, "%H:%M:%S", std::localtime(&now));
     const char* name = GetSimulatorName();
     const std::string stamp = std::string(name ? name : "") + std::string(14, ' ') + date + "       " + time + "\n\n";
-    static_cast<void>(SaveFileContents(AuditFileName(S().CircuitFileName), stamp));
+    const std::string file = AuditFileName(S().CircuitFileName);
+    std::string error;
+    if (!SaveFileContents(file, stamp, &error))
+        WarningBox(("The audit file could not be started:\n" + file + ": " + error).c_str());
+}
+
+std::string AuditNotice(const char* eol) {
+    const char* name = GetSimulatorName();
+    return std::string(eol) + "Written by " + (name && *name ? name : "Brevinor") + "." + eol +
+           "TOLVEX CORPORATION. All rights reserved.";
+}
+
+void WriteAuditHeader(const std::string& path, bool crlf) {
+    const std::string file = path.empty() ? AuditFileName(S().CircuitFileName) : path;
+    if (file.empty() || !FileExists(file)) return;
+    static_cast<void>(SaveFileContents(file, ReadAll(file) + AuditNotice(crlf ? "\r\n" : "\n")));
+}
+
+std::string AuditTableText(HWND grid, const char* date, const char* time) {
+    const GraphReport* r = TableReportOf(grid);
+    if (!r) return "";
+    return TableBanner("\n", date, time) + TableText(r, -1, -1, -1, -1, "\n", true);
+}
+
+int AppendTableWindowsToAudit() {
+    const std::vector<HWND> tables = ReportWindows(kKindTable);
+    if (tables.empty()) return 1;
+    const std::time_t now = std::time(nullptr);
+    char date[16] = "", time[16] = "";
+    std::strftime(date, sizeof date, "%m/%d/%y", std::localtime(&now));
+    std::strftime(time, sizeof time, "%H:%M:%S", std::localtime(&now));
+    BeginBusyCursor();
+    std::string out;
+    for (HWND frame : tables) out += AuditTableText(TableGridOf(frame), date, time) + "\n\n";
+    EndBusyCursor();
+    return AppendToAudit(out, true) ? 1 : 0;
 }
 
 void AppendAuditMessage(const std::string& text) { AppendToAudit("\n" + text + "\n\n", false); }
@@ -327,6 +389,51 @@ std::vector<std::string> PrintRequestResponses(const PrintRequest& q, int n) {
     return out;
 }
 
+bool EngineResponseOf(const std::string& e, ResponseSpec* out) {
+    static const struct {
+        const char* name;
+        const char* function;
+    } kFunctions[] = {{"Mag", "Mag"}, {"Ang", "Deg"}, {"dB", "dB"}, {"Re", "Real"}, {"Im", "Imag"}};
+    const size_t open = e.find('(');
+    if (open == std::string::npos || open == 0) return false;
+    std::string function = "None", inner = e;
+    if (const size_t ckt = e.find("(CKT="); ckt != open) {
+        function.clear();
+        for (const auto& f : kFunctions)
+            if (e.compare(0, open, f.name) == 0) function = f.function;
+        if (function.empty()) return false;
+        inner = e.substr(open + 1);
+    }
+    const size_t end = inner.find("(CKT=");
+    if (end == std::string::npos || end == 0) return false;
+    *out = ResponseSpec{inner.substr(0, end), function, "1"};
+    return true;
+}
+
+namespace {
+
+// The engine's first source and its sweep variable, as the report dialog starts with them.
+ReportSelection RequestSelection(const std::vector<std::string>& responses) {
+    ReportSelection s;
+    s.domain = "Sweep";
+    s.output = "Data Table";
+    if (SysStringList* sources = SysGetSources()) {
+        if (sources->count > 0) s.source = sources->items[0];
+        SysFreeList(sources);
+    }
+    if (SysStringList* sweeps = SysGetFirstSweep(s.source.c_str(), s.domain.c_str())) {
+        if (sweeps->count > 0) s.sweep1 = sweeps->items[0];
+        SysFreeList(sweeps);
+    }
+    for (const std::string& e : responses) {
+        ResponseSpec spec;
+        s.responses.push_back(EngineResponseOf(e, &spec) ? spec : ResponseSpec{});
+    }
+    return s;
+}
+
+}  // namespace
+
 int LoadAuditReports() {
     const std::string text = ReadAll(S().CircuitFileName);
     if (text.empty()) return 0;
@@ -356,17 +463,28 @@ int LoadAuditReports() {
         auto* r = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
         if (!r) break;
         InitializeGraphicsStructure(r, 1);
-        for (const std::string& e : responses) {
-            if (r->responseCount >= GRAPH_MAX_TRACES) break;
-            ReportResponse& resp = r->responses[r->responseCount];
-            std::snprintf(resp.expression, sizeof resp.expression, "%s;", e.c_str());
-            const int ok = BuildResponseTraces(r, 99, r->responseCount);
+        r->reportKind = ReportKindOfDomain("Sweep");
+        SetPlotType(r, kPlotTable);
+        const ReportSelection selection = RequestSelection(responses);
+        FillResponses(r, selection);
+        for (size_t i = 0; i < responses.size() && i < GRAPH_MAX_TRACES; ++i) {
+            ReportResponse& resp = r->responses[i];
+            const int t0 = r->traceCount;
+            bool ok = !selection.responses[i].response.empty() && BuildResponseTraces(r, 99, int(i));
+            // The response must be the named circuit's: traces of another system are not its values.
+            for (int k = t0; ok && k < r->traceCount; ++k)
+                ok = !r->traces[k] || !r->traces[k]->systemText[0] ||
+                     strcasecmp(r->traces[k]->systemText, q.circuit.c_str()) == 0;
             if (!ok) {
-                MessageBox(S().FrameWindow, ("Invalid command: " + e).c_str(), "Output File Error",
+                for (int k = t0; k < r->traceCount; ++k) FreeSingleTraceVector(r->traces[k]), r->traces[k] = nullptr;
+                r->traceCount = std::min(r->traceCount, t0);
+                MessageBox(S().FrameWindow, ("Invalid command: " + responses[i]).c_str(), "Output File Error",
                            MB_OK | MB_ICONSTOP);
-                resp = ReportResponse{};
+                for (size_t j = i; j < responses.size() && j < GRAPH_MAX_TRACES; ++j)
+                    r->responses[j] = ReportResponse{};
                 break;
             }
+            resp.words[0] = 1;
             ++r->responseCount;
         }
         if (r->traceCount > 0) out += PrintRequestTable(r, q);

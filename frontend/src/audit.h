@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "graphreport.h"
+#include "plat/types.h"
+#include "report.h"
 
 namespace jq {
 
@@ -13,6 +15,15 @@ std::string AuditFileName(const std::string& circuit);
 void WriteAuditStamp();
 // Appends a message when the audit file exists.
 void AppendAuditMessage(const std::string& text);
+// The notice block: a line end, then the program's notice lines, none after the last.
+std::string AuditNotice(const char* eol);
+// The notice block appended to an existing file (the circuit's audit file when path is empty).
+void WriteAuditHeader(const std::string& path, bool crlf);
+// A table window's grid as the audit file takes it: the banner and the table, LF line ends.
+std::string AuditTableText(plat::HWND grid, const char* date, const char* time);
+// Every open table window appended to the audit file, each followed by two LF; 0 when the file
+// could not be written.
+int AppendTableWindowsToAudit();
 
 // One "PRI" line of the circuit's "OUT" block.
 struct PrintRequest {
@@ -32,6 +43,9 @@ std::vector<std::string> PrintRequestResponses(const PrintRequest& request, int 
 // The table of a request's evaluated report: rules, terminations, perturbation, titles, units
 // and one line per point, each column 24 wide.
 std::string PrintRequestTable(const GraphReport* report, const PrintRequest& request);
+// A request's response as the report dialog asks the engine for it: "Mag(S21(CKT=F))" is the
+// response S21 with the function Mag. False for a function the engine does not know.
+bool EngineResponseOf(const std::string& expression, ResponseSpec* out);
 // The tables of the circuit's print requests appended to the audit file; 1 when it wrote.
 int LoadAuditReports();
 

@@ -10,6 +10,7 @@
 #include "graphwin.h"
 #include "jqids.h"
 #include "jqstate.h"
+#include "jqtmpl.h"
 #include "ktitools.h"
 #include "plat/app.h"
 #include "prefsdlg.h"
@@ -96,7 +97,7 @@ int ReportEditor(LPARAM lp) {
     return 1;
 }
 
-int DisplayReports() {
+int DisplayReports(bool selected) {
     if (!FileExists(S().ReportFileName)) {
         WarningBox("Report file does not exist.");
         return 1;
@@ -108,6 +109,10 @@ int DisplayReports() {
         return 1;
     }
     if (S().ResultsOutdated) return 1;
+    if (selected) {
+        ShowReportDisplayDialog();
+        return 1;
+    }
     LoadSavedReports();
     S().ReportsOffered = 1;
     return 1;
@@ -131,6 +136,42 @@ int SaveReports(unsigned high) {
     }
     SaveReportWindows(high == 0 || high == 7070 ? kKindGraphsAndTables : high == 7030 ? kKindGraph : kKindTable);
     EnableDisplayReports(FileExists(S().ReportFileName));
+    return 1;
+}
+
+// Batch analysis: every chosen circuit opened and analysed to its end before the next one.
+int Batch() {
+    if (IsEditorModified() && !SaveBeforeContinue()) return 1;
+    std::string filter = LoadResString(IDS_OPEN_FILTER);
+    for (char& c : filter)
+        if (c == '|') c = '\0';
+    FileDialog dlg(TRUE, nullptr, nullptr,
+                   OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR, nullptr,
+                   S().FrameWindow);
+    dlg.m_title = "Select Circuit Files For Batch Mode";
+    dlg.m_filter = filter;
+    char folder[300] = "";
+    IniReadFileOpenPath(folder);
+    if (!S().UseWorkingDir) dlg.m_initialDir = folder;
+    if (dlg.DoModal() != IDOK) return 1;
+    const std::vector<std::string> paths = dlg.GetPathNames();
+    if (paths.size() < 2) {
+        AdvisoryBox("Please Select At Least Two Files For Batch Mode");
+        return 1;
+    }
+    for (const std::string& path : paths) {
+        CircuitOpenRequest r;
+        r.kind = kOpenNamed;
+        r.path = path;
+        if (!PostOpenRequest(r)) {
+            ErrorBox(("File " + path + " Failed").c_str());
+            return 1;
+        }
+        plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_ANALYSIS, kInternal);
+        // The dialog starts its run from a posted command: the run ends before the next circuit.
+        RunAnalysisToItsEnd();
+        if (S().QuitRequested) return 1;
+    }
     return 1;
 }
 
@@ -191,11 +232,12 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
         S().AnalysisDialog = OpenAnalysisDialog(S().Instance);
         return 1;
     case ID_REPORT_EDITOR: return ReportEditor(lp);
-    case ID_DISPLAY_REPORTS:
-    case ID_DISPLAY_SELECTED_REPORTS: return DisplayReports();
+    case ID_DISPLAY_REPORTS: return DisplayReports(false);
+    case ID_DISPLAY_SELECTED_REPORTS: return DisplayReports(true);
     case ID_SAVE_REPORTS: return SaveReports(high);
     case ID_CLOSE_REPORTS: CloseReportWindows(kKindGraphsAndTables); return 1;
     case ID_HELP_ON_HELP: ShowHelp(0); return 1;
+    case ID_BATCH: return Batch();
     default: return 0;
     }
 }

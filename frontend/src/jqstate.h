@@ -77,6 +77,7 @@ struct FrontEndState {
     int AccumulateMode = 0, TileEditor = 0, FloatDataCursor = 0, GridLabels = 1;
     int AutoClose = 0, ToolFlag = 0, Unnamed1145 = 0, Unnamed1151 = 0;
     int LinearMode = 1, VoltageProbe = 0;
+    float DefaultTermRe = 50, DefaultTermIm = 0;  // [GlobalSettings] ReDefaultTerm and ImDefaultTerm at start-up
     // The report dialog and the report being built.
     int ModifyMode = 0;
     GraphReport* EditedReport = nullptr;

@@ -2,6 +2,8 @@
 #include "plat/plat.h"
 #include "reportfile.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,9 @@
 #include "report.h"
 #include "reportwin.h"
 #include "services.h"
+#include "tableload.h"
+#include "winmain.h"
+#include "tracevector.h"
 #include "xrdio.h"
 
 using namespace plat;
@@ -96,10 +101,13 @@ int ecw_savereports(int kind, int append) {
 }
 
 int SaveTableReport(GraphReport* report) {
-    if (!ValidPointer(report) || report->plotKind != kPlotTable || !report->graphicChild) return 0;
-    HWND frame = GetParent(GetParent(report->graphicChild));
+    // A table's report window is its grid, below its view and its frame.
+    if (!ValidPointer(report) || report->plotKind != kPlotTable || !report->frame || !IsWindow(report->frame)) return 0;
+    HWND frame = GetParent(GetParent(report->frame));
     if (!frame || !IsWindow(frame)) return 0;
-    return WriteReportFile(S().ReportFileName, report, ReportPlacement(frame), kAppendReport);
+    const int written = WriteReportFile(S().ReportFileName, report, ReportPlacement(frame), kAppendReport);
+    if (!written) WarningBox("Error During Report Writing");
+    return written;
 }
 
 int RestoreReport(GraphReport* r) {
@@ -108,6 +116,14 @@ int RestoreReport(GraphReport* r) {
     const int n = r->responseCount;
     r->labelCount = 0;
     if (r->reportKind == 0) r->reportKind = 20;
+    r->refTermRe = S().DefaultTermRe;
+    r->refTermIm = S().DefaultTermIm;
+    const bool table = r->plotKind == kPlotTable;
+    if (table && !ParkTraceMap(r, n)) {
+        r->labelCount = labels;
+        return 0;
+    }
+    auto* map = table ? reinterpret_cast<TraceMapEntry*>(r->frame) : nullptr;
     std::string titles[5];
     if (r->plotKind == kPlotRect)
         for (int a = 1; a <= 4; ++a)
@@ -122,14 +138,17 @@ int RestoreReport(GraphReport* r) {
         for (TraceVector*& t : saved) FreeMem(t), t = nullptr;
     };
     for (int i = 0; i < n; ++i) {
+        const int t0 = r->traceCount;
         const int built = BuildResponseTraces(r, r->responses[i].words[1], r->responseCount);
         r->responses[i].words[0] = built;
         if (!built) {
             freeSaved();
+            FreeMem(TakeParkedTraceMap(r));
             r->labelCount = labels;
             return 0;
         }
         ++r->responseCount;
+        if (map) map[i] = TraceMapEntry{std::uint16_t(r->traceCount - t0), i};
     }
     for (int k = 0; k < savedCount; ++k) {
         if (k < r->traceCount && r->traces[k] && saved[k]) {
@@ -151,6 +170,7 @@ int RestoreReport(GraphReport* r) {
 }
 
 void FreeSavedReport(GraphReport* report, RECT* placement) {
+    FreeMem(TakeParkedTraceMap(report));
     FreeReport(report);
     FreeMem(placement);
 }
@@ -182,17 +202,55 @@ int ReadReportFile(const std::string& file, GraphReport** reports, RECT** placem
     return n;
 }
 
+namespace {
+
+constexpr int kSegmentColour = 0;  // the graph library's attribute code of a segment's colour
+
+// The selected trace of a graph brought back shows in the highlight colour, as it was picked.
+void HighlightSelection(GraphReport* r) {
+    if (r->selectedTrace < 0 || r->selectedTrace >= r->traceCount || !r->traces[r->selectedTrace]) return;
+    auto* d = reinterpret_cast<GraphDrawing*>(GetWindowLongPtr(r->graphicChild, GRAPH_LONG_14));
+    if (!d) return;
+    const TraceVector* t = r->traces[r->selectedTrace];
+    const COLORREF colour = GetHighlightColor();
+    auto light = [&](int segment) {
+        if (segment == GRAPH_NO_SEGMENT) return;
+        SetSegmentAttribute(d, segment, kSegmentColour, std::intptr_t(colour));
+        DrawRealtimeSegment(d, segment, 0, 1);
+    };
+    if (r->plotKind == kPlotPolar) {
+        light(t->segments[kSegPolarA]);
+        light(t->segments[kSegPolarB]);
+    } else {
+        // The picked segment of a selection is its trace's curve; the saved one named a segment of
+        // the old drawing.
+        light(t->segments[kSegRect]);
+    }
+    if (r->symbols == 1) light(t->segments[kSegSymbol]);
+}
+
+}  // namespace
+
 int ShowSavedReport(GraphReport* r, const RECT* placement) {
     if (!ValidPointer(r)) return 0;
     BeginBusyCursor();
     const int linear = r->linearFlag;
-    const bool defaults = r->traceCount == 0 || !r->traces[0] || r->traces[0]->style.colour == 0;
-    if (r->plotKind == kPlotTable || !CreateGraphWindowHidden(r, defaults ? 1 : 0)) {
-        EndBusyCursor();
-        return 0;
+    if (r->plotKind == kPlotTable) {
+        if (!OpenTableWindow(r)) {
+            EndBusyCursor();
+            return 0;
+        }
+    } else {
+        const bool defaults = r->traceCount == 0 || !r->traces[0] || r->traces[0]->style.colour == 0;
+        if (!CreateGraphWindowHidden(r, defaults ? 1 : 0)) {
+            EndBusyCursor();
+            return 0;
+        }
     }
     r->linearFlag = linear;
     if (r->frame && IsWindow(r->frame)) ShowMDIChild(r->frame, placement);
+    // After the showing, which sets every segment's own attributes again.
+    if (r->plotKind != kPlotTable) HighlightSelection(r);
     EndBusyCursor();
     return 1;
 }
@@ -207,11 +265,134 @@ void LoadSavedReports() {
         if (ShowSavedReport(reports[i], placements[i])) {
             if (zoomed) maximised = reports[i]->frame;
         } else {
-            FreeReport(reports[i]);
+            FreeSavedReport(reports[i], nullptr);
         }
         FreeMem(placements[i]);
     }
     if (maximised && IsWindow(maximised)) ShowMDIChild(maximised, nullptr), ShowWindow(maximised, SW_MAXIMIZE);
+}
+
+namespace {
+
+enum : int { IDC_SAVED_LIST = 100, IDC_LOAD_ALL = 1344 };
+constexpr int kHelpReportDisplay = 10020;
+constexpr unsigned kDialogKeyReportDisplay = 10020;
+
+// The reports of the file while the dialog shows them; a report handed to a window leaves it.
+struct SavedReports {
+    GraphReport* reports[kReportFileSlots] = {};
+    RECT* placements[kReportFileSlots] = {};
+    int count = 0;
+    int failures = 0;
+};
+SavedReports* g_saved = nullptr;
+
+const char* PlotTypeTag(int type) {
+    switch (type) {
+    case kPlotRect: return " [Rect] ";
+    case kPlotPolar: return " [Polar] ";
+    case kPlotTable: return " [Table] ";
+    default: return "";
+    }
+}
+
+// The reports of the dialog restored and shown, those of the list's selection or all; the frame of
+// the last maximised one, or null.
+HWND LoadFromDialog(HWND dlg, bool all) {
+    HWND maximised = nullptr;
+    for (int i = 0; i < g_saved->count; ++i) {
+        if (!all && SendDlgItemMessage(dlg, IDC_SAVED_LIST, LB_GETSEL, WPARAM(i), 0) <= 0) continue;
+        GraphReport*& r = g_saved->reports[i];
+        if (!r) continue;
+        const RECT* p = g_saved->placements[i];
+        if (RestoreReport(r) && ShowSavedReport(r, p)) {
+            if (p && p->left == -1 && p->right == -1) maximised = r->frame;
+            r = nullptr;
+        } else {
+            ++g_saved->failures;
+        }
+    }
+    return maximised;
+}
+
+void TellFailures(int failures) {
+    if (failures == 1)
+        ErrorBox("Failed to load report due to simulator mismatch\n and/or data extraction failure.");
+    else if (failures > 1)
+        ErrorBox("Some reports could not be loaded due to simulator mismatch\n and/or data extraction failure.");
+}
+
+std::intptr_t HandleReportDisplay(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        g_saved->count =
+            std::max(0, XRDIORead(S().ReportFileName.c_str(), kReportFileSlots, g_saved->reports, g_saved->placements));
+        if (g_saved->count == 0) {
+            EndDialog(dlg, 0);
+            return TRUE;
+        }
+        HWND list = GetDlgItem(dlg, IDC_SAVED_LIST);
+        HDC dc = GetDC(list);
+        int widest = 0;
+        for (int i = 0; i < g_saved->count; ++i) {
+            GraphReport* r = g_saved->reports[i];
+            char title[160] = "";
+            if (r->title[0])
+                std::snprintf(title, sizeof title, "%s", r->title);
+            else
+                CreateReportTitle(r, title);
+            const std::string line = std::string(title) + PlotTypeTag(r->plotKind);
+            SendMessage(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+            SIZE size{};
+            GetTextExtentPoint32(dc, line.c_str(), int(line.size()), &size);
+            widest = std::max(widest, int(size.cx));
+        }
+        ReleaseDC(list, dc);
+        SendMessage(list, LB_SETHORIZONTALEXTENT, WPARAM(widest), 0);
+        IniDialogPos(dlg, kDialogKeyReportDisplay, 1);
+        g_saved->failures = 0;
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wp)) {
+        case IDOK:
+            LoadFromDialog(dlg, false);
+            S().ReportsOffered = 1;
+            TellFailures(g_saved->failures);
+            EndDialog(dlg, 1);
+            return TRUE;
+        case IDC_LOAD_ALL:
+            if (HWND maximised = LoadFromDialog(dlg, true); maximised && IsWindow(maximised))
+                ShowMDIChild(maximised, nullptr), ShowWindow(maximised, SW_MAXIMIZE);
+            TellFailures(g_saved->failures);
+            EndDialog(dlg, 1);
+            return TRUE;
+        case IDCANCEL: EndDialog(dlg, 0); return TRUE;
+        default: return FALSE;
+        }
+    case WM_DESTROY: IniDialogPos(dlg, kDialogKeyReportDisplay, 0); return FALSE;
+    default: return FALSE;
+    }
+}
+
+std::intptr_t ReportDisplayDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedDialogProc(dlg, msg, wp, lp, kHelpReportDisplay, HandleReportDisplay,
+                             [](HWND d) { EndDialog(d, 0); });
+}
+
+}  // namespace
+
+int ShowReportDisplayDialog() {
+    SavedReports saved;
+    g_saved = &saved;
+    const int result = int(DialogBoxParam(S().Instance, "REPORTDISPLAY", S().FrameWindow, ReportDisplayDlgProc, 0));
+    // What no window took goes with the dialog.
+    for (int i = 0; i < kReportFileSlots; ++i) {
+        if (saved.reports[i]) FreeSavedReport(saved.reports[i], nullptr);
+        FreeMem(saved.placements[i]);
+    }
+    g_saved = nullptr;
+    return result;
 }
 
 int SaveReportWindows(int kind) {

@@ -28,6 +28,9 @@ int ReadReportFile(const std::string& file, GraphReport** reports, plat::RECT** 
 int ShowSavedReport(GraphReport* report, const plat::RECT* placement);
 void FreeSavedReport(GraphReport* report, plat::RECT* placement);
 void LoadSavedReports();
+// The "Load Saved Reports" dialog over the report file: the chosen or all reports restored and
+// shown. 1 when it loaded, 0 when closed or when the file holds no report.
+int ShowReportDisplayDialog();
 // Save Reports (the command and the closing question): the report windows of a kind into the
 // report file anew.
 int SaveReportWindows(int kind);

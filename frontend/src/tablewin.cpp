@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "editor.h"
 #include "graphglue.h"
 #include "graphwin.h"
 #include "jqeng/jqeng.h"
@@ -18,9 +19,11 @@
 #include "plat/clipboard.h"
 #include "plat/savefile.h"
 #include "report.h"
+#include "reportfile.h"
 #include "reportwin.h"
 #include "services.h"
 #include "tablefmt.h"
+#include "tracemap.h"
 #include "tracevector.h"
 
 using namespace plat;
@@ -35,6 +38,7 @@ enum : UINT {
     ID_TABLE_COPY_WITH = 489,
     ID_TABLE_COPY_PLAIN = 490,
     ID_TABLE_MODIFY = 1136,
+    ID_TABLE_SAVE = 1137,
 };
 constexpr UINT kCloseCommand = 25602;
 constexpr int kDefaultColumnWidth = 80;
@@ -155,6 +159,21 @@ HWND CreateTableDocument(const char* title) {
     return doc->grid;
 }
 
+}  // namespace
+
+HWND CreateTableWindow(GraphReport* r) {
+    char title[128] = "";
+    CreateReportTitle(r, title);
+    HWND grid = CreateTableDocument(title);
+    if (!grid || !IsWindow(grid)) {
+        ErrorBox("Unable To Create Table Child Window");
+        return nullptr;
+    }
+    return grid;
+}
+
+namespace {
+
 int TextWidth(HDC dc, const std::string& s) {
     SIZE sz{};
     GetTextExtentPoint32(dc, s.c_str(), int(s.size()), &sz);
@@ -234,13 +253,8 @@ HWND CreateDataTable(GraphReport* r) {
     }
     if (r->traceCount > kTableColumns - 1)
         AdvisoryBox("The Tabular Data Column Limit Is 40 - Data Set Has Been Truncated To Fit");
-    char title[128] = "";
-    CreateReportTitle(r, title);
-    HWND grid = CreateTableDocument(title);
-    if (!grid || !IsWindow(grid)) {
-        ErrorBox("Unable To Create Table Child Window");
-        return nullptr;
-    }
+    HWND grid = CreateTableWindow(r);
+    if (!grid) return nullptr;
     auto* lay = static_cast<TableLayout*>(GetMem(sizeof(TableLayout)));
     HWND frame = FrameOfGrid(grid);
     if (!lay) {
@@ -460,6 +474,7 @@ int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     }
     case WM_DESTROY: {
+        FreeMem(RemoveProp(window, kTraceMapProperty));
         HWND frame = FrameOfGrid(window);
         auto* r = frame ? static_cast<GraphReport*>(RemoveProp(frame, KTI_PROP_TABLE_DATA_OFFSET)) : nullptr;
         g_trimNoticeShown.erase(r);
@@ -476,6 +491,10 @@ int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     };
     switch (LOWORD(wp)) {
     case ID_TABLE_MODIFY: SendMessage(S().FrameWindow, WM_COMMAND, ID_MODIFY_REPORTS, kInternal); return 1;
+    case ID_TABLE_SAVE:
+        SaveTableReport(TableReportOf(grid));
+        EnableDisplayReports(FileExists(S().ReportFileName));
+        return 1;
     case ID_TABLE_COPY_FILE: CopyTableToFile(grid); return 1;
     case ID_TABLE_COPY_ALL: return copied(CopyTableToClipboard(grid, false, true));
     case ID_TABLE_COPY_WITH: return copied(CopyTableToClipboard(grid, true, true));

@@ -10,6 +10,8 @@ namespace jq {
 
 inline constexpr int kTableGridId = 101;
 
+// An empty table window titled by the report, not yet shown; its grid, or null after the message.
+plat::HWND CreateTableWindow(GraphReport* report);
 // A new table window for the report (which it then owns), shown; the grid, or null.
 plat::HWND CreateDataTable(GraphReport* report);
 // After a run: the responses evaluated again, replacing (or, accumulating, joining) the traces;

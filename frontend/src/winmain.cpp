@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "analysis.h"
+#include "audit.h"
 #include "busy.h"
 #include "circuit.h"
 #include "cmdproc.h"
@@ -156,8 +157,7 @@ int InitSystemSimulator(HINSTANCE instance, const char* commandLine) {
     S().CircuitFileName = kUntitled;
     if (!SysInitializeEngine(PathJoin(folder, "MarrowelUDM").c_str(), EngineMessageCallback))
         ErrorBox(LoadResString(IDS_ENGINE_START).c_str());
-    float re = 0, im = 0;
-    INIReadDefaultTerms(&re, &im);
+    INIReadDefaultTerms(&S().DefaultTermRe, &S().DefaultTermIm);
     FreeElementMap();
     S().AccumulateMode = 0;
     S().TileEditor = 0;
@@ -288,6 +288,7 @@ LRESULT JQFrameProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         }
         ShowWindow(window, SW_HIDE);
         CloseReportWindows(kKindGraphsAndTables);
+        if (S().CircuitFileName != kUntitled) WriteAuditHeader("", false);
         RemoveAllWindowProperties(window);
         CloseModelessDialogs();
         if (!S().BackupFileName.empty()) std::remove(S().BackupFileName.c_str());

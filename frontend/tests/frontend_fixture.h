@@ -14,6 +14,7 @@
 #include "graphreport.h"
 #include "ktitools.h"
 #include "plat/app.h"
+#include "plat/app/grid.h"
 #include "plat/plat.h"
 #include "plugin_notify.h"
 #include "errlog.h"
@@ -157,6 +158,25 @@ protected:
              c = plat::GetWindow(c, plat::GW_HWNDNEXT))
             if (std::intptr_t(plat::GetProp(c, KTI_PROP_MDICHILD_TYPE)) == 5)
                 out.push_back(reinterpret_cast<GraphReport*>(plat::GetWindowLongPtr(c, GRAPH_LONG_REPORT)));
+        return out;
+    }
+    // The text of a table cell as the grid holds it.
+    static std::string Cell(plat::HWND grid, int row, int column) {
+        std::vector<char> record(size_t(plat::SendMessage(grid, plat::GRM_ROWSIZE, 0, 0)) + 1, 0);
+        if (!plat::SendMessage(grid, plat::GRM_GETROW, plat::WPARAM(row), plat::LPARAM(record.data())))
+            return "<no row>";
+        return std::string(record.data() + column * 125, strnlen(record.data() + column * 125, 125));
+    }
+    static plat::HWND GridOf(plat::HWND frame) {
+        return plat::GetWindow(plat::GetWindow(frame, plat::GW_CHILD), plat::GW_CHILD);
+    }
+    // The table windows below the MDI client and the report each shows.
+    std::vector<plat::HWND> TableFrames() const {
+        std::vector<plat::HWND> out;
+        plat::HWND client = CircuitFrame() ? plat::GetParent(CircuitFrame()) : nullptr;
+        for (plat::HWND c = client ? plat::GetWindow(client, plat::GW_CHILD) : nullptr; c;
+             c = plat::GetWindow(c, plat::GW_HWNDNEXT))
+            if (std::intptr_t(plat::GetProp(c, KTI_PROP_MDICHILD_TYPE)) == 35) out.push_back(c);
         return out;
     }
     // The boxes and dialogs asked for so far, one a line.

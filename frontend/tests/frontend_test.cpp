@@ -5,10 +5,16 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include "graphwin.h"
+#include "plat/app/grid.h"
+#include "tracevector.h"
 #include "plat/savefile.h"
+#include "../src/tablefmt.h"
+#include "../src/tracemap.h"
 
 using namespace plat;
 using namespace fetest;
@@ -17,6 +23,18 @@ namespace {
 
 constexpr int kSource = 1449, kDomain = 1447, kOutput = 1448, kFunction = 1457, kResponse = 1455, kGrid = 1467;
 constexpr int kAdd = 1459, kDisplay = 1463;
+
+// The S21 column scikit-rf gives for the chain, in dB, by frequency in Hz.
+std::vector<std::pair<double, double>> ChainS21() {
+    std::ifstream in(std::string(BRV_SOURCE_DIR) + "/engine/tests/data/filter_chain.txt");
+    std::vector<std::pair<double, double>> out;
+    for (std::string tag; in >> tag;) {
+        double x, y, phase;
+        in >> x >> y >> phase;
+        out.emplace_back(x, y);
+    }
+    return out;
+}
 
 class FrontEnd : public ShellWithFrontEnd {
 protected:
@@ -59,6 +77,19 @@ protected:
         Choose(dlg, kFunction, "dB");
         SendMessage(dlg, WM_COMMAND, kAdd, 0);
         EXPECT_EQ(SendDlgItemMessage(dlg, kGrid, GRM_ROWCOUNT, 0, 0), 1);
+        SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+        PumpMessages();
+    }
+    // A data table of S21 in dB through the report dialog.
+    void TableOfS21() {
+        Command(5005);
+        HWND dlg = TopWindow("System Analysis Reports");
+        ASSERT_NE(dlg, nullptr);
+        Choose(dlg, kDomain, "Sweep");
+        Choose(dlg, kOutput, "Data Table");
+        Choose(dlg, kResponse, "S21");
+        Choose(dlg, kFunction, "dB");
+        SendMessage(dlg, WM_COMMAND, kAdd, 0);
         SendMessage(dlg, WM_COMMAND, kDisplay, 0);
         PumpMessages();
     }
@@ -190,6 +221,7 @@ TEST_F(FrontEnd, SavedReportsComeBackWithTheirPlacementsAndStyles) {
     placed->traces[0]->style.width = 4;
     std::snprintf(placed->title, sizeof placed->title, "%s", "Kept title");
     placed->autoTitle = 0;
+    placed->selectedTrace = 0;  // picked by the user
     ShowWindow(zoomed->frame, SW_MAXIMIZE);
     const int points = placed->traces[0]->pointCount;
     Command(1138);
@@ -209,6 +241,9 @@ TEST_F(FrontEnd, SavedReportsComeBackWithTheirPlacementsAndStyles) {
     EXPECT_EQ(again->traces[0]->style.colour, RGB(1, 2, 3));
     EXPECT_EQ(again->traces[0]->style.width, 4);
     EXPECT_STREQ(again->responses[0].expression, "S21 dB;");
+    // The picked trace shows in the highlight colour, as when it was picked.
+    auto* drawing = reinterpret_cast<GraphDrawing*>(GetWindowLongPtr(again->graphicChild, GRAPH_LONG_14));
+    EXPECT_EQ(COLORREF(GetSegmentAttribute(drawing, again->traces[0]->segments[kSegRect], 0)), GetHighlightColor());
     RECT r{};
     GetWindowRect(again->frame, &r);
     MapWindowPoints(nullptr, GetParent(again->frame), reinterpret_cast<POINT*>(&r), 2);
@@ -224,6 +259,132 @@ TEST_F(FrontEnd, SavedReportsComeBackWithTheirPlacementsAndStyles) {
     auto* mdi = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
     ASSERT_NE(mdi, nullptr);
     EXPECT_EQ(mdi->MDIGetActiveHwnd(), other->frame);
+}
+
+// A data table saved with the reports comes back where it was, with its column widths and
+// formats and the engine's values; saved again by its own command, it is added to the file.
+TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    Analyse();
+    ASSERT_NO_FATAL_FAILURE(TableOfS21());
+    ASSERT_EQ(TableFrames().size(), 1u) << Boxes();
+    HWND frame = TableFrames()[0];
+    auto* r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
+    ASSERT_NE(r, nullptr);
+    auto* lay = static_cast<jq::TableLayout*>(r->tableData);
+    ASSERT_NE(lay, nullptr);
+    lay->widths[1] = 211;
+    lay->formats[1].units.precision = 5;
+    r->refTermRe = 75;  // not kept: a report comes back with the terminations of the session
+    MoveWindow(frame, 20, 30, 360, 240, TRUE);
+    const std::string before = Cell(GridOf(frame), 3, 1);
+    Command(1138);
+    const std::string file = Work("chain.xrdio");
+    ASSERT_TRUE(std::filesystem::exists(file)) << Boxes();
+    Command(7036);
+    ASSERT_TRUE(TableFrames().empty());
+    Command(5050);
+    ASSERT_EQ(TableFrames().size(), 1u) << Boxes();
+    frame = TableFrames()[0];
+    r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
+    ASSERT_NE(r, nullptr);
+    lay = static_cast<jq::TableLayout*>(r->tableData);
+    ASSERT_NE(lay, nullptr);
+    EXPECT_EQ(lay->widths[1], 211);
+    EXPECT_EQ(r->refTermRe, 50.0f);
+    HWND grid = GridOf(frame);
+    // The saved format (five places) on the engine's value; scikit-rf's S21 at that point.
+    const std::string cell = Cell(grid, 3, 1);
+    ASSERT_NE(cell.find('.'), std::string::npos) << cell;
+    EXPECT_EQ(std::min(cell.find('E'), cell.size()) - cell.find('.') - 1, 5u) << cell << " was " << before;
+    EXPECT_NEAR(std::atof(cell.c_str()), ChainS21()[3].second, 1e-4) << cell;
+    EXPECT_EQ(SendMessage(grid, GRM_GETCOLWIDTH, 1, 0), 211);
+    EXPECT_EQ(size_t(SendMessage(grid, GRM_ROWCOUNT, 0, 0)), ChainS21().size());
+    const auto* map = static_cast<const jq::TraceMapEntry*>(GetProp(grid, "TraceMap"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map[0].count, 1);
+    EXPECT_EQ(map[0].index, 0);
+    EXPECT_EQ(map[1].index, -2);
+    RECT p{};
+    GetWindowRect(frame, &p);
+    MapWindowPoints(nullptr, GetParent(frame), reinterpret_cast<POINT*>(&p), 2);
+    EXPECT_EQ(p.left, 20);
+    EXPECT_EQ(p.top, 30);
+    EXPECT_EQ(p.right - p.left, 360);
+    // The table's own save appends it to the reports already in the file.
+    SendMessage(GetParent(grid), WM_COMMAND, 1137, 0);
+    Command(7036);
+    Command(5050);
+    EXPECT_EQ(TableFrames().size(), 2u) << Boxes();
+}
+
+// Batch analysis: the circuits chosen together are each opened and analysed to its end, in turn;
+// one circuit alone is not a batch.
+TEST_F(FrontEnd, ABatchAnalysesEveryChosenCircuit) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const char pad[] =
+        "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n";
+    ASSERT_NE(Open(WriteCircuit("pad1.sph", pad)), nullptr);
+    WriteCircuit("pad2.sph", pad);
+    std::string answer, title;
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+        if (r.kind != ModalRequest::FileDialog) return previous ? previous(r) : -1;
+        title = r.caption;
+        AnswerFileDialog(answer.c_str());
+        return int(IDOK);
+    });
+    answer = Work("pad2.sph");
+    SendMessage(CircuitFrame(), WM_COMMAND, 65535, 0);
+    PumpMessages();
+    EXPECT_EQ(title, "Select Circuit Files For Batch Mode");
+    EXPECT_NE(Boxes().find("Please Select At Least Two Files For Batch Mode"), std::string::npos) << Boxes();
+    EXPECT_FALSE(std::filesystem::exists(Work("pad2.sig")));
+    answer = env.path("work") + " pad1.sph pad2.sph";
+    SendMessage(CircuitFrame(), WM_COMMAND, 65535, 0);
+    PumpMessages();
+    SetModalHook(previous);
+    EXPECT_TRUE(std::filesystem::exists(Work("pad1.sig"))) << "the first circuit was not analysed: " << Boxes();
+    EXPECT_TRUE(std::filesystem::exists(Work("pad2.sig"))) << Boxes();
+    EXPECT_EQ(EditorText(), pad);
+    EXPECT_EQ(TopWindow("System Analysis"), nullptr) << "each completed run closed its dialog";
+}
+
+// Load All of the Load Saved Reports dialog: what can be evaluated comes back, a report saved
+// maximised maximised and on top; the reports that cannot are told, one or more.
+TEST_F(FrontEnd, TheLoadSavedReportsDialogLoadsAllAndTellsWhatFailed) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    Analyse();
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    ShowWindow(GraphReports()[0]->frame, SW_MAXIMIZE);
+    for (int bad : {1, 2}) {
+        SCOPED_TRACE(bad);
+        const GraphReport* good = GraphReports()[0];
+        for (int i = 0; i < bad; ++i) ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+        // Responses the results do not hold, as from another simulator.
+        for (GraphReport* r : GraphReports())
+            if (r != good) std::snprintf(r->responses[0].expression, 64, "%s", "Q99 dB;");
+        Command(1138);
+        Command(7036);
+        ASSERT_TRUE(GraphReports().empty());
+        boxes->answers = {1344};  // "Load &All"
+        Command(5055);
+        EXPECT_NE(Boxes().find("[REPORTDISPLAY]"), std::string::npos) << Boxes();
+        ASSERT_EQ(GraphReports().size(), 1u) << Boxes();
+        EXPECT_TRUE(IsZoomed(GraphReports()[0]->frame));
+        EXPECT_EQ(dynamic_cast<MDIFrameWnd*>(GetMainWnd())->MDIGetActiveHwnd(), GraphReports()[0]->frame);
+        EXPECT_NE(Boxes().find(bad == 1 ? "Failed to load report due to simulator mismatch\n and/or data extraction "
+                                          "failure."
+                                        : "Some reports could not be loaded due to simulator mismatch\n and/or "
+                                          "data extraction failure."),
+                  std::string::npos)
+            << Boxes();
+        boxes->requests.clear();
+    }
 }
 
 // A save that fails half way (the device full) says so and keeps the reports saved before.
@@ -246,13 +407,12 @@ TEST_F(FrontEnd, ASaveOnAFullDeviceKeepsTheEarlierReportFile) {
 }
 
 // The audit file starts afresh with one stamp at every open; in command-test mode each run
-// appends the section of each print request. The engine takes no circuit-qualified responses,
-// so the request's first response is refused by name and its table holds nothing.
+// appends the table of each print request, with the engine's values.
 TEST_F(FrontEnd, TheAuditFileHoldsTheStampAndThePrintRequestsOfARun) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
     RegisterProject();
-    const std::string circuit = WriteCircuit("chain.sph", std::string(kChain) + "OUT\nPRI F SdB\nEND\n");
+    const std::string circuit = WriteCircuit("chain.sph", std::string(kChain) + "OUT\nPRI F SdB\nPRI F S2\nEND\n");
     ASSERT_NE(Open(circuit), nullptr) << Boxes();
     ASSERT_NE(Open(circuit), nullptr) << Boxes();
     const std::string audit = Work("chain.aud");
@@ -261,8 +421,88 @@ TEST_F(FrontEnd, TheAuditFileHoldsTheStampAndThePrintRequestsOfARun) {
     EXPECT_NE(stamp.find(std::string(14, ' ')), std::string::npos) << stamp;
     EXPECT_EQ(stamp.find("\n\n"), stamp.size() - 2) << "one stamp, ended by two line feeds";
     Analyse();
-    EXPECT_EQ(ReadAll(audit), stamp + "\n\n\n");
-    EXPECT_NE(Boxes().find("Invalid command: dB(S11(CKT=F))"), std::string::npos) << Boxes();
+    const std::string text = ReadAll(audit);
+    ASSERT_EQ(text.rfind(stamp, 0), 0u);
+    std::istringstream lines(text.substr(stamp.size()));
+    std::vector<std::string> l;
+    for (std::string line; std::getline(lines, line);) l.push_back(line);
+    ASSERT_GE(l.size(), 8u) << text;
+    EXPECT_EQ(l[0], std::string(120, '='));
+    EXPECT_EQ(l[1], std::string(120, '-'));
+    std::string titles;
+    for (const char* t : {"Freq", "S11 dB", "S21 dB", "S12 dB", "S22 dB"})
+        titles += std::string(24 - std::strlen(t), ' ') + t;
+    EXPECT_EQ(l[3], titles);
+    EXPECT_EQ(l[4].substr(0, 24), std::string(19, ' ') + "(GHz)") << l[4];
+    const auto s21 = ChainS21();
+    size_t row = 6;
+    for (const auto& [f, db] : s21) {
+        ASSERT_LT(row, l.size());
+        ASSERT_EQ(l[row].size(), 120u) << l[row];
+        EXPECT_NEAR(std::atof(l[row].substr(0, 24).c_str()), f / 1e9, 1e-9) << l[row];
+        EXPECT_NEAR(std::atof(l[row].substr(48, 24).c_str()), db, 0.0006) << l[row];
+        ++row;
+    }
+    // The gain request asks for responses the engine does not have: its first one is refused by
+    // name, and its section holds nothing.
+    EXPECT_EQ(text.substr(text.size() - 6), "\n\n\n\n\n\n") << text;
+    EXPECT_NE(Boxes().find("Invalid command: Mag(KCSO(CKT=F))"), std::string::npos) << Boxes();
+}
+
+// An audit file that cannot be started is told, with the system's cause; the circuit opens.
+TEST_F(FrontEnd, AnAuditStampThatCannotBeWrittenIsTold) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const std::string circuit = WriteCircuit("chain.sph", kChain);
+    plat::testing::SetSaveWriteHook([](long long, size_t) { return ENOSPC; });
+    Document* d = Open(circuit);
+    plat::testing::SetSaveWriteHook(nullptr);
+    EXPECT_NE(d, nullptr);
+    EXPECT_NE(Boxes().find("The audit file could not be started:\n" + Work("chain.aud") + ": " + std::strerror(ENOSPC)),
+              std::string::npos)
+        << Boxes();
+}
+
+// In command-test mode a run also appends every open table with its banner; the notice block
+// closes the file when the circuit closes.
+TEST_F(FrontEnd, TheAuditFileTakesTheOpenTablesAndEndsWithTheNotice) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr) << Boxes();
+    Analyse();
+    ASSERT_NO_FATAL_FAILURE(TableOfS21());
+    ASSERT_EQ(TableFrames().size(), 1u) << Boxes();
+    const std::string audit = Work("chain.aud");
+    const std::string before = ReadAll(audit);
+    Analyse();
+    const std::string table = ReadAll(audit).substr(before.size());
+    std::istringstream in(table);
+    std::vector<std::string> l;
+    for (std::string line; std::getline(in, line);) l.push_back(line);
+    ASSERT_GE(l.size(), 8u) << table;
+    EXPECT_EQ(l[0], std::string(92, '='));
+    EXPECT_EQ(l[1].rfind(GetSimulatorName(), 0), 0u) << l[1];
+    EXPECT_EQ(l[2].rfind("TOLVEX CORPORATION", 0), 0u) << l[2];
+    EXPECT_EQ(l[4], std::string(92, '-'));
+    EXPECT_EQ(table.find('\r'), std::string::npos) << "line feeds only";
+    EXPECT_EQ(table.substr(table.size() - 2), "\n\n");
+    // The table's first row: the frequency and S21 as the grid shows them.
+    std::string row = Cell(GridOf(TableFrames()[0]), 0, 1);
+    row.erase(0, row.find_first_not_of(' '));
+    ASSERT_FALSE(row.empty());
+    bool found = false;
+    for (const std::string& line : l) found = found || line.find(row) != std::string::npos;
+    EXPECT_TRUE(found) << row << " in\n" << table;
+    Command(7036);
+    SendMessage(CircuitFrame(), WM_CLOSE, 0, 0);
+    PumpMessages();
+    const std::string closed = ReadAll(audit);
+    EXPECT_EQ(closed.rfind(table), before.size()) << "the tables stay, the notice follows";
+    EXPECT_NE(closed.find("\nTOLVEX CORPORATION. All rights reserved.", before.size() + table.size()),
+              std::string::npos)
+        << closed.substr(before.size() + table.size());
+    EXPECT_NE(closed.back(), '\n') << "no line end after the last notice line";
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 
 #include "jqeng/jqeng.h"
+#include "tracevector.h"
 #include "plat/app/frame.h"
 
 using namespace plat;
@@ -205,6 +207,62 @@ TEST_F(ToolCommands, AScriptAnalysesOneCircuitThenLoadsAndAnalysesAnother) {
     RunScript("ANALYZE FILE=pad1.sph\nANALYZE FILE=pad2.sph\n");
     EXPECT_TRUE(std::filesystem::exists(Work("pad1.sig"))) << "the first analysis did not end: " << Boxes();
     EXPECT_TRUE(std::filesystem::exists(Work("pad2.sig"))) << "the second analysis did not end: " << Boxes();
+}
+
+namespace {
+int Quiet(SysMessageList*) { return 0; }
+int NoProgress(const char*, const char*, const char*, const char*, const char*, double, const char*) { return 0; }
+int NoStop() { return 0; }
+}  // namespace
+
+// A script that analyses the chain in command-test mode writes the table of its print request
+// (S parameters in dB) into the audit file; its S21 column holds the engine's own trace.
+TEST_F(ToolCommands, AScriptWritesTheTableOfAPrintRequestWithTheEnginesValues) {
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
+    const std::string text = std::string(kChain) + "OUT\nPRI F SdB\nEND\n";
+    WriteCircuit("s21.sph", text);
+    RunScript("ANALYZE FILE=s21.sph\n");
+    std::istringstream audit(ReadAll(Work("s21.aud")));
+    std::vector<std::vector<double>> rows;
+    int rules = 0;  // the rows follow the second rule of dashes
+    for (std::string line; std::getline(audit, line);) {
+        if (line.rfind("------", 0) == 0) {
+            ++rules;
+            continue;
+        }
+        if (rules != 2 || line.size() != 120) continue;
+        std::vector<double> row;
+        for (size_t c = 0; c < line.size(); c += 24) row.push_back(std::atof(line.substr(c, 24).c_str()));
+        rows.push_back(row);
+    }
+    ASSERT_FALSE(rows.empty()) << ReadAll(Work("s21.aud")) << Boxes();
+
+    // The same response asked of the engine directly, once the shell has let go of it.
+    const std::string net = Work("direct.sph");
+    ASSERT_EQ(SysInitializeEngine(env.path("work").c_str(), Quiet), 1);
+    static_cast<void>(fm_close());
+    ASSERT_EQ(fm_open(net.c_str()), 0);
+    ASSERT_EQ(SysParsing(text.c_str(), net.c_str(), Quiet), 0);
+    SysAnalysisCallbacks callbacks{NoProgress, NoStop, Quiet};
+    ASSERT_EQ(SysAnalysis(&callbacks), 1);
+    auto* r = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
+    InitializeGraphicsStructure(r, 1);
+    SysSetSourceDomainOutputType("SRC", "Sweep", "Data Table");
+    ASSERT_EQ(JQParseExpression("FREQ", r, 0, 99, 1, 0, Quiet), 1);
+    ASSERT_EQ(JQParseExpression("S21 dB", r, 1, 99, 0, 0, Quiet), 1);
+    ASSERT_EQ(r->traceCount, 1);
+    const TraceVector* t = r->traces[0];
+    ASSERT_EQ(size_t(t->pointCount), rows.size());
+    for (int i = 0; i < t->pointCount; ++i) {
+        ASSERT_EQ(rows[size_t(i)].size(), 5u);
+        EXPECT_NEAR(rows[size_t(i)][0], t->xValues[i] / 1e9, 5e-4) << i << ": the frequency in GHz";
+        EXPECT_NEAR(rows[size_t(i)][2], t->yValues[i], 5e-4) << i << ": S21 in dB";
+    }
+    FreeTraceVectors(r);
+    for (AxisRecord* a : r->axes) FreeMem(a);
+    FreeMem(r);
+    static_cast<void>(fm_close());
+    SysCloseEngine();
 }
 
 TEST_F(ToolCommands, TheGraphicsDataCodeSaysItIsNotThere) {

@@ -112,6 +112,20 @@ protected:
                d.click_dlg_item(dlg, kAdd) && d.click_dlg_item(dlg, kDisplay) &&
                d.wait_ui([&] { return GraphReports().size() == graphs; }, 20000);
     }
+    // The output type "Data Table" taken from its list opened with a click and the keys, then the
+    // response and its function chosen with the mouse, added and displayed: true once the table
+    // windows number `tables`.
+    bool ShowTable(xdrv::Driver& d, plat::HWND dlg, const std::string& response, const std::string& function,
+                   size_t tables = 1) {
+        if (!d.click_dlg_item(dlg, kOutput) || !d.wait_ui([] { return QApplication::activePopupWidget() != nullptr; }))
+            return false;
+        d.key("End");
+        d.key("Return");
+        return d.wait_ui([&] { return plat::GetDlgItemTextString(dlg, kOutput) == "Data Table"; }) &&
+               ClickItem(d, dlg, kResponse, response) && ClickItem(d, dlg, kFunction, function) &&
+               d.click_dlg_item(dlg, kAdd) && d.click_dlg_item(dlg, kDisplay) &&
+               d.wait_ui([&] { return TableFrames().size() == tables; }, 20000);
+    }
     // A popup of the menu bar opened by a click, then its item clicked.
     bool ClickMenu(xdrv::Driver& d, const std::string& popup, const std::string& item) {
         const plat::HMENU bar = d.query<plat::HMENU>([&] { return plat::GetMenu(Main()); });

@@ -177,13 +177,7 @@ TEST_F(MainRoad, LevTopGainAsADataTableFromTheReportsDialog) {
         HWND dlg = OpenReports(d);
         ASSERT_NE(dlg, nullptr);
         // The output type's list opened with a click; its last entry taken with the keys.
-        ASSERT_TRUE(d.click_dlg_item(dlg, kOutput));
-        ASSERT_TRUE(d.wait_ui([] { return QApplication::activePopupWidget() != nullptr; }));
-        d.key("End");
-        d.key("Return");
-        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, kOutput) == "Data Table"; }));
-        ASSERT_TRUE(ClickItem(d, dlg, kResponse, "S21") && ClickItem(d, dlg, kFunction, "dB") &&
-                    d.click_dlg_item(dlg, kAdd) && d.click_dlg_item(dlg, kDisplay));
+        ASSERT_TRUE(ShowTable(d, dlg, "S21", "dB")) << Log(d);
         ASSERT_TRUE(d.wait_ui([] { return TableGrid() && SendMessage(TableGrid(), GRM_ROWCOUNT, 0, 0) == 1; }, 20000))
             << Log(d);
         HWND grid = d.query<HWND>([] { return TableGrid(); });

@@ -4,6 +4,10 @@
 // an engine error on a line of the circuit selects that line in the editor.
 #include <cmath>
 #include <filesystem>
+#include <functional>
+
+#include <QApplication>
+#include <QFileDialog>
 
 #include "frontend_x_fixture.h"
 
@@ -26,6 +30,28 @@ protected:
         d.key("F2");
         if (!d.wait_window("System Analysis Reports") || !d.wait_placed("System Analysis Reports")) return nullptr;
         return d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
+    }
+    // The report window moved to `at`, saved with Reports › Save Reports and closed with Close
+    // Reports: true once no report window is left.
+    bool PlaceSaveAndClose(xdrv::Driver& d, const std::function<HWND()>& frame, RECT at) {
+        d.on_ui([&] {
+            ShowWindow(frame(), SW_RESTORE);
+            MoveWindow(frame(), at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
+        });
+        const std::string file = Work("chain.xrdio");
+        return ClickMenu(d, "&Reports", "&Save Reports") &&
+               d.wait_ui([&] { return std::filesystem::exists(file); }, 10000) &&
+               ClickMenu(d, "&Reports", "&Close Reports") &&
+               d.wait_ui([&] { return GraphReports().empty() && TableFrames().empty(); }, 10000);
+    }
+    // A report window's rectangle in the MDI client.
+    RECT PlacementOf(xdrv::Driver& d, const std::function<HWND()>& frame) {
+        return d.query<RECT>([&] {
+            RECT q{};
+            GetWindowRect(frame(), &q);
+            MapWindowPoints(nullptr, GetParent(frame()), reinterpret_cast<POINT*>(&q), 2);
+            return q;
+        });
     }
 };
 
@@ -183,30 +209,94 @@ TEST_F(FrontEndOnScreen, ASavedGraphComesBackWhereItWas) {
         ASSERT_NE(dlg, nullptr) << Log(d);
         ASSERT_TRUE(ShowGraph(d, dlg, "S21", "dB"));
         const std::vector<double> before = GraphPoints(d).y;
-        d.on_ui([&] {
-            HWND frame = GraphReports()[0]->frame;
-            ShowWindow(frame, SW_RESTORE);
-            MoveWindow(frame, 20, 30, 320, 240, TRUE);
-        });
-        const std::string file = Work("chain.xrdio");
-        ASSERT_TRUE(ClickMenu(d, "&Reports", "&Save Reports"));
-        ASSERT_TRUE(d.wait_ui([&] { return std::filesystem::exists(file); }, 10000)) << Boxes();
-        ASSERT_TRUE(ClickMenu(d, "&Reports", "&Close Reports"));
-        ASSERT_TRUE(d.wait_ui([&] { return GraphReports().empty(); }, 10000));
+        auto graph = [&] { return GraphReports()[0]->frame; };
+        ASSERT_TRUE(PlaceSaveAndClose(d, graph, RECT{20, 30, 340, 270})) << Boxes();
         ASSERT_TRUE(ClickMenu(d, "&Reports", "&Display Reports"));
         ASSERT_TRUE(d.wait_ui([&] { return GraphReports().size() == 1; }, 20000)) << Boxes();
         EXPECT_EQ(GraphPoints(d).y, before);
-        const RECT r = d.query<RECT>([&] {
-            HWND frame = GraphReports()[0]->frame;
-            RECT q{};
-            GetWindowRect(frame, &q);
-            MapWindowPoints(nullptr, GetParent(frame), reinterpret_cast<POINT*>(&q), 2);
-            return q;
-        });
+        const RECT r = PlacementOf(d, graph);
         EXPECT_EQ(r.left, 20);
         EXPECT_EQ(r.top, 30);
         EXPECT_EQ(r.right - r.left, 320);
         EXPECT_EQ(r.bottom - r.top, 240);
+    });
+}
+
+// A data table saved with Reports › Save Reports and closed comes back through the Load Saved
+// Reports dialog, its line chosen with the mouse: where it was, with the same cells.
+TEST_F(FrontEndOnScreen, ASavedTableComesBackThroughTheLoadSavedReportsDialog) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
+        HWND dlg = RunThenOpenReports(d, 5000);
+        ASSERT_NE(dlg, nullptr) << Log(d);
+        ASSERT_TRUE(ShowTable(d, dlg, "S21", "dB")) << Log(d);
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+        auto cells = [&] {
+            return d.query<std::vector<std::string>>([&] {
+                std::vector<std::string> out;
+                HWND grid = GridOf(TableFrames()[0]);
+                for (int row = 0; row < SendMessage(grid, GRM_ROWCOUNT, 0, 0); ++row) out.push_back(Cell(grid, row, 1));
+                return out;
+            });
+        };
+        const std::vector<std::string> before = cells();
+        ASSERT_FALSE(before.empty());
+        auto table = [&] { return TableFrames()[0]; };
+        ASSERT_TRUE(PlaceSaveAndClose(d, table, RECT{24, 36, 354, 286})) << Boxes();
+        ASSERT_TRUE(ClickMenu(d, "&Reports", "Display Selected &Reports ..."));
+        ASSERT_TRUE(d.wait_window("Load Saved Reports"));
+        ASSERT_TRUE(d.wait_placed("Load Saved Reports"));
+        HWND load = d.query<HWND>([] { return TopWindow("Load Saved Reports"); });
+        const std::string line = d.query<std::string>([&] {
+            char text[256] = "";
+            SendDlgItemMessage(load, 100, LB_GETTEXT, 0, LPARAM(text));
+            return std::string(text);
+        });
+        ASSERT_NE(line.find(" [Table] "), std::string::npos) << line;
+        ASSERT_TRUE(ClickItem(d, load, 100, line));
+        ASSERT_TRUE(d.wait_ui([&] { return SendDlgItemMessage(load, 100, LB_GETSEL, 0, 0) > 0; }));
+        ASSERT_TRUE(d.click_dlg_item(load, IDOK));  // "Load &Selections"
+        ASSERT_TRUE(d.wait_no_window("Load Saved Reports"));
+        ASSERT_TRUE(d.wait_ui([&] { return TableFrames().size() == 1; }, 20000)) << Boxes();
+        EXPECT_EQ(cells(), before);
+        const RECT r = PlacementOf(d, table);
+        EXPECT_EQ(r.left, 24);
+        EXPECT_EQ(r.top, 36);
+        EXPECT_EQ(r.right - r.left, 330);
+        EXPECT_EQ(r.bottom - r.top, 250);
+    });
+}
+
+// Batch analysis on the screen: two circuits typed into the open dialog as it takes several
+// names; each is opened and analysed in turn, the last one left in the editor.
+TEST_F(FrontEndOnScreen, TwoCircuitsChosenForABatchAreEachAnalysed) {
+    const char pad[] =
+        "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n";
+    WriteCircuit("pad1.sph", pad);
+    WriteCircuit("pad2.sph", pad);
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
+        d.on_ui([&] {
+            IniWriteFileOpenPath(env.path("work").c_str());
+            PostMessage(CircuitFrame(), WM_COMMAND, 65535, 0);
+        });
+        ASSERT_TRUE(d.wait_ui([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible())
+                    return fd->windowTitle() == "Select Circuit Files For Batch Mode";
+            return false;
+        }));
+        d.settle(200);
+        d.type("\"pad1.sph\" \"pad2.sph\"");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui(
+            [&] { return std::filesystem::exists(Work("pad1.sig")) && std::filesystem::exists(Work("pad2.sig")); },
+            30000))
+            << Boxes() << Log(d);
+        ASSERT_TRUE(d.wait_ui([&] { return EditorText() == pad && !TopWindow("System Analysis"); }, 10000));
     });
 }
 

@@ -82,6 +82,33 @@ TEST(PrintRequests, EachKindAsksForItsResponsesInOrder) {
     EXPECT_TRUE(PrintRequestResponses(q, 3).empty());
 }
 
+TEST(PrintRequests, ResponsesAreAskedOfTheEngineAsTheReportDialogAsks) {
+    const struct {
+        const char* expression;
+        bool ok;
+        const char* response;
+        const char* function;
+    } cases[] = {
+        {"Mag(S21(CKT=TWO))", true, "S21", "Mag"},
+        {"Ang(S12(CKT=TWO))", true, "S12", "Deg"},
+        {"dB(S21(CKT=TWO))", true, "S21", "dB"},
+        {"Re(Z11(CKT=ONE))", true, "Z11", "Real"},
+        {"Im(Y11(CKT=ONE))", true, "Y11", "Imag"},
+        {"VSWR1(CKT=ONE)", true, "VSWR1", "None"},
+        {"GD21(CKT=TWO,R1=50.0,R2=50.0)", true, "GD21", "None"},
+        {"SGN(BI(CKT=TWO))", false, "", ""},
+        {"Mag(S21)", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        ResponseSpec r;
+        ASSERT_EQ(EngineResponseOf(c.expression, &r), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(r.response, c.response);
+        EXPECT_EQ(r.function, c.function);
+    }
+}
+
 TEST(AuditFile, SitsBesideTheCircuit) {
     EXPECT_EQ(AuditFileName("/w/amp.sph"), "/w/amp.aud");
     EXPECT_EQ(AuditFileName("/w.d/amp"), "/w.d/amp.aud");

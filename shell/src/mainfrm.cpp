@@ -723,7 +723,13 @@ LRESULT CMainFrame::ShellMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) 
     case WM_SHELL_COMMANDHELP: return 1;
     case WM_SHELL_ADDLINE:
         if (!m_pOutput || !m_pOutput->m_hWnd) return 0;
-        m_pOutput->UpdateWindow();
+        // The lines before this one are painted first, so that a long piece of work that adds
+        // lines without pumping shows its progress; within a burst at most every 50 ms, so a
+        // quick run of status lines costs no repaint of the pane for each.
+        if (const DWORD now = GetTickCount(); now - m_outputPaintedAt >= 50) {
+            m_pOutput->UpdateWindow();
+            m_outputPaintedAt = GetTickCount();
+        }
         m_pOutput->AddLine(text);
         if (!m_pOutput->IsWindowVisible() && m_pStatus) m_pStatus->SetPaneText(0, text ? text : "", TRUE);
         return 0;

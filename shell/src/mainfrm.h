@@ -131,6 +131,7 @@ private:
     std::vector<WindowEntry> m_windowEntries;
     CStatusPane* m_pStatus = nullptr;
     COutputFrame* m_pOutput = nullptr;
+    unsigned m_outputPaintedAt = 0;  // when the output pane was last painted for a new line
     int m_reserved[3] = {0, 0, 0};
     bool m_bInRecalc = false;
 };

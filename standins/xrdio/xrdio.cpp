@@ -172,6 +172,14 @@ bool Decode(In& in, GraphReport* r, plat::RECT* placement) {
     placement->top = in.I32();
     placement->right = in.I32();
     placement->bottom = in.I32();
+    // A data table's layout block follows; records written before tables were saved end here.
+    if (in.ok && in.p != in.end) {
+        const std::int32_t n = in.I32();
+        if (!in.ok || n != XRDIO_TABLE_DATA_SIZE || r->plotKind != kPlotTable) return false;
+        r->tableData = GetMem(unsigned(n));
+        if (!r->tableData) return false;
+        in.Bytes(r->tableData, size_t(n));
+    }
     return in.ok && in.p == in.end;
 }
 
@@ -184,6 +192,8 @@ void FreeRead(GraphReport* r) {
         r->labels[i] = nullptr;
     }
     r->labelCount = 0;
+    FreeMem(r->tableData);
+    r->tableData = nullptr;
     for (AxisRecord*& a : r->axes) {
         if (!a) continue;
         FreeMem(a->minHolder);
@@ -258,6 +268,10 @@ void XRDIOEncode(const GraphReport* report, const plat::RECT* placement, std::st
     o.I32(p.top);
     o.I32(p.right);
     o.I32(p.bottom);
+    if (r->plotKind == kPlotTable && r->tableData) {
+        o.I32(XRDIO_TABLE_DATA_SIZE);
+        o.Bytes(r->tableData, XRDIO_TABLE_DATA_SIZE);
+    }
     const auto n = std::uint32_t(body.size());
     out->append(reinterpret_cast<const char*>(&n), sizeof n);
     out->append(body);

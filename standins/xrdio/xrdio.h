@@ -1,12 +1,15 @@
 #pragma once
 // Xrdio: report files. Each record is one GraphReport (responses, plot type, kind, texts, axes,
-// labels and per-trace styles, not the trace data) with the placement of its window. What it
-// reads comes back in GetMem blocks: the report (freed with FreeTraceVectors and FreeGraph), its
-// placement and each saved trace record (FreeMem).
+// labels, per-trace styles and a table's layout, not the trace data) with the placement of its
+// window. What it reads comes back in GetMem blocks: the report (freed with FreeTraceVectors and
+// FreeGraph, which frees a table's layout), its placement and each saved trace record (FreeMem).
 #include <string>
 
 #include "graphreport.h"
 #include "plat/types.h"
+
+// A data table's layout (its tableData block), saved whole with the table's record.
+#define XRDIO_TABLE_DATA_SIZE 1284
 
 // One report with its placement (left, top, right, bottom) appended to *out as a record.
 void XRDIOEncode(const GraphReport* report, const plat::RECT* placement, std::string* out);

@@ -405,6 +405,7 @@ ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, con
                  names_at = given_at + c->nparams + 1;
     ElementRecord* e = new_record(c->nodes, names_at + names_bytes - values_at, true);
     if (!e) return nullptr;
+    eq_prefetch_target(e);
     char* block = reinterpret_cast<char*>(e);
     e->values = reinterpret_cast<double*>(block + values_at);
     e->values_room = room;

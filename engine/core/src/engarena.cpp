@@ -63,11 +63,21 @@ void* map_slab(size_t bytes) {
     return reinterpret_cast<void*>(at);
 }
 
+// Gives a slab's pages now, in one call where the system offers it, else page by page.
+void prefault(void* slab) {
+#if defined(MADV_POPULATE_WRITE)
+    if (madvise(slab, kSlabBytes, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    auto* p = static_cast<volatile char*>(slab);
+    for (size_t at = 0; at < kSlabBytes; at += 4096) p[at] = 0;
+}
+
 // A large parse takes a fresh slab every few milliseconds, and the system's work of giving its
 // pages (taking them, clearing them, charging them) is a third of the parse. A helper thread
-// maps the next slab and touches its pages while the parse fills the current one; the parse
-// never waits for it: a slab not ready yet is mapped as before. The helper starts only once a
-// parse holds a few slabs, so that small netlists start no thread.
+// keeps a few slabs mapped and their pages given while the parse fills the current one (a few,
+// so that a moment when the helper is not scheduled does not leave the parse without); the
+// parse never waits for it: when none is ready a slab is mapped as before. The helper starts
+// only once a parse holds a few slabs, so that small netlists start no thread.
 class SlabMaker {
 public:
     ~SlabMaker() {
@@ -81,11 +91,17 @@ public:
         shared_->wake.notify_one();
         worker_->join();
         delete worker_;
-        if (void* p = shared_->ready.exchange(nullptr)) munmap(p, kSlabBytes);
+        for (auto& ready : shared_->ready)
+            if (void* p = ready.exchange(nullptr)) munmap(p, kSlabBytes);
         delete shared_;
     }
-    // A slab of the usual size mapped and touched by the helper, or null.
-    void* take() { return shared_ ? shared_->ready.exchange(nullptr) : nullptr; }
+    // A slab of the usual size mapped and prefaulted by the helper, or null.
+    void* take() {
+        if (!shared_) return nullptr;
+        for (auto& ready : shared_->ready)
+            if (void* p = ready.exchange(nullptr)) return p;
+        return nullptr;
+    }
     // Asks for the next slab (the helper starts on the first request). Never waits: while the
     // helper holds its lock the request is left to the next slab.
     void request() {
@@ -113,7 +129,7 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         bool wanted = false, stop = false;
-        std::atomic<void*> ready{nullptr};
+        std::atomic<void*> ready[4] = {};
     };
     static void run(Shared* s) {
         std::unique_lock<std::mutex> lock(s->mutex);
@@ -121,11 +137,14 @@ private:
             s->wake.wait(lock, [s] { return s->wanted || s->stop; });
             if (s->stop) return;
             s->wanted = false;
-            if (s->ready.load()) continue;
             lock.unlock();
-            if (auto* p = static_cast<volatile char*>(map_slab(kSlabBytes))) {
-                for (size_t at = 0; at < kSlabBytes; at += 4096) p[at] = 0;
-                s->ready.store(const_cast<char*>(p));
+            // Only the helper fills the places, so one seen empty stays empty until filled.
+            for (auto& ready : s->ready) {
+                if (ready.load()) continue;
+                void* p = map_slab(kSlabBytes);
+                if (!p) break;
+                prefault(p);
+                ready.store(p);
             }
             lock.lock();
         }

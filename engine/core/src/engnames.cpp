@@ -55,6 +55,13 @@ void eng_names_reserve(int kind, int n) {
     }
 }
 
+void eng_names_prefetch(int kind, const char* name) {
+    if (!valid(kind) || !name) return;
+    char key[9];
+    elt_make_key(name, key);
+    g_index[kind].prefetch(packed(key));
+}
+
 void* eng_names_find(int kind, const char* name) {
     if (!valid(kind) || !name || !*name) return nullptr;
     char key[9];

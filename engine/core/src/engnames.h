@@ -17,6 +17,8 @@ enum : int {
 [[nodiscard]] int eng_names_add(int kind, const char* name, void* record);
 // Room for n names in a list, so that registering them does not grow it.
 void eng_names_reserve(int kind, int n);
+// Readies the place of a name about to be registered or found (only a hint).
+void eng_names_prefetch(int kind, const char* name);
 void* eng_names_find(int kind, const char* name);  // name cut or padded to 8; empty finds nothing
 int eng_names_count(int kind);
 void* eng_names_record(int kind, int i);

@@ -795,6 +795,25 @@ void eq_add_reference(void* owner, void* target, int param, int var, int equatio
     note_target(target, owner);
 }
 
+void eq_reserve_owners(int n) {
+    if (n <= 0) return;
+    try {
+        g_lists.reserve(g_lists.size() + static_cast<size_t>(n));
+        g_owner_list.reserve(g_owner_list.size() + static_cast<size_t>(n));
+        g_target_owner.reserve(g_target_owner.size() + static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        // The lists grow as references come.
+    }
+}
+
+void eq_prefetch_owner(const void* owner) {
+    if (owner) g_owner_list.prefetch(flat_key(owner));
+}
+
+void eq_prefetch_target(const void* target) {
+    if (target) g_target_owner.prefetch(flat_key(target));
+}
+
 void eq_move_reference(void* owner, void* target, int old_param, int new_param) {
     ReferenceList* l = list_of(owner);
     if (!l) return;

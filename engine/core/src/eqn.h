@@ -63,6 +63,11 @@ void eq_set_carrier_value(CarrierTable* carriers, int slot, double value);
 
 // Reference lists: one per owner (a system record, or null for variables and carrier tables).
 void eq_add_reference(void* owner, void* target, int param, int var, int equation);
+// Room for the lists of n more owners; and a hint that an owner's or a target's references are
+// about to be added (the indexes' places are loaded meanwhile).
+void eq_reserve_owners(int n);
+void eq_prefetch_owner(const void* owner);
+void eq_prefetch_target(const void* target);
 void eq_move_reference(void* owner, void* target, int old_param, int new_param);
 void eq_copy_sweep_refs(void* source, void* copy);
 void eq_free_equations();

@@ -64,6 +64,11 @@ public:
         mask_ = 0;
     }
     size_t size() const { return used_; }
+    // Starts loading the slot where a search for key begins: a table of hundreds of thousands of
+    // keys misses the caches, and a reader that knows a key early hides the miss behind its work.
+    void prefetch(uint64_t key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[start(key)]);
+    }
     // Room for n keys without growing.
     void reserve(size_t n) {
         size_t want = slots_.empty() ? 64 : slots_.size();

@@ -10,6 +10,7 @@
 
 #include "engnames.h"
 #include "eltcat.h"
+#include "eqn.h"
 #include "eqvars.h"
 #include "flatmap.h"
 #include "sysmsg.h"
@@ -69,6 +70,7 @@ void read_blocks(std::vector<DeferredBlock>& blocks) {
     const bool list_answers = eng_names_count(NAMES_SYSTEMS) == 0;
     FlatMap counted;
     eng_names_reserve(NAMES_SYSTEMS, last + 1);
+    eq_reserve_owners(last + 1);
     for (int i = 0; i <= last; ++i) {
         DeferredBlock& b = blocks[i];
         char* first = nl_start_text(b.position, b.line);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 #include "englists.h"
 #include "eqsweep.h"
@@ -120,9 +122,25 @@ std::vector<Record>& kept_records() {
     return *v;
 }
 
+// A name in capitals, as names are compared.
+std::string name_key(const char* name) {
+    std::string k(name ? name : "");
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
+
 struct Block {
     int32_t slot = 0;
     std::vector<std::string> probes;
+    // The first probe of each name, by name_key; made at the first look-up.
+    std::unordered_map<std::string, int> by_name;
+    int probe_index(const char* name) {
+        if (by_name.empty())
+            for (size_t k = 0; k < probes.size(); ++k)
+                by_name.emplace(name_key(probes[k].c_str()), static_cast<int>(k));
+        const auto it = by_name.find(name_key(name));
+        return it == by_name.end() ? -1 : it->second;
+    }
     int32_t nvars = 0;
     int32_t n1 = 1;  // value count of the first variable
     std::vector<int64_t> point_offset;
@@ -156,6 +174,10 @@ struct Store {
     int64_t summary = 0;               // offset of the run summary, 0 before one is known
     std::unique_ptr<double[]> buffer;  // the values of the last read
     int64_t buffer_size = 0;
+    // Bytes of the file from window_at, read at once for the small records that follow each other
+    // there (a sweep's points); every write to the file drops them.
+    std::unique_ptr<uint8_t[]> window;  // kReadWindow bytes, once a read needs them
+    int64_t window_at = 0, window_size = 0;
     // Per probe of the current block, the values of its record at the current point that lie past
     // the record's extents, not yet placed in the file (the extents are then full).
     std::vector<std::vector<double>> tails;
@@ -166,7 +188,8 @@ Store* g_store = nullptr;
 bool same_name(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (a[i] != b[i] &&
+            std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -264,29 +287,49 @@ struct Out {
 
 // ---- The file: positioned writes and reads, no seeks.
 
-// pread or pwrite until all n bytes are done; false on an error or at the end of the file.
+// pread or pwrite until all n bytes are done, an error or the end of the file: the bytes done.
 template <typename Byte, typename Call>
-bool transfer(Call call, int fd, int64_t offset, Byte* p, size_t n) {
-    while (n > 0) {
-        const ssize_t k = call(fd, p, n, static_cast<off_t>(offset));
+size_t transfer(Call call, int fd, int64_t offset, Byte* p, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t k = call(fd, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        p += k;
-        n -= static_cast<size_t>(k);
-        offset += k;
+        if (k <= 0) break;
+        done += static_cast<size_t>(k);
     }
-    return true;
+    return done;
 }
 
-bool put_bytes(int fd, int64_t offset, const uint8_t* p, size_t n) { return transfer(::pwrite, fd, offset, p, n); }
+bool put_bytes(int fd, int64_t offset, const uint8_t* p, size_t n) { return transfer(::pwrite, fd, offset, p, n) == n; }
 
 bool get_bytes(int fd, int64_t offset, void* out, size_t n) {
-    return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n);
+    return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n) == n;
 }
 
 // Bytes to the file being written: through its save while it is one, in place after.
 bool store_put(Store* s, int64_t offset, const uint8_t* p, size_t n) {
+    s->window_size = 0;
     return s->save ? s->save->WriteAt(offset, p, n) : put_bytes(s->fd, offset, p, n);
+}
+
+// Bytes of the file for a read of results. A read of a few values takes them from the window,
+// which a miss fills from there on: reading a trace then costs a read of the file for many of
+// its points, not one for each value.
+bool read_stored(Store* s, int64_t offset, void* out, size_t n) {
+    const int64_t end = offset + static_cast<int64_t>(n);
+    if (offset < s->window_at || end > s->window_at + s->window_size) {
+        if (n >= kReadWindow / 4) return get_bytes(s->fd, offset, out, n);
+        if (!s->window) s->window.reset(new (std::nothrow) uint8_t[kReadWindow]);
+        if (!s->window) return get_bytes(s->fd, offset, out, n);
+        s->window_at = offset;
+        s->window_size = static_cast<int64_t>(transfer(::pread, s->fd, offset, s->window.get(), kReadWindow));
+        if (s->window_size < static_cast<int64_t>(n)) {
+            s->window_size = 0;
+            return false;
+        }
+    }
+    std::memcpy(out, s->window.get() + (offset - s->window_at), n);
+    return true;
 }
 
 // What is gathered goes to the file; a failure loses it and fails the store.
@@ -589,6 +632,7 @@ void clear_contents(Store* s) {
     s->loaded = false;
     s->buffer.reset();
     s->buffer_size = 0;
+    s->window_size = 0;
     s->tails.clear();
     s->held_values = 0;
 }
@@ -734,6 +778,7 @@ bool open_temp(Store* s) {
     if (s->save) s->save->Release();
     s->save = std::move(save);
     s->fd = s->save->Descriptor();
+    s->window_size = 0;
     s->temp = s->save->TempName();
     s->pending.clear();
     return true;
@@ -748,6 +793,7 @@ bool replace_results(Store* s) {
     s->save.reset();
     if (!ok) return false;
     s->fd = fd;
+    s->window_size = 0;
     retire(old);
     return true;
 }
@@ -953,14 +999,12 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
     const int slot = slot_of(s, system, run);
     const int bi = slot < 0 ? -1 : block_of(s, slot);
     if (bi < 0) return 1;
-    const Block& b = s->blocks[bi];
+    Block& b = s->blocks[bi];
     const int points = static_cast<int>(b.point_offset.size());
     if (i1 < 0 || (b.nvars >= 1 && i1 >= b.n1) || (i2 >= 0 && b.nvars < 2)) return 1;
     const int point = i2 >= 0 ? i1 + b.n1 * i2 : i1;
     if (point >= points) return 1;
-    int pi = -1;
-    for (size_t k = 0; k < b.probes.size() && pi < 0; ++k)
-        if (same_name(b.probes[k], probe ? probe : "")) pi = static_cast<int>(k);
+    const int pi = b.probe_index(probe);
     if (pi < 0) return 1;
     const Record& r = b.rec[static_cast<size_t>(point) * b.probes.size() + pi];
     if (!flush(s)) return 1;
@@ -983,7 +1027,7 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
         k = j;
         if (n <= 0) break;
         double* to = s->buffer.get() + at;
-        if (!get_bytes(s->fd, offset, to, sizeof(double) * static_cast<size_t>(n))) return 1;
+        if (!read_stored(s, offset, to, sizeof(double) * static_cast<size_t>(n))) return 1;
         if (!kLittleEndian)
             for (int64_t i = 0; i < n; ++i) {
                 uint8_t b[8];

@@ -652,6 +652,7 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
     const int e0 = eng_parse_errors;
     auto* s = static_cast<SystemRecord*>(eng_arena_alloc(sizeof(SystemRecord)));
     if (!s) return;
+    eq_prefetch_owner(s);
     s->kind = kind;
     char sysname[9] = "";
     bool defined = false;
@@ -730,6 +731,8 @@ void sys_read_block(char* line, int kind, char name[9], int top_level) {
         }
     }
     std::memcpy(name, sysname, 9);
+    // Registering the name comes after the checks and the ordering: its place loads meanwhile.
+    if (sysname[0]) eng_names_prefetch(NAMES_SYSTEMS, sysname);
     if (defined) {
         char* endline = nl_next_line();
         char f[4];

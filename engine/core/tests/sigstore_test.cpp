@@ -222,6 +222,22 @@ TEST_F(StoreTest, ARecordCutBackInsideItsExtentGrowsThereAgain) {
     EXPECT_EQ(read(), want);
 }
 
+TEST_F(StoreTest, ValuesRewrittenInTheFileAreReadAnew) {
+    // A record in the file cut back to a few values, read, then rewritten in place.
+    open_block();
+    std::vector<double> v(6000);
+    std::iota(v.begin(), v.end(), 0.0);
+    int64_t pos = 0;
+    ASSERT_EQ(fm_store_write(0, 6000, v.data(), &pos, 0, 0, 4), 0);
+    const double w[2] = {-1, -2}, x[2] = {7, 8};
+    pos = 2;
+    ASSERT_EQ(fm_store_write(0, 2, w, &pos, 0, 0, 4), 0);
+    EXPECT_EQ(read(), (std::vector<double>{0, 1, -1, -2}));
+    pos = 0;
+    ASSERT_EQ(fm_store_write(0, 2, x, &pos, 0, 0, 4), 0);
+    EXPECT_EQ(read(), (std::vector<double>{7, 8}));
+}
+
 TEST_F(StoreTest, TwoVariablesAddressPointsFirstFastest) {
     ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
     ASSERT_EQ(fm_reset(), 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cpack.h"
 #include "datblock.h"
 #include "element.h"
 #include "elmlib.h"
@@ -107,6 +108,76 @@ void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, C
     if (noise) {
         ma_noise_passive_y(2, y, k);
         for (int i = 0; i < 4; ++i) noise[i] = k[i] * l.scale;
+    }
+}
+
+namespace {
+
+// The value of element k, conjugated when asked; whether it is an impedance.
+[[gnu::always_inline]] inline bool lumped_value(const LumpedValue& l, float omega, bool conjugate, Cd* c) {
+    Cf v;
+    const int32_t form = rlc_value(l.code, l.variant, omega, l.par, &v);
+    *c = conjugate ? conj(widen(v)) : widen(v);
+    return representation(form) == NPK_SIMPLE_Z;
+}
+
+// The element's response and noise from its admittance, as vh_library_lumped_eval stores them,
+// in compact form (its entries (0, 0) and (0, 1)).
+[[gnu::always_inline]] inline void lumped_store(Cd y0, double scale, Cd* response, Cd* noise) {
+    Cd y[4];
+    ma_simple_to_y(NPK_SIMPLE_Y, y0, y);
+    response[0] = y[0];
+    response[1] = y[1];
+    if (noise) {
+        Cd c[4];
+        ma_noise_passive_y(2, y, c);
+        noise[0] = c[0] * scale;
+        noise[1] = c[1] * scale;
+    }
+}
+
+#if defined(__SSE2__)
+// crecip of two values at once where each is an impedance (lanes of z all ones): cdiv(1, v) with
+// both of its branches written out and chosen by mask. With a numerator of 1 + 0i its terms
+// reduce exactly to those below wherever v passes crecip's threshold (the larger part is then
+// not zero and the ratio r finite).
+[[gnu::always_inline]] inline void reciprocal_pair(__m128d& a, __m128d& b, __m128d z) {
+    const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
+    auto pick = [](__m128d m, __m128d x, __m128d y) { return _mm_or_pd(_mm_and_pd(m, x), _mm_andnot_pd(m, y)); };
+    const __m128d ok = _mm_cmpgt_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b))), _mm_set1_pd(1e-8));
+    const __m128d first = _mm_cmpge_pd(_mm_andnot_pd(sign, a), _mm_andnot_pd(sign, b));  // |re| >= |im|
+    const __m128d large = pick(first, a, b), small = pick(first, b, a);
+    const __m128d r = _mm_div_pd(small, large), d = _mm_add_pd(large, _mm_mul_pd(small, r));
+    const __m128d nre = pick(first, _mm_set1_pd(1.0), _mm_add_pd(r, zero));
+    const __m128d nim = pick(first, _mm_sub_pd(zero, r), _mm_set1_pd(-1.0));
+    const __m128d yre = pick(ok, _mm_div_pd(nre, d), _mm_set1_pd(1e8)), yim = pick(ok, _mm_div_pd(nim, d), zero);
+    a = pick(z, yre, a);
+    b = pick(z, yim, b);
+}
+#endif
+
+}  // namespace
+
+PK_HOT_CLONES void vh_library_lumped_eval_all(const LumpedValue* l, size_t n, float omega, bool conjugate, Cd* response,
+                                              Cd* noise) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 1 < n; k += 2) {
+        Cd c0, c1;
+        const bool z0 = lumped_value(l[k], omega, conjugate, &c0), z1 = lumped_value(l[k + 1], omega, conjugate, &c1);
+        __m128d a = _mm_set_pd(c1.re, c0.re), b = _mm_set_pd(c1.im, c0.im);
+        if (z0 || z1) reciprocal_pair(a, b, _mm_castsi128_pd(_mm_set_epi64x(z1 ? -1 : 0, z0 ? -1 : 0)));
+        alignas(16) double re[2], im[2];
+        _mm_store_pd(re, a);
+        _mm_store_pd(im, b);
+        lumped_store({re[0], im[0]}, l[k].scale, response + 2 * k, noise ? noise + 2 * k : nullptr);
+        lumped_store({re[1], im[1]}, l[k + 1].scale, response + 2 * k + 2, noise ? noise + 2 * k + 2 : nullptr);
+    }
+#endif
+    for (; k < n; ++k) {
+        Cd c;
+        if (lumped_value(l[k], omega, conjugate, &c)) c = crecip(c);
+        lumped_store(c, l[k].scale, response + 2 * k, noise ? noise + 2 * k : nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 // routines take no arguments of their own (or every argument by pointer), compute in single
 // precision and meet through the module-level records below; a failure is left in model_error
 // (npcnv.h) and the caller tests its status word.
+#include <cstddef>
 #include <cstdint>
 
 #include "cnum.h"
@@ -216,6 +217,11 @@ struct LumpedValue {
 };
 void vh_library_lumped_params(const ElementRecord* e, float* par);
 void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, Cd* response, Cd* noise);
+// n elements at once, each as vh_library_lumped_eval makes it (the same bits), in compact form:
+// an element's response is (y, -y; -y, y) and its noise (d, o; o, d), so element k leaves y and -y
+// in response[2k, 2k + 2) and, when noise is given, d and o in noise[2k, 2k + 2). The reciprocals
+// of the impedances, which take most of the time, go two at a time.
+void vh_library_lumped_eval_all(const LumpedValue* l, size_t n, float omega, bool conjugate, Cd* response, Cd* noise);
 
 // --- Line element routines -------------------------------------------------------------------
 

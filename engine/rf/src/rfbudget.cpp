@@ -18,6 +18,7 @@ std::vector<Cd> refs(int n) { return std::vector<Cd>(n, Cd{rf_var(EQ_RN), 0}); }
 
 // An element's admittance (or noise) port matrix, made contiguous.
 std::vector<Cd> flat_matrix(ElementRecord* e, bool noise) {
+    rf_sync_elements();
     const int n = e->nodes;
     std::vector<Cd> m(n * n, kZero);
     if (rf_is_nested(e)) {

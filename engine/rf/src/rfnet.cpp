@@ -126,11 +126,20 @@ struct RfPlan {
     std::vector<double> vscale;  // per varying element, the scale of its noise (vh_noise_scale)
     // The lumped elements of the library whose values no variable sets: a steady point makes them
     // first, from what the sweep's first point left, touching nothing but their matrices.
-    struct Lumped {
-        LumpedValue value;
-        Cd *response, *noise;
-    };
-    std::vector<Lumped> lumped;
+    // They are kept in compact form (vh_library_lumped_eval_all), which the sums read; their own
+    // matrices take it only when something reads those (sync_lumped).
+    std::vector<LumpedValue> lumped;
+    std::vector<ElementRecord*> lumped_elements;
+    std::vector<Cd> lumped_y, lumped_n;
+    std::vector<int> lumped_at;  // per element of the system, its place in lumped or -1
+    bool lumped_sums = false;    // the sums read the compact form
+    bool lumped_stale = false;   // the elements' matrices are behind it (listed in stale_plans)
+    bool lumped_noise = false;   // it holds the noise too
+    bool steady_now = false;     // this point is a steady one (steady_eval), which makes the compact form
+    static std::vector<RfPlan*>& stale_plans() {
+        static std::vector<RfPlan*> v;
+        return v;
+    }
     std::vector<char> vcached;             // per varying element: one of them
     std::vector<char> vstep;               // per varying element, how far a steady point took it (steady_model)
     unsigned steady_epoch = 0;             // of the analysis it was found in
@@ -147,6 +156,7 @@ struct RfPlan {
     RfPlan(const RfPlan&) = delete;
     RfPlan& operator=(const RfPlan&) = delete;
     ~RfPlan() {
+        std::erase(stale_plans(), this);
         for (MaVector* v :
              {static_cast<MaVector*>(excitation), static_cast<MaVector*>(perm), static_cast<MaVector*>(x)})
             if (v) ma_vec_free(v);
@@ -350,10 +360,32 @@ void build_plan(SystemRecord* s) {
     pl->nsettled.assign(rest, kZero);
 }
 
+// The lumped elements' matrices from their compact form, where a steady point left only that.
+void sync_lumped(RfPlan& pl) {
+    if (!pl.lumped_stale) return;
+    for (size_t k = 0; k < pl.lumped_elements.size(); ++k) {
+        ElementRecord* e = pl.lumped_elements[k];
+        for (int m = 0; m < (pl.lumped_noise ? 2 : 1); ++m) {
+            const Cd* c = (m ? pl.lumped_n : pl.lumped_y).data() + 2 * k;
+            Cd* to = m ? e->noise : e->response;
+            to[0] = to[3] = c[0];
+            to[1] = to[2] = c[1];
+        }
+    }
+    pl.lumped_stale = false;
+}
+
+void sync_stale_lumped() {
+    std::vector<RfPlan*>& stale = RfPlan::stale_plans();
+    for (RfPlan* pl : stale) sync_lumped(*pl);
+    stale.clear();
+}
+
 // Adds the port matrices of the elements (all, or only the varying or only the constant ones)
 // into Y or Nn.
 void stamp_elements(SystemRecord* s, bool noise, int only) {
     RfPlan* pl = rf_sys(s)->plan;
+    sync_lumped(*pl);  // these read the elements' own matrices
     ComplexMatrix* into = noise ? rf_sys(s)->Nn : nullptr;
     for (int i = 0; i < s->nrf; ++i) {
         if (only >= 0 && pl->varying[i] != only) continue;
@@ -372,6 +404,7 @@ void stamp_elements(SystemRecord* s, bool noise, int only) {
 // The varying elements' port matrices into Y, or their noise into Nn.
 void stamp_varying(SystemRecord* s, bool noise = false) {
     RfPlan* pl = rf_sys(s)->plan;
+    sync_lumped(*pl);  // these read the elements' own matrices
     Cd* const* y = noise ? pl->ndst.data() : pl->ydst.data();
     for (int i : pl->vlist) {
         ElementRecord* e = s->rf[i];
@@ -399,12 +432,14 @@ void sync_dense(RfPlan& pl) {
     }
 }
 
-// The varying elements' entries of each varying stamp, in the order stamp_varying adds them;
-// false (and no sums) when an element has no matrices to read.
+// The varying elements' entries of each varying stamp, in the order stamp_varying adds them (a
+// lumped element of a steady sweep's, in its compact form); false (and no sums) when an element
+// has no matrices to read.
 bool collect_sums(SystemRecord* s) {
     RfPlan* pl = rf_sys(s)->plan;
     sync_dense(*pl);
     pl->sums_valid = false;
+    pl->lumped_sums = !pl->lumped.empty();
     std::vector<std::vector<std::pair<const Cd*, const Cd*>>> at(pl->stamps.size());
     for (int i : pl->vlist) {
         ElementRecord* e = s->rf[i];
@@ -416,10 +451,13 @@ bool collect_sums(SystemRecord* s) {
         } else if (!e->response || !e->noise) {
             return false;
         }
+        const int lumped = pl->lumped_at[i];
         for (int k = pl->entry_offset[i]; k < pl->entry_offset[i + 1]; ++k) {
             const RfPlan::Entry& en = pl->entries[k];
-            at[en.stamp].push_back(m ? std::make_pair(m->crow(en.a) + en.b, nm->crow(en.a) + en.b)
-                                     : std::make_pair(e->response + en.at, e->noise + en.at));
+            const int c = 2 * lumped + (en.a != en.b);
+            at[en.stamp].push_back(m             ? std::make_pair(m->crow(en.a) + en.b, nm->crow(en.a) + en.b)
+                                   : lumped >= 0 ? std::make_pair(&pl->lumped_y[c], &pl->lumped_n[c])
+                                                 : std::make_pair(e->response + en.at, e->noise + en.at));
         }
     }
     // The stamps by their number of entries.
@@ -535,7 +573,7 @@ void stamp(SystemRecord* s, bool noise) {
         for (size_t k = 0; k < pl->stamps.size(); ++k) pl->base[k] = *pl->ydst[k];
         for (size_t v = 0; v < pl->vs.size(); ++v) pl->vbase[v] = pl->base[pl->vstamps[v]];
         pl->base_valid = true;
-    } else if (pl->sums_valid) {
+    } else if (pl->sums_valid && (pl->steady_now || !pl->lumped_sums)) {
         sum_varying(*pl);
         return;
     } else {
@@ -612,6 +650,7 @@ PK_HOT_CLONES bool eliminate(RfPlan& pl, size_t from, size_t to) {
 // order, as into Nn, straight into its compact copy wn.
 void stamp_noise(SystemRecord* s, int only) {
     RfPlan* pl = rf_sys(s)->plan;
+    sync_lumped(*pl);  // these read the elements' own matrices
     Cd* wn = pl->wn.data();
     const int* slot = pl->stamp_slot.data();
     for (int i = 0; i < s->nrf; ++i) {
@@ -732,7 +771,10 @@ int rf_port_count(SystemRecord* s) { return rf_sys(s)->p; }
 
 void rf_sync_matrices(SystemRecord* s) {
     if (RfPlan* pl = rf_sys(s)->plan) sync_dense(*pl);
+    sync_stale_lumped();
 }
+
+void rf_sync_elements() { sync_stale_lumped(); }
 
 int rf_node_index(SystemRecord* s, const NodeRecord* n) {
     if (!n) return -1;
@@ -879,6 +921,9 @@ void rf_reset_flags(SystemRecord* s) {
 }
 
 void rf_eval_system(SystemRecord* s, int reduce, int mode, int channel) {
+    // The elements are evaluated afresh: what a steady point left in compact form goes first.
+    sync_stale_lumped();
+    if (RfPlan* pl = rf_sys(s)->plan) pl->steady_now = false;
     const int noise = rf_run.noise_switch;
     const uint32_t mask = rf_run.eval_mask;
     double freq = rf_var(EQ_FREQ);
@@ -1008,7 +1053,7 @@ void rf_noise_system(SystemRecord* s, int selector) {
     const bool first = rf_run.eval_mask & 0x80000000u;
     if (rf_run.eval_mask == 1u && pl->noise_valid && pl->delta_valid && selector == 2) {
         // As for the admittance: the constant steps' share is known, the varying noise is added.
-        if (pl->sums_valid) {
+        if (pl->sums_valid && (pl->steady_now || !pl->lumped_sums)) {
             sum_varying(*pl, true);
         } else {
             const Cd* nvbase = pl->nvbase.data();
@@ -1287,7 +1332,12 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
     pl->vmodel.clear();
     pl->vlumped.clear();
     pl->vscale.clear();
+    sync_lumped(*pl);
+    std::erase(RfPlan::stale_plans(), pl);
     pl->lumped.clear();
+    pl->lumped_elements.clear();
+    pl->lumped_at.assign(s->nrf, -1);
+    pl->lumped_sums = false;
     pl->vcached.clear();
     pl->vpure.clear();
     pl->vstep.clear();
@@ -1311,9 +1361,11 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
                                 e->repr == rf_repr(NPK_Y, noise ? NPK_Y : 0) && e->noise;
             pl->vcached.push_back(cached);
             if (cached) {
-                RfPlan::Lumped l{{e->reserved, e->library_set, {}, pl->vscale.back()}, e->response, e->noise};
-                vh_library_lumped_params(e, l.value.par);
+                LumpedValue l{e->reserved, e->library_set, {}, pl->vscale.back()};
+                vh_library_lumped_params(e, l.par);
+                pl->lumped_at[i] = static_cast<int>(pl->lumped.size());
                 pl->lumped.push_back(l);
+                pl->lumped_elements.push_back(e);
             }
             // Behavioural models that take no data report nothing and touch nothing but their own
             // element, as lumped elements of the library do by vh_library_lumped: a run of them
@@ -1336,6 +1388,10 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
             for (int k = 0; k < e->nodes; ++k)
                 if ((rf_pin(e, k)->flags & RFP_STORED_Z) || (k < 2 && rf_pin(e, k)->power != 0)) return false;
     }
+    // The sums point into the compact form: its room is made once here.
+    pl->lumped_y.assign(2 * pl->lumped.size(), kZero);
+    pl->lumped_n.assign(2 * pl->lumped.size(), kZero);
+    pl->lumped_noise = noise;
     collect_sums(s);
     return true;
 }
@@ -1379,8 +1435,13 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
     const double model_f = sys_model_freq();
     SETOMG(&model_f);
     const float omega = model.omega;
-    for (const RfPlan::Lumped& l : pl->lumped)
-        vh_library_lumped_eval(l.value, omega, f < 0, l.response, noise ? l.noise : nullptr);
+    pl->steady_now = true;
+    if (!pl->lumped.empty()) {
+        vh_library_lumped_eval_all(pl->lumped.data(), pl->lumped.size(), omega, f < 0, pl->lumped_y.data(),
+                                   noise ? pl->lumped_n.data() : nullptr);
+        if (!pl->lumped_stale) RfPlan::stale_plans().push_back(pl);
+        pl->lumped_stale = true;
+    }
     for (size_t v = 0; v < nv;) {
         ElementRecord* e = s->rf[pl->vlist[v]];
         if (pl->vpure[v]) {

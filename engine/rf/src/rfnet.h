@@ -89,6 +89,9 @@ int rf_port_count(SystemRecord* s);
 // Y and Nn whole as of the last point, for readers of the whole nodal matrices (the budget);
 // later points of a steady sweep keep only their compact copies current.
 void rf_sync_matrices(SystemRecord* s);
+// Every element's own matrices as of the last point, for readers of one element; later points of
+// a steady sweep keep the library's lumped elements in compact form only.
+void rf_sync_elements();
 int rf_node_index(SystemRecord* s, const NodeRecord* n);  // -1 when not a node of s
 // Frees everything the RF side keeps of a system (its nested systems are freed by their owners).
 void rf_release_system(SystemRecord* s);

@@ -1,6 +1,7 @@
 // Component statements of a system netlist through the parser into elements of the library, and
 // their evaluation through the bridge: result forms, node counts, swept values and failures.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,56 @@ TEST_F(LibraryTest, LumpedElementsGiveTheSameAdmittanceWithoutTheBridge) {
     vh_calc(spiral);
     EXPECT_FALSE(vh_is_library_lumped(spiral));
     elt_run_error = 0;
+}
+
+TEST_F(LibraryTest, LumpedElementsEvaluatedTogetherKeepEveryBit) {
+    // Values of every code on both sides of the reciprocal's branches (real part larger, imaginary
+    // part larger, below its threshold, not a number, infinite), an odd count so that one is left
+    // over from the pairs; each as it is evaluated alone, to the bit (signed zeros too).
+    const float inf = INFINITY, nan = NAN;
+    const std::vector<LumpedValue> values = {
+        {1, 0, {50}, 1.7e-20},
+        {1, 0, {1e-9f}, 1},
+        {1, 0, {0}, 1},
+        {1, 0, {nan}, 1},
+        {1, 0, {inf}, 1},
+        {2, 0, {2e-9f}, 2e-20},
+        {2, 2, {2e-9f, 30, 1e9}, 1},
+        {2, 3, {2e-9f, 30, 1e9}, 1},
+        {2, 1, {2e-9f, 0.01f, 1e9}, 1},
+        {3, 2, {1e-12f, 50, 1e9}, 1},
+        {4, 0, {5, 1e-9f}, 1},
+        {4, 0, {5000, 1e-12f}, 1},
+        {5, 0, {500, 1e-9f}, 1},
+        {5, 0, {0, 1e-9f}, 1},
+        {6, 0, {500, 1e-12f}, 1},
+        {7, 0, {500, 1e-12f}, 1},
+        {8, 0, {1e-9f, 30, 1e9, 1e-12f, 60, 1e9}, 1},
+        {9, 0, {1e-9f, 30, 1e9, 1e-12f, 60, 1e9}, 1},
+        {10, 0, {5, 1e-9f, 1e-12f}, 1},
+        {10, 0, {5, 1e-9f, 0}, 1},
+        {11, 0, {500, 1e-9f, 1e-12f}, 1},
+    };
+    const size_t n = values.size();
+    ASSERT_EQ(n % 2, 1u);
+    for (const float omega : {6.2831853e9f, 3.1415927f, 6.2831853e11f})
+        for (const bool conjugate : {false, true}) {
+            SCOPED_TRACE(testing::Message() << omega << (conjugate ? " conjugated" : ""));
+            std::vector<Cd> alone(8 * n), response(2 * n, Cd{7, 7}), noise(2 * n, Cd{7, 7});
+            for (size_t k = 0; k < n; ++k)
+                vh_library_lumped_eval(values[k], omega, conjugate, &alone[8 * k], &alone[8 * k + 4]);
+            vh_library_lumped_eval_all(values.data(), n, omega, conjugate, response.data(), noise.data());
+            for (size_t k = 0; k < n; ++k) {
+                // (y, -y; -y, y) and (d, o; o, d)
+                const Cd* c[2] = {&response[2 * k], &noise[2 * k]};
+                Cd together[8];
+                for (int m = 0; m < 2; ++m)
+                    for (int i = 0; i < 4; ++i) together[4 * m + i] = c[m][i == 1 || i == 2];
+                EXPECT_EQ(std::memcmp(&alone[8 * k], together, sizeof together), 0)
+                    << "code " << values[k].code << " value " << values[k].par[0] << ": " << together[0].re << " "
+                    << together[0].im << " want " << alone[8 * k].re << " " << alone[8 * k].im;
+            }
+        }
 }
 
 TEST_F(LibraryTest, SweptValuesReachTheirPlaceInTheMatchedSet) {

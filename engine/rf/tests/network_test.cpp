@@ -275,6 +275,23 @@ TEST_F(NetworkTest, LumpedElementsOfASweepAreThoseOfEachPointSolvedAfresh) {
     }
 }
 
+TEST_F(NetworkTest, APointThatLeavesASteadySweepReadsItsElementsAfresh) {
+    // Steady points keep the lumped elements in compact form; a later point asked without noise
+    // is not steady and evaluates every element again, whose sums must not read that form.
+    SystemRecord* s = build(
+        "SYS\nR1: RES 1 0 R=870\nL1: IND 1 2 L=2.5E-9 Q=30 F=1E9\nC1: CAP 2 0 C=2E-12\nL2: IND 2 3 L=3E-9\n"
+        "C: 2POR 1 3\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    rf_begin_sweep();
+    for (double f : {0.5e9, 0.9e9, 1.5e9}) ASSERT_TRUE(rf_solve_point(s, f, 1));
+    ASSERT_TRUE(rf_solve_point(s, 2.1e9, 0));
+    const PointState later = point_state(s);
+    rf_begin_sweep();
+    ASSERT_TRUE(rf_solve_point(s, 2.1e9, 0));
+    const PointState fresh = point_state(s);
+    for (size_t e = 0; e < fresh.y.size(); ++e) EXPECT_TRUE(later.y[e] == fresh.y[e]) << e;
+}
+
 TEST_F(NetworkTest, DenseReductionServesPointsWithoutUsablePivots) {
     // Two stiff throughs (a delay at a whole period) meet a resistive pad: the sparse steps and the
     // dense form must agree wherever either is taken.

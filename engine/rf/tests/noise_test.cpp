@@ -129,15 +129,23 @@ TEST_F(NoiseTest, BudgetOfAMatchedChain) {
 }
 
 TEST_F(NoiseTest, BudgetAtALaterPointOfASweepIsThatOfThePointAfresh) {
-    // Later points of a steady sweep keep the whole nodal matrices behind their compact copies;
-    // the budget inside the chain reads them whole.
+    // Later points of a steady sweep keep the whole nodal matrices and the lumped elements' own
+    // matrices behind their compact copies; the budget inside the chain reads the former whole,
+    // each element's totals the latter.
     SystemRecord* s = build(
         "SYS\nR1: RES 1 0 R=870\nL1: IND 1 2 L=2.5E-9 Q=30 F=1E9\nC1: CAP 2 0 C=2E-12\nR2: RES 2 3 R=5.8\n"
         "L2: IND 3 4 L=3E-9\nC2: CAP 4 0 C=1E-12\nC: 2POR 1 4\nEND\nSOURCE\nEND\n");
     ASSERT_NE(s, nullptr) << all();
     auto budget = [&] {
         terminate(s);
-        std::vector<double> b{rf_cascade_noise_factor(s, 1, 2, 2, 3), rf_stage_power(s, 1, 2, 2, 3)};
+        std::vector<double> b;
+        for (int i = 0; i < s->nrf; ++i) {
+            Cd* t = rf_totals_matrix(s->rf[i]);
+            for (int k = 0; t && k < 4; ++k) b.insert(b.end(), {t[k].re, t[k].im});
+            std::free(t);
+            b.push_back(rf_totals_noise(s->rf[i], 1, 2));
+        }
+        b.insert(b.end(), {rf_cascade_noise_factor(s, 1, 2, 2, 3), rf_stage_power(s, 1, 2, 2, 3)});
         Cd* sp = rf_cascade_sparams(s, 1, 2, 2, 3);
         for (int i = 0; sp && i < 4; ++i) b.insert(b.end(), {sp[i].re, sp[i].im});
         std::free(sp);
@@ -149,7 +157,7 @@ TEST_F(NoiseTest, BudgetAtALaterPointOfASweepIsThatOfThePointAfresh) {
     rf_begin_sweep();
     ASSERT_TRUE(rf_solve_point(s, 1.5e9, 1));
     const std::vector<double> fresh = budget();
-    ASSERT_EQ(swept.size(), 10u);
+    ASSERT_EQ(swept.size(), 10u + 6 * 9);
     for (size_t k = 0; k < swept.size(); ++k) EXPECT_EQ(swept[k], fresh[k]) << k;
 }
 

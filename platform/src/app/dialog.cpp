@@ -679,7 +679,26 @@ int FileDialog::GetFileOffset() const {
     return p == std::string::npos ? 0 : int(p + 1);
 }
 
+std::vector<std::string> FileDialog::GetPathNames() const {
+    if (!m_paths.empty()) return m_paths;
+    if (m_fileName.empty()) return {};
+    if (!(m_flags & OFN_ALLOWMULTISELECT)) return {m_fileName};
+    const char sep = m_fileName.find('\0') != std::string::npos ? '\0' : ' ';
+    std::vector<std::string> parts;
+    for (size_t i = 0; i <= m_fileName.size();) {
+        const size_t e = std::min(m_fileName.find(sep, i), m_fileName.size());
+        if (e > i) parts.push_back(m_fileName.substr(i, e - i));
+        i = e + 1;
+    }
+    if (parts.size() < 2) return parts;
+    std::vector<std::string> out;
+    for (size_t k = 1; k < parts.size(); ++k)
+        out.push_back(parts[k].find_first_of(":/\\") != std::string::npos ? parts[k] : PathJoin(parts[0], parts[k]));
+    return out;
+}
+
 std::intptr_t FileDialog::DoModal() {
+    m_paths.clear();
     ModalRequest req;
     req.kind = ModalRequest::FileDialog;
     req.owner = m_owner;
@@ -721,6 +740,17 @@ std::intptr_t FileDialog::DoModal() {
     // The dialog starts on the caller's filter (index 1 the first) and tells which one was used.
     QString sel = filters.value(m_filterIndex > 0 ? m_filterIndex - 1 : 0);
     QWidget* parent = DialogParent(m_owner);
+    if (m_bOpen && (m_flags & OFN_ALLOWMULTISELECT)) {
+        const QStringList files = QFileDialog::getOpenFileNames(parent, caption, start, filters.join(";;"), &sel);
+        if (files.isEmpty()) return IDCANCEL;
+        if (const qsizetype used = filters.indexOf(sel); used >= 0) m_filterIndex = int(used) + 1;
+        for (const QString& f : files) m_paths.push_back(f.toStdString());
+        // The Windows form as well: one path, or the folder and the names.
+        m_fileName = m_paths.size() == 1 ? m_paths[0] : PathDirectory(m_paths[0]);
+        for (size_t i = 0; m_paths.size() > 1 && i < m_paths.size(); ++i)
+            m_fileName += " " + m_paths[i].substr(m_paths[i].find_last_of('/') + 1);
+        return IDOK;
+    }
     const QString chosen = m_bOpen ? QFileDialog::getOpenFileName(parent, caption, start, filters.join(";;"), &sel)
                                    : QFileDialog::getSaveFileName(parent, caption, start, filters.join(";;"), &sel);
     if (chosen.isEmpty()) return IDCANCEL;

@@ -318,6 +318,7 @@ void ReleaseLostModifiers(const MSG& like, int vk, Qt::KeyboardModifiers held) {
 
 void WinWidget::keyPressEvent(QKeyEvent* e) { key(e, true); }
 void WinWidget::keyReleaseEvent(QKeyEvent* e) { key(e, false); }
+void WinWidget::keyFromControl(QKeyEvent* e) { key(e, e->type() == QEvent::KeyPress); }
 void WinWidget::key(QKeyEvent* e, bool down) {
     if (!live()) return;
     const int vk = VirtualKeyOf(e->key(), e->modifiers());

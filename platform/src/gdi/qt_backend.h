@@ -62,6 +62,9 @@ public:
     void geometryFromQt();
     void closeFromQt();
     void activatedFromQt();
+    // A key that a standard control must not take (Alt and a letter) goes to the window's
+    // messages, as the dialog manager and the menus expect it there.
+    void keyFromControl(QKeyEvent* e);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -204,7 +205,9 @@ QStringList Items(HWND h, UINT count, UINT len, UINT text) {
     return out;
 }
 
-// The keyboard focus of a control's widget is the control's focus in the core.
+// The keyboard focus of a control's widget is the control's focus in the core. Alt and a
+// character is a mnemonic or a menu key, never text: an edit would type the letter, so the
+// press goes to the control's messages, where the dialog manager or the menus take it.
 class FocusFilter : public QObject {
 public:
     explicit FocusFilter(HWND h, QObject* parent) : QObject(parent), h_(h) {}
@@ -213,6 +216,16 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::FocusIn)
             if (auto* w = qobject_cast<QWidget*>(o)) FocusFromQt(h_, w);
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            // Ctrl+Alt is AltGr on some keyboards, which types.
+            const auto mods = k->modifiers();
+            if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !k->text().isEmpty())
+                if (WinWidget* wg = WinWidgetOf(h_)) {
+                    wg->keyFromControl(k);
+                    return true;
+                }
+        }
         return false;
     }
 

@@ -32,10 +32,11 @@ struct Ini {
     bool exists = false;
 };
 
-std::string ProfilePath(const char* file) {
+// The file's name as given, in the Windows directory when it names no folder.
+std::string ProfileName(const char* file) {
     std::string name = (file && *file) ? file : "win.ini";
     if (name.find_first_of("/\\") == std::string::npos) name = PathJoin(WindowsDirectory(), name);
-    return ResolvePath(name);
+    return NormalizePath(name);
 }
 
 struct Stamp {
@@ -70,8 +71,11 @@ std::unordered_map<std::string, Cached> g_cache;
 
 std::shared_ptr<const Ini> Read(const char* file) {
     auto ini = std::make_shared<Ini>();
-    ini->path = ProfilePath(file);
-    const std::optional<Stamp> before = StampOf(ini->path);
+    // A file found under the name as given needs no search by case: that one look gives its stamp.
+    const std::string name = ProfileName(file);
+    std::optional<Stamp> before = StampOf(name);
+    ini->path = before ? name : ResolvePath(name);
+    if (!before) before = StampOf(ini->path);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     {

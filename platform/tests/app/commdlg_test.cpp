@@ -1,7 +1,9 @@
 // The colour and font dialogs answered through the modal hook, and cancelled headless.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 #include "plat/app.h"
 #include "plat/msgbox.h"
 
@@ -116,6 +118,31 @@ TEST(ChooseFont, AnsweredThroughTheHook) {
         ASSERT_EQ(hook.requests.size(), 1u);
         EXPECT_EQ(hook.requests[0].kind, ModalRequest::OtherDialog);
         EXPECT_EQ(hook.requests[0].templateName, "ChooseFont");
+    }
+}
+
+// A multi-select open dialog answers as Windows does; its paths come back one by one, a name
+// with a folder of its own standing as it is.
+TEST(FileDialog, SeveralFilesComeBackAsTheirPaths) {
+    const struct {
+        DWORD flags;
+        std::string answer;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {OFN_ALLOWMULTISELECT, "/w/a.sph", {"/w/a.sph"}},
+        {OFN_ALLOWMULTISELECT, "/w a.sph b.sph", {"/w/a.sph", "/w/b.sph"}},
+        {OFN_ALLOWMULTISELECT | OFN_EXPLORER, std::string("/w\0a b.sph\0c.sph\0", 18), {"/w/a b.sph", "/w/c.sph"}},
+        {OFN_ALLOWMULTISELECT, "/w a.sph /x/b.sph", {"/w/a.sph", "/x/b.sph"}},
+        {0, "/w/one two.sph", {"/w/one two.sph"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Answering hook(IDOK, [&] { AnswerFileDialog(c.answer.c_str()); });
+        FileDialog dlg(TRUE, nullptr, nullptr, c.flags);
+        // The hook's text is taken up to its first null; the explorer form is set whole.
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        if (c.flags & OFN_EXPLORER) dlg.m_fileName = c.answer;
+        EXPECT_EQ(dlg.GetPathNames(), c.paths);
     }
 }
 

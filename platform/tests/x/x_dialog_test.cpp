@@ -41,9 +41,8 @@ DialogTemplate MakeTemplate(const char* caption, bool nestedButton) {
 class TestDialog : public Dialog {
 public:
     TestDialog(const char* caption, Wnd* parent, bool nestedButton)
-        : Dialog(0u, parent), templ_(MakeTemplate(caption, nestedButton)) {
-        m_pTemplate = &templ_;
-    }
+        : TestDialog(MakeTemplate(caption, nestedButton), parent) {}
+    TestDialog(DialogTemplate t, Wnd* parent) : Dialog(0u, parent), templ_(std::move(t)) { m_pTemplate = &templ_; }
     BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override {
         if (code == CN_COMMAND && !info && id == UINT(kNested)) {
             TestDialog inner("X Inner", nullptr, false);
@@ -151,6 +150,40 @@ TEST_P(ModalLoop, EndsWhateverInputEndsItsDialog) {
         },
         [&] { desk.Run(dlg); });
     EXPECT_EQ(desk.result, c.result);
+}
+
+// Alt and the letter a label marks moves the focus to the control after the label; the edit
+// that had the focus does not type the letter.
+TEST(Dialogs, AltAndALabelsLetterMovesTheFocusWithoutTypingIt) {
+    Desk desk(false);
+    DialogTemplate t = MakeTemplate("X Mnemonic", false);
+    t.items.push_back({kStaticClass, 101, "&Value:", 8, 28, 40, 10, WS_CHILD | WS_VISIBLE, 0});
+    t.items.push_back({kEditClass, 102, "", 50, 28, 122, 12, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0});
+    TestDialog dlg(std::move(t), nullptr);
+    auto text = [](HWND dlgWnd, int id) {
+        char buf[64] = {};
+        GetWindowText(GetDlgItem(dlgWnd, id), buf, sizeof buf);
+        return std::string(buf);
+    };
+    xdrv::RunScript(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("X Mnemonic"));
+            HWND h = Find(d, "X Mnemonic");
+            ASSERT_TRUE(d.click_dlg_item(h, 100));
+            d.type("ab");
+            ASSERT_TRUE(d.wait_ui([&] { return text(h, 100) == "ab"; }));
+            d.key("alt+v");
+            EXPECT_TRUE(d.wait_ui([&] { return GetFocus() == GetDlgItem(h, 102); }))
+                << "the focus stayed in the first edit";
+            d.type("7");
+            EXPECT_TRUE(d.wait_ui([&] { return text(h, 102) == "7"; }));
+            EXPECT_EQ(d.query<std::string>([&] { return text(h, 100); }), "ab");
+            d.key("Escape");
+            EXPECT_TRUE(WaitReturned(desk.returned));
+            d.on_ui([&] { desk.done = true; });
+        },
+        [&] { desk.Run(dlg); });
+    EXPECT_EQ(desk.result, IDCANCEL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, ModalLoop,

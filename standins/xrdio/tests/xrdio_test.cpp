@@ -112,6 +112,33 @@ TEST(Xrdio, ReportsComeBackWithTheirPlacementsInOrder) {
     Free(b);
 }
 
+// A table's layout travels with its record and comes back as a block of its own; a graph
+// record carries none.
+TEST(Xrdio, ATableComesBackWithItsLayout) {
+    const std::string file = Temp("table.xrdio");
+    GraphReport* t = Report("Table", 1);
+    t->plotKind = kPlotTable;
+    t->tableData = GetMem(XRDIO_TABLE_DATA_SIZE);
+    auto* words = static_cast<std::int32_t*>(t->tableData);
+    for (int i = 0; i < XRDIO_TABLE_DATA_SIZE / 4; ++i) words[i] = i * 7;
+    GraphReport* g = Report("Graph", 1);
+    const plat::RECT p{5, 6, 7, 8};
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), t, &p, 0));
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), g, &p, 1));
+    GraphReport* reports[50] = {};
+    plat::RECT* placements[50] = {};
+    ASSERT_EQ(XRDIORead(file.c_str(), 50, reports, placements), 2);
+    ASSERT_NE(reports[0]->tableData, nullptr);
+    EXPECT_NE(reports[0]->tableData, t->tableData);
+    EXPECT_EQ(std::memcmp(reports[0]->tableData, t->tableData, XRDIO_TABLE_DATA_SIZE), 0);
+    EXPECT_EQ(placements[0]->bottom, 8) << "the placement still before the layout";
+    EXPECT_EQ(reports[1]->tableData, nullptr);
+    for (int i = 0; i < 2; ++i) FreeMem(reports[i]->tableData), Free(reports[i]), FreeMem(placements[i]);
+    FreeMem(t->tableData);
+    Free(t);
+    Free(g);
+}
+
 TEST(Xrdio, ADamagedOrForeignFileGivesWhatCanBeRead) {
     const std::string file = Temp("damaged.xrdio");
     GraphReport* a = Report("Whole", 1);

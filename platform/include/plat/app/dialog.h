@@ -3,6 +3,7 @@
 // dialog. Every modal dialog first asks the modal hook (ModalRequest kind Dialog with the
 // template's name or id); a hook answer is pressed as that button of the dialog.
 #include <string>
+#include <vector>
 #include "plat/app/controls.h"
 #include "plat/app/wnd.h"
 #include "plat/app/resource.h"
@@ -102,6 +103,8 @@ enum : DWORD {
     OFN_READONLY = 0x1,
     OFN_OVERWRITEPROMPT = 0x2,
     OFN_HIDEREADONLY = 0x4,
+    OFN_NOCHANGEDIR = 0x8,
+    OFN_ALLOWMULTISELECT = 0x200,
     OFN_PATHMUSTEXIST = 0x800,
     OFN_FILEMUSTEXIST = 0x1000,
     OFN_EXPLORER = 0x80000,
@@ -119,11 +122,18 @@ public:
     std::string GetPathName() const { return m_fileName; }
     // The chosen name's offset of its file part (as Windows reports it).
     int GetFileOffset() const;
+    // Every chosen file's path. With OFN_ALLOWMULTISELECT the answer is Windows' own: one file as
+    // its path, several as the folder and then the names, separated by blanks (or, explorer style,
+    // by null characters); a name holding a folder of its own stands as it is.
+    std::vector<std::string> GetPathNames() const;
     BOOL m_bOpen;
     std::string m_title, m_initialDir, m_fileName, m_defExt, m_filter;
     DWORD m_flags;
     int m_filterIndex = 1;
     HWND m_owner;
+
+private:
+    std::vector<std::string> m_paths;  // the files the real dialog chose, whatever their names hold
 };
 // Answers the file dialog a modal hook is being asked about with this path.
 PLAT_API void AnswerFileDialog(const char* path);
