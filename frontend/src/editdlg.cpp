@@ -113,6 +113,10 @@ std::intptr_t HandleFind(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         }
     case WM_CLOSE:
     case WM_DESTROY: return Closing(dlg, msg, kDialogKeyFind, S().FindDialog);
+    case WM_SHOWWINDOW:
+        // A minimised dialog stays so when its owner comes back.
+        if (lp == 3 && IsIconic(dlg)) ShowWindow(dlg, SW_SHOWMINNOACTIVE);
+        return FALSE;
     default: return FALSE;
     }
 }
@@ -179,6 +183,10 @@ std::intptr_t HandleReplace(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         }
     case WM_CLOSE:
     case WM_DESTROY: return Closing(dlg, msg, kDialogKeyReplace, S().ReplaceDialog);
+    case WM_SHOWWINDOW:
+        // A minimised dialog stays so when its owner comes back.
+        if (lp == 3 && IsIconic(dlg)) ShowWindow(dlg, SW_SHOWMINNOACTIVE);
+        return FALSE;
     default: return FALSE;
     }
 }
