@@ -288,6 +288,52 @@ TEST_F(EditorDialogs, EditorColoursAreAppliedAndStored) {
     EXPECT_EQ(stored[6], RGB(10, 20, 30));
 }
 
+// The colour buttons show the background colour, with "Background..." in black on a light
+// red and in white on a dark one.
+TEST_F(EditorDialogs, ColourButtonsAreDrawnInTheEditorsColours) {
+    struct Seen {
+        COLORREF fill = 0;
+        int black = 0, white = 0;
+    };
+    auto look = [](HWND d) {
+        ShowWindow(d, SW_SHOW);  // asked before it shows: shown to be painted
+        HWND b = GetDlgItem(d, 1688);
+        InvalidateRect(b, nullptr, TRUE);
+        UpdateWindow(b);
+        RECT rc;
+        GetClientRect(b, &rc);
+        HDC dc = GetDC(b);
+        Seen s;
+        s.fill = GetPixel(dc, 3, 3);
+        for (int y = 0; y < rc.bottom; ++y)
+            for (int x = 0; x < rc.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                s.black += c == RGB(0, 0, 0);
+                s.white += c == RGB(255, 255, 255);
+            }
+        ReleaseDC(b, dc);
+        return s;
+    };
+    for (const COLORREF back : {RGB(200, 180, 160), RGB(20, 30, 120)}) {
+        COLORREF colours[8];
+        IniReadEditorColors(colours);
+        colours[6] = back;
+        IniWriteEditorColors(colours);
+        Open(WriteCircuit("chain.sph", kChain));
+        Seen seen;
+        ModalHook previous = AnswerWith({{"NEWEDITCOLOR", [&](HWND d) {
+                                              seen = look(d);
+                                              return IDCANCEL;
+                                          }}});
+        Command(3055);
+        SetModalHook(previous);
+        EXPECT_EQ(seen.fill, back);
+        const bool light = GetRValue(back) > 128;
+        EXPECT_GT(light ? seen.black : seen.white, 10);
+        EXPECT_EQ(light ? seen.white : seen.black, 0);
+    }
+}
+
 // The editor's font dialog: its Make Default box shows and sets the stored choice; with it on
 // the font and colour chosen are applied and stored, with it off only applied. Strikeout and
 // underline are not offered.

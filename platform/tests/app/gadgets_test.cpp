@@ -159,6 +159,18 @@ TEST_F(Gadgets, FaceButtonsAreASetDrawnByTheirParent) {
     EXPECT_TRUE(g_drawn[0].itemState & ODS_DISABLED);
     EXPECT_TRUE(g_drawn[1].itemState & ODS_SELECTED);
     EXPECT_EQ(g_drawn[1].rcItem.right, 60);
+    EXPECT_FALSE(g_drawn[1].itemState & ODS_FOCUS);
+    // The button with the keyboard focus is drawn as focused, and no longer once it loses it.
+    SetFocus(buttons[3]);
+    g_drawn.clear();
+    UpdateWindow(buttons[3]);
+    ASSERT_EQ(g_drawn.size(), 1u);
+    EXPECT_TRUE(g_drawn[0].itemState & ODS_FOCUS);
+    SetFocus(buttons[1]);
+    g_drawn.clear();
+    UpdateWindow(buttons[3]);
+    ASSERT_EQ(g_drawn.size(), 1u);
+    EXPECT_FALSE(g_drawn[0].itemState & ODS_FOCUS);
 }
 
 TEST_F(Gadgets, TabsSelectEnableAndRelabel) {
