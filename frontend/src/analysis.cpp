@@ -18,6 +18,7 @@
 #include "notify.h"
 #include "plat/app.h"
 #include "reportdlg.h"
+#include "reportfile.h"
 #include "reportwin.h"
 #include "scanner.h"
 #include "services.h"
@@ -92,6 +93,14 @@ void AfterRun(HWND dlg, int result) {
         SetDlgItemText(dlg, IDC_VALUE1, result == 1 ? "" : "Interim results are available through report editor.");
         SetDlgItemText(dlg, IDC_VALUE2, "");
         RefreshReportWindows(S().AccumulateMode);
+        // The reports saved with the circuit come back after its first complete run. Asking is
+        // kept to a complete run: an aborted one would load nothing on Yes.
+        if (!S().ReportsOffered && result == 1 && plat::FileExists(S().ReportFileName)) {
+            if (S().AutoDataLoad)
+                LoadSavedReports();
+            else if (S().ClosePrompt && Box("Would you like to load reports?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+                LoadSavedReports();
+        }
         if (ReadINIOutputFileFlag()) {
             LoadAuditReports();
             AppendTableWindowsToAudit();

@@ -18,6 +18,7 @@
 #include "reportfile.h"
 #include "reportwin.h"
 #include "services.h"
+#include "tablewin.h"
 #include "winmain.h"
 
 using namespace plat;
@@ -209,6 +210,8 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
         SetGridLabelVisibility(S().GridLabels);
         return 1;
     case ID_CLIPBOARD_SETTINGS: GraphicsClipboardSettings(S().FrameWindow); return 1;
+    case ID_TABLE_UNIT_FORMAT: return TableUnitFormatCommand();
+    case ID_TABLE_DEFAULT_FONT: return ChooseDefaultTableFont(S().FrameWindow);
     case ID_EXIT:
         StatusText("Shutting Down Program");
         PostMessage(S().FrameWindow, WM_CLOSE, 0, 0);

@@ -267,6 +267,30 @@ ColumnFormat NewColumnFormat(const GraphReport* r, int column) {
 
 int TableColumnCount(const GraphReport* r) { return r ? std::min(r->traceCount + 1, kTableColumns) : 0; }
 
+int TransposedColumnCount(const GraphReport* r) {
+    return r ? 1 + std::min(TableRowCount(r, nullptr), kTransposedRecords) : 0;
+}
+
+std::string TransposedCell(const GraphReport* r, int record, int column) {
+    if (column == 0) return BuildColumnTitle(r, record);
+    return FormatCell(r, column - 1, record);
+}
+
+int DataColumnAt(const GraphReport* r, int position) {
+    const TableLayout* lay = LayoutOf(r);
+    if (!lay) return position;
+    // An order that is not a permutation (a new layout holds zeros) stands for the data's own.
+    bool seen[kTableColumns] = {};
+    int at = -1;
+    for (int k = 0; k < kTableColumns; ++k) {
+        const int p = lay->order[k];
+        if (p < 0 || p >= kTableColumns || seen[p]) return position;
+        seen[p] = true;
+        if (p == position) at = k;
+    }
+    return at < 0 ? position : at;
+}
+
 int TableRowCount(const GraphReport* r, bool* cut) {
     int n = 0;
     if (cut) *cut = false;
@@ -278,9 +302,57 @@ int TableRowCount(const GraphReport* r, bool* cut) {
     return std::min(n, kTableMaxRows);
 }
 
+namespace {
+
+// Lines of fields, each right-aligned in its column's widest, three blanks between fields.
+std::string AlignedLines(const std::vector<std::vector<std::string>>& lines, const char* eol, bool endLast) {
+    std::vector<size_t> widths;
+    for (const auto& l : lines)
+        for (size_t i = 0; i < l.size(); ++i) {
+            if (widths.size() <= i) widths.resize(i + 1, 0);
+            widths[i] = std::max(widths[i], l[i].size());
+        }
+    std::string out;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        for (size_t i = 0; i < lines[n].size(); ++i) out += (i ? "   " : "") + Field(lines[n][i], int(widths[i]));
+        if (n + 1 < lines.size() || endLast) out += eol;
+    }
+    return out;
+}
+
+// A transposed table: its record rows alone; a multi-value cell's values joined by ", ".
+std::string TransposedText(const GraphReport* r, int firstRow, int lastRow, int firstCol, int lastCol, const char* eol,
+                           bool endLast) {
+    const int records = TableColumnCount(r), cols = TransposedColumnCount(r);
+    if (firstRow < 0) firstRow = 0, lastRow = records - 1;
+    if (firstCol < 0) firstCol = 0, lastCol = cols - 1;
+    lastRow = std::min(lastRow, records - 1);
+    lastCol = std::min(lastCol, cols - 1);
+    std::vector<std::vector<std::string>> lines;
+    for (int record = firstRow; record <= lastRow; ++record) {
+        const bool multi = TraceValueKind(TraceOf(r, record)) > 0;
+        std::vector<std::string> line;
+        for (int c = firstCol; c <= lastCol; ++c) {
+            const std::string cell = TransposedCell(r, record, c);
+            if (c == 0 || !multi || cell.size() <= 24) {
+                line.push_back(Stripped(cell.c_str()));
+                continue;
+            }
+            std::string joined;
+            for (const std::string& v : SubValues(cell)) joined += (joined.empty() ? "" : ", ") + v;
+            line.push_back(joined);
+        }
+        lines.push_back(std::move(line));
+    }
+    return AlignedLines(lines, eol, endLast);
+}
+
+}  // namespace
+
 std::string TableText(const GraphReport* r, int firstRow, int lastRow, int firstCol, int lastCol, const char* eol,
                       bool endLast) {
     if (!LayoutOf(r)) return "";
+    if (LayoutOf(r)->transposed) return TransposedText(r, firstRow, lastRow, firstCol, lastCol, eol, endLast);
     const int rows = TableRowCount(r, nullptr), cols = TableColumnCount(r);
     if (firstRow < 0) firstRow = 0, lastRow = rows - 1;
     if (firstCol < 0) firstCol = 0, lastCol = cols - 1;
@@ -295,7 +367,8 @@ std::string TableText(const GraphReport* r, int firstRow, int lastRow, int first
         size_t width = 0;
     };
     std::vector<Col> cs;
-    for (int c = firstCol; c <= lastCol; ++c) {
+    for (int at = firstCol; at <= lastCol; ++at) {
+        const int c = DataColumnAt(r, at);
         Col col;
         const std::string title = BuildColumnTitle(r, c);
         col.title = Stripped(title.substr(0, title.find('\n')).c_str());
@@ -368,10 +441,12 @@ std::string TableText(const GraphReport* r, int firstRow, int lastRow, int first
 std::string PlainTableText(const GraphReport* r, int firstRow, int lastRow, int firstCol, int lastCol) {
     std::vector<std::vector<std::string>> cells;
     size_t w = 0;
+    const bool transposed = LayoutOf(r) && LayoutOf(r)->transposed;
     for (int row = firstRow; row <= lastRow; ++row) {
         cells.emplace_back();
-        for (int c = firstCol; c <= lastCol; ++c) {
-            std::string s = Stripped(FormatCell(r, row, c).c_str()).substr(0, kTableCellSize - 1);
+        for (int c = transposed ? std::max(firstCol, 1) : firstCol; c <= lastCol; ++c) {
+            const std::string cell = transposed ? FormatCell(r, c - 1, row) : FormatCell(r, row, DataColumnAt(r, c));
+            std::string s = Stripped(cell.c_str()).substr(0, kTableCellSize - 1);
             w = std::max(w, s.size());
             cells.back().push_back(std::move(s));
         }

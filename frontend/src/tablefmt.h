@@ -52,8 +52,18 @@ ColumnFormat NewColumnFormat(const GraphReport* r, int column);
 int TableRowCount(const GraphReport* r, bool* cut);
 int TableColumnCount(const GraphReport* r);  // column 0 and the shown traces
 
-// The whole table (or rows first..last, columns first..last of it), aligned with its titles;
-// lines end in CR LF, with none after the last.
+// A transposed table shows each column as a record row: at most 39 of the rows become columns.
+inline constexpr int kTransposedRecords = 39;
+int TransposedColumnCount(const GraphReport* r);  // column 0 and the records shown
+// A cell of a transposed table: the record's title (its lines joined by " - ") in column 0,
+// else the record's value at row column - 1.
+std::string TransposedCell(const GraphReport* r, int record, int column);
+// The data column shown at a display position, by the layout's column order.
+int DataColumnAt(const GraphReport* r, int position);
+
+// The whole table (or rows first..last, columns first..last of it, by display position), aligned
+// with its titles (a transposed table: its record rows alone); lines end in CR LF, with none
+// after the last.
 std::string TableText(const GraphReport* r, int firstRow = -1, int lastRow = -1, int firstCol = -1, int lastCol = -1,
                       const char* eol = "\r\n", bool endLast = false);
 // A block of cells without titles: fields of one width, tab-separated, every line ended.

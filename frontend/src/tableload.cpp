@@ -48,8 +48,11 @@ HWND OpenTableWindow(GraphReport* r) {
     TableLayout* lay = LayoutOf(r);
     SetProp(frame, KTI_PROP_TABLE_DATA_OFFSET, r);
     if (!lay) return grid;
-    // The grid shows the traces as columns; the saved order is the grid's own.
+    // The grid shows the traces as columns first, in the saved order; a transposed table turns after.
+    const bool transposed = lay->transposed != 0;
     lay->transposed = 0;
+    std::int32_t order[kTableColumns];
+    std::memcpy(order, lay->order, sizeof order);
     const int cols = TableColumnCount(r);
     for (int c = 0; c < cols; ++c) {
         ColumnFormat& f = lay->formats[c];
@@ -65,6 +68,10 @@ HWND OpenTableWindow(GraphReport* r) {
             lay->widths[c] = widths[c];
             SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(c), widths[c]);
         }
+    if (!SendMessage(grid, GRM_SETORDER, 0, reinterpret_cast<LPARAM>(order)))
+        SendMessage(grid, GRM_GETORDER, 0, reinterpret_cast<LPARAM>(order));  // a file without one
+    std::memcpy(lay->order, order, sizeof order);
+    if (transposed) TransposeTable(grid, false);
     SendMessage(grid, GRM_REDRAW, 0, 0);
     ShowWindow(grid, SW_SHOW);
     return grid;

@@ -39,9 +39,13 @@ enum : UINT {
     ID_TABLE_COPY_PLAIN = 490,
     ID_TABLE_MODIFY = 1136,
     ID_TABLE_SAVE = 1137,
+    ID_TABLE_TRANSPOSE = 1188,
+    ID_TABLE_RESET_ORDER = 1190,
+    ID_TABLE_FONT = 1192,
 };
 constexpr UINT kCloseCommand = 25602;
 constexpr int kDefaultColumnWidth = 80;
+constexpr int kDefaultRowHeight = 18;  // the grid's own, before a font changes it
 
 class CYQTabDoc : public Document {
 public:
@@ -110,9 +114,9 @@ public:
         for (int c = 0; c < kTableColumns; ++c) layout += (c ? "," : "") + std::to_string(kTableCellSize);
         RECT rc;
         plat::GetClientRect(m_hWnd, &rc);
-        grid =
-            CreateWindowEx(0, kGridClass, layout.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, rc.right, rc.bottom,
-                           m_hWnd, reinterpret_cast<HMENU>(std::intptr_t(kTableGridId)), nullptr, nullptr);
+        grid = CreateWindowEx(
+            0, kGridClass, layout.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | GRS_SELECTCOLUMNS, 0, 0,
+            rc.right, rc.bottom, m_hWnd, reinterpret_cast<HMENU>(std::intptr_t(kTableGridId)), nullptr, nullptr);
         if (!grid) return -1;
         if (auto* doc = dynamic_cast<CYQTabDoc*>(GetDocument())) doc->grid = grid;
         if (FrameWnd* f = GetParentFrame()) f->SetActiveView(this, FALSE);
@@ -129,6 +133,14 @@ public:
     BOOL OnCommand(WPARAM wp, LPARAM lp) override {
         if (TableMessageHandler(grid, WM_COMMAND, wp, lp)) return TRUE;
         return View::OnCommand(wp, lp);
+    }
+    // A double click on the grid opens the unit dialog for the column under it, after the grid's
+    // own handling.
+    BOOL PreTranslateMessage(MSG* m) override {
+        if (m->hwnd != grid || m->message != WM_LBUTTONDBLCLK) return View::PreTranslateMessage(m);
+        ::plat::SendMessage(grid, m->message, m->wParam, m->lParam);
+        TableMessageHandler(grid, m->message, m->wParam, m->lParam);
+        return TRUE;
     }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == WM_CONTEXTMENU && HWND(wp) == grid) {
@@ -181,10 +193,12 @@ int TextWidth(HDC dc, const std::string& s) {
 }
 
 // Each shown column as wide as its longest title line or cell, never below the default.
-void AutoSizeColumns(HWND grid, GraphReport* r) {
+void AutoSizeColumns(HWND grid, GraphReport* r, int only = -1) {
     HDC dc = GetDC(grid);
+    HGDIOBJ old = nullptr;
+    if (HFONT f = reinterpret_cast<HFONT>(SendMessage(grid, WM_GETFONT, 0, 0))) old = SelectObject(dc, f);
     const int cols = TableColumnCount(r), rows = TableRowCount(r, nullptr);
-    for (int c = 0; c < cols; ++c) {
+    for (int c = only < 0 ? 0 : only; c < (only < 0 ? cols : only + 1); ++c) {
         int w = 0;
         const std::string title = BuildColumnTitle(r, c);
         for (size_t at = 0; at <= title.size();) {
@@ -199,7 +213,95 @@ void AutoSizeColumns(HWND grid, GraphReport* r) {
         SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(c), w);
         if (LayoutOf(r)) LayoutOf(r)->widths[c] = w;
     }
+    if (old) SelectObject(dc, old);
     ReleaseDC(grid, dc);
+}
+
+// A transposed table's columns sized to their cells; the untransposed widths stay in the layout.
+void AutoSizeTransposedColumns(HWND grid, GraphReport* r) {
+    HDC dc = GetDC(grid);
+    HGDIOBJ old = nullptr;
+    if (HFONT f = reinterpret_cast<HFONT>(SendMessage(grid, WM_GETFONT, 0, 0))) old = SelectObject(dc, f);
+    const int cols = TransposedColumnCount(r), records = TableColumnCount(r);
+    for (int c = 0; c < cols; ++c) {
+        int w = 0;
+        for (int record = 0; record < records; ++record) {
+            const std::string cell = TransposedCell(r, record, c);
+            if (!cell.empty()) w = std::max(w, TextWidth(dc, c ? cell + "   " : cell));
+        }
+        SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(c), std::max(w + 12, kDefaultColumnWidth));
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(grid, dc);
+}
+
+// Rows one pixel above the font, the heading high enough for the title's lines.
+void SetTableRowHeights(HWND grid, const GraphReport* r, HFONT font) {
+    LOGFONT lf{};
+    const int h = std::max(font && GetObject(font, sizeof lf, &lf) ? int(std::abs(lf.lfHeight)) : 0, kDefaultRowHeight);
+    int lines = 1;
+    if (!LayoutOf(r) || !LayoutOf(r)->transposed)
+        lines += int(HasSecondLabels(r)) + int(HasMultiValueTraces(r)) + int(HasFirstLabels(r));
+    SendMessage(grid, GRM_SETROWHEIGHT, WPARAM(h + 1), 0);
+    SendMessage(grid, GRM_SETHEADHEIGHT, WPARAM(lines == 1 ? h + 3 : (lines + 1) * h), 0);
+}
+
+void PutRow(HWND grid, std::string& record, const std::vector<std::string>& cells) {
+    std::fill(record.begin(), record.end(), '\0');
+    for (size_t c = 0; c < cells.size() && c < size_t(kTableColumns); ++c)
+        std::memcpy(&record[c * kTableCellSize], cells[c].data(),
+                    std::min(cells[c].size(), size_t(kTableCellSize - 1)));
+    SendMessage(grid, GRM_APPENDROW, 0, reinterpret_cast<LPARAM>(record.data()));
+}
+
+void ShowColumns(HWND grid, int shown) {
+    for (int c = 0; c < kTableColumns; ++c)
+        SendMessage(grid, GRM_SETCOLSTATE, WPARAM(c), MAKELONG(c < shown ? 0 : GRCOL_HIDDEN, GRCOL_HIDDEN));
+}
+
+// The table's traces as columns, their points as rows.
+void FillColumns(HWND grid, GraphReport* r) {
+    bool cut = false;
+    const int rows = TableRowCount(r, &cut), cols = TableColumnCount(r);
+    if (cut) AppendErrorLog("The Tabular Data Row Limit Is 2500 - Data Set Has Been Truncated To Fit");
+    for (int c = 0; c < kTableColumns; ++c) {
+        const std::string title = c < cols ? BuildColumnTitle(r, c) : "";
+        SendMessage(grid, GRM_SETHEADING, WPARAM(c), reinterpret_cast<LPARAM>(title.c_str()));
+    }
+    ShowColumns(grid, cols);
+    std::string record(size_t(kTableColumns * kTableCellSize), '\0');
+    std::vector<std::string> cells(static_cast<size_t>(cols));
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < cols; ++c) cells[size_t(c)] = FormatCell(r, row, c);
+        PutRow(grid, record, cells);
+    }
+    AutoSizeColumns(grid, r);
+}
+
+// Each column (X and traces) as a record row; the first 39 rows as numbered columns.
+void FillRecords(HWND grid, GraphReport* r) {
+    const int records = TableColumnCount(r), cols = TransposedColumnCount(r);
+    for (int c = 0; c < kTableColumns; ++c) {
+        const std::string title = c == 0 || c >= cols ? "" : std::to_string(c);
+        SendMessage(grid, GRM_SETHEADING, WPARAM(c), reinterpret_cast<LPARAM>(title.c_str()));
+    }
+    ShowColumns(grid, cols);
+    std::string record(size_t(kTableColumns * kTableCellSize), '\0');
+    std::vector<std::string> cells(static_cast<size_t>(cols));
+    for (int k = 0; k < records; ++k) {
+        for (int c = 0; c < cols; ++c) cells[size_t(c)] = TransposedCell(r, k, c);
+        PutRow(grid, record, cells);
+    }
+    AutoSizeTransposedColumns(grid, r);
+}
+
+void ShowTableFrame(HWND grid) {
+    ShowMDIChild(grid, nullptr);
+    // The graph library learns the MDI client from its first graph: without one it cannot bring
+    // the table forward, and the table would lie under the window that was active.
+    HWND frame = FrameOfGrid(grid), client = frame ? GetParent(frame) : nullptr;
+    if (client && IsWindow(client) && HWND(SendMessage(client, WM_MDIGETACTIVE, 0, 0)) != frame)
+        SendMessage(client, WM_MDIACTIVATE, WPARAM(frame), 0);
 }
 
 }  // namespace
@@ -219,31 +321,95 @@ void FillDataTable(HWND grid) {
     GraphReport* r = TableReportOf(grid);
     if (!r || !LayoutOf(r)) return;
     StatusPrintf("Creating Data Table");
-    bool cut = false;
-    const int rows = TableRowCount(r, &cut), cols = TableColumnCount(r);
-    if (cut) AppendErrorLog("The Tabular Data Row Limit Is 2500 - Data Set Has Been Truncated To Fit");
+    CloseTableUnitDialog();
+    SendMessage(grid, GRM_BEGINBULK, LayoutOf(r)->transposed ? 0 : 34, 0);
     SendMessage(grid, GRM_DELETEALL, 0, 0);
-    for (int c = 0; c < kTableColumns; ++c) {
-        const std::string title = c < cols ? BuildColumnTitle(r, c) : "";
-        // The grid shows one heading line: the title's lines joined.
-        std::string line;
-        for (char ch : title) line += ch == '\n' ? '-' : ch;
-        SendMessage(grid, GRM_SETHEADING, WPARAM(c), reinterpret_cast<LPARAM>(line.c_str()));
-        SendMessage(grid, GRM_SETCOLSTATE, WPARAM(c), MAKELONG(c < cols ? 0 : GRCOL_HIDDEN, GRCOL_HIDDEN));
-    }
-    std::string record(size_t(kTableColumns * kTableCellSize), '\0');
-    for (int row = 0; row < rows; ++row) {
-        std::fill(record.begin(), record.end(), '\0');
-        for (int c = 0; c < cols; ++c) {
-            const std::string cell = FormatCell(r, row, c);
-            std::memcpy(&record[size_t(c * kTableCellSize)], cell.data(),
-                        std::min(cell.size(), size_t(kTableCellSize - 1)));
-        }
-        SendMessage(grid, GRM_APPENDROW, 0, reinterpret_cast<LPARAM>(record.data()));
-    }
-    AutoSizeColumns(grid, r);
+    if (LayoutOf(r)->transposed)
+        FillRecords(grid, r);
+    else
+        FillColumns(grid, r);
+    SetTableRowHeights(grid, r, reinterpret_cast<HFONT>(SendMessage(grid, WM_GETFONT, 0, 0)));
     SendMessage(grid, GRM_REDRAW, 0, 0);
     StatusPrintf("Data Table Creation Completed");
+}
+
+void RedrawTableCells(HWND grid, int column) {
+    GraphReport* r = TableReportOf(grid);
+    if (!r || !LayoutOf(r)) return;
+    const bool transposed = LayoutOf(r)->transposed;
+    const int rows = int(SendMessage(grid, GRM_ROWCOUNT, 0, 0));
+    const int first = column < 0 ? 0 : column, last = column < 0 ? TableColumnCount(r) - 1 : column;
+    for (int c = first; c <= last; ++c) {
+        if (transposed) {
+            // A column of the table is a record row here.
+            if (c >= rows) break;
+            for (int k = 0; k < TransposedColumnCount(r); ++k)
+                SendMessage(grid, GRM_SETCELL, MAKEWPARAM(WORD(c), WORD(k)),
+                            reinterpret_cast<LPARAM>(TransposedCell(r, c, k).c_str()));
+            continue;
+        }
+        SendMessage(grid, GRM_SETHEADING, WPARAM(c), reinterpret_cast<LPARAM>(BuildColumnTitle(r, c).c_str()));
+        for (int row = 0; row < rows; ++row)
+            SendMessage(grid, GRM_SETCELL, MAKEWPARAM(WORD(row), WORD(c)),
+                        reinterpret_cast<LPARAM>(FormatCell(r, row, c).c_str()));
+        AutoSizeColumns(grid, r, c);
+    }
+    if (transposed) AutoSizeTransposedColumns(grid, r);
+    SendMessage(grid, GRM_REDRAW, 1, 0);
+}
+
+void SaveColumnOrder(HWND grid) {
+    TableLayout* lay = LayoutOf(TableReportOf(grid));
+    if (!lay) return;
+    // The X column stays leftmost.
+    if (const int at = int(SendMessage(grid, GRM_POSITIONOF, 0, 0)); at > 0)
+        SendMessage(grid, GRM_MOVECOLUMN, WPARAM(at), 0);
+    SendMessage(grid, GRM_GETORDER, 0, reinterpret_cast<LPARAM>(lay->order));
+}
+
+void SaveColumnWidths(HWND grid) {
+    GraphReport* r = TableReportOf(grid);
+    TableLayout* lay = LayoutOf(r);
+    // A transposed table's widths are its records'; the layout keeps the columns'.
+    if (!lay || lay->transposed) return;
+    for (int c = 0; c < kTableColumns; ++c) {
+        if (SendMessage(grid, GRM_COLSTATE, WPARAM(c), 0) & GRCOL_HIDDEN) break;
+        lay->widths[c] = int(SendMessage(grid, GRM_GETCOLWIDTH, WPARAM(c), 0));
+    }
+}
+
+void ResetColumnOrder(HWND grid) {
+    if (!TableReportOf(grid)) return;
+    for (int c = 0; c < kTableColumns; ++c) {
+        if (SendMessage(grid, GRM_COLSTATE, WPARAM(c), 0) & GRCOL_HIDDEN) break;
+        SendMessage(grid, GRM_MOVECOLUMN, WPARAM(SendMessage(grid, GRM_POSITIONOF, WPARAM(c), 0)), c);
+    }
+    SendMessage(grid, GRM_REDRAW, 1, 0);
+    SaveColumnOrder(grid);
+}
+
+int TransposeTable(HWND grid, bool ask) {
+    GraphReport* r = TableReportOf(grid);
+    TableLayout* lay = LayoutOf(r);
+    if (!lay) {
+        ErrorBox("Unable to get table data");
+        return 0;
+    }
+    if (lay->transposed) {
+        lay->transposed = 0;
+        FillDataTable(grid);
+        return 0;
+    }
+    const bool cut = TableRowCount(r, nullptr) > kTransposedRecords;
+    if (cut && ask &&
+        MessageBox(grid, "Data table can only convert up to 39 records.\nWould you like to continue?", GetProgramLogo(),
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    StatusPrintf("Converting table");
+    SaveColumnWidths(grid);
+    lay->transposed = 1;
+    FillDataTable(grid);
+    return cut ? 1 : 0;
 }
 
 HWND CreateDataTable(GraphReport* r) {
@@ -266,14 +432,24 @@ HWND CreateDataTable(GraphReport* r) {
     r->frame = grid;
     for (int c = 0; c < TableColumnCount(r); ++c) lay->formats[c] = NewColumnFormat(r, c);
     SetProp(frame, KTI_PROP_TABLE_DATA_OFFSET, r);
+    SendMessage(grid, GRM_GETORDER, 0, reinterpret_cast<LPARAM>(lay->order));
+    ApplyStoredTableFont(grid);
     FillDataTable(grid);
-    ShowMDIChild(grid, nullptr);
+    ShowTableFrame(grid);
     return grid;
 }
 
 namespace {
 
 std::set<const GraphReport*> g_trimNoticeShown;  // tables told once that old columns go
+
+// A transposed table refilled with more rows than it can show as records.
+void TellRecordsCut(HWND grid, GraphReport* r) {
+    if (!LayoutOf(r)->transposed || TableRowCount(r, nullptr) <= kTransposedRecords) return;
+    char title[128] = "";
+    CreateReportTitle(r, title);
+    MessageBox(grid, "Data table can only convert up to 39 records.", title, MB_OK | MB_ICONINFORMATION);
+}
 
 void SetTableTitle(HWND grid, GraphReport* r, bool invalid) {
     char title[128] = "";
@@ -344,6 +520,7 @@ int RefillDataTable(HWND frame, int accumulate) {
     }
     SetTableTitle(grid, r, !built);
     FillDataTable(grid);
+    TellRecordsCut(grid, r);
     EndBusyCursor();
     return built ? 1 : 0;
 }
@@ -360,8 +537,13 @@ int ReplaceTableReport(GraphReport* old, GraphReport* fresh) {
     std::memset(lay, 0, sizeof *lay);
     fresh->tableData = lay;
     fresh->frame = grid;
-    // A column keeps its format where it shows a trace of the same unit as before.
+    // A column keeps its format where it shows a trace of the same unit as before; the table
+    // stays transposed and its columns in their order.
     const TableLayout* was = LayoutOf(old);
+    if (was) {
+        lay->transposed = was->transposed;
+        std::memcpy(lay->order, was->order, sizeof lay->order);
+    }
     for (int c = 0; c < TableColumnCount(fresh); ++c) {
         lay->formats[c] = NewColumnFormat(fresh, c);
         if (was && c < TableColumnCount(old) && was->formats[c].units.unit == lay->formats[c].units.unit) {
@@ -373,6 +555,7 @@ int ReplaceTableReport(GraphReport* old, GraphReport* fresh) {
     SetProp(frame, KTI_PROP_TABLE_DATA_OFFSET, fresh);
     SetTableTitle(grid, fresh, false);
     FillDataTable(grid);
+    TellRecordsCut(grid, fresh);
     g_trimNoticeShown.erase(old);
     FreeReport(old);
     return 1;
@@ -380,8 +563,11 @@ int ReplaceTableReport(GraphReport* old, GraphReport* fresh) {
 
 std::string TableClipboardText(HWND grid, bool selection, bool titles) {
     GraphReport* r = TableReportOf(grid);
-    if (!r) return "";
-    const int rows = TableRowCount(r, nullptr), cols = TableColumnCount(r);
+    if (!r || !LayoutOf(r)) return "";
+    // A transposed table's grid rows are its records.
+    const bool transposed = LayoutOf(r)->transposed;
+    const int rows = transposed ? TableColumnCount(r) : TableRowCount(r, nullptr);
+    const int cols = transposed ? TransposedColumnCount(r) : TableColumnCount(r);
     int first = 0, last = rows - 1;
     if (selection) {
         const DWORD a = DWORD(SendMessage(grid, GRM_GETSELECTION, 0, 0)),
@@ -473,7 +659,12 @@ int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         DestroyMenu(menu);
         return 1;
     }
+    case WM_LBUTTONDBLCLK: OpenColumnUnitDialog(window, lp); return 1;
     case WM_DESTROY: {
+        if (HFONT font = reinterpret_cast<HFONT>(SendMessage(window, WM_GETFONT, 0, 0))) {
+            SendMessage(window, WM_SETFONT, 0, 0);
+            DeleteObject(font);
+        }
         FreeMem(RemoveProp(window, kTraceMapProperty));
         HWND frame = FrameOfGrid(window);
         auto* r = frame ? static_cast<GraphReport*>(RemoveProp(frame, KTI_PROP_TABLE_DATA_OFFSET)) : nullptr;
@@ -499,6 +690,19 @@ int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     case ID_TABLE_COPY_ALL: return copied(CopyTableToClipboard(grid, false, true));
     case ID_TABLE_COPY_WITH: return copied(CopyTableToClipboard(grid, true, true));
     case ID_TABLE_COPY_PLAIN: return copied(CopyTableToClipboard(grid, true, false));
+    case ID_TABLE_FONT: ChooseTableFont(grid, nullptr); return 1;
+    case ID_TABLE_TRANSPOSE:
+        ResetColumnOrder(grid);
+        TransposeTable(grid, true);
+        return 1;
+    case ID_TABLE_RESET_ORDER: ResetColumnOrder(grid); return 1;
+    case kTableGridId:
+        switch (HIWORD(wp)) {
+        case GRN_SELCHANGE: RefreshUnitDialog(grid); return 1;
+        case GRN_COLMOVED: SaveColumnOrder(grid); return 1;
+        case GRN_COLSIZED: SaveColumnWidths(grid); return 1;
+        default: return 0;
+        }
     default: return 0;
     }
 }

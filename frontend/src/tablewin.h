@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphreport.h"
+#include "plat/gdi.h"
 #include "plat/types.h"
 
 namespace jq {
@@ -29,6 +30,27 @@ int CopyTableToClipboard(plat::HWND grid, bool selection, bool titles);
 // The banner and the table written whole to a file; false with a message when it failed.
 bool WriteTableFile(plat::HWND grid, const std::string& path, std::string* error);
 int CloseAllTableWindows();
+// Each column (record row when transposed) made anew from its format, -1 for all.
+void RedrawTableCells(plat::HWND grid, int column);
+// Traces as rows and back; 1 when only the first 39 records could be shown.
+int TransposeTable(plat::HWND grid, bool ask);
+void ResetColumnOrder(plat::HWND grid);
+void SaveColumnOrder(plat::HWND grid);
+void SaveColumnWidths(plat::HWND grid);
+
+// The unit dialog over the column (record row) under a point of the grid, brought to the
+// selection when it changes; closed by every refill.
+void OpenColumnUnitDialog(plat::HWND grid, plat::LPARAM point);
+void RefreshUnitDialog(plat::HWND grid);
+void CloseTableUnitDialog();
+plat::HWND TableUnitDialog();
+// Settings > Tables: the defaults of new tables, with Update All; the default table font.
+int TableUnitFormatCommand();
+void ApplyGlobalUnitFormat(plat::HWND frame, int width, int precision, int scientific);
+int ChooseDefaultTableFont(plat::HWND owner);
+// The font dialog for a table (font null), or the font given; the report keeps it.
+void ChooseTableFont(plat::HWND grid, const plat::LOGFONT* font);
+void ApplyStoredTableFont(plat::HWND grid);
 // The table commands: the context menu's and the grid's notifications; 1 when handled.
 int TableMessageHandler(plat::HWND window, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
 

@@ -261,6 +261,40 @@ TEST_F(FrontEnd, SavedReportsComeBackWithTheirPlacementsAndStyles) {
     EXPECT_EQ(mdi->MDIGetActiveHwnd(), other->frame);
 }
 
+// The reports saved with a circuit come back after the first complete run once it is opened
+// again: at once, or after asking when automatic loading is off; a second run offers nothing.
+TEST_F(FrontEnd, SavedReportsComeBackAfterTheFirstRunOfTheReopenedCircuit) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const std::string chain = WriteCircuit("chain.sph", kChain), other = WriteCircuit("other.sph", kChain);
+    ASSERT_NE(Open(chain), nullptr);
+    Analyse();
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    Command(1138);
+    Command(7036);
+    struct Case {
+        const char* name;
+        bool autoLoad;
+        int answer;
+        size_t graphs;
+    };
+    for (const Case& c :
+         {Case{"automatic", true, 0, 1}, Case{"asked, no", false, IDNO, 0}, Case{"asked, yes", false, IDYES, 1}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.autoLoad && c.answer == IDNO) Command(267);  // automatic loading off from here on
+        ASSERT_NE(Open(other), nullptr);
+        ASSERT_NE(Open(chain), nullptr);
+        boxes->requests.clear();
+        if (c.answer) boxes->answers = {c.answer};
+        Analyse();
+        EXPECT_EQ(GraphReports().size(), c.graphs) << Boxes();
+        EXPECT_EQ(Boxes().find("Would you like to load reports?") != std::string::npos, !c.autoLoad) << Boxes();
+        Analyse();
+        EXPECT_EQ(GraphReports().size(), c.graphs) << Boxes();
+        Command(7036);
+    }
+}
+
 // A data table saved with the reports comes back where it was, with its column widths and
 // formats and the engine's values; saved again by its own command, it is added to the file.
 TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {

@@ -6,6 +6,8 @@
 // a double click on the message brings that element's schematic back.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "mainfrm.h"
 #include "outpane.h"
 #include "plat/app/grid.h"
+#include "plat/clipboard.h"
 #include "plat/menu.h"
 
 using namespace plat;
@@ -169,22 +172,180 @@ std::string GridCell(HWND grid, int row, int column) {
     return std::string(record.data() + column * 125);
 }
 
-TEST_F(MainRoad, LevTopGainAsADataTableFromTheReportsDialog) {
-    Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        ASSERT_TRUE(OpenProject(d, "lev", "lev_top.sch")) << Boxes() << Log(d);
-        ASSERT_TRUE(Analyse(d)) << Log(d);
-        HWND dlg = OpenReports(d);
-        ASSERT_NE(dlg, nullptr);
-        // The output type's list opened with a click; its last entry taken with the keys.
-        ASSERT_TRUE(ShowTable(d, dlg, "S21", "dB")) << Log(d);
-        ASSERT_TRUE(d.wait_ui([] { return TableGrid() && SendMessage(TableGrid(), GRM_ROWCOUNT, 0, 0) == 1; }, 20000))
-            << Log(d);
-        HWND grid = d.query<HWND>([] { return TableGrid(); });
-        // Three matched stages of gain 2 in cascade, in the column's format (three digits).
-        const std::string cell = d.query<std::string>([&] { return GridCell(grid, 0, 1); });
-        EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), 20 * std::log10(8.0), 0.05) << cell;
+std::string Stripped(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::vector<std::string> Split(const std::string& s, const std::string& by) {
+    std::vector<std::string> out;
+    for (size_t at = 0;;) {
+        const size_t n = s.find(by, at);
+        out.push_back(s.substr(at, n == std::string::npos ? std::string::npos : n - at));
+        if (n == std::string::npos) return out;
+        at = n + by.size();
+    }
+}
+
+// The item of the popup menu on the screen whose text begins with `text` (its '&' marks left
+// out), clicked where it shows.
+bool ClickPopupItem(xdrv::Driver& d, const std::string& text) {
+    QPoint at;
+    const bool shown = d.wait_ui([&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m || !m->isVisible()) return false;
+        for (QAction* a : m->actions()) {
+            if (!a->text().remove('&').startsWith(QString::fromStdString(text))) continue;
+            const QRect r = m->actionGeometry(a);
+            at = m->mapToGlobal(r.center());
+            return !r.isEmpty();
+        }
+        return false;
     });
+    if (shown) d.click(at.x(), at.y());
+    return shown;
+}
+
+// A point of the grid's client area on the screen.
+POINT OnGrid(xdrv::Driver& d, HWND grid, int x, int y) {
+    return d.query<POINT>([&] {
+        RECT r{};
+        GetClientRect(grid, &r);
+        POINT p{x < 0 ? r.right + x : x, y < 0 ? r.bottom + y : y};
+        ClientToScreen(grid, &p);
+        return p;
+    });
+}
+
+// The table's menu opened with the right button over the grid and one of its items taken.
+bool TableMenu(xdrv::Driver& d, HWND grid, const std::string& item, const std::string& sub = "") {
+    const POINT at = OnGrid(d, grid, 60, 8);
+    d.click(at.x, at.y, 3);
+    if (!ClickPopupItem(d, item) || (!sub.empty() && !ClickPopupItem(d, sub))) return false;
+    return d.wait_ui([] { return QApplication::activePopupWidget() == nullptr; });
+}
+
+// Clicks on a scroll bar of the grid at its far end until it is at its end.
+bool ScrollToEnd(xdrv::Driver& d, HWND grid, int bar) {
+    for (int i = 0; i < 20; ++i) {
+        int lo = 0, hi = 0;
+        const int pos = d.query<int>([&] {
+            GetScrollRange(grid, bar, &lo, &hi);
+            return GetScrollPos(grid, bar);
+        });
+        if (hi > lo && pos == hi) return true;
+        const int thick = d.query<int>([&] { return GetSystemMetrics(bar == SB_VERT ? SM_CXVSCROLL : SM_CYHSCROLL); });
+        const POINT at = d.query<POINT>([&] {
+            RECT r{};
+            GetWindowRect(grid, &r);
+            // The down arrow (above the other bar, when it shows); the page right of the thumb.
+            int lo2 = 0, hi2 = 0;
+            GetScrollRange(grid, SB_HORZ, &lo2, &hi2);
+            return bar == SB_VERT ? POINT{r.right - thick / 2, r.bottom - (hi2 > lo2 ? thick : 0) - thick / 2 - 1}
+                                  : POINT{r.right - thick - 30, r.bottom - thick / 2};
+        });
+        d.click(at.x, at.y);
+        d.wait_ui([&] { return GetScrollPos(grid, bar) != pos; }, 2000);
+    }
+    return false;
+}
+
+TEST_F(MainRoad, LevTopGainAsADataTableFromTheReportsDialog) {
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            ASSERT_TRUE(OpenProject(d, "lev", "lev_top.sch")) << Boxes() << Log(d);
+            ASSERT_TRUE(Analyse(d)) << Log(d);
+            HWND dlg = OpenReports(d);
+            ASSERT_NE(dlg, nullptr);
+            // The output type's list opened with a click; its last entry taken with the keys.
+            ASSERT_TRUE(d.click_dlg_item(dlg, kOutput));
+            ASSERT_TRUE(d.wait_ui([] { return QApplication::activePopupWidget() != nullptr; }));
+            d.key("End");
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, kOutput) == "Data Table"; }));
+            // Eight responses: more columns than the window shows.
+            for (const char* function : {"dB", "Mag"})
+                for (const char* response : {"S21", "S11", "S12", "S22"})
+                    ASSERT_TRUE(ClickItem(d, dlg, kResponse, response) && ClickItem(d, dlg, kFunction, function) &&
+                                d.click_dlg_item(dlg, kAdd));
+            ASSERT_TRUE(d.click_dlg_item(dlg, kDisplay));
+            ASSERT_TRUE(
+                d.wait_ui([] { return TableGrid() && SendMessage(TableGrid(), GRM_ROWCOUNT, 0, 0) == 1; }, 20000))
+                << Log(d);
+            HWND grid = d.query<HWND>([] { return TableGrid(); });
+            ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
+            // Three matched stages of gain 2 in cascade, in the column's format (three digits).
+            const std::string cell = d.query<std::string>([&] { return GridCell(grid, 0, 1); });
+            EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), 20 * std::log10(8.0), 0.05) << cell;
+
+            // Copy All from the table's own menu: the titles' line, then the row, as the grid has it.
+            d.on_ui([] { SetClipboardText(""); });
+            ASSERT_TRUE(TableMenu(d, grid, "Copy  All to Clipboard"));
+            ASSERT_TRUE(d.wait_ui([] { return !GetClipboardText().empty(); }));
+            const std::vector<std::string> all = Split(d.query<std::string>([] { return GetClipboardText(); }), "\r\n");
+            ASSERT_EQ(all.size(), 2u) << all[0];
+            std::vector<std::string> values;
+            for (const std::string& v : Split(all[1], " "))
+                if (!v.empty()) values.push_back(v);
+            ASSERT_EQ(values.size(), 9u) << all[1];
+            for (int c = 0; c < 9; ++c)
+                EXPECT_EQ(values[size_t(c)], d.query<std::string>([&] { return Stripped(GridCell(grid, 0, c)); })) << c;
+
+            // The right columns come into view with the bar at the bottom.
+            ASSERT_TRUE(ScrollToEnd(d, grid, SB_HORZ));
+            const POINT right = d.query<POINT>([&] {
+                RECT r{};
+                GetClientRect(grid, &r);
+                return POINT{r.right - 5, 30};
+            });
+            EXPECT_EQ(
+                d.query<int>([&] { return LOWORD(SendMessage(grid, GRM_CELLAT, 0, MAKELPARAM(right.x, right.y))); }),
+                8);
+
+            // The window made low, the table transposed from its menu: nine records, more than
+            // the window shows.
+            d.on_ui([&] {
+                HWND frame = GetParent(GetParent(grid));
+                RECT r{};
+                GetWindowRect(frame, &r);
+                POINT o{r.left, r.top};
+                ScreenToClient(GetParent(frame), &o);
+                MoveWindow(frame, o.x, o.y, r.right - r.left, 150, TRUE);
+            });
+            ASSERT_TRUE(d.wait_ui([&] {
+                RECT r{};
+                GetClientRect(grid, &r);
+                return r.bottom < 150;
+            })) << "the frame kept its height";
+            ASSERT_TRUE(TableMenu(d, grid, "Transpose"));
+            ASSERT_TRUE(d.wait_ui([&] { return SendMessage(grid, GRM_ROWCOUNT, 0, 0) == 9; }));
+            ASSERT_TRUE(ScrollToEnd(d, grid, SB_VERT));
+            // The last record clicked where it shows, then copied with and without its title.
+            const POINT last = d.query<POINT>([&] {
+                RECT r{};
+                GetClientRect(grid, &r);
+                for (int y = r.bottom - 1; y > 0; --y)
+                    if (HIWORD(SendMessage(grid, GRM_CELLAT, 0, MAKELPARAM(60, y))) == 8) {
+                        POINT p{60, y - 4};
+                        ClientToScreen(grid, &p);
+                        return p;
+                    }
+                return POINT{-1, -1};
+            });
+            ASSERT_GE(last.x, 0) << "the last record is not in view";
+            d.click(last.x, last.y);
+            ASSERT_TRUE(d.wait_ui([&] { return HIWORD(SendMessage(grid, GRM_GETSELECTION, 0, 0)) == 8; }));
+            const std::string title = d.query<std::string>([&] { return GridCell(grid, 8, 0); });
+            const std::string value = d.query<std::string>([&] { return Stripped(GridCell(grid, 8, 1)); });
+            ASSERT_TRUE(TableMenu(d, grid, "Copy Selection to Clipboard", "With Headers"));
+            EXPECT_TRUE(d.wait_ui([&] { return GetClipboardText() == title + "   " + value; }))
+                << d.query<std::string>([] { return GetClipboardText(); });
+            ASSERT_TRUE(TableMenu(d, grid, "Copy Selection to Clipboard", "Without Headers"));
+            EXPECT_TRUE(d.wait_ui([&] { return GetClipboardText() == value + "\r\n"; }))
+                << d.query<std::string>([] { return GetClipboardText(); });
+        },
+        120000);
 }
 
 TEST_F(MainRoad, SysTopIsRefusedWithTheEnginesMessageOnItsElement) {

@@ -169,4 +169,38 @@ TEST(TableRows, LimitOf2500) {
     EXPECT_TRUE(cut);
 }
 
+TEST(TableText, TransposedShowsColumnsAsRecordRows) {
+    Fixture f;
+    f.r.traceCount = 2;
+    f.lay.formats[2].representation = 2;
+    f.lay.transposed = 1;
+    EXPECT_EQ(TransposedColumnCount(&f.r), 4);  // the titles and three rows
+    EXPECT_EQ(TransposedCell(&f.r, 2, 0), "S21 ckt=a CKT=b - Mag, Ang");
+    EXPECT_EQ(Trim(TransposedCell(&f.r, 1, 2)), "-1.000");  // record 1 (the first trace), row 1
+    // No title lines; a complex record's values joined.
+    EXPECT_EQ(TableText(&f.r),
+              "           Frequency [GHz]            1.00             2.00             3.00\r\n"
+              "                   DB(S21)           0.500           -1.000            3.000\r\n"
+              "S21 ckt=a CKT=b - Mag, Ang   0.707, 45.000   1.000, 180.000   5.000, -53.130");
+    // Without headers the titles' column is left out.
+    EXPECT_EQ(PlainTableText(&f.r, 0, 1, 0, 2), "  1.00\t  2.00\r\n 0.500\t-1.000\r\n");
+    // Rows past the 39th are not records.
+    f.t[0].pointCount = f.t[1].pointCount = 60;
+    EXPECT_EQ(TransposedColumnCount(&f.r), 1 + kTransposedRecords);
+}
+
+TEST(TableText, ColumnsCopiedInTheirDisplayOrder) {
+    Fixture f;
+    f.r.traceCount = 2;
+    EXPECT_EQ(DataColumnAt(&f.r, 2), 2);  // a new layout: the data's own order
+    for (int k = 0; k < kTableColumns; ++k) f.lay.order[k] = k;
+    std::swap(f.lay.order[1], f.lay.order[2]);  // the complex trace shown before the real one
+    EXPECT_EQ(DataColumnAt(&f.r, 1), 2);
+    EXPECT_EQ(DataColumnAt(&f.r, 2), 1);
+    const std::string text = TableText(&f.r);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Frequency [GHz]   S21 ckt=a CKT=b   DB(S21)");
+    f.lay.order[3] = 1;  // not an order: ignored
+    EXPECT_EQ(DataColumnAt(&f.r, 1), 1);
+}
+
 }  // namespace

@@ -22,8 +22,10 @@ namespace {
 
 constexpr int kNumberWidth = 28;  // the row numbers
 constexpr int kRowHeight = 18;
-constexpr int kGrip = 3;  // how near a heading's right edge a press sizes the column
+constexpr int kGrip = 3;       // how near a heading's right edge a press sizes the column
+constexpr int kLineStep = 20;  // pixels a sideways line step scrolls
 constexpr WORD kWhole = 0xFFFF;
+constexpr int kHeading = -2;  // a cell's row for the heading: the whole column
 const COLORREF kFace = RGB(212, 208, 200);
 
 struct Column {
@@ -36,14 +38,20 @@ struct Column {
 };
 
 struct Cell {
-    int row = -1, column = -1;  // column -1: the whole row
+    int row = -1, column = -1;  // column -1: the whole row; row kHeading: the whole column
+    bool none() const { return row == -1; }
 };
 
 struct Grid {
     std::vector<Column> columns;
+    std::vector<int> order;  // display position -> column
     std::vector<std::vector<std::string>> rows;
     Cell anchor, end;
-    int top = 0;       // the first row shown
+    int top = 0;   // the first row shown
+    int left = 0;  // pixels scrolled sideways
+    int rowHeight = kRowHeight, headHeight = kRowHeight;
+    bool columnSelect = false;
+    int moving = -1;   // the column whose heading was pressed, which a drag may move
     int current = -1;  // the column last clicked, which a typed character edits
     HWND edit = nullptr;
     Cell editing;  // row -1: no edit open
@@ -53,6 +61,11 @@ struct Grid {
     bool selecting = false;
     HFONT font = nullptr;
     int maxRows = 0;  // 0: no limit
+    int position(int column) const {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] == column) return int(i);
+        return -1;
+    }
     size_t recordSize() const { return columns.empty() ? 0 : columns.back().offset + columns.back().size; }
 };
 
@@ -112,49 +125,66 @@ void ToRecord(const Grid& g, const std::vector<std::string>& row, char* record) 
 }
 
 DWORD Packed(const Cell& c) {
-    if (c.row < 0) return kGridNoCell;
-    return DWORD(MAKELONG(c.column < 0 ? kWhole : WORD(c.column), WORD(c.row)));
+    if (c.none()) return kGridNoCell;
+    return DWORD(MAKELONG(c.column < 0 ? kWhole : WORD(c.column), c.row == kHeading ? kWhole : WORD(c.row)));
 }
 
 Cell Unpacked(DWORD v) {
     if (v == kGridNoCell) return {};
-    return Cell{int(HIWORD(v)), LOWORD(v) == kWhole ? -1 : int(LOWORD(v))};
+    return Cell{HIWORD(v) == kWhole ? kHeading : int(HIWORD(v)), LOWORD(v) == kWhole ? -1 : int(LOWORD(v))};
 }
 
 void Notify(HWND w, WORD code) {
     if (HWND p = GetParent(w)) SendMessage(p, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(w)), code), LPARAM(w));
 }
 
-int VisibleRows(HWND w) {
+int VisibleRows(HWND w, const Grid& g) {
     RECT rc;
     GetClientRect(w, &rc);
-    return std::max(1, (int(rc.bottom) - kRowHeight) / kRowHeight);
+    return std::max(1, (int(rc.bottom) - g.headHeight) / g.rowHeight);
 }
 
-// Each column's left edge (-1 for a column not shown), and the right end of the last.
+// Each column's left edge in display order, scrolled (-1 for a column not shown), and the
+// right end of the last.
 std::vector<int> Edges(const Grid& g, int* right) {
-    std::vector<int> left;
-    int x = kNumberWidth;
-    for (const Column& c : g.columns) {
-        left.push_back(c.shown() ? x : -1);
-        if (c.shown()) x += c.width;
+    std::vector<int> left(g.columns.size(), -1);
+    int x = kNumberWidth - g.left;
+    for (int k : g.order) {
+        const Column& c = g.columns[size_t(k)];
+        if (!c.shown()) continue;
+        left[size_t(k)] = x;
+        x += c.width;
     }
     if (right) *right = x;
     return left;
 }
 
+// How far the columns reach past the view, in pixels.
+int ExtraWidth(HWND w, const Grid& g) {
+    RECT rc;
+    GetClientRect(w, &rc);
+    int width = 0;
+    for (const Column& c : g.columns)
+        if (c.shown()) width += c.width;
+    return std::max(0, width - (int(rc.right) - kNumberWidth));
+}
+
 void Changed(HWND w, Grid& g) {
-    const int extra = std::max(0, int(g.rows.size()) - VisibleRows(w));
+    const int extra = std::max(0, int(g.rows.size()) - VisibleRows(w, g));
     g.top = std::clamp(g.top, 0, extra);
     SetScrollRange(w, SB_VERT, 0, extra, FALSE);
     SetScrollPos(w, SB_VERT, g.top, TRUE);
+    const int wide = ExtraWidth(w, g);
+    g.left = std::clamp(g.left, 0, wide);
+    SetScrollRange(w, SB_HORZ, 0, wide, FALSE);
+    SetScrollPos(w, SB_HORZ, g.left, TRUE);
     InvalidateRect(w, nullptr, TRUE);
 }
 
 void Reveal(HWND w, Grid& g, int row) {
     if (row < 0) return;
     if (row < g.top) g.top = row;
-    if (row >= g.top + VisibleRows(w)) g.top = row - VisibleRows(w) + 1;
+    if (row >= g.top + VisibleRows(w, g)) g.top = row - VisibleRows(w, g) + 1;
 }
 
 bool Selected(const Grid& g, int row) {
@@ -163,10 +193,18 @@ bool Selected(const Grid& g, int row) {
     return row >= std::min(g.anchor.row, last) && row <= std::max(g.anchor.row, last);
 }
 
+// A whole column selected through its heading: the columns shown between anchor and end.
+bool ColumnSelected(const Grid& g, int column) {
+    if (g.anchor.row != kHeading) return false;
+    const int a = g.position(g.anchor.column), e = g.position(g.end.row == kHeading ? g.end.column : g.anchor.column);
+    const int at = g.position(column);
+    return at >= std::min(a, e) && at <= std::max(a, e);
+}
+
 RECT CellRect(const Grid& g, int row, int column) {
     const std::vector<int> left = Edges(g, nullptr);
-    const int y = kRowHeight * (1 + row - g.top);
-    return RECT{left[size_t(column)], y, left[size_t(column)] + g.columns[size_t(column)].width, y + kRowHeight};
+    const int y = g.headHeight + g.rowHeight * (row - g.top);
+    return RECT{left[size_t(column)], y, left[size_t(column)] + g.columns[size_t(column)].width, y + g.rowHeight};
 }
 
 void Paint(HWND w, const Grid& g) {
@@ -189,37 +227,65 @@ void Paint(HWND w, const Grid& g) {
         r.right -= 2;
         DrawText(dc, s.c_str(), int(s.size()), &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     };
-    fill(RECT{0, 0, rc.right, kRowHeight}, kFace);
-    for (size_t k = 0; k < g.columns.size(); ++k)
-        if (left[k] >= 0)
-            text(g.columns[k].heading, RECT{left[k], 0, left[k] + g.columns[k].width, kRowHeight}, DT_LEFT);
-    for (int i = g.top, y = kRowHeight; i < int(g.rows.size()) && y < rc.bottom; ++i, y += kRowHeight) {
-        const RECT number{0, y, kNumberWidth, y + kRowHeight};
-        fill(number, kFace);
-        SetTextColor(dc, RGB(0, 0, 0));
-        text(std::to_string(i + 1), number, DT_RIGHT);
+    // A heading's lines share its height from the top.
+    auto heading = [&](const std::string& s, RECT r) {
+        int lines = 1 + int(std::count(s.begin(), s.end(), '\n'));
+        const int step = std::max(1, int(r.bottom - r.top) / lines);
+        size_t at = 0;
+        for (int i = 0; i < lines; ++i) {
+            const size_t nl = std::min(s.find('\n', at), s.size());
+            text(s.substr(at, nl - at), RECT{r.left, r.top + i * step, r.right, r.top + (i + 1) * step}, DT_LEFT);
+            at = nl + 1;
+        }
+    };
+    const int head = g.headHeight, rh = g.rowHeight;
+    fill(RECT{0, 0, rc.right, head}, kFace);
+    for (size_t k = 0; k < g.columns.size(); ++k) {
+        if (left[k] < 0 || left[k] >= rc.right || left[k] + g.columns[k].width <= kNumberWidth) continue;
+        const RECT r{left[k], 0, left[k] + g.columns[k].width, head};
+        if (ColumnSelected(g, int(k))) fill(r, RGB(0, 0, 128));
+        SetTextColor(dc, ColumnSelected(g, int(k)) ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        heading(g.columns[k].heading, r);
+    }
+    for (int i = g.top, y = head; i < int(g.rows.size()) && y < rc.bottom; ++i, y += rh) {
         const bool on = Selected(g, i);
-        if (on) fill(RECT{kNumberWidth, y, right, y + kRowHeight}, RGB(0, 0, 128));
+        if (on) fill(RECT{kNumberWidth, y, right, y + rh}, RGB(0, 0, 128));
         for (size_t k = 0; k < g.columns.size(); ++k) {
-            if (left[k] < 0) continue;
-            const bool locked = (g.columns[k].state & GRCOL_LOCKED) != 0;
-            SetTextColor(dc, on ? RGB(255, 255, 255) : locked ? RGB(128, 128, 128) : RGB(0, 0, 0));
-            text(g.rows[size_t(i)][k], RECT{left[k], y, left[k] + g.columns[k].width, y + kRowHeight}, DT_LEFT);
+            if (left[k] < 0 || left[k] >= rc.right || left[k] + g.columns[k].width <= kNumberWidth) continue;
+            const bool locked = (g.columns[k].state & GRCOL_LOCKED) != 0, column = ColumnSelected(g, int(k));
+            const RECT r{left[k], y, left[k] + g.columns[k].width, y + rh};
+            if (column && !on) fill(r, RGB(0, 0, 128));
+            SetTextColor(dc, on || column ? RGB(255, 255, 255) : locked ? RGB(128, 128, 128) : RGB(0, 0, 0));
+            text(g.rows[size_t(i)][k], r, DT_LEFT);
         }
     }
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(160, 160, 160));
     HGDIOBJ oldPen = SelectObject(dc, pen);
-    const int bottom = std::min(int(rc.bottom), kRowHeight * (1 + int(g.rows.size()) - g.top));
-    for (int y = kRowHeight; y <= bottom; y += kRowHeight) {
+    const int bottom = std::min(int(rc.bottom), head + rh * (int(g.rows.size()) - g.top));
+    for (int y = head; y <= bottom; y += rh) {
         MoveToEx(dc, 0, y, nullptr);
         LineTo(dc, right, y);
     }
     for (size_t k = 0; k <= left.size(); ++k) {
         const int x = k < left.size() ? left[k] : right;
-        if (x < 0) continue;
+        if (x < kNumberWidth) continue;
         MoveToEx(dc, x, 0, nullptr);
         LineTo(dc, x, bottom);
     }
+    // The row numbers stay at the left, over the columns scrolled under them.
+    fill(RECT{0, 0, kNumberWidth, head}, kFace);
+    SetTextColor(dc, RGB(0, 0, 0));
+    for (int i = g.top, y = head; i < int(g.rows.size()) && y < rc.bottom; ++i, y += rh) {
+        const RECT number{0, y, kNumberWidth, y + rh};
+        fill(number, kFace);
+        text(std::to_string(i + 1), number, DT_RIGHT);
+    }
+    for (int y = head; y <= bottom; y += rh) {
+        MoveToEx(dc, 0, y, nullptr);
+        LineTo(dc, kNumberWidth, y);
+    }
+    MoveToEx(dc, kNumberWidth, 0, nullptr);
+    LineTo(dc, kNumberWidth, bottom);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
     SelectObject(dc, oldFont);
@@ -314,19 +380,24 @@ LRESULT EditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
 
 void SetSelection(HWND w, Grid& g, Cell anchor, Cell end, bool notify) {
     const int n = int(g.rows.size());
-    auto valid = [n](Cell c) { return c.row >= 0 && c.row < n ? c : Cell{}; };
+    auto valid = [&](Cell c) {
+        if (c.row == kHeading) return g.columnSelect && c.column >= 0 && c.column < int(g.columns.size()) ? c : Cell{};
+        return c.row >= 0 && c.row < n ? c : Cell{};
+    };
     g.anchor = valid(anchor);
-    g.end = g.anchor.row < 0 ? Cell{} : valid(end);
+    g.end = g.anchor.none() || (valid(end).row == kHeading) != (g.anchor.row == kHeading) ? g.anchor : valid(end);
     Reveal(w, g, g.end.row >= 0 ? g.end.row : g.anchor.row);
     Changed(w, g);
     if (notify) Notify(w, GRN_SELCHANGE);
 }
 
-// The row and column under a client point (-1 where there is none); the heading is row -1.
+// The row and column under a client point (-1 where there is none); the heading is row kHeading,
+// the row numbers column -1.
 void HitTest(const Grid& g, POINT p, int* row, int* column) {
-    *row = p.y < kRowHeight ? -1 : g.top + (p.y - kRowHeight) / kRowHeight;
+    *row = p.y < g.headHeight ? kHeading : g.top + (p.y - g.headHeight) / g.rowHeight;
     if (*row >= int(g.rows.size())) *row = -1;
     *column = -1;
+    if (p.x < kNumberWidth) return;
     const std::vector<int> left = Edges(g, nullptr);
     for (size_t k = 0; k < left.size(); ++k)
         if (left[k] >= 0 && p.x >= left[k] && p.x < left[k] + g.columns[k].width) *column = int(k);
@@ -336,25 +407,39 @@ void HitTest(const Grid& g, POINT p, int* row, int* column) {
 int SizingColumn(const Grid& g, int x) {
     const std::vector<int> left = Edges(g, nullptr);
     for (size_t k = 0; k < left.size(); ++k)
-        if (left[k] >= 0 && std::abs(x - (left[k] + g.columns[k].width)) <= kGrip) return int(k);
+        if (left[k] >= 0 && x > kNumberWidth && std::abs(x - (left[k] + g.columns[k].width)) <= kGrip) return int(k);
     return -1;
 }
 
 void CursorSet(HWND w) { SendMessage(w, WM_SETCURSOR, WPARAM(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)); }
 
+LRESULT PressHeading(HWND w, Grid& g, UINT msg, WPARAM wp, POINT p) {
+    const int k = SizingColumn(g, p.x);
+    if (k >= 0 && msg == WM_LBUTTONDOWN) {
+        g.sizing = k;
+        g.sizeFrom = p.x;
+        g.sizeWidth = g.columns[size_t(k)].width;
+        SetCapture(w);
+        return 0;
+    }
+    int row = -1, column = -1;
+    HitTest(g, p, &row, &column);
+    if (column < 0) return 0;
+    if (g.columnSelect) {
+        const Cell at{kHeading, column};
+        SetSelection(w, g, (wp & MK_SHIFT) && g.anchor.row == kHeading ? g.anchor : at, at, true);
+    }
+    if (msg == WM_LBUTTONDOWN) {
+        g.moving = column;
+        SetCapture(w);
+    }
+    return 0;
+}
+
 LRESULT Press(HWND w, Grid& g, UINT msg, WPARAM wp, POINT p) {
     EndEdit(w, g, true);
     SetFocus(w);
-    if (p.y < kRowHeight) {
-        const int k = SizingColumn(g, p.x);
-        if (k >= 0 && msg == WM_LBUTTONDOWN) {
-            g.sizing = k;
-            g.sizeFrom = p.x;
-            g.sizeWidth = g.columns[size_t(k)].width;
-            SetCapture(w);
-        }
-        return 0;
-    }
+    if (p.y < g.headHeight) return PressHeading(w, g, msg, wp, p);
     int row = -1, column = -1;
     HitTest(g, p, &row, &column);
     if (row < 0) return 0;
@@ -375,7 +460,7 @@ LRESULT Motion(HWND w, Grid& g, POINT p) {
         g.columns[size_t(g.sizing)].width = std::max(4, g.sizeWidth + p.x - g.sizeFrom);
         Changed(w, g);
     } else if (g.selecting && !g.rows.empty()) {
-        const int row = std::clamp(p.y < kRowHeight ? g.top - 1 : g.top + (p.y - kRowHeight) / kRowHeight, 0,
+        const int row = std::clamp(p.y < g.headHeight ? g.top - 1 : g.top + (p.y - g.headHeight) / g.rowHeight, 0,
                                    int(g.rows.size()) - 1);
         if (row != g.end.row) SetSelection(w, g, g.anchor, Cell{row, -1}, true);
     }
@@ -383,26 +468,66 @@ LRESULT Motion(HWND w, Grid& g, POINT p) {
     return 0;
 }
 
-LRESULT Release(HWND w, Grid& g) {
+void MoveColumn(Grid& g, int from, int to) {
+    const int n = int(g.order.size());
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+    const int k = g.order[size_t(from)];
+    g.order.erase(g.order.begin() + from);
+    g.order.insert(g.order.begin() + to, k);
+}
+
+LRESULT Release(HWND w, Grid& g, POINT p) {
     const bool sized = g.sizing >= 0;
-    g.sizing = -1;
+    const int moving = g.moving;
+    g.sizing = g.moving = -1;
     g.selecting = false;
     if (GetCapture() == w) ReleaseCapture();
     if (sized) Notify(w, GRN_COLSIZED);
+    // A heading let go over another column's place: the column moves there.
+    int row = -1, column = -1;
+    HitTest(g, p, &row, &column);
+    if (moving >= 0 && column >= 0 && column != moving) {
+        MoveColumn(g, g.position(moving), g.position(column));
+        Changed(w, g);
+        Notify(w, GRN_COLMOVED);
+    }
     CursorSet(w);
     return 0;
 }
 
+void ScrollSideways(HWND w, Grid& g, int code, int pos) {
+    RECT rc;
+    GetClientRect(w, &rc);
+    const int page = std::max(kLineStep, int(rc.right) - kNumberWidth);
+    switch (code) {
+    case SB_LINELEFT: g.left -= kLineStep; break;
+    case SB_LINERIGHT: g.left += kLineStep; break;
+    case SB_PAGELEFT: g.left -= page; break;
+    case SB_PAGERIGHT: g.left += page; break;
+    case SB_LEFT: g.left = 0; break;
+    case SB_RIGHT: g.left = ExtraWidth(w, g); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: g.left = pos; break;
+    default: return;
+    }
+    EndEdit(w, g, true);
+    Changed(w, g);
+}
+
 LRESULT Key(HWND w, Grid& g, WPARAM vk) {
+    if (vk == VK_LEFT || vk == VK_RIGHT) {
+        ScrollSideways(w, g, vk == VK_LEFT ? SB_LINELEFT : SB_LINERIGHT, 0);
+        return 0;
+    }
     const int n = int(g.rows.size());
     if (n == 0) return 0;
-    const int at = g.end.row >= 0 ? g.end.row : g.anchor.row;
+    const int at = std::max(-1, g.end.row >= 0 ? g.end.row : g.anchor.row);
     int to = at;
     switch (vk) {
     case VK_UP: to = at - 1; break;
     case VK_DOWN: to = at + 1; break;
-    case VK_PRIOR: to = at - VisibleRows(w); break;
-    case VK_NEXT: to = at + VisibleRows(w); break;
+    case VK_PRIOR: to = at - VisibleRows(w, g); break;
+    case VK_NEXT: to = at + VisibleRows(w, g); break;
     case VK_HOME: to = 0; break;
     case VK_END: to = n - 1; break;
     case VK_F2:
@@ -453,7 +578,7 @@ LRESULT RowMessage(HWND w, Grid& g, UINT msg, WPARAM wp, LPARAM lp) {
             if (c->row == row) *c = Cell{};
             if (c->row > row) --c->row;
         }
-        if (g.anchor.row < 0) g.end = Cell{};
+        if (g.anchor.none()) g.end = Cell{};
         Changed(w, g);
         return 1;
     }
@@ -482,9 +607,9 @@ LRESULT SelectionMessage(HWND w, Grid& g, UINT msg, WPARAM wp, LPARAM lp) {
     if (wp == 1) c.column = -1;
     switch (msg) {
     case GRM_GETSELECTION: return Answer(Packed(g.anchor), lp);
-    case GRM_GETEND: return Answer(Packed(g.end.row >= 0 ? g.end : g.anchor), lp);
+    case GRM_GETEND: return Answer(Packed(!g.end.none() ? g.end : g.anchor), lp);
     case GRM_SETANCHOR: SetSelection(w, g, c, c, false); return 1;
-    case GRM_SETEND: SetSelection(w, g, g.anchor.row >= 0 ? g.anchor : c, c, false); return 1;
+    case GRM_SETEND: SetSelection(w, g, !g.anchor.none() ? g.anchor : c, c, false); return 1;
     default: return 0;
     }
 }
@@ -508,6 +633,35 @@ LRESULT ColumnMessage(HWND w, Grid& g, UINT msg, WPARAM wp, LPARAM lp) {
     return 1;
 }
 
+// The column order as each column's display position, read or written.
+LRESULT OrderMessage(HWND w, Grid& g, UINT msg, WPARAM wp, LPARAM lp) {
+    const int n = int(g.columns.size());
+    auto* positions = reinterpret_cast<int*>(lp);
+    switch (msg) {
+    case GRM_MOVECOLUMN: MoveColumn(g, int(wp), int(lp)); break;
+    case GRM_COLUMNAT: return int(wp) >= 0 && int(wp) < n ? g.order[wp] : -1;
+    case GRM_POSITIONOF: return g.position(int(wp));
+    case GRM_GETORDER:
+        if (!positions) return 0;
+        for (int k = 0; k < n; ++k) positions[k] = g.position(k);
+        return 1;
+    case GRM_SETORDER: {
+        if (!positions) return 0;
+        // Only a permutation is taken.
+        std::vector<int> order(size_t(n), -1);
+        for (int k = 0; k < n; ++k) {
+            if (positions[k] < 0 || positions[k] >= n || order[size_t(positions[k])] >= 0) return 0;
+            order[size_t(positions[k])] = k;
+        }
+        g.order = std::move(order);
+        break;
+    }
+    default: return 0;
+    }
+    Changed(w, g);
+    return 1;
+}
+
 LRESULT SetCell(HWND w, Grid& g, int column, int row, const char* text) {
     if (row < 0 || row >= int(g.rows.size()) || column < 0 || column >= int(g.columns.size())) return 0;
     std::string t = text ? text : "";
@@ -522,6 +676,8 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         auto g = std::make_unique<Grid>();
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp);
         g->columns = Columns(cs && cs->lpszName ? cs->lpszName : "");
+        for (size_t k = 0; k < g->columns.size(); ++k) g->order.push_back(int(k));
+        g->columnSelect = cs && (cs->style & GRS_SELECTCOLUMNS);
         char cls[64] = "";
         GetClassName(w, cls, sizeof cls);
         if (auto it = Limits().find(cls); it != Limits().end()) g->maxRows = it->second;
@@ -544,7 +700,33 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case GRM_SETCOLWIDTH:
     case GRM_COLSTATE:
     case GRM_SETCOLSTATE: return ColumnMessage(w, *g, msg, wp, lp);
+    case GRM_MOVECOLUMN:
+    case GRM_COLUMNAT:
+    case GRM_POSITIONOF:
+    case GRM_GETORDER:
+    case GRM_SETORDER: return OrderMessage(w, *g, msg, wp, lp);
     case GRM_REDRAW: Changed(w, *g); return 1;
+    case GRM_BEGINBULK: return 1;
+    case GRM_DEFROWHEIGHT: return kRowHeight;
+    case GRM_SETROWHEIGHT:
+    case GRM_SETHEADHEIGHT:
+        (msg == GRM_SETROWHEIGHT ? g->rowHeight : g->headHeight) = std::max(1, int(wp));
+        Changed(w, *g);
+        return 1;
+    case GRM_COLCOUNT: return LRESULT(g->columns.size());
+    case GRM_CELLAT: {
+        int row = -1, column = -1;
+        HitTest(*g, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, &row, &column);
+        return row == -1 ? LRESULT(kGridNoCell) : LRESULT(Packed(Cell{row, column}));
+    }
+    case GRM_GETHEADING: {
+        if (wp >= g->columns.size() || !lp) return 0;
+        const std::string& h = g->columns[wp].heading;
+        const size_t n = std::min(h.size(), size_t(kGridHeadingSize - 1));
+        std::memcpy(reinterpret_cast<char*>(lp), h.data(), n);
+        reinterpret_cast<char*>(lp)[n] = 0;
+        return h.empty() ? 0 : 1;
+    }
     case GRM_FIXEDWIDTH: return kNumberWidth;
     case GRM_ROWCOUNT: return LRESULT(g->rows.size());
     case GRM_ROWSIZE: return LRESULT(g->recordSize());
@@ -576,15 +758,19 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: return Press(w, *g, msg, wp, p);
     case WM_MOUSEMOVE: return Motion(w, *g, p);
-    case WM_LBUTTONUP: return Release(w, *g);
+    case WM_LBUTTONUP: return Release(w, *g, p);
     case WM_KEYDOWN: return Key(w, *g, wp);
     case WM_CHAR: return Character(w, *g, wp);
     case WM_MOUSEWHEEL:
+        if (LOWORD(wp) & MK_SHIFT) {
+            ScrollSideways(w, *g, short(HIWORD(wp)) > 0 ? SB_LINELEFT : SB_LINERIGHT, 0);
+            return 0;
+        }
         g->top -= short(HIWORD(wp)) / 40;
         Changed(w, *g);
         return 0;
     case WM_VSCROLL: {
-        const int page = VisibleRows(w);
+        const int page = VisibleRows(w, *g);
         switch (LOWORD(wp)) {
         case SB_LINEUP: --g->top; break;
         case SB_LINEDOWN: ++g->top; break;
@@ -598,6 +784,7 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         Changed(w, *g);
         return 0;
     }
+    case WM_HSCROLL: ScrollSideways(w, *g, LOWORD(wp), HIWORD(wp)); return 0;
     case WM_SIZE: Changed(w, *g); return 0;
     case WM_RBUTTONUP: {
         // The parent shows its menu for the grid, at the point on the screen.

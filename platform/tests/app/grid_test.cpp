@@ -1,7 +1,9 @@
 // The grid: rows as records of the layout's cells, their order under insertions and deletions,
-// the selection a click makes, and a cell edited in place.
+// the selection a click makes, a cell edited in place, the columns scrolled sideways and moved,
+// whole columns selected through their headings, and the row heights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,6 +109,95 @@ TEST_F(GridControl, ADoubleClickEditsOnlyAnEditableCell) {
     SetWindowText(edit, "4");
     SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(cell(0, 1022), "3");
+}
+
+// The grid of the table: columns wider than the view, to be scrolled to.
+class WideGrid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGadgetControls();
+        parent =
+            CreateWindowEx(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 500, 300, nullptr, nullptr, nullptr, nullptr);
+        grid = CreateWindowEx(0, kGridClass, "8,8,8,8", WS_CHILD | WS_VISIBLE | WS_HSCROLL | GRS_SELECTCOLUMNS, 0, 0,
+                              428, 200, parent, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        ASSERT_TRUE(grid);
+        for (int k = 0; k < 4; ++k) SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(k), 200);
+        char row[32] = "a\0\0\0\0\0\0\0b\0\0\0\0\0\0\0c\0\0\0\0\0\0\0d";
+        for (int i = 0; i < 3; ++i) SendMessage(grid, GRM_APPENDROW, 0, LPARAM(row));
+    }
+    void TearDown() override { ResetWindowsForTests(); }
+    int columnAt(int x, int y = 30) {
+        const DWORD c = DWORD(SendMessage(grid, GRM_CELLAT, 0, MAKELPARAM(x, y)));
+        return c == kGridNoCell || LOWORD(c) == 0xFFFF ? -1 : LOWORD(c);
+    }
+    HWND parent = nullptr, grid = nullptr;
+};
+
+TEST_F(WideGrid, ScrollsSidewaysToTheRightColumnsAndBack) {
+    RECT rc;
+    GetClientRect(grid, &rc);
+    const int view = int(rc.right) - 28;  // right of the row numbers
+    int lo = 0, hi = 0;
+    GetScrollRange(grid, SB_HORZ, &lo, &hi);
+    EXPECT_EQ(hi, 800 - view);
+    EXPECT_EQ(columnAt(40), 0);
+    SendMessage(grid, WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(GetScrollPos(grid, SB_HORZ), 800 - view);
+    EXPECT_EQ(columnAt(int(rc.right) - 5), 3);
+    EXPECT_EQ(columnAt(10), -1);  // the row numbers stay over what scrolled under them
+    SendMessage(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), 0);
+    EXPECT_EQ(columnAt(30), 1);
+    SendMessage(grid, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(GetScrollPos(grid, SB_HORZ), 180);
+    SendMessage(grid, WM_HSCROLL, SB_PAGELEFT, 0);
+    EXPECT_EQ(GetScrollPos(grid, SB_HORZ), 0);
+    // Narrow columns need no scrolling: the position goes back within the range.
+    for (int k = 0; k < 4; ++k) SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(k), 50);
+    GetScrollRange(grid, SB_HORZ, &lo, &hi);
+    EXPECT_EQ(hi, 0);
+}
+
+TEST_F(WideGrid, ColumnsMoveInTheirDisplayOrder) {
+    for (int k = 0; k < 4; ++k) SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(k), 80);
+    SendMessage(grid, GRM_MOVECOLUMN, 0, 2);  // a b c d -> b c a d
+    int order[4] = {};
+    SendMessage(grid, GRM_GETORDER, 0, LPARAM(order));
+    EXPECT_EQ(std::vector<int>(order, order + 4), (std::vector<int>{2, 0, 1, 3}));
+    EXPECT_EQ(SendMessage(grid, GRM_COLUMNAT, 2, 0), 0);
+    EXPECT_EQ(SendMessage(grid, GRM_POSITIONOF, 1, 0), 0);
+    EXPECT_EQ(columnAt(28 + 10), 1);
+    // A heading dragged onto another column's place moves it there and tells the parent.
+    static std::vector<WORD> heard;
+    heard.clear();
+    SetWindowProc(parent, [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_COMMAND) heard.push_back(HIWORD(wp));
+        return DefWindowProc(w, m, wp, lp);
+    });
+    SendMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(28 + 160 + 40, 9));  // a
+    SendMessage(grid, WM_LBUTTONUP, 0, MAKELPARAM(28 + 40, 9));                   // onto b's place
+    SendMessage(grid, GRM_GETORDER, 0, LPARAM(order));
+    EXPECT_EQ(std::vector<int>(order, order + 4), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_NE(std::find(heard.begin(), heard.end(), GRN_COLMOVED), heard.end());
+    // An order that is not a permutation is refused.
+    int bad[4] = {0, 0, 1, 2};
+    EXPECT_EQ(SendMessage(grid, GRM_SETORDER, 0, LPARAM(bad)), 0);
+    EXPECT_EQ(SendMessage(grid, GRM_COLUMNAT, 1, 0), 1);
+}
+
+TEST_F(WideGrid, AHeadingSelectsItsWholeColumn) {
+    for (int k = 0; k < 4; ++k) SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(k), 80);
+    SendMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(28 + 80 + 40, 9));
+    SendMessage(grid, WM_LBUTTONUP, 0, MAKELPARAM(28 + 80 + 40, 9));
+    EXPECT_EQ(DWORD(SendMessage(grid, GRM_GETSELECTION, 0, 0)), DWORD(MAKELONG(1, 0xFFFF)));
+    SendMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(28 + 240 + 40, 9));
+    SendMessage(grid, WM_LBUTTONUP, 0, MAKELPARAM(28 + 240 + 40, 9));
+    EXPECT_EQ(DWORD(SendMessage(grid, GRM_GETSELECTION, 0, 0)), DWORD(MAKELONG(1, 0xFFFF)));
+    EXPECT_EQ(DWORD(SendMessage(grid, GRM_GETEND, 0, 0)), DWORD(MAKELONG(3, 0xFFFF)));
+    // Taller rows under a taller heading: the third row starts lower.
+    SendMessage(grid, GRM_SETHEADHEIGHT, 40, 0);
+    SendMessage(grid, GRM_SETROWHEIGHT, 30, 0);
+    EXPECT_EQ(HIWORD(SendMessage(grid, GRM_CELLAT, 0, MAKELPARAM(40, 40 + 2 * 30 + 1))), 2);
+    EXPECT_EQ(HIWORD(SendMessage(grid, GRM_CELLAT, 0, MAKELPARAM(40, 39))), 0xFFFF);
 }
 
 }  // namespace
