@@ -44,7 +44,9 @@ enum : int {
     IDC_EXTRA = 1768,
 };
 
-constexpr DWORD kPumpInterval = 10;  // ms between the pumps of the stop poll
+// ms between the pumps of the stop poll: about a frame of a 60 Hz display, so that no pump
+// paints what the screen never shows.
+constexpr DWORD kPumpInterval = 16;
 constexpr const char* kFpWarning =
     "Warning: A floating-point error has occurred, your analysis results may be corrupted.";
 

@@ -14,6 +14,7 @@
 #include "ktitools.h"
 #include "plat/app.h"
 #include "prefsdlg.h"
+#include "printing.h"
 #include "reportdlg.h"
 #include "reportfile.h"
 #include "reportwin.h"
@@ -239,6 +240,13 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
     case ID_DISPLAY_SELECTED_REPORTS: return DisplayReports(true);
     case ID_SAVE_REPORTS: return SaveReports(high);
     case ID_CLOSE_REPORTS: CloseReportWindows(kKindGraphsAndTables); return 1;
+    case ID_PRINT: PrintReports(S().FrameWindow, nullptr); return 1;
+    case ID_PRINT_SETUP:
+        StatusText("Setup Printer(s) ...");
+        PrintSetupDialog(S().FrameWindow);
+        StatusText("");
+        return 1;
+    case ID_PRINT_ACTIVE: PrintReports(S().FrameWindow, GetActiveReportWindow()); return 1;
     case ID_HELP_ON_HELP: ShowHelp(0); return 1;
     case ID_BATCH: return Batch();
     default: return 0;

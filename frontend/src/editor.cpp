@@ -19,6 +19,7 @@
 #include "jqids.h"
 #include "jqtmpl.h"
 #include "ktitools.h"
+#include "printing.h"
 #include "reportdlg.h"
 #include "reportwin.h"
 #include "scanner.h"
@@ -220,6 +221,10 @@ LRESULT CircuitEditorProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         const UINT id = LOWORD(wp);
         if (id == ID_EDITOR_FONT_POPUP) {
             plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_EDITOR_FONT, kInternal);
+            return 1;
+        }
+        if (id == ID_EDITOR_PRINT) {
+            PrintReports(S().FrameWindow, S().ViewWindow);
             return 1;
         }
         if (id == ID_EDITOR_COLOURS_POPUP) {

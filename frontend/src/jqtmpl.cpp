@@ -40,7 +40,8 @@ UINT MapCommandId(UINT id) {
     case ID_SHELL_SAVE: return ID_FILE_SAVE_CIRCUIT;
     case ID_SHELL_SAVE_AS: return ID_FILE_SAVE_AS_CIRCUIT;
     case ID_SHELL_PRINT_SETUP: return ID_PRINT_SETUP;
-    case ID_SHELL_PRINT: return ID_PRINT;
+    case ID_SHELL_PRINT:
+    case ID_SHELL_FILE_PRINT: return ID_PRINT;
     default: return id;
     }
 }
@@ -379,7 +380,7 @@ BOOL CJQIMDITemplate::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* i
 
 int CJQIMDITemplate::OnTemplateCommand(HWND, UINT id, LPARAM argument) {
     if (LOWORD(id) == 0) return 0;
-    if (id >= 57345) {
+    if (id >= 57345 && id != ID_SHELL_FILE_PRINT) {
         if (id != ID_SHELL_NEXT_PANE) return 0;
         if (auto* f = dynamic_cast<MDIFrameWnd*>(GetMainWnd())) f->MDINext();
         return 1;

@@ -6,6 +6,7 @@
 #include "graphwin.h"
 #include "jqids.h"
 #include "jqstate.h"
+#include "printing.h"
 #include "jqtmpl.h"
 #include "plat/app.h"
 #include "plat/export.h"
@@ -58,6 +59,7 @@ BRV_C_API DocTemplate* LinkYQIDll() {
     WinApp* app = GetApp();
     if (app) app->BeginWaitCursor();
     jq::ResetFrontEndState();
+    jq::ResetPrintState();
     const HINSTANCE instance = OwnModule();
     jq::S().Instance = instance;
     auto* t = new jq::CJQIMDITemplate;

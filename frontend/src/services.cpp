@@ -3,6 +3,7 @@
 #include "services.h"
 
 #include <cstdarg>
+#include <ctime>
 #include <cstdio>
 
 #include "jqids.h"
@@ -67,6 +68,17 @@ Document* OpenThroughApplication(const std::string& path) {
 }
 
 std::string LoadResString(UINT id) { return LoadStringText(id, S().Instance); }
+
+void CurrentDateAndTime(std::string* date, std::string* time) {
+    char d[16], t[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(d, sizeof d, "%m/%d/%y", &tm);
+    std::strftime(t, sizeof t, "%H:%M:%S", &tm);
+    if (date) *date = d;
+    if (time) *time = t;
+}
 
 void StatusText(const std::string& text) {
     S().StatusText = text;

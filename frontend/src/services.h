@@ -30,6 +30,8 @@ void StatusText(const std::string& text);
 void BeginBusyCursor();
 void EndBusyCursor();
 int IsActiveChildMaximized();
+// Now as the suite's banners write it: "mm/dd/yy" and "hh:mm:ss".
+void CurrentDateAndTime(std::string* date, std::string* time);
 // Help: the help file at a context (the shell's help for the suite's own contexts).
 void ShowHelp(unsigned context);
 

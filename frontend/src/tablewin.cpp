@@ -18,6 +18,7 @@
 #include "plat/app/grid.h"
 #include "plat/clipboard.h"
 #include "plat/savefile.h"
+#include "printing.h"
 #include "report.h"
 #include "reportfile.h"
 #include "reportwin.h"
@@ -595,18 +596,14 @@ int CopyTableToClipboard(HWND grid, bool selection, bool titles) {
 bool WriteTableFile(HWND grid, const std::string& path, std::string* error) {
     GraphReport* r = TableReportOf(grid);
     if (!r) return false;
-    char date[16], time[16];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    std::strftime(date, sizeof date, "%m/%d/%y", &tm);
-    std::strftime(time, sizeof time, "%H:%M:%S", &tm);
+    std::string date, time;
+    CurrentDateAndTime(&date, &time);
     SaveFile out(path);
     if (!out.Open()) {
         if (error) *error = out.Error();
         return false;
     }
-    out.Write(TableBanner("\r\n", date, time));
+    out.Write(TableBanner("\r\n", date.c_str(), time.c_str()));
     out.Write(TableText(r, -1, -1, -1, -1, "\r\n", true));
     out.Write("\r\n");
     if (!out.Commit()) {
@@ -654,6 +651,9 @@ int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_RBUTTONDOWN: {
         HMENU menu = LoadMenu(S().Instance, "TABLEMENU");
         if (!menu) return 1;
+        // A transposed table does not print (the window is the table's view).
+        if (const TableLayout* lay = LayoutOf(ReportOfWindow(GetParent(window))); lay && lay->transposed)
+            EnableMenuItem(menu, ID_EDITOR_PRINT, MF_BYCOMMAND | MF_GRAYED);
         const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};  // on the screen
         TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, window, nullptr);
         DestroyMenu(menu);
@@ -682,6 +682,7 @@ int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     };
     switch (LOWORD(wp)) {
     case ID_TABLE_MODIFY: SendMessage(S().FrameWindow, WM_COMMAND, ID_MODIFY_REPORTS, kInternal); return 1;
+    case ID_EDITOR_PRINT: PrintReports(S().FrameWindow, FrameOfGrid(grid)); return 1;
     case ID_TABLE_SAVE:
         SaveTableReport(TableReportOf(grid));
         EnableDisplayReports(FileExists(S().ReportFileName));

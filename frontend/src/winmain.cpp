@@ -22,6 +22,7 @@
 #include "jqids.h"
 #include "jqstate.h"
 #include "jqtmpl.h"
+#include "printing.h"
 #include "ktitools.h"
 #include "reportdlg.h"
 #include "reportfile.h"
@@ -209,6 +210,7 @@ int CloseSystemSimulator() {
     else
         static_cast<void>(fm_closer());
     MatLab_D_DLL();
+    SavePrinterSettings();
     SysCloseEngine();
     FreeElementMap();
     return 18;

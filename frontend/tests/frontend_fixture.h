@@ -62,6 +62,27 @@ inline plat::LRESULT ProjectProc(plat::HWND w, plat::UINT m, plat::WPARAM wp, pl
     return plat::DefWindowProc(w, m, wp, lp);
 }
 
+// Chooses an entry of a dialog's list or combo box as a click does.
+inline void ChooseEntry(plat::HWND dlg, int id, const std::string& text) {
+    using namespace plat;
+    HWND c = GetDlgItem(dlg, id);
+    char cls[32] = "";
+    GetClassName(c, cls, sizeof cls);
+    const bool combo = std::string(cls) == kComboBoxClass;
+    const LRESULT at =
+        SendMessage(c, combo ? UINT(CB_FINDSTRINGEXACT) : UINT(LB_FINDSTRINGEXACT), WPARAM(-1), LPARAM(text.c_str()));
+    ASSERT_GE(at, 0) << text;
+    if (combo) {
+        SendMessage(c, CB_SETCURSEL, WPARAM(at), 0);
+    } else if (GetWindowLongPtr(c, GWL_STYLE) & LBS_EXTENDEDSEL) {
+        SendMessage(c, LB_SETSEL, 0, -1);
+        SendMessage(c, LB_SETSEL, 1, at);
+    } else {
+        SendMessage(c, LB_SETCURSEL, WPARAM(at), 0);
+    }
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, 1), LPARAM(c));
+}
+
 class ShellWithFrontEnd : public schtest::ShellWithEditor {
 protected:
     ProjectDouble project;
@@ -178,6 +199,10 @@ protected:
              c = plat::GetWindow(c, plat::GW_HWNDNEXT))
             if (std::intptr_t(plat::GetProp(c, KTI_PROP_MDICHILD_TYPE)) == 35) out.push_back(c);
         return out;
+    }
+    plat::HWND TableWindow() const {
+        const std::vector<plat::HWND> frames = TableFrames();
+        return frames.empty() ? nullptr : frames[0];
     }
     // The boxes and dialogs asked for so far, one a line.
     std::string Boxes() const {

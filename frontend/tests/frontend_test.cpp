@@ -47,24 +47,7 @@ protected:
         return stage;
     }
     // Chooses an entry of a list or combo box of the report dialog as a click does.
-    static void Choose(HWND dlg, int id, const std::string& text) {
-        HWND c = GetDlgItem(dlg, id);
-        char cls[32] = "";
-        GetClassName(c, cls, sizeof cls);
-        const bool combo = std::string(cls) == kComboBoxClass;
-        const LRESULT at = SendMessage(c, combo ? UINT(CB_FINDSTRINGEXACT) : UINT(LB_FINDSTRINGEXACT), WPARAM(-1),
-                                       LPARAM(text.c_str()));
-        ASSERT_GE(at, 0) << text;
-        if (combo) {
-            SendMessage(c, CB_SETCURSEL, WPARAM(at), 0);
-        } else if (GetWindowLongPtr(c, GWL_STYLE) & LBS_EXTENDEDSEL) {
-            SendMessage(c, LB_SETSEL, 0, -1);
-            SendMessage(c, LB_SETSEL, 1, at);
-        } else {
-            SendMessage(c, LB_SETCURSEL, WPARAM(at), 0);
-        }
-        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, 1), LPARAM(c));
-    }
+    static void Choose(HWND dlg, int id, const std::string& text) { ChooseEntry(dlg, id, text); }
     // A graph of S21 in dB through the report dialog, for the open circuit's results.
     void GraphOfS21() {
         Command(5005);
@@ -305,6 +288,8 @@ TEST_F(FrontEnd, ASavedTableComesBackWithItsLayout) {
     ASSERT_NO_FATAL_FAILURE(TableOfS21());
     ASSERT_EQ(TableFrames().size(), 1u) << Boxes();
     HWND frame = TableFrames()[0];
+    // Shown in front, though no graph has been opened before it.
+    EXPECT_EQ(dynamic_cast<MDIFrameWnd*>(GetMainWnd())->MDIGetActiveHwnd(), frame);
     auto* r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
     ASSERT_NE(r, nullptr);
     auto* lay = static_cast<jq::TableLayout*>(r->tableData);

@@ -38,21 +38,6 @@ protected:
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
         return std::string(t->test_suite_name()) + "_" + t->name();
     }
-    // The circuit opened beside the test's project window, its editor clicked into focus.
-    plat::HWND OpenCircuit(xdrv::Driver& d, const std::string& text) {
-        const std::string path = WriteCircuit("chain.sph", text);
-        d.on_ui([&] {
-            RegisterProject();
-            app->OpenDocumentFile(path.c_str());
-        });
-        plat::HWND editor = nullptr;
-        d.wait_ui([&] { return (editor = Editor()) != nullptr && plat::IsWindowVisible(editor); });
-        if (!editor || !d.wait_placed("Brevinor") || !d.click_hwnd(editor)) return nullptr;
-        // The keys go where the user clicked once the editor has the focus.
-        if (!d.wait_ui([&] { return plat::GetFocus() == editor; })) return nullptr;
-        d.settle(200);
-        return editor;
-    }
     // A button of the message box that shows a text, clicked once the box is up; true once the
     // box is gone.
     bool ClickBoxButton(xdrv::Driver& d, const std::string& text, QMessageBox::StandardButton which) {
@@ -138,6 +123,35 @@ protected:
             return plat::HMENU(nullptr);
         });
         return sub && d.click_menu_item(Main(), bar, popup) && d.click_menu_item(Main(), sub, item);
+    }
+    using HWND = plat::HWND;
+    // The circuit opened beside the test's project window, its editor clicked into focus.
+    HWND OpenCircuit(xdrv::Driver& d, const std::string& text) {
+        const std::string path = WriteCircuit("chain.sph", text);
+        d.on_ui([&] {
+            RegisterProject();
+            app->OpenDocumentFile(path.c_str());
+        });
+        HWND editor = nullptr;
+        d.wait_ui([&] { return (editor = Editor()) != nullptr && plat::IsWindowVisible(editor); });
+        if (!editor || !d.wait_placed("Brevinor") || !d.click_hwnd(editor)) return nullptr;
+        // The keys go where the user clicked once the editor has the focus.
+        if (!d.wait_ui([&] { return plat::GetFocus() == editor; })) return nullptr;
+        d.settle(200);
+        return editor;
+    }
+    // F10 runs the analysis to its end, which closes its dialog; F2 in the editor then opens the
+    // report dialog.
+    HWND RunThenOpenReports(xdrv::Driver& d, int timeoutMs) {
+        d.key("F10");
+        if (!d.wait_ui([&] { return std::count(project.codes.begin(), project.codes.end(), 237) == 1; }) ||
+            !d.wait_ui([&] { return !TopWindow("System Analysis"); }, timeoutMs))
+            return nullptr;
+        HWND editor = d.query<HWND>([&] { return Editor(); });
+        if (!d.click_hwnd(editor) || !d.wait_ui([&] { return plat::GetFocus() == editor; })) return nullptr;
+        d.key("F2");
+        if (!d.wait_window("System Analysis Reports") || !d.wait_placed("System Analysis Reports")) return nullptr;
+        return d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
     }
     bool done = false;
 };

@@ -18,19 +18,6 @@ namespace {
 
 class FrontEndOnScreen : public ShellOnScreen {
 protected:
-    // F10 runs the analysis to its end, which closes its dialog; F2 in the editor then opens the
-    // report dialog.
-    HWND RunThenOpenReports(xdrv::Driver& d, int timeoutMs) {
-        d.key("F10");
-        if (!d.wait_ui([&] { return std::count(project.codes.begin(), project.codes.end(), 237) == 1; }) ||
-            !d.wait_ui([&] { return !TopWindow("System Analysis"); }, timeoutMs))
-            return nullptr;
-        HWND editor = d.query<HWND>([&] { return Editor(); });
-        if (!d.click_hwnd(editor) || !d.wait_ui([&] { return GetFocus() == editor; })) return nullptr;
-        d.key("F2");
-        if (!d.wait_window("System Analysis Reports") || !d.wait_placed("System Analysis Reports")) return nullptr;
-        return d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
-    }
     // The report window moved to `at`, saved with Reports › Save Reports and closed with Close
     // Reports: true once no report window is left.
     bool PlaceSaveAndClose(xdrv::Driver& d, const std::function<HWND()>& frame, RECT at) {

@@ -181,6 +181,7 @@ GraphDrawing* NewDrawing(HWND window) {
     d->width = 2;
     d->fillMode = kFillSolid;
     d->font = MakeTextFont(0);
+    d->monoPrint = 0;
     return d;
 }
 

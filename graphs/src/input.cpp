@@ -419,7 +419,13 @@ void RenderInto(HWND w, GraphReport* r, HDC dc) {
     if (IsPolar(r) && r->tagHead) rect.bottom = H - (r->zoomed ? H / 10 : H / 16);
     ShowWindow(w, SW_HIDE);
     GraphDrawing* d = DrawingOfChild(w);
-    if (RecreateGraph(r, dc, &rect, 0) && d) PrintDrawing(d, dc, rect, 0);
+    const bool mono = d && d->monoPrint;
+    if (RecreateGraph(r, dc, &rect, 0) && d) {
+        // The printer's drawing is made afresh in the report's colours: the monochrome asked for
+        // goes on it again.
+        if (mono) ApplyMonochrome(d);
+        PrintDrawing(d, dc, rect, 0);
+    }
     RecreateGraph(r, nullptr, nullptr, 0);
     ShowWindow(w, SW_SHOW);
     if (IsPolar(r)) rect.bottom = H;

@@ -93,6 +93,7 @@ struct GraphDrawing {
     std::int32_t width;
     std::int32_t fillMode;
     plat::LOGFONT font;
+    std::int32_t monoPrint;  // the next print in black on white (SetGraphColorMono)
 };
 
 namespace gw {
@@ -239,6 +240,8 @@ bool DrawSymbolShape(HDC dc, int kind, int x, int y, int w, int s, bool polygons
 void PaintSegment(HDC dc, GraphDrawing* d, int segment);
 void PaintDrawing(HDC dc, GraphDrawing* d, int ignored, GraphReport* r);
 void PrintDrawing(GraphDrawing* d, HDC dc, RECT rect, int markerLabel);
+// Every object of the drawing in black on white.
+void ApplyMonochrome(GraphDrawing* d);
 void PrintObject(GraphDrawing* d, DrawingObject* o, HDC dc, RECT rect, int markerLabel);
 void PrintMarkerLabel(HDC dc, GraphReport* r, int x, int y);
 bool ClipLineToRect(const int* rect, int x1, int y1, int x2, int y2, POINT* q1, POINT* q2);
@@ -449,6 +452,7 @@ void DeferClose(HWND frame);
 // ---- Layout of a graph frame.
 int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp);
 void LayoutGraphFrame(HWND frame, int sizeCode, LPARAM lp, int refresh);
+bool ChildrenMaximised(HWND client);  // the active child of the MDI client is maximised
 int AbsMagnitudeDifference(int a, int b);
 int MaxInt(int a, int b);
 int MinInt(int a, int b);

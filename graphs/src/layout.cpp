@@ -83,6 +83,12 @@ void LayoutGraphFrame(HWND frame, int, LPARAM, int refresh) {
     if (refresh && !IsPolar(r)) RedrawGraph(r, 0);
 }
 
+bool ChildrenMaximised(HWND client) {
+    BOOL maximized = FALSE;
+    if (client && IsWindow(client)) SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized));
+    return maximized != 0;
+}
+
 int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp) {
     Interaction& ui = UI();
     switch (m) {
@@ -90,8 +96,10 @@ int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SIZE: {
         if (!GetWindow(frame, GW_CHILD)) return 0;
         GraphReport* r = ReportOfFrame(frame);
-        const bool valid = ValidPointer(r) && r->graphicChild && IsWindow(r->graphicChild);
-        const bool refresh = wp == SIZE_MAXIMIZED || (wp == SIZE_RESTORED && ui.wasMinimised) || (valid && !ui.sizing);
+        // A frame made maximised hears of its size before its graph is built: nothing to build again.
+        const bool valid =
+            ValidPointer(r) && r->graphicChild && IsWindow(r->graphicChild) && r->graphicChild == GraphicChildOf(frame);
+        const bool refresh = valid && (wp == SIZE_MAXIMIZED || (wp == SIZE_RESTORED && ui.wasMinimised) || !ui.sizing);
         LayoutGraphFrame(frame, int(wp), lp, refresh);
         return 0;
     }
@@ -121,10 +129,14 @@ int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp) {
     case kMsgFrameFocus:
         if (HWND child = GraphicChildOf(frame); child && IsWindow(child)) SendMessage(child, kMsgFrameFocus, 0, 0);
         return 0;
-    case kMsgRender:
+    case kMsgRender: {
         for (HWND c : {GraphicChildOf(frame), LegendChildOf(frame)})
             if (c && IsWindow(c)) SendMessage(c, kMsgRender, wp, 0);
+        // A monochrome print asked for is this one.
+        GraphReport* r = ReportOfFrame(frame);
+        if (GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr; ValidPointer(d)) d->monoPrint = 0;
         return 0;
+    }
     default: return 0;
     }
 }
@@ -156,9 +168,7 @@ BRV_C_API int ShowMDIChild(HWND window, const RECT* placement) {
         HWND w = window;
         while (w && w != client && !GetProp(w, KTI_PROP_MDICHILD_TYPE)) w = GetParent(w);
         if (!w || w == client) return 0;
-        BOOL maximized = FALSE;
-        if (client && IsWindow(client)) SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized));
-        if (maximized) return ShowWindow(w, SW_SHOWMAXIMIZED);
+        if (ChildrenMaximised(client)) return ShowWindow(w, SW_SHOWMAXIMIZED);
         if (placement && placement->left != -1 && placement->top != -1 && placement->right != -1 &&
             placement->bottom != -1)
             MoveWindow(w, placement->left, placement->top, placement->right - placement->left,

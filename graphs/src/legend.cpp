@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "internal.h"
@@ -257,10 +258,19 @@ void PrintLegend(GraphReport* r, LegendState* s, HDC dc) {
     const int W = GetDeviceCaps(dc, HORZRES), H = GetDeviceCaps(dc, VERTRES);
     const int blocks = r->traceCount / kPrintRows + 1;
     auto newPage = [&] { return EndPage(dc) > 0 && StartPage(dc) > 0; };
+    // A monochrome print shows the entries' samples in black too.
+    const GraphDrawing* d = DrawingOf(r);
+    const bool mono = ValidPointer(d) && d->monoPrint;
+    std::vector<std::pair<COLORREF, COLORREF>> colours;
+    for (int i = 0; mono && i < r->traceCount; ++i)
+        if (TraceVector* t = TraceAt(r, i)) {
+            colours.emplace_back(t->style.colour, t->style.secondColour);
+            t->style.colour = t->style.secondColour = 0;
+        }
     for (int k = 0; k < blocks; ++k) {
         const int first = k * kPrintRows;
         if (first >= r->traceCount && k > 0) break;
-        if (k > 0 && (k - 1) % 5 == 0 && !newPage()) return;
+        if (k > 0 && (k - 1) % 5 == 0 && !newPage()) break;
         const int left = k == 0 ? W - W / 5 : ((k - 1) % 5) * (W / 5);
         const int saved = SaveDC(dc);
         SetMapMode(dc, MM_ANISOTROPIC);
@@ -270,9 +280,11 @@ void PrintLegend(GraphReport* r, LegendState* s, HDC dc) {
         SetViewportExtEx(dc, std::max(1, W / 5), std::max(1, H - H / 25), nullptr);
         SetBkMode(dc, TRANSPARENT);
         for (int i = first; i < std::min(first + kPrintRows, r->traceCount); ++i)
-            DrawEntry(dc, r, s, i, EntryMode(r, i), true, kPrintRows);
+            DrawEntry(dc, r, s, i, mono ? 4 : EntryMode(r, i), true, kPrintRows);
         RestoreDC(dc, saved);
     }
+    for (int i = 0, k = 0; mono && i < r->traceCount; ++i)
+        if (TraceVector* t = TraceAt(r, i)) std::tie(t->style.colour, t->style.secondColour) = colours[size_t(k++)];
 }
 
 void PaintLegend(HWND w, HDC dc) {

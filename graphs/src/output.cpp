@@ -367,6 +367,11 @@ void PrintObject(GraphDrawing* d, DrawingObject* o, HDC dc, RECT rect, int marke
     if (o) Render(dc, d, o, t);
 }
 
+void ApplyMonochrome(GraphDrawing* d) {
+    SetDrawingAttribute(d, kColour, 0);
+    SetDrawingAttribute(d, kFill, 0xffffff);
+}
+
 void PrintDrawing(GraphDrawing* d, HDC dc, RECT rect, int markerLabel) {
     GraphReport* r = ReportOf(d);
     if (!ValidPointer(r) || !ValidPointer(d)) {
@@ -669,8 +674,8 @@ BRV_C_API int SetGraphColorMono(HWND frame) {
         GraphReport* r = ReportOfFrame(frame);
         GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr;
         if (!ValidPointer(d)) return 0;
-        SetDrawingAttribute(d, kColour, 0);
-        SetDrawingAttribute(d, kFill, 0xffffff);
+        ApplyMonochrome(d);
+        d->monoPrint = 1;
         return 1;
     });
 }

@@ -58,6 +58,9 @@ public:
         MDIChildWnd::PreCreateWindow(cs);
         cs.lpszClass = "MDIGraphChild";
         cs.dwExStyle &= ~DWORD(WS_EX_CLIENTEDGE);
+        // Beside a maximised child the graph is shown maximised: made so while hidden, it is built
+        // once, at the size it is shown at.
+        if (ChildrenMaximised(cs.hwndParent)) cs.style |= WS_MAXIMIZE;
         return TRUE;
     }
     BOOL OnCreateClient(CREATESTRUCT* cs, CreateContext* context) override;

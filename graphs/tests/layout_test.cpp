@@ -1,5 +1,7 @@
 // The layout of a graph frame and its children, the exports that show and reconfigure graph
 // windows, and the rebuild of a drawing that keeps the marker and the pick.
+#include <algorithm>
+
 #include "graphfixture.h"
 #include "plat/registry.h"
 
@@ -92,6 +94,38 @@ TEST_F(Layout, ShowMDIChildPlacesOrMaximises) {
     ASSERT_NE(other, nullptr);
     ShowMDIChild(other, &placed);
     EXPECT_TRUE(IsZoomed(other));
+}
+
+// Beside a maximised graph a new one is built once, at the size it is shown at, and drawn
+// there: the maximise that shows it builds nothing again.
+TEST_F(Layout, AGraphShownMaximisedIsBuiltOnceAtItsSize) {
+    HWND first = Open(Rect());
+    ASSERT_NE(first, nullptr);
+    ShowWindow(first, SW_MAXIMIZE);
+    RECT shown;
+    GetClientRect(first, &shown);
+    statusTexts.clear();
+    GraphReport* r = Rect();
+    HWND frame = CreateGraph(r, 1);
+    ASSERT_NE(frame, nullptr);
+    ShowMDIChild(frame, nullptr);
+    PumpMessages();
+    EXPECT_TRUE(IsZoomed(frame));
+    EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(), "Constructing Trace Curves"), 1);
+    RECT rc, child;
+    GetClientRect(frame, &rc);
+    GetClientRect(r->graphicChild, &child);
+    EXPECT_EQ(rc.right, shown.right);
+    EXPECT_EQ(rc.bottom, shown.bottom);
+    EXPECT_EQ(child.right, rc.right - rc.right / 7);  // laid out at that size
+    EXPECT_EQ(child.bottom, rc.bottom);
+    // Restored, it takes the size a new frame gets and is built again for it.
+    statusTexts.clear();
+    ShowWindow(frame, SW_RESTORE);
+    PumpMessages();
+    GetClientRect(frame, &rc);
+    EXPECT_LT(rc.right, shown.right);
+    EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(), "Constructing Trace Curves"), 1);
 }
 
 // The floating read-out: stored as a setting; shown only in polar charts, only when asked from

@@ -55,8 +55,14 @@ struct Key {
     operator const char*() const { return text; }
 };
 
+// A colour of the graphics set that the file does not hold is the set's default, as a new file
+// has it: a settings file made before its colours were written shows graphs in them all the same.
 plat::COLORREF ReadColour(int key, plat::COLORREF def) {
+    if (key >= 1 && key <= 56) def = plat::COLORREF(kti::kDefaultGraphicsColors[key - 1]);
     return plat::COLORREF(IniReadLong("GraphicsColorSet", Key("GraphicsColor%d", key), int(def), nullptr));
+}
+void ReadGraphicsColours(int count, plat::COLORREF* out) {
+    for (int i = 0; i < count; ++i) out[i] = ReadColour(i + 1, 0xffffff);
 }
 void WriteColour(int key, plat::COLORREF c) { kti::PutLong("GraphicsColorSet", Key("GraphicsColor%d", key), int(c)); }
 
@@ -274,7 +280,7 @@ BRV_C_API int ReadINIDefaultColors(plat::COLORREF* graphics, plat::COLORREF* cus
                                    plat::COLORREF* bg) {
     if (fg) *fg = plat::COLORREF(IniReadLong("TableColors", "Foreground", 0, nullptr));
     if (bg) *bg = plat::COLORREF(IniReadLong("TableColors", "Background", 0xffffff, nullptr));
-    if (graphics) ReadColourRun("GraphicsColorSet", "GraphicsColor", 56, 0, graphics);
+    if (graphics) ReadGraphicsColours(56, graphics);
     if (custom) ReadColourRun("CustomColorSet", "CustomColor", 16, 0, custom);
     return 0;
 }
@@ -307,7 +313,7 @@ BRV_C_API int IniWriteEditorColors(const plat::COLORREF* c) {
 
 // ---- Colours.
 BRV_C_API int INIReadGraphicsColor(plat::COLORREF* c) {
-    if (c) ReadColourRun("GraphicsColorSet", "GraphicsColor", 23, 0xffffff, c);
+    if (c) ReadGraphicsColours(23, c);
     return 0;
 }
 BRV_C_API int INIWriteGraphicsColor(const plat::COLORREF* c) {

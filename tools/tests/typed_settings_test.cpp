@@ -88,6 +88,24 @@ TEST_F(KtiTyped, TraceColoursGrowAndTheHighlightMovesWithThem) {
     EXPECT_EQ(INIWriteNumTotalTraceColor(5), 18);  // never lowered
 }
 
+// A settings file that holds no graphics colours (as the one a new home starts with) gives the
+// colours a new file is written with, not white on the graphs' white.
+TEST_F(KtiTyped, GraphicsColoursMissingFromTheFileAreTheDefaults) {
+    Given("[VERSION]\nVERSION_STAMP=1\n");
+    plat::COLORREF general[23];
+    INIReadGraphicsColor(general);
+    EXPECT_EQ(general[0], 0xf0c8a4u);
+    EXPECT_EQ(general[1], 0x000000u);
+    EXPECT_EQ(general[7], 0xffffffu);
+    plat::COLORREF pair[2];
+    INIReadGraphicsTraceColor(0, pair, 1);
+    EXPECT_EQ(pair[0], 0xff0000u);
+    EXPECT_EQ(pair[1], 0x208010u);
+    Given("[GraphicsColorSet]\nGraphicsColor24=0x123456\n");
+    INIReadGraphicsTraceColor(0, pair, 0);
+    EXPECT_EQ(pair[0], 0x123456u);  // what the file holds comes first
+}
+
 TEST_F(KtiTyped, ATraceColourCountOutsideWhatAGraphHoldsIsKeptInRange) {
     Given("[GlobalSettings]\nTotalTraceColor=0\n");
     EXPECT_EQ(INIReadNumTotalTraceColor(), 1);

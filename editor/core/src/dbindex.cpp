@@ -137,7 +137,9 @@ bool db_index_near(int px, int py, long long best, const DesignObject* list, std
     }
     take_new_heads();
     place_touched();
-    std::vector<std::pair<long long, DesignObject*>> found;
+    // Kept from query to query: a move asks once for every free wire end.
+    static std::vector<std::pair<long long, DesignObject*>> found;
+    found.clear();
     auto take = [&](DesignObject* o) {
         auto it = g_index.rank.find(o);
         if (it != g_index.rank.end()) found.emplace_back(it->second, o);

@@ -71,7 +71,8 @@ bool overridden(const DesignObject* o, const PropertyRecord* attr) {
 }
 
 void draw_instance(Canvas* c, DesignObject* o) {
-    colour(c, is_connector(o) ? COL_CONNECTOR : COL_SYMBOL);
+    const int own = is_connector(o) ? COL_CONNECTOR : COL_SYMBOL;
+    colour(c, own);
     const PointNode* a = o->points;
     const PointNode* b = a ? a->next : nullptr;
     if (!a || !b) return;
@@ -89,7 +90,7 @@ void draw_instance(Canvas* c, DesignObject* o) {
         if (o->state == 2) io_draw_rect(c, x1, y1, x2 - x1, y2 - y1);
     }
     draw_pins(c, o);
-    colour(c, is_connector(o) ? COL_CONNECTOR : COL_SYMBOL);
+    colour(c, own);
     if (o->cell && o->cell->proto && yes(ed_vars.subcellprops)) {
         for (const PropertyRecord* p = o->cell->proto->props; p; p = p->next) {
             if (overridden(o, p)) continue;
@@ -99,14 +100,14 @@ void draw_instance(Canvas* c, DesignObject* o) {
         }
     }
     if (o->cell && yes(ed_vars.subcelltext)) {
-        colour(c, is_connector(o) ? COL_CONNECTOR : COL_SYMBOL);
+        colour(c, own);
         for (const TextRecord* t = o->cell->labels; t; t = t->next) {
             int x, y;
             rotate_offset(t->x, t->y, o->rotation, cx, cy, &x, &y);
             draw_text_item(c, t->text, x, y, t->size, t->orientation, t->justification, o->rotation);
         }
     }
-    colour(c, is_connector(o) ? COL_CONNECTOR : COL_SYMBOL);
+    colour(c, own);
     draw_label(c, o, o->rotation);
 }
 

@@ -39,6 +39,9 @@ struct EdHooks {
     std::function<void()> redraw_view;
     std::function<void(int left, int bottom, int right, int top)> redraw_area;
     std::function<void()> erase_selection;  // selected objects drawn away before the selection empties
+    // redraw_view paints the whole view afresh from its background, so that what is drawn just
+    // before it never shows.
+    bool redraw_view_repaints_all = false;
     std::function<EdExtents()> get_extents;
     std::function<void(const EdExtents&)> set_extents;
     std::function<void(const char* args)> zoom;   // the ":zoom" handler

@@ -147,6 +147,7 @@ void install_hooks() {
     h.char_echo = [](const char* t) { message_out(t); };
     h.repeat_key = repeat_last_command;
     h.redraw_view = [] { cm_redraw(""); };
+    h.redraw_view_repaints_all = true;
     h.redraw_area = [](int l, int b, int r, int t) {
         if (Canvas* c = canvas_context()) repaint_area(c, l, b, r, t, 1);
     };

@@ -449,6 +449,8 @@ int reconnect_wire(DesignObject* w) {
 
 int bus_width(const char* name) {
     if (!name) return 1;
+    // A plain name is one wide: asked for every wire drawn.
+    if (*name && !std::strpbrk(name, ",[<")) return 1;
     char buf[1024];
     std::snprintf(buf, sizeof buf, "%s", name);
     long long total = 0;

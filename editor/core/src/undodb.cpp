@@ -436,6 +436,37 @@ void reverse_entry(UndoEntry* e, BoxSum& sum, bool keep) {
     default: release_entry(e); break;
     }
 }
+
+// Whether undoing the step draws anything again: an object it changes has a box now. The
+// reversal sums the boxes of the same objects, each untouched by the entries before its own.
+bool step_redraws(const UndoEntry* step) {
+    for (const UndoEntry* e = step; e; e = e->next) {
+        DesignObject* obj = nullptr;
+        switch (e->kind) {
+        case UNDO_CREATED:
+        case UNDO_DELETED:
+        case UNDO_CHANGED:
+        case UNDO_START_CONNECTED:
+        case UNDO_END_CONNECTED:
+        case UNDO_START_DISCONNECTED:
+        case UNDO_END_DISCONNECTED:
+        case UNDO_DEACTIVATED:
+        case UNDO_ACTIVATED:
+        case UNDO_DEACTIVATED_SHORTED:
+        case UNDO_ACTIVATED_SHORTED: obj = static_cast<DesignObject*>(e->object); break;
+        case UNDO_TEXT_ADDED:
+        case UNDO_TEXT_REMOVED:
+        case UNDO_TEXT_CHANGED:
+        case UNDO_PROPERTY_ADDED:
+        case UNDO_PROPERTY_REMOVED:
+        case UNDO_PROPERTY_CHANGED: obj = e->extra; break;
+        default: break;
+        }
+        DbBox b;
+        if (object_box(obj, &b)) return true;
+    }
+    return false;
+}
 }  // namespace
 
 void cm_undo(const char*) {
@@ -452,7 +483,10 @@ void cm_undo(const char*) {
         g_previous = nullptr;
     }
     snapshots_drop();
-    if (ed_hooks().erase_selection) ed_hooks().erase_selection();
+    // When the whole view is painted again at the end, erasing the selection and drawing the
+    // area first would only cost time.
+    const bool repainted = ed_hooks().redraw_view && ed_hooks().redraw_view_repaints_all && step_redraws(step);
+    if (ed_hooks().erase_selection && !repainted) ed_hooks().erase_selection();
     select_clear();
     BoxSum sum;
     bool changed = false;
@@ -465,9 +499,9 @@ void cm_undo(const char*) {
     }
     // Undoing changes the design like any edit: it must be saved again.
     if (changed) ed_design.modified = 1;
-    if (sum.have && ed_hooks().redraw_area)
+    if (sum.have && ed_hooks().redraw_area && !repainted)
         ed_hooks().redraw_area(sum.box.x1 - 19, sum.box.y1 - 19, sum.box.x2 + 19, sum.box.y2 + 19);
-    if (sum.have && ed_hooks().redraw_view) ed_hooks().redraw_view();
+    if ((sum.have || repainted) && ed_hooks().redraw_view) ed_hooks().redraw_view();
 }
 
 void undo_roll_back(const UndoEntry* stop) {

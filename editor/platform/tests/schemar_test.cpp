@@ -200,6 +200,19 @@ TEST_F(Schemar, EachDesignKeepsItsOwnContextAndUndo) {
     EXPECT_TRUE(Image(amp) == ampBefore);
 }
 
+TEST_F(Schemar, UndoingAMoveOfTheWholeDesignShowsItAsBefore) {
+    ASSERT_TRUE(Start());
+    HWND v = Open("amp.sch");
+    ASSERT_NE(v, nullptr);
+    Command(v, ":point -30000 -30000;:point 30000 30000;:areaselect");
+    const QImage selected = Image(v);
+    Command(v, ":point 0 0;:point 64 32;:move");
+    EXPECT_FALSE(Image(v) == selected);
+    // The moved objects come back, selected as they were.
+    Command(v, ":undo");
+    EXPECT_TRUE(Image(v) == selected);
+}
+
 namespace {
 
 // The simulator's end of the link: a service of the bus that records what it is poked.

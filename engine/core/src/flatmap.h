@@ -2,9 +2,45 @@
 // A map from 64-bit keys to 64-bit values in one open-addressed array: no allocation per entry,
 // so that indexing hundreds of thousands of names or records stays linear and cache-friendly.
 // Key 0 is reserved (never stored).
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
+
+// Storage for a large table: whole huge pages where the system gives them, so that looking up
+// keys spread over many megabytes does not miss the address cache at nearly every key.
+template <class T>
+struct TableAllocator {
+    using value_type = T;
+    static constexpr size_t kHuge = size_t{2} << 20;
+    TableAllocator() = default;
+    template <class U>
+    TableAllocator(const TableAllocator<U>&) {}
+    static size_t mapped(size_t n) { return (n * sizeof(T) + kHuge - 1) & ~(kHuge - 1); }
+    T* allocate(size_t n) {
+        if (n * sizeof(T) < 2 * kHuge) return static_cast<T*>(::operator new(n * sizeof(T)));
+        const size_t bytes = mapped(n), span = bytes + kHuge;
+        void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        const uintptr_t start = reinterpret_cast<uintptr_t>(p), at = (start + kHuge - 1) & ~(uintptr_t{kHuge} - 1);
+        if (at > start) munmap(p, at - start);
+        if (const size_t tail = start + span - (at + bytes)) munmap(reinterpret_cast<void*>(at + bytes), tail);
+        madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);
+        return reinterpret_cast<T*>(at);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < 2 * kHuge)
+            ::operator delete(p);
+        else
+            munmap(p, mapped(n));
+    }
+    template <class U>
+    bool operator==(const TableAllocator<U>&) const {
+        return true;
+    }
+};
 
 class FlatMap {
 public:
@@ -66,7 +102,9 @@ public:
     size_t size() const { return used_; }
     // Starts loading the slot where a search for key begins: a table of hundreds of thousands of
     // keys misses the caches, and a reader that knows a key early hides the miss behind its work.
-    void prefetch(uint64_t key) const {
+    // Inlined always: the compiler takes a function that only prefetches for one without effect
+    // and drops the calls to it.
+    [[gnu::always_inline]] void prefetch(uint64_t key) const {
         if (!slots_.empty()) __builtin_prefetch(&slots_[start(key)]);
     }
     // Room for n keys without growing.
@@ -89,7 +127,7 @@ private:
     }
     void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
     void rehash(size_t size) {
-        std::vector<Slot> old;
+        std::vector<Slot, TableAllocator<Slot>> old;
         old.swap(slots_);
         slots_.assign(size, Slot{0, 0});
         mask_ = slots_.size() - 1;
@@ -97,7 +135,7 @@ private:
         for (const Slot& s : old)
             if (s.key) insert(s.key, s.value);
     }
-    std::vector<Slot> slots_;
+    std::vector<Slot, TableAllocator<Slot>> slots_;
     size_t used_ = 0;
     size_t mask_ = 0;
 };

@@ -544,11 +544,17 @@ bool FormatMessage(HWND w, Edit& e, UINT msg, WPARAM wp, LPARAM lp, LRESULT* r) 
         return true;
     }
     case EM_GETEVENTMASK: *r = LRESULT(e.mask); return true;
-    case EM_SETREADONLY:
-        SetWindowLongPtr(w, GWL_STYLE, std::intptr_t(wp ? (Style(w) | ES_READONLY) : (Style(w) & ~DWORD(ES_READONLY))));
-        Shown(w);
+    case EM_SETREADONLY: {
+        const DWORD style = wp ? (Style(w) | ES_READONLY) : (Style(w) & ~DWORD(ES_READONLY));
+        // The text looks the same either way: the toolkit's control hears of it, nothing is
+        // painted again (a run locks and unlocks the editor each time).
+        if (style != Style(w)) {
+            SetWindowLongPtr(w, GWL_STYLE, std::intptr_t(style));
+            if (WindowBackend* b = Backend()) b->controlChanged(w);
+        }
         *r = TRUE;
         return true;
+    }
     case WM_SETFONT: {
         LOGFONT lf;
         if (wp && GetObject(reinterpret_cast<HGDIOBJ>(wp), sizeof lf, &lf) == int(sizeof lf)) {

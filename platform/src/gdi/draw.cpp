@@ -246,15 +246,12 @@ template <class Plot>
     int err = dx + dy;
     while (x0 != x1 || y0 != y1) {
         plot(x0, y0);
+        // The steps without branches: along a curve of data they change at nearly every pixel.
         const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+        const bool stepX = e2 >= dy, stepY = e2 <= dx;
+        err += (stepX ? dy : 0) + (stepY ? dx : 0);
+        x0 += stepX ? sx : 0;
+        y0 += stepY ? sy : 0;
     }
 }
 
@@ -336,7 +333,8 @@ PenMasks StrokeQt(const OpTarget& t, const QRect& bounds, const PenInfo& pen, Dr
 // The runs of pixels a solid pen covers along a polyline: the one-pixel centre line (each
 // segment without its end point; a wide pen also covers the last point) widened by the pen's
 // disc, row by row: a band of the pen's width with round ends and joins. A pen of even width is centred half a pixel right of and below its points.
-// Runs of one row may overlap; emit(y, x0, x1) gets them clipped to `limit`.
+// Runs of one row may overlap; emit(y, x0, x1) gets them clipped to `limit`. `box` bounds the
+// points.
 struct DiscRow {
     int dy, left, right;  // the row's offset and its run, relative to the centre pixel
 };
@@ -358,7 +356,7 @@ const std::vector<DiscRow>& PenDisc(int width) {
 }
 
 template <class Emit>
-void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limit, Emit emit) {
+void PenRuns(const QPoint* pts, int n, const QRect& box, bool closed, int width, const QRect& limit, Emit emit) {
     if (n < 1 || limit.isEmpty()) return;
     const std::vector<DiscRow>& disc = PenDisc(width);
     const int top = limit.top(), rows = limit.height();
@@ -456,10 +454,8 @@ void PenRuns(const QPoint* pts, int n, bool closed, int width, const QRect& limi
         LinePixels(x0, y0, x1, y1, centre);
     };
     // A figure wholly near `limit` (the usual one) is walked without a test of each segment.
-    const int nl = near.left(), nr = near.right(), nt = near.top(), nb = near.bottom();
-    bool allNear = true;
-    for (int i = 0; i < n && allNear; ++i)
-        allNear = pts[i].x() >= nl && pts[i].x() <= nr && pts[i].y() >= nt && pts[i].y() <= nb;
+    const bool allNear = box.left() >= near.left() && box.right() <= near.right() && box.top() >= near.top() &&
+                         box.bottom() <= near.bottom();
     if (allNear)
         for (int i = 0; i + 1 < n; ++i) LinePixels(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), centre);
     else
@@ -547,7 +543,7 @@ bool DrawSolidLines(OpTarget& t, const QPoint* pts, int n, const QRect& box, boo
             else
                 PlotThinLines(pts, n, closed, limit, [&](int x, int y) { row(y)[x] = Rop2(rop2, colour, row(y)[x]); });
         } else {
-            PenRuns(pts, n, closed, pen.width, limit,
+            PenRuns(pts, n, box, closed, pen.width, limit,
                     [&](int y, int a, int b) { ApplyRun(row(y), a, b + 1, colour, rop2); });
         }
         t.touched |= limit;  // what the pen can reach: only a bound of what the window must show again
@@ -560,7 +556,7 @@ bool DrawSolidLines(OpTarget& t, const QPoint* pts, int n, const QRect& box, boo
     std::uint8_t* const cov = cover.data();
     std::uint64_t* const marks = blocks.data();
     int lowRow = h, highRow = -1;
-    PenRuns(pts, n, closed, pen.width, limit, [&](int y, int a, int b) {
+    PenRuns(pts, n, box, closed, pen.width, limit, [&](int y, int a, int b) {
         std::memset(cov + std::size_t(y) * std::size_t(w) + std::size_t(a), 1, std::size_t(b - a + 1));
         for (int k = a >> 6; k <= b >> 6; ++k) marks[y] |= std::uint64_t(1) << k;
         lowRow = std::min(lowRow, y);
@@ -893,7 +889,24 @@ BOOL RectOp(HDC dc, const RECT* r, Op op) {
 int FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     GdiObj* br = ResolveBrush(brush);
     if (!br) return 0;
-    return RectOp(dc, r, [&](OpTarget& t, const QRect& d) { ApplyBrush(t, RectMask(t, d), br, R2_COPYPEN); });
+    return RectOp(dc, r, [&](OpTarget& t, const QRect& d) {
+        if (br->brush.lbStyle != BS_SOLID) {
+            ApplyBrush(t, RectMask(t, d), br, R2_COPYPEN);
+            return;
+        }
+        // A solid fill (a window's background) goes straight into the picture, without a mask
+        // of the whole rectangle.
+        const QRect box = d & t.clipBox;
+        if (box.isEmpty()) return;
+        const std::uint32_t p = ToPixel(br->brush.lbColor);
+        ForClipRects(t, [&](const QRect& c) {
+            const QRect a = c & box;
+            if (a.isEmpty()) return;
+            for (int y = a.top(); y <= a.bottom(); ++y)
+                ApplyRun(reinterpret_cast<std::uint32_t*>(t.img->scanLine(y)), a.left(), a.right() + 1, p, R2_COPYPEN);
+            t.touched |= a;
+        });
+    });
 }
 
 int FrameRect(HDC dc, const RECT* r, HBRUSH brush) {

@@ -248,6 +248,7 @@ WinWidget::WinWidget(HWND w, QWidget* parent) : QWidget(parent), hwnd(w) {
 }
 
 void WinWidget::paintEvent(QPaintEvent* e) {
+    requested = QRect();
     if (control) return;  // the Qt control shows the window
     // A pending update is painted by the loop's WM_PAINT, which shows the new image.
     if (live() && hwnd->hasUpdate) ScheduleWmPaint(hwnd);
@@ -718,10 +719,17 @@ public:
     }
 
     void imageChanged(HWND w, const RECT& r) override {
-        if (QWidget* wg = WidgetOf(w)) wg->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        // Each drawing operation reports its pixels: one growing request stands for them until
+        // the next paint, which shows the retained image, so the screen ends the same.
+        WinWidget* wg = WinWidgetOf(w);
+        if (!wg) return;
+        const QRect q(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (!q.isEmpty() && !wg->requested.contains(q)) {
+            wg->requested |= q;
+            wg->update(wg->requested);
+        }
         // A control repainted itself: its parent may have changed its colours.
-        if (IsStandardControl(w))
-            if (WinWidget* c = WinWidgetOf(w)) SyncControlColours(c);
+        if (wg->control && IsStandardControl(w)) SyncControlColours(wg);
     }
 
     void processEvents(int timeoutMs) override {

@@ -54,6 +54,8 @@ public:
     HFONT controlFont = nullptr;  // the font `control` shows
     QScrollBar* hbar = nullptr;   // the window's own scroll bars (qt_scroll.cpp)
     QScrollBar* vbar = nullptr;
+    // What update() was asked to show since the last paint: drawing inside it asks nothing new.
+    QRect requested;
 
     QWidget* outer() { return host ? host : this; }
     // The widget stands for a top-level window (itself a Qt window or in its frame host).

@@ -22,6 +22,7 @@ struct Timer {
 
 struct State {
     std::unordered_set<HWND> live;
+    HWND recentLive = nullptr;   // the window Live last found, asked again for each drawing operation
     std::vector<HWND> topLevel;  // z-order, front first (creation order until activation)
     std::vector<std::unique_ptr<ClassObj>> classes;
     WindowObj* desktop = nullptr;
@@ -51,7 +52,13 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // A name that may be an atom (a small integer in place of the pointer) as text.
 std::string NameOf(const char* name);
 
-inline bool Live(HWND w) { return w && S().live.count(w) != 0; }
+inline bool Live(HWND w) {
+    State& s = S();
+    if (w && w == s.recentLive) return true;
+    if (!w || !s.live.count(w)) return false;
+    s.recentLive = w;
+    return true;
+}
 // True when `a` is w or one of w's ancestors.
 bool IsSelfOrAncestor(HWND a, HWND w);
 std::vector<HWND>& Siblings(HWND w);
@@ -75,6 +82,7 @@ BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags
 void ActivateInternal(HWND w, WPARAM how);
 void ActivateOther(HWND leaving);
 void SyncStyle(HWND w);
+RECT MaximisedRect(HWND w);  // where a window goes when it is maximised
 
 // Queue and timers (message.cpp).
 void DropWindowMessages(HWND w);  // posted messages and timers of a destroyed window

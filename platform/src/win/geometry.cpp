@@ -81,6 +81,20 @@ bool CanActivate(HWND w, HWND leaving) {
 
 namespace core {
 
+RECT MaximisedRect(HWND w) {
+    if (!w->parent) return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT r;
+    GetClientRect(w->parent, &r);
+    // An MDI child's rectangle is its client area, and the toolkit's sub-window keeps its frame
+    // when maximised: the child gets what the frame leaves, so that it is sized once.
+    if ((w->exStyle & WS_EX_MDICHILD) && S().backend) {
+        const SIZE extra = S().backend->mdiFrameExtra(w);
+        r.right = std::max<LONG>(0, r.right - extra.cx);
+        r.bottom = std::max<LONG>(0, r.bottom - extra.cy);
+    }
+    return r;
+}
+
 void ActivateOther(HWND leaving) {
     State& s = S();
     HWND next = nullptr;
@@ -283,10 +297,7 @@ BOOL ShowWindow(HWND w, int cmd) {
         if (!w->minimized) w->normalRect = w->rect;
         w->maximized = true;
         w->minimized = false;
-        if (w->parent)
-            GetClientRect(w->parent, &r);
-        else
-            r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        r = MaximisedRect(w);
         stateChange = true;
     } else if (state == Restore && (w->minimized || w->maximized)) {
         w->minimized = w->maximized = false;
@@ -497,15 +508,18 @@ BOOL SetMenu(HWND w, HMENU m) {
 // ---- system ----
 
 int GetSystemMetrics(int index) {
-    WindowBackend* b = S().backend;
-    SIZE screen{1280, 1024};
-    if (b) {
-        SIZE z = b->screenSize();
-        if (z.cx > 0 && z.cy > 0) screen = z;
-    }
+    // Only the screen's own metrics ask the toolkit: the others are asked for every client rectangle.
+    auto screen = [] {
+        SIZE s{1280, 1024};
+        if (WindowBackend* b = S().backend) {
+            SIZE z = b->screenSize();
+            if (z.cx > 0 && z.cy > 0) s = z;
+        }
+        return s;
+    };
     switch (index) {
-    case SM_CXSCREEN: return screen.cx;
-    case SM_CYSCREEN: return screen.cy;
+    case SM_CXSCREEN: return screen().cx;
+    case SM_CYSCREEN: return screen().cy;
     case SM_CXVSCROLL: return 17;
     case SM_CYHSCROLL: return 17;
     case SM_CYCAPTION: return 23;
@@ -520,9 +534,9 @@ int GetSystemMetrics(int index) {
     case 13:
     case 14: return 32;  // SM_CXCURSOR, SM_CYCURSOR
     case SM_CYMENU: return 20;
-    case 16: return screen.cx;       // SM_CXFULLSCREEN
-    case 17: return screen.cy - 23;  // SM_CYFULLSCREEN
-    case 19: return 1;               // SM_MOUSEPRESENT
+    case 16: return screen().cx;       // SM_CXFULLSCREEN
+    case 17: return screen().cy - 23;  // SM_CYFULLSCREEN
+    case 19: return 1;                 // SM_MOUSEPRESENT
     case 20:
     case 21: return 17;   // SM_CYVSCROLL, SM_CXHSCROLL
     case 28: return 136;  // SM_CXMIN
@@ -541,17 +555,17 @@ int GetSystemMetrics(int index) {
     case 49:
     case 50: return 16;  // SM_CXSMICON, SM_CYSMICON
     case SM_CYSMCAPTION: return 17;
-    case 59: return screen.cx + 8;  // SM_CXMAXTRACK
-    case 60: return screen.cy + 8;  // SM_CYMAXTRACK
-    case 61: return screen.cx;      // SM_CXMAXIMIZED
-    case 62: return screen.cy;      // SM_CYMAXIMIZED
+    case 59: return screen().cx + 8;  // SM_CXMAXTRACK
+    case 60: return screen().cy + 8;  // SM_CYMAXTRACK
+    case 61: return screen().cx;      // SM_CXMAXIMIZED
+    case 62: return screen().cy;      // SM_CYMAXIMIZED
     case 71:
     case 72: return 13;  // SM_CXMENUCHECK, SM_CYMENUCHECK
     case 76:
-    case 77: return 0;          // SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN
-    case 78: return screen.cx;  // SM_CXVIRTUALSCREEN
-    case 79: return screen.cy;  // SM_CYVIRTUALSCREEN
-    case 80: return 1;          // SM_CMONITORS
+    case 77: return 0;            // SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN
+    case 78: return screen().cx;  // SM_CXVIRTUALSCREEN
+    case 79: return screen().cy;  // SM_CYVIRTUALSCREEN
+    case 80: return 1;            // SM_CMONITORS
     default: return 0;
     }
 }

@@ -184,6 +184,7 @@ void Finalize(HWND w) {
     if (s.backend) s.backend->destroyed(w);
     Unlink(w);
     s.live.erase(w);
+    if (s.recentLive == w) s.recentLive = nullptr;
     w->magic = 0;
     w->dead = true;
     if (w->callDepth == 0) ReleaseWindowMemory(w);
@@ -513,10 +514,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
             w->minimized = true;
         } else {
             w->maximized = true;
-            if (w->parent)
-                GetClientRect(w->parent, &r);
-            else
-                r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+            r = MaximisedRect(w);
         }
         SyncStyle(w);
         SetPosInternal(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,

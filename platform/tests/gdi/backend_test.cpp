@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -111,6 +112,32 @@ TEST_F(GdiBackend, PaintedWindowSavedAsPicture) {
     EXPECT_EQ(GetWindowImage(w)->pixel(60, 40), 0xFF0000FFu);
     QApplication::processEvents();
     EXPECT_EQ(widget->grab().toImage().pixel(60, 40) & 0xFFFFFF, 0x0000FFu);
+}
+
+// The regions the widget is asked to paint.
+struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST_F(GdiBackend, DrawingOutsidePaintIsShownAfterEveryPaint) {
+    PaintLog log;
+    widget->installEventFilter(&log);
+    HDC dc = GetDC(w);
+    // Far apart, then again inside what the first drawings asked to show, after it was painted.
+    const POINT spots[] = {{10, 10}, {90, 60}, {50, 30}, {10, 10}};
+    for (const POINT& at : spots) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        log.painted = QRegion();
+        SetPixel(dc, at.x, at.y, RGB(0, 0, 255));
+        QApplication::processEvents();
+        EXPECT_TRUE(log.painted.contains(QPoint(at.x, at.y)));
+    }
+    ReleaseDC(w, dc);
+    widget->removeEventFilter(&log);
 }
 
 TEST_F(GdiBackend, MouseEventsBecomeMessages) {

@@ -133,6 +133,36 @@ TEST_F(QtMdi, AChildShownMaximisedHearsOfItsSizeOnce) {
     ExpectPlacedAsTheCoreSays(c);
 }
 
+// A visible child maximised, and a hidden one created maximised beside it: each has the size
+// the toolkit gives a maximised sub-window at once, so the first hears of it once and the
+// second not again when it is shown; restored, it takes the size it was created with.
+TEST_F(QtMdi, MaximisedChildrenAreSizedOnce) {
+    Log().clear();
+    SendMessage(client, WM_MDIMAXIMIZE, WPARAM(b), 0);
+    EXPECT_EQ(Take(WM_SIZE).size(), 1u);
+    ExpectPlacedAsTheCoreSays(b);
+    RECT maximised;
+    GetClientRect(b, &maximised);
+
+    HWND c = CreateWindowEx(WS_EX_MDICHILD, kRecClass, "Graph", WS_CHILD | WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 20, 20,
+                            220, 150, client, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(c);
+    RECT rc;
+    GetClientRect(c, &rc);
+    EXPECT_EQ(rc.right, maximised.right);
+    EXPECT_EQ(rc.bottom, maximised.bottom);
+    Log().clear();
+    ShowWindow(c, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(Take(WM_SIZE).empty());
+    EXPECT_TRUE(Sub(c)->isMaximized());
+    ExpectPlacedAsTheCoreSays(c);
+    ShowWindow(c, SW_RESTORE);
+    GetClientRect(c, &rc);
+    EXPECT_EQ(rc.right, 220);
+    EXPECT_EQ(rc.bottom, 150);
+    ExpectPlacedAsTheCoreSays(c);
+}
+
 TEST_F(QtMdi, UserActivationAndMaximiseReachTheClient) {
     ASSERT_EQ(Active(), b);
     area->setActiveSubWindow(Sub(a));  // as a click on its title bar does
