@@ -13,6 +13,7 @@
 #include "audit.h"
 #include "circuit.h"
 #include "cmdstate.h"
+#include "editdlg.h"
 #include "jqeng/jqeng.h"
 #include "jqdoc.h"
 #include "jqids.h"
@@ -351,10 +352,14 @@ int OpenCircuitFile() {
     return 1;
 }
 
-int WriteCircuitFile(const std::string& path) {
+int WriteCircuitFile(const std::string& path, bool unlessHeld) {
     StatusText("Saving file...");
     std::string message;
-    if (!SaveCircuitText(path, GetEditorText(), S().CircuitLineEnds, &message)) {
+    const std::string text = GetEditorText();
+    // A file that already holds the text is left as it is: writing it again, with its sync,
+    // would only cost time.
+    const bool held = unlessHeld && CircuitFileHolds(path, text, S().CircuitLineEnds);
+    if (!held && !SaveCircuitText(path, text, S().CircuitLineEnds, &message)) {
         S().FileOpResult = 0;
         StatusText("File Operation Failed");
         Box(message, MB_ICONSTOP);
@@ -548,6 +553,7 @@ int LockCommand(bool remember) {
             if (shared) EnableMenuItem(shared, id, MF_BYCOMMAND | MF_GRAYED);
         if (shared) CheckMenuItem(shared, ID_LOCK, MF_BYCOMMAND | MF_CHECKED);
         SetCommandState(ID_LOCK, 1);
+        CloseReplaceDialog();
         if (S().ProjectMode) SetCommandState(ID_LOCK, 2);
     }
     if (HWND main = GetMainHwnd()) DrawMenuBar(main);
