@@ -15,6 +15,9 @@ namespace plat {
 struct PaintSurface {
     HWND owner = nullptr;
     QImage image;
+    // The owner's geometrySerial when the image was last sized to its client area.
+    unsigned sizedAt = 0;
+    bool sized = false;
 };
 
 enum class GdiKind { Pen, Brush, Font, Bitmap };
