@@ -213,6 +213,7 @@ QImage* TargetImage(DcObj* dc) {
 
 void ImageTouched(DcObj* dc, const QRect& r) {
     if (dc->kind != DcObj::Window || dc->paint || !dc->window || r.isEmpty()) return;
+    if (const PaintSurface* s = dc->window->surface; s && s->reported.contains(r)) return;
     if (WindowBackend* b = Backend()) b->imageChanged(dc->window, ToRECT(r));
 }
 
