@@ -4,6 +4,7 @@
 
 #include "analysis.h"
 #include "cmdstate.h"
+#include "editdlg.h"
 #include "editor.h"
 #include "runguard.h"
 #include "graphwin.h"
@@ -12,6 +13,7 @@
 #include "jqtmpl.h"
 #include "ktitools.h"
 #include "plat/app.h"
+#include "prefsdlg.h"
 #include "printing.h"
 #include "reportdlg.h"
 #include "reportfile.h"
@@ -49,36 +51,6 @@ int Accumulate() {
     }
     ShowAccumulateState(S().AccumulateMode);
     static_cast<void>(INIWriteAccumulateFlag(S().AccumulateMode));
-    return 1;
-}
-
-int EditorFont() {
-    LOGFONT lf = S().EditorSettings.font;
-    HDC dc = GetDC(nullptr);
-    lf.lfHeight = -MulDiv(S().EditorPointSize, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, dc);
-    CHOOSEFONT cf;
-    cf.hwndOwner = S().EditorWindow;
-    cf.lpLogFont = &lf;
-    cf.iPointSize = S().EditorPointSize * 10;
-    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
-    cf.rgbColors = S().EditorSettings.colours[kColourText];
-    if (!ChooseFont(&cf)) return 1;
-    BeginBusyCursor();
-    StatusText("Changing the netlist font, please wait...");
-    const int modified = IsEditorModified(), changed = S().CircuitChanged;
-    S().EditorSettings.font = lf;
-    S().EditorPointSize = cf.iPointSize / 10;
-    S().EditorSettings.colours[kColourText] = cf.rgbColors;
-    if (ReadIniFontSave()) {
-        WriteINIFont("EditorFont", &lf, S().EditorPointSize);
-        IniWriteEditorColors(S().EditorSettings.colours);
-    }
-    ApplyEditorFont();
-    StatusText("Ready");
-    EndBusyCursor();
-    S().CircuitChanged = changed;
-    SetEditorModified(modified);
     return 1;
 }
 
@@ -248,9 +220,16 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
     case ID_MODIFY_REPORTS: return ModifyReports();
     case ID_REFRESH_GRAPHS: RefreshAllGraphs(); return 1;
     case ID_ACCUMULATE: return Accumulate();
-    case ID_EDITOR_FONT: return EditorFont();
+    case ID_FIND:
+    case ID_REPLACE: return SearchCommand(id);
+    case ID_EDITOR_FONT: return EditorFontCommand();
+    case ID_EDITOR_COLOURS: return EditorColoursCommand();
+    case ID_SIMULATOR_PREFERENCES: return SimulatorPreferencesCommand();
     case 3125:
-        if (ActiveKind(nullptr) == kKindEditor) return EditorFont();
+        if (ActiveKind(nullptr) == kKindEditor) return EditorFontCommand();
+        return 1;
+    case 3130:
+        if (ActiveKind(nullptr) == kKindEditor) return EditorColoursCommand();
         return 1;
     case ID_ANALYSIS:
         ClearErrorLog();

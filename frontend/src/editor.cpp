@@ -13,6 +13,7 @@
 #include "audit.h"
 #include "circuit.h"
 #include "cmdstate.h"
+#include "editdlg.h"
 #include "jqeng/jqeng.h"
 #include "jqdoc.h"
 #include "jqids.h"
@@ -548,6 +549,7 @@ int LockCommand(bool remember) {
             if (shared) EnableMenuItem(shared, id, MF_BYCOMMAND | MF_GRAYED);
         if (shared) CheckMenuItem(shared, ID_LOCK, MF_BYCOMMAND | MF_CHECKED);
         SetCommandState(ID_LOCK, 1);
+        CloseReplaceDialog();
         if (S().ProjectMode) SetCommandState(ID_LOCK, 2);
     }
     if (HWND main = GetMainHwnd()) DrawMenuBar(main);

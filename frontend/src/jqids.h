@@ -57,6 +57,7 @@ enum : plat::UINT {
     ID_ACCUMULATE = 3025,
     ID_EDITOR_FONT = 3050,
     ID_EDITOR_COLOURS = 3055,
+    ID_SIMULATOR_PREFERENCES = 273,
     ID_ANALYSIS = 4005,
     ID_REPORT_EDITOR = 5005,
     ID_DISPLAY_REPORTS = 5050,
@@ -131,9 +132,25 @@ enum : int { kHelpContextWord = 16, kFrameExtraBytes = 28, kEditorHostExtraBytes
 enum : int { kKindGraph = 5, kKindEditor = 10, kKindOutput = 20, kKindTable = 35, kKindGraphsAndTables = 40 };
 
 // Help contexts.
-enum : int { kHelpFileDialog = 1000, kHelpView = 2100, kHelpReportDialog = 10270, kHelpAnalysisDialog = 10275 };
+enum : int {
+    kHelpFileDialog = 1000,
+    kHelpSearchDialog = 2000,
+    kHelpSettingsDialog = 3000,
+    kHelpView = 2100,
+    kHelpReportDialog = 10270,
+    kHelpAnalysisDialog = 10275
+};
 
 // Dialog position keys (section "Dialog").
-enum : unsigned { kDialogKeyFile = 17, kDialogKeyReport = 51, kDialogKeyAnalysis = 57 };
+enum : unsigned {
+    kDialogKeyFile = 17,
+    kDialogKeyReplace = 20,
+    kDialogKeyFont = 40,
+    kDialogKeyPreferences = 45,
+    kDialogKeyColours = 50,
+    kDialogKeyReport = 51,
+    kDialogKeyAnalysis = 57,
+    kDialogKeyFind = 69
+};
 
 }  // namespace jq

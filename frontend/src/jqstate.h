@@ -48,6 +48,7 @@ struct FrontEndState {
     plat::HWND AnalysisDialog = nullptr;
     plat::HWND AnalysisProgressBar = nullptr;
     plat::HWND ReportDialog = nullptr;
+    plat::HWND FindDialog = nullptr, ReplaceDialog = nullptr;
     // Accelerators: the normal table, the one of the busy state, the one in use.
     plat::HACCEL NormalAccelerators = nullptr;
     plat::HACCEL BlockedAccelerators = nullptr;

@@ -211,6 +211,12 @@ protected:
             all += (r.kind == plat::ModalRequest::MessageBox ? r.text : "[" + r.templateName + "]") + "\n";
         return all;
     }
+    // The text of the main frame's status line.
+    std::string StatusLine() const {
+        auto* frame = dynamic_cast<plat::FrameWnd*>(plat::Wnd::FromHandle(Main()));
+        plat::StatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+        return bar ? bar->GetPaneText(0) : std::string("<no status bar>");
+    }
     // Every line of the Error Log, oldest first.
     static std::string ErrorLog() {
         std::string all;

@@ -41,11 +41,6 @@ protected:
         Send(WPARAM(code), LPARAM(&v));
         return v;
     }
-    std::string StatusLine() const {
-        auto* frame = dynamic_cast<FrameWnd*>(Wnd::FromHandle(Main()));
-        StatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
-        return bar ? bar->GetPaneText(0) : std::string("<no status bar>");
-    }
     // Runs a command script as the command line starts one, until the shell closes after it; a
     // pump that never returns ends the test program.
     void RunScript(const std::string& lines) {

@@ -1,8 +1,10 @@
 #pragma once
 // The shell with the front end on a real display, driven through real clicks and keys: nothing
 // answers the boxes and dialogs for the user.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QListView>
+#include <QMessageBox>
 
 #include "frontend_fixture.h"
 #include "gdi/qt_backend.h"
@@ -35,6 +37,20 @@ protected:
     static std::string ScreenName() {
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
         return std::string(t->test_suite_name()) + "_" + t->name();
+    }
+    // A button of the message box that shows a text, clicked once the box is up; true once the
+    // box is gone.
+    bool ClickBoxButton(xdrv::Driver& d, const std::string& text, QMessageBox::StandardButton which) {
+        QPoint at;
+        const bool shown = d.wait_ui([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QAbstractButton* b = box && box->isActiveWindow() ? box->button(which) : nullptr;
+            if (!b || box->text().toStdString().find(text) == std::string::npos || !b->isVisible()) return false;
+            at = b->mapToGlobal(b->rect().center());
+            return true;
+        });
+        if (shown) d.click(at.x(), at.y());
+        return shown && d.wait_ui([] { return QApplication::activeModalWidget() == nullptr; });
     }
     std::string Text(xdrv::Driver& d, plat::HWND dlg, int id) {
         return d.query<std::string>([&] { return plat::GetDlgItemTextString(dlg, id); });

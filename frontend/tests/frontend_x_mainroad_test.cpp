@@ -63,18 +63,6 @@ protected:
         return listed && d.click_dlg_item(dlg, IDOK) && d.wait_no_window(title);
     }
     // A button of the message box that says `text`, clicked where it shows.
-    bool ClickBoxButton(xdrv::Driver& d, const std::string& text, QMessageBox::StandardButton which) {
-        QPoint at;
-        const bool shown = d.wait_ui([&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QAbstractButton* b = box && box->isActiveWindow() ? box->button(which) : nullptr;
-            if (!b || box->text().toStdString().find(text) == std::string::npos || !b->isVisible()) return false;
-            at = b->mapToGlobal(b->rect().center());
-            return true;
-        });
-        if (shown) d.click(at.x(), at.y());
-        return shown && d.wait_ui([] { return QApplication::activeModalWidget() == nullptr; });
-    }
     bool Analyse(xdrv::Driver& d, bool findings = false) {
         if (!ClickMenu(d, "&Analysis", "&Analysis")) return false;
         if (findings && !ContinuePastTheRulesCheck(d)) return false;

@@ -156,13 +156,32 @@ struct Block {
     }
 };
 
+// Bytes gathered for one write, in room made once: a sweep adds a few dozen at a time.
+class Pending {
+public:
+    bool empty() const { return n_ == 0; }
+    size_t size() const { return n_; }
+    const uint8_t* data() const { return b_.get(); }
+    void clear() { n_ = 0; }
+    // n more bytes, at most kWriteBehind in all.
+    void append(const uint8_t* p, size_t n) {
+        if (!b_) b_.reset(new uint8_t[kWriteBehind]);  // not cleared: only [0, n_) is read
+        std::memcpy(b_.get() + n_, p, n);
+        n_ += n;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> b_;
+    size_t n_ = 0;
+};
+
 struct Store {
     std::string name;                      // the results file
     std::string temp;                      // the file being written, empty when the stream is the results file itself
     std::unique_ptr<plat::SaveFile> save;  // the save that made temp
     int fd = -1;
     // Writes not yet in the file: one run of bytes from pending_at (writes that continue it join it).
-    std::vector<uint8_t> pending;
+    Pending pending;
     int64_t pending_at = 0;
     bool failed = false;
     bool loaded = false;  // model and blocks are those of the file (or of this session)
@@ -349,13 +368,13 @@ bool write_bytes(Store* s, int64_t offset, const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
     if (!s->pending.empty() && offset == s->pending_at + static_cast<int64_t>(s->pending.size()) &&
         s->pending.size() + n <= kWriteBehind) {
-        s->pending.insert(s->pending.end(), p, p + n);
+        s->pending.append(p, n);
         return true;
     }
     if (!flush(s)) return false;
     if (n >= kWriteBehind) return store_put(s, offset, p, n);
     s->pending_at = offset;
-    s->pending.assign(p, p + n);
+    s->pending.append(p, n);
     return true;
 }
 
@@ -558,25 +577,35 @@ void put_block(Out& o, const Block& b) {
     o.i32(static_cast<int64_t>(b.point_offset.size()));
     for (int64_t off : b.point_offset) o.i32(off);
     const size_t probes = std::max<size_t>(b.probes.size(), 1);
+    // A sweep's directory holds a record per probe and point: each one's fields are read before
+    // any byte is written (stores through a byte pointer could change them), and one flag
+    // collects whether any exceeds its 32-bit field.
+    bool wide = false;
+    auto field = [&wide](int64_t v) {
+        wide |= v > kFieldMax || v < std::numeric_limits<int32_t>::min();
+        return static_cast<uint32_t>(static_cast<int32_t>(v));
+    };
     for (size_t k = 0; k < b.rec.size(); ++k) {
         const Record& r = b.rec[k];
         const size_t ne = r.ext.size();
+        const Extent* ext = r.ext.begin();
+        const uint32_t head[5] = {field(static_cast<int64_t>(k % probes)), field(r.length),
+                                  field(ne == 0 ? 0 : ext[0].offset),
+                                  field(ne == 0 ? 0 : ext[ne - 1].offset + 8 * ext[ne - 1].count), field(r.length)};
+        const double times[2] = {r.ts, r.fc};
+        const uint32_t tail[2] = {field(r.kind), field(static_cast<int64_t>(ne))};
         // 44 bytes of fields and 8 per extent, in room taken once for the record.
         uint8_t* p = o.room(44 + 8 * ne);
-        o.put_i32(p, static_cast<int64_t>(k % probes));
-        o.put_i32(p, r.length);
-        o.put_i32(p, ne == 0 ? 0 : r.ext.front().offset);
-        o.put_i32(p, ne == 0 ? 0 : r.ext.back().offset + 8 * r.ext.back().count);
-        o.put_i32(p, r.length);
-        Out::put_f64(p, r.ts);
-        Out::put_f64(p, r.fc);
-        o.put_i32(p, r.kind);
-        o.put_i32(p, static_cast<int64_t>(ne));
+        for (uint32_t v : head) Out::put_u32(p, v);
+        for (double d : times) Out::put_f64(p, d);
+        for (uint32_t v : tail) Out::put_u32(p, v);
         for (size_t e = 0; e < ne; ++e) {
-            o.put_i32(p, r.ext[e].count);
-            o.put_i32(p, e + 1 < ne ? r.ext[e + 1].offset : 0);
+            const uint32_t count = field(ext[e].count), next = field(e + 1 < ne ? ext[e + 1].offset : 0);
+            Out::put_u32(p, count);
+            Out::put_u32(p, next);
         }
     }
+    if (wide) o.overflow = true;
 }
 
 bool get_block(In& in, Block& b, int32_t nslots) {

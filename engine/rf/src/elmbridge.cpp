@@ -2,6 +2,7 @@
 // element of the library evaluated through ELMCAL at the model frequency, and the substrate and
 // metal arrays of an element for user models.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -137,6 +138,16 @@ namespace {
 }
 
 #if defined(__SSE2__)
+// The largest square whose root does not pass crecip's threshold: the root being correctly
+// rounded and monotonic, |v| > 1e-8 exactly when |v|^2 exceeds it, which spares the root.
+double recip_square_threshold() {
+    double x = 1e-8 * 1e-8;
+    while (std::sqrt(x) > 1e-8) x = std::nextafter(x, 0.0);
+    while (std::sqrt(std::nextafter(x, 1.0)) <= 1e-8) x = std::nextafter(x, 1.0);
+    return x;
+}
+const double kRecipSquare = recip_square_threshold();
+
 // crecip of two values at once where each is an impedance (lanes of z all ones): cdiv(1, v) with
 // both of its branches written out and chosen by mask. With a numerator of 1 + 0i its terms
 // reduce exactly to those below wherever v passes crecip's threshold (the larger part is then
@@ -144,7 +155,7 @@ namespace {
 [[gnu::always_inline]] inline void reciprocal_pair(__m128d& a, __m128d& b, __m128d z) {
     const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
     auto pick = [](__m128d m, __m128d x, __m128d y) { return _mm_or_pd(_mm_and_pd(m, x), _mm_andnot_pd(m, y)); };
-    const __m128d ok = _mm_cmpgt_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b))), _mm_set1_pd(1e-8));
+    const __m128d ok = _mm_cmpgt_pd(_mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b)), _mm_set1_pd(kRecipSquare));
     const __m128d first = _mm_cmpge_pd(_mm_andnot_pd(sign, a), _mm_andnot_pd(sign, b));  // |re| >= |im|
     const __m128d large = pick(first, a, b), small = pick(first, b, a);
     const __m128d r = _mm_div_pd(small, large), d = _mm_add_pd(large, _mm_mul_pd(small, r));

@@ -52,6 +52,7 @@ struct RfPlan {
     std::vector<int> stamp_slot;  // per stamp
     std::vector<int> port_slot;   // p x p: the slots of the port block, -1 where nothing reaches
     int nearly = 0;               // slots [0, nearly) touch a node of the constant steps
+    int rest_fixed = 0;           // of the rest, the first ones are no varying stamps
     // One step eliminates node k; its operands are slots (as byte offsets into w or wn, which share
     // the layout), laid out in ops from `ops`: the pivot,
     // the column (i, k) and the row (k, j) of each remaining neighbour, then the updates (i, j).
@@ -93,6 +94,7 @@ struct RfPlan {
     std::vector<int> vrow;          // per stamp, row by row: its place in run order
     std::vector<int> vslot;         // per stamp in run order: its slot of w and wn
     std::vector<Cd> vsums, vnsums;  // per stamp in run order: this point's sums of Y and of Nn
+    std::vector<Cd> v_bd, vn_bd;    // per stamp in run order: vbase and vdelta (nvbase, nvdelta)
     bool sums_valid = false;
     // A later point that takes its entries into w and wn at once leaves them out of Y and Nn,
     // whose rows lie pages apart, until something reads those whole (sync_dense).
@@ -112,6 +114,9 @@ struct RfPlan {
     bool reduced = false;    // w holds this point's elimination
     bool dense = false;      // this point took the dense reduction
     std::vector<int> vlist;  // the varying elements, in evaluation order
+    // The nested systems and the mixers, in element order: of the elements, the only ones that the
+    // noise step and the voltages visit (the rest lie pages apart in a large system).
+    std::vector<int> nested_or_mixer;
     // A sweep whose first point found every element at the one frequency of the point, none of
     // them able to move it or depending on power, and every other element already in its final
     // form is steady: its later points give every node the point's frequency at once and evaluate
@@ -141,6 +146,7 @@ struct RfPlan {
         return v;
     }
     std::vector<char> vcached;             // per varying element: one of them
+    std::vector<int> vwork;                // the varying elements (vlist positions) not among them
     std::vector<char> vstep;               // per varying element, how far a steady point took it (steady_model)
     unsigned steady_epoch = 0;             // of the analysis it was found in
     std::vector<RfTerminal*> tree_terms;   // the nodes a point does not reach (every node, while settling)
@@ -237,7 +243,7 @@ void interleave_steps(RfPlan& pl) {
 // constant first (rf_min_degree_order); then the compact slots of the pattern and the operands of
 // every step. Along a chain the order eats it from both ends, so that the two halves' steps
 // alternate (interleave_steps).
-void plan_elimination(RfPlan& pl, const std::vector<char>& constant) {
+void plan_elimination(RfPlan& pl, const std::vector<char>& constant, const std::vector<char>& varying_stamp) {
     const int n = pl.n, p = pl.p;
     std::vector<std::pair<int, int>> edges;
     for (const RfPlan::At& a : pl.stamps)
@@ -258,15 +264,23 @@ void plan_elimination(RfPlan& pl, const std::vector<char>& constant) {
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::vector<char> early(n, 0);
     for (int s = 0; s < pl.nconst; ++s) early[pl.steps[s].k] = 1;
+    // The rest in two parts, the varying stamps last: a later point writes those itself and
+    // takes only the others from what the constant steps settled (rest_fixed).
+    std::vector<char> varies(keys.size(), 0);
+    for (size_t k = 0; k < pl.stamps.size(); ++k)
+        if (varying_stamp[k])
+            varies[std::lower_bound(keys.begin(), keys.end(), key(pl.stamps[k].i, pl.stamps[k].j)) - keys.begin()] = 1;
     std::vector<int> slot(keys.size(), -1);
-    for (int phase = 0; phase < 2; ++phase) {
+    for (int phase = 0; phase < 3; ++phase) {
         for (size_t x = 0; x < keys.size(); ++x) {
             const int i = static_cast<int>(keys[x] / n), j = static_cast<int>(keys[x] % n);
-            if ((early[i] || early[j]) != (phase == 0)) continue;
+            const int in = early[i] || early[j] ? 0 : varies[x] ? 2 : 1;
+            if (in != phase) continue;
             slot[x] = static_cast<int>(pl.pattern.size());
             pl.pattern.push_back({i, j});
         }
         if (phase == 0) pl.nearly = static_cast<int>(pl.pattern.size());
+        if (phase == 1) pl.rest_fixed = static_cast<int>(pl.pattern.size()) - pl.nearly;
     }
     auto slot_of = [&](int i, int j) {
         const auto it = std::lower_bound(keys.begin(), keys.end(), key(i, j));
@@ -329,6 +343,7 @@ void build_plan(SystemRecord* s) {
     for (int i = 0; i < s->nrf; ++i) {
         pl->varying.push_back(varies(s->rf[i]) ? 1 : 0);
         if (pl->varying.back()) pl->vlist.push_back(i);
+        if (rf_is_nested(s->rf[i]) || s->rf[i]->id == ELT_MIXER) pl->nested_or_mixer.push_back(i);
     }
     std::vector<char> constant(pl->n, 1), reached(pl->stamps.size(), 0);
     for (int k = 0; k < pl->p; ++k) constant[k] = 0;
@@ -340,7 +355,7 @@ void build_plan(SystemRecord* s) {
     }
     for (size_t k = 0; k < pl->stamps.size(); ++k)
         if (reached[k]) pl->vstamps.push_back(static_cast<int>(k));
-    plan_elimination(*pl, constant);
+    plan_elimination(*pl, constant, reached);
     const size_t slots = pl->pattern.size(), rest = slots - pl->nearly;
     pl->w.assign(slots, kZero);
     pl->wn.assign(slots, kZero);
@@ -368,6 +383,7 @@ void sync_lumped(RfPlan& pl) {
         for (int m = 0; m < (pl.lumped_noise ? 2 : 1); ++m) {
             const Cd* c = (m ? pl.lumped_n : pl.lumped_y).data() + 2 * k;
             Cd* to = m ? e->noise : e->response;
+            if (!to) continue;
             to[0] = to[3] = c[0];
             to[1] = to[2] = c[1];
         }
@@ -494,15 +510,22 @@ bool collect_sums(SystemRecord* s) {
     }
     pl->vsums.assign(order.size(), kZero);
     pl->vnsums.assign(order.size(), kZero);
+    // The constant elements' sums and the constant steps' shares in run order, as a pair per stamp.
+    // They change only at a sweep's first point, which lets the sums go until they are made again.
+    for (int noise = 0; noise < 2; ++noise) {
+        std::vector<Cd>& bd = noise ? pl->vn_bd : pl->v_bd;
+        bd.clear();
+        for (int v : pl->vsum_stamp)
+            bd.insert(bd.end(), {(noise ? pl->nvbase : pl->vbase)[v], (noise ? pl->nvdelta : pl->vdelta)[v]});
+    }
     pl->sums_valid = true;
     return true;
 }
 
 // The operands of one sum of later points (sum_varying).
 struct SumArgs {
-    const Cd* const* from;   // the run's entries
-    const Cd *base, *delta;  // per stamp of vs
-    const int* stamp;        // per stamp in run order, its index in vs
+    const Cd* const* from;  // the run's entries
+    const Cd* bd;           // per stamp in run order: the constant elements' sum and steps' share
     Cd* sums;
     Cd* w;
     const int* slot;
@@ -516,10 +539,10 @@ template <int C>
     if (C > 0) c = C;
     const Cd* const* from = a.from;
     for (int x = first; x < end; ++x, from += c) {
-        Pk sum = pk_load(a.base[a.stamp[x]]);
+        Pk sum = pk_load(a.bd[2 * x]);
         for (int k = 0; k < c; ++k) sum = sum + pk_load(*from[k]);
         pk_store(a.sums[x], sum);
-        if (a.into_w) pk_store(a.w[a.slot[x]], sum - pk_load(a.delta[a.stamp[x]]));
+        if (a.into_w) pk_store(a.w[a.slot[x]], sum - pk_load(a.bd[2 * x + 1]));
     }
 }
 
@@ -530,10 +553,9 @@ void sum_varying(RfPlan& pl, bool noise = false) {
     SumArgs a{};
     a.into_w = pl.delta_valid && (noise || pl.base_valid);
     a.w = noise ? pl.wn.data() : pl.w.data();
-    if (a.into_w) std::memcpy(a.w + pl.nearly, (noise ? pl.nsettled : pl.settled).data(), sizeof(Cd) * pl.delta.size());
-    a.base = (noise ? pl.nvbase : pl.vbase).data();
-    a.delta = (noise ? pl.nvdelta : pl.vdelta).data();
-    a.stamp = pl.vsum_stamp.data();
+    // Every varying stamp of the rest is written below.
+    if (a.into_w) std::memcpy(a.w + pl.nearly, (noise ? pl.nsettled : pl.settled).data(), sizeof(Cd) * pl.rest_fixed);
+    a.bd = (noise ? pl.vn_bd : pl.v_bd).data();
     a.sums = (noise ? pl.vnsums : pl.vsums).data();
     a.slot = pl.vslot.data();
     for (size_t r = 0; r + 1 < pl.run_first.size(); ++r) {
@@ -568,6 +590,9 @@ void stamp(SystemRecord* s, bool noise) {
         return;
     }
     if (first) {
+        // The constant elements' sums are made again, which the sums of later points hold copies
+        // of: those wait for the sweep to settle (collect_sums).
+        pl->sums_valid = false;
         clear_stamps(s, false);
         stamp_elements(s, false, 0);
         for (size_t k = 0; k < pl->stamps.size(); ++k) pl->base[k] = *pl->ydst[k];
@@ -1029,15 +1054,15 @@ void rf_reduce_system(SystemRecord* s, int, int) {
 }
 
 void rf_noise_system(SystemRecord* s, int selector) {
-    for (int i = 0; i < s->nrf; ++i) {
+    RfSystem* rs = rf_sys(s);
+    RfPlan* pl = rs->plan;
+    for (int i : pl->nested_or_mixer) {
         ElementRecord* e = s->rf[i];
         if (rf_is_nested(e))
             rf_noise_system(rf_nested(e), selector);
-        else if (selector == 0 && e->id == 2)
+        else if (selector == 0 && e->id == ELT_MIXER)
             vh_mixer_lo_noise(e);
     }
-    RfSystem* rs = rf_sys(s);
-    RfPlan* pl = rs->plan;
     // Each way below writes the stamps of Nn whole, or leaves them to sync_dense again.
     pl->n_stale = false;
     if (!pl->reduced || pl->dense) {
@@ -1150,7 +1175,7 @@ void rf_solve_system(SystemRecord* s, int mode, int channel) {
         if (sparse) back_substitute(*pl);
     }
     store_voltages(s, v);
-    for (int i = 0; i < s->nrf; ++i) {
+    for (int i : pl->nested_or_mixer) {
         ElementRecord* e = s->rf[i];
         if (!rf_is_nested(e)) continue;
         SystemRecord* sub = rf_nested(e);
@@ -1173,7 +1198,7 @@ void rf_propagate_voltages(SystemRecord* s, int mode, int channel) {
         dense_internal(rs->Y, p, v);
     }
     for (int i = p; i < n; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
-    for (int i = 0; i < s->nrf; ++i)
+    for (int i : pl->nested_or_mixer)
         if (rf_is_nested(s->rf[i])) rf_propagate_voltages(rf_nested(s->rf[i]), mode, channel);
 }
 
@@ -1339,6 +1364,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
     pl->lumped_at.assign(s->nrf, -1);
     pl->lumped_sums = false;
     pl->vcached.clear();
+    pl->vwork.clear();
     pl->vpure.clear();
     pl->vstep.clear();
     for (int i = 0; i < s->nnodes; ++i) top.tree_terms.push_back(rf_terminal(s->node_records[i]));
@@ -1360,6 +1386,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
             const bool cached = pl->vlumped.back() && !reached.referenced.count(e) &&
                                 e->repr == rf_repr(NPK_Y, noise ? NPK_Y : 0) && e->noise;
             pl->vcached.push_back(cached);
+            if (!cached) pl->vwork.push_back(static_cast<int>(pl->vcached.size()) - 1);
             if (cached) {
                 LumpedValue l{e->reserved, e->library_set, {}, pl->vscale.back()};
                 vh_library_lumped_params(e, l.par);
@@ -1430,7 +1457,6 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
         elt_run_error = 1;
         return Fast::kFailed;
     };
-    const size_t nv = pl->vlist.size();
     // The model angular frequency of the library's elements, as SETOMG makes it.
     const double model_f = sys_model_freq();
     SETOMG(&model_f);
@@ -1442,28 +1468,32 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
         if (!pl->lumped_stale) RfPlan::stale_plans().push_back(pl);
         pl->lumped_stale = true;
     }
-    for (size_t v = 0; v < nv;) {
+    // The varying elements that the compact form leaves, in their order.
+    const std::vector<int>& work = pl->vwork;
+    const size_t nw = work.size();
+    for (size_t w = 0; w < nw;) {
+        const size_t v = work[w];
         ElementRecord* e = s->rf[pl->vlist[v]];
         if (pl->vpure[v]) {
             // The run's models one after the other, then their conversions: consecutive
             // evaluations do not wait on one another.
-            size_t end = v;
-            while (end < nv && pl->vpure[end]) ++end;
+            size_t end = w;
+            while (end < nw && pl->vpure[work[end]]) ++end;
             auto* done = reinterpret_cast<Step*>(pl->vstep.data());
-            for (size_t u = v; u < end; ++u) {
-                if (pl->vcached[u]) {
-                    done[u] = Step::kWhole;
-                } else if (pl->vlumped[u]) {
+            for (size_t x = w; x < end; ++x) {
+                const size_t u = work[x];
+                if (pl->vlumped[u]) {
                     vh_library_lumped(s->rf[pl->vlist[u]], omega, f < 0, noise, pl->vscale[u]);
                     done[u] = Step::kWhole;
                 } else if ((done[u] = steady_model(s->rf[pl->vlist[u]], pl->vmodel[u], f, noise)) == Step::kFailed) {
-                    for (size_t t = v; t < u; ++t)
-                        if (done[t] == Step::kModel) steady_convert(s->rf[pl->vlist[t]], rn, noise);
+                    for (size_t t = w; t < x; ++t)
+                        if (done[work[t]] == Step::kModel) steady_convert(s->rf[pl->vlist[work[t]]], rn, noise);
                     return failed();
                 }
             }
-            for (; v < end; ++v)
-                if (done[v] == Step::kModel && !steady_convert(s->rf[pl->vlist[v]], rn, noise)) return failed();
+            for (; w < end; ++w)
+                if (done[work[w]] == Step::kModel && !steady_convert(s->rf[pl->vlist[work[w]]], rn, noise))
+                    return failed();
             continue;
         }
         if (rf_is_nested(e)) {
@@ -1477,7 +1507,7 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
             }
             if (e->state & ES_ERROR) return failed();
         }
-        ++v;
+        ++w;
     }
     rf_assemble_admittance(s, 0, 0);
     if (nested) rf_reduce_system(s, 0, 0);

@@ -359,6 +359,7 @@ void rf_free_node_list(NodeRecord* n) {
 
 void rf_free_analysis(SystemRecord* s) {
     if (!s || !s->analysis) return;
+    rf_sync_elements();  // nothing may later write to the matrices freed below
     RfSystem* rs = rf_sys(s);
     for (ComplexMatrix** m : {&rs->Y, &rs->Yred, &rs->X, &rs->Nn, &rs->Nred})
         if (*m) {

@@ -6,7 +6,7 @@
 #include "elmlib.h"
 
 // Loss term of IND (a resistance) and CAP (a conductance) for the three quality-factor laws.
-inline float rlc_quality_loss(float x, float q, float f, float w, int32_t variant) {
+[[gnu::always_inline]] inline float rlc_quality_loss(float x, float q, float f, float w, int32_t variant) {
     const float xq = q != 0.0f ? x / q : 0.0f;
     const float twopi = model_const.twopi;
     switch (variant) {
@@ -19,7 +19,7 @@ inline float rlc_quality_loss(float x, float q, float f, float w, int32_t varian
 // The value v at angular frequency w, as RLC leaves it in the result record, and its result form
 // (FORM_ONE_Z or FORM_ONE_Y); par[k - 1] is parameter k. A degenerate element is a short or an
 // open, never a division by zero.
-inline int32_t rlc_value(int32_t code, int32_t variant, float w, const float* par, Cf* v) {
+[[gnu::always_inline]] inline int32_t rlc_value(int32_t code, int32_t variant, float w, const float* par, Cf* v) {
     // A short is a zero impedance, an open a zero admittance.
     auto put = [v](int32_t form, float re, float im) {
         *v = {re, im};

@@ -150,7 +150,7 @@ TEST_F(LibraryTest, LumpedElementsGiveTheSameAdmittanceWithoutTheBridge) {
 
 TEST_F(LibraryTest, LumpedElementsEvaluatedTogetherKeepEveryBit) {
     // Values of every code on both sides of the reciprocal's branches (real part larger, imaginary
-    // part larger, below its threshold, not a number, infinite), an odd count so that one is left
+    // part larger, on either side of its threshold, not a number, infinite), an odd count so that one is left
     // over from the pairs; each as it is evaluated alone, to the bit (signed zeros too).
     const float inf = INFINITY, nan = NAN;
     const std::vector<LumpedValue> values = {
@@ -175,6 +175,9 @@ TEST_F(LibraryTest, LumpedElementsEvaluatedTogetherKeepEveryBit) {
         {10, 0, {5, 1e-9f, 1e-12f}, 1},
         {10, 0, {5, 1e-9f, 0}, 1},
         {11, 0, {500, 1e-9f, 1e-12f}, 1},
+        // On either side of the reciprocal's threshold of 1e-8.
+        {1, 0, {1e-8f}, 1},
+        {1, 0, {std::nextafter(1e-8f, 1.0f)}, 1},
     };
     const size_t n = values.size();
     ASSERT_EQ(n % 2, 1u);

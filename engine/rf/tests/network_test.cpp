@@ -292,6 +292,19 @@ TEST_F(NetworkTest, APointThatLeavesASteadySweepReadsItsElementsAfresh) {
     for (size_t e = 0; e < fresh.y.size(); ++e) EXPECT_TRUE(later.y[e] == fresh.y[e]) << e;
 }
 
+TEST_F(NetworkTest, FreeingTheAnalysisAfterASteadySweepLeavesNothingToWriteLater) {
+    // What steady points left in compact form must not reach the element matrices once freed.
+    SystemRecord* s = build("SYS\nL1: IND 1 2 L=2.5E-9\nC1: CAP 2 0 C=2E-12\nC: 2POR 1 2\nEND\nSOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    rf_begin_sweep();
+    for (double f : {0.5e9, 0.9e9, 1.5e9}) ASSERT_TRUE(rf_solve_point(s, f, 1));
+    rf_free_analysis(s);
+    rf_sync_elements();
+    for (int i = 0; i < s->nrf; ++i) EXPECT_EQ(s->rf[i]->response, nullptr);
+    ASSERT_TRUE(rf_prepare_system(s));
+    EXPECT_TRUE(rf_solve_point(s, 1.5e9, 1));
+}
+
 TEST_F(NetworkTest, DenseReductionServesPointsWithoutUsablePivots) {
     // Two stiff throughs (a delay at a whole period) meet a resistive pad: the sparse steps and the
     // dense form must agree wherever either is taken.

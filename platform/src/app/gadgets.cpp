@@ -312,7 +312,8 @@ void PaintFaceButton(HWND w) {
     DRAWITEMSTRUCT dis;
     dis.CtlType = ODT_BUTTON;
     dis.CtlID = UINT(GetDlgCtrlID(w));
-    dis.itemState = (pressed ? UINT(ODS_SELECTED | ODS_CHECKED) : 0u) | (IsWindowEnabled(w) ? 0u : UINT(ODS_DISABLED));
+    dis.itemState = (pressed ? UINT(ODS_SELECTED | ODS_CHECKED) : 0u) | (IsWindowEnabled(w) ? 0u : UINT(ODS_DISABLED)) |
+                    (GetFocus() == w ? UINT(ODS_FOCUS) : 0u);
     dis.hwndItem = w;
     dis.hDC = dc;
     dis.rcItem = rc;
@@ -343,7 +344,9 @@ LRESULT FaceButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE: Checks()[w] = 0; return DefWindowProc(w, msg, wp, lp);
     case WM_NCDESTROY: Checks().erase(w); return DefWindowProc(w, msg, wp, lp);
     case WM_PAINT: PaintFaceButton(w); return 0;
-    case WM_ENABLE: InvalidateRect(w, nullptr, TRUE); return 0;
+    case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(w, nullptr, TRUE); return 0;
     case BM_GETCHECK:
     case BM_GETSTATE: return Checks()[w];
     case BM_SETCHECK: SetPressed(w, int(wp)); return 0;

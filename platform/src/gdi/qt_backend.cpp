@@ -294,6 +294,30 @@ void WinWidget::wheelEvent(QWheelEvent* e) {
     PostInput(hwnd, WM_MOUSEWHEEL, WPARAM(MAKELONG(unsigned(keys), unsigned(delta))), MAKELPARAM(g.x(), g.y()), g);
 }
 
+namespace {
+
+// A modifier let go while a native control (a line edit) held the keyboard took its release
+// with it: before the next key press that comes here the release is posted, so that the key
+// state the program reads (accelerators among its readers) is what the user holds.
+void ReleaseLostModifiers(const MSG& like, int vk, Qt::KeyboardModifiers held) {
+    const struct {
+        Qt::KeyboardModifier bit;
+        int vk;
+    } mods[] = {{Qt::ShiftModifier, VK_SHIFT}, {Qt::ControlModifier, VK_CONTROL}, {Qt::AltModifier, VK_MENU}};
+    for (const auto& m : mods) {
+        if (m.vk == vk || (held & m.bit) || !(GetAsyncKeyState(m.vk) & 0x8000)) continue;
+        SetAsyncKeyDown(m.vk, false);
+        MSG up = like;
+        up.message = m.vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP;
+        up.wParam = WPARAM(m.vk);
+        up.lParam = LPARAM(1u | (1u << 30) | (1u << 31));
+        up.lPrivate = kUserKeyInput;
+        PostInputMessage(up);
+    }
+}
+
+}  // namespace
+
 void WinWidget::keyPressEvent(QKeyEvent* e) { key(e, true); }
 void WinWidget::keyReleaseEvent(QKeyEvent* e) { key(e, false); }
 void WinWidget::keyFromControl(QKeyEvent* e) { key(e, e->type() == QEvent::KeyPress); }
@@ -309,6 +333,7 @@ void WinWidget::key(QKeyEvent* e, bool down) {
         lp |= LPARAM(1u << 30);
     const QPoint pt = QCursor::pos();
     MSG keyMsg{hwnd, 0, 0, lp, GetTickCount(), POINT{pt.x(), pt.y()}};
+    if (down) ReleaseLostModifiers(keyMsg, vk, e->modifiers());
     if (vk) {
         SetAsyncKeyDown(vk, down);
         keyMsg.lPrivate = kUserKeyInput;

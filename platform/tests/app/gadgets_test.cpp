@@ -159,6 +159,18 @@ TEST_F(Gadgets, FaceButtonsAreASetDrawnByTheirParent) {
     EXPECT_TRUE(g_drawn[0].itemState & ODS_DISABLED);
     EXPECT_TRUE(g_drawn[1].itemState & ODS_SELECTED);
     EXPECT_EQ(g_drawn[1].rcItem.right, 60);
+    EXPECT_FALSE(g_drawn[1].itemState & ODS_FOCUS);
+    // The button with the keyboard focus is drawn as focused, and no longer once it loses it.
+    SetFocus(buttons[3]);
+    g_drawn.clear();
+    UpdateWindow(buttons[3]);
+    ASSERT_EQ(g_drawn.size(), 1u);
+    EXPECT_TRUE(g_drawn[0].itemState & ODS_FOCUS);
+    SetFocus(buttons[1]);
+    g_drawn.clear();
+    UpdateWindow(buttons[3]);
+    ASSERT_EQ(g_drawn.size(), 1u);
+    EXPECT_FALSE(g_drawn[0].itemState & ODS_FOCUS);
 }
 
 TEST_F(Gadgets, TabsSelectEnableAndRelabel) {
@@ -358,8 +370,10 @@ TEST_F(Gadgets, FontChooserOfATemplate) {
     lf.lfStrikeOut = 0;
     SetModalHook([&](const ModalRequest&) -> int {
         HWND d = CurrentModalDialog();
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1041)));
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1139)));
+        // Asked before it shows: the boxes' own style says whether they are hidden.
+        EXPECT_FALSE(GetWindowLongPtr(GetDlgItem(d, 1041), GWL_STYLE) & WS_VISIBLE);
+        EXPECT_FALSE(GetWindowLongPtr(GetDlgItem(d, 1139), GWL_STYLE) & WS_VISIBLE);
+        EXPECT_TRUE(GetWindowLongPtr(GetDlgItem(d, 1138), GWL_STYLE) & WS_VISIBLE);
         SendDlgItemMessage(d, 1138, CB_SETCURSEL, WPARAM(-1), 0);
         SetDlgItemText(d, 1138, "13.5");  // a size typed in the box
         return IDOK;

@@ -76,6 +76,24 @@ TEST_F(QtInput, KeyPressReachesTheLoopBeforeTheWindowProcedure) {
     EXPECT_EQ(order, want);
 }
 
+// A native control that takes a modifier's release (a line edit does) leaves no key held: the
+// next key press that comes to a window brings the release first.
+TEST_F(QtInput, AModifierLetGoElsewhereIsReleasedBeforeTheNextKey) {
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(widget, &shift);
+    PumpMessages();
+    ASSERT_LT(GetKeyState(VK_SHIFT), 0);
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &f3);
+    std::vector<std::pair<UINT, bool>> seen;  // each key message with the Shift state as taken
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+            seen.emplace_back(UINT(m.wParam), GetKeyState(VK_SHIFT) < 0);
+    const std::vector<std::pair<UINT, bool>> want = {{VK_SHIFT, false}, {VK_F3, false}};
+    EXPECT_EQ(seen, want);
+}
+
 TEST_F(QtInput, MouseMessageKeepsItsPointAndTime) {
     const QPointF local(15, 25);
     const QPointF global = widget->mapToGlobal(local);
