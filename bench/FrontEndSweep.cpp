@@ -3,9 +3,10 @@
 // (the netlist read, the run with its progress dialog), then the report dialog's Display (the
 // S21 traces built, the graph window shown and painted). The same work through the engine alone
 // (results store opened, read, run, traces), before and after the front end, is the reference:
-// the front end's overhead is printed beside its limit of 10 %. Then the time the front end takes to build a report of 500 traces (11 frequencies by 500
-// gains: a 501st fills the report and brings the engine's "Maximum number of traces reached."
-// box), beside its limit of 50 ms.
+// the front end's overhead, from the medians of the rounds, is printed beside its limit of
+// 10 %. Then the time the front end takes to build a report of 500 traces (11 frequencies by
+// 500 gains: a 501st fills the report and brings the engine's "Maximum number of traces
+// reached." box), beside its limit of 50 ms.
 // Usage: bench_FrontEndSweep [runs]   (build the targets JQ and Project first)
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "benchload.h"
 #include "brevinor.h"
@@ -53,10 +55,27 @@ double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The times of every round; a figure is their median, which one slow round on a shared machine
+// does not move.
 struct Steps {
-    double run = 1e30, report = 1e30;  // best of the rounds
+    std::vector<double> run, report;
     int traces = 0, points = 0;
 };
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// "0.0512 s (0.0490-0.0601)": the median and the range of the rounds.
+std::string Figure(const std::vector<double>& v) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.4f s (%.4f-%.4f)", Median(v), *std::min_element(v.begin(), v.end()),
+                  *std::max_element(v.begin(), v.end()));
+    return text;
+}
 
 // The engine alone: the netlist read and run, then the S21 traces against frequency built.
 bool EngineAlone(const fs::path& dir, const std::string& text, int rounds, Steps* out) {
@@ -65,19 +84,19 @@ bool EngineAlone(const fs::path& dir, const std::string& text, int rounds, Steps
     bool ok = true;
     for (int r = 0; r < rounds && ok; ++r) {
         // The results store of the last run closed and a new one opened, as the front end does.
-        out->run = std::min(out->run, Seconds([&] {
-                                SysAnalysisCallbacks cb{nullptr, nullptr, bench_quiet};
-                                ok = fm_close() == 0 && fm_open(path.c_str()) == 0 &&
-                                     SysParsing(text.c_str(), path.c_str(), bench_quiet) == 0 && SysAnalysis(&cb) == 1;
-                            }));
+        out->run.push_back(Seconds([&] {
+            SysAnalysisCallbacks cb{nullptr, nullptr, bench_quiet};
+            ok = fm_close() == 0 && fm_open(path.c_str()) == 0 &&
+                 SysParsing(text.c_str(), path.c_str(), bench_quiet) == 0 && SysAnalysis(&cb) == 1;
+        }));
         auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
         InitializeGraphicsStructure(report, 1);
-        out->report = std::min(out->report, Seconds([&] {
-                                   SysSetSourceDomainOutputType("SRC", "Sweep", "Rectangular Plot");
-                                   ok = ok && JQParseExpression("FREQ", report, 0, 99, 1, 0, bench_quiet) &&
-                                        JQParseExpression("G", report, 0, 99, 0, 0, bench_quiet) &&
-                                        JQParseExpression("S21 dB", report, 1, 99, 0, 0, bench_quiet);
-                               }));
+        out->report.push_back(Seconds([&] {
+            SysSetSourceDomainOutputType("SRC", "Sweep", "Rectangular Plot");
+            ok = ok && JQParseExpression("FREQ", report, 0, 99, 1, 0, bench_quiet) &&
+                 JQParseExpression("G", report, 0, 99, 0, 0, bench_quiet) &&
+                 JQParseExpression("S21 dB", report, 1, 99, 0, 0, bench_quiet);
+        }));
         out->traces = report->traceCount;
         out->points = report->traceCount ? report->traces[0]->pointCount : 0;
         FreeTraceVectors(report);
@@ -132,11 +151,11 @@ bool ThroughFrontEnd(shell::CBrevinor& app, const fs::path& dir, const std::stri
     }
     for (int r = 0; r < rounds; ++r) {
         bool ran = false;
-        out->run = std::min(out->run, Seconds([&] {
-                                SendMessage(main, WM_COMMAND, kAnalysis, 0);
-                                PumpMessages();
-                                ran = !FindWindow(nullptr, "System Analysis");
-                            }));
+        out->run.push_back(Seconds([&] {
+            SendMessage(main, WM_COMMAND, kAnalysis, 0);
+            PumpMessages();
+            ran = !FindWindow(nullptr, "System Analysis");
+        }));
         if (!ran) {
             std::fprintf(stderr, "the analysis did not complete\n");
             return false;
@@ -149,15 +168,14 @@ bool ThroughFrontEnd(shell::CBrevinor& app, const fs::path& dir, const std::stri
             return false;
         }
         SendMessage(dlg, WM_COMMAND, kAdd, 0);
-        out->report = std::min(out->report, Seconds([&] {
-                                   SendMessage(dlg, WM_COMMAND, kDisplay, 0);
-                                   if (buildOnly) return;
-                                   PumpMessages();
-                                   HWND client = GetParent(static_cast<Wnd*>(GetProp(main, "Marrowel"))->m_hWnd);
-                                   UpdateWindow(client);
-                                   for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-                                       UpdateWindow(c);
-                               }));
+        out->report.push_back(Seconds([&] {
+            SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+            if (buildOnly) return;
+            PumpMessages();
+            HWND client = GetParent(static_cast<Wnd*>(GetProp(main, "Marrowel"))->m_hWnd);
+            UpdateWindow(client);
+            for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) UpdateWindow(c);
+        }));
         const std::vector<GraphReport*> graphs = Graphs(main);
         if (graphs.size() != 1 || !graphs[0]->traceCount) {
             std::fprintf(stderr, "no graph was shown\n");
@@ -180,6 +198,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path root = bench_shell_root("febench");
+    const std::string loadBefore = bench_load();
 
     const std::string sweep = bench_chain_netlist(kSweep), many = bench_chain_netlist(kManyTraces);
     Steps alone, aloneWide;
@@ -214,8 +233,8 @@ int main(int argc, char** argv) {
         app.ExitInstance();
     }
     shell::SetHomeDirAsker(nullptr);
-    // The engine alone once more, after the front end: the best of both sets of rounds, so that a
-    // change of the machine's load while the front end ran favours neither side.
+    // The engine alone once more, after the front end: the median of both sets of rounds, so
+    // that a change of the machine's load while the front end ran favours neither side.
     if (ok &&
         (!EngineAlone(root / "work", sweep, rounds, &alone) || !EngineAlone(root / "work", many, rounds, &aloneWide))) {
         std::fprintf(stderr, "the engine did not run the sweep\n");
@@ -225,16 +244,19 @@ int main(int argc, char** argv) {
     fs::remove_all(root, ec);
     if (!ok) return 1;
 
-    const double engine = alone.run + alone.report, front = fe.run + fe.report;
-    std::printf("FrontEndSweep: %d traces of %d points, best of %d (%s)\n", fe.traces, fe.points, rounds,
-                bench_load().c_str());
-    std::printf("  engine alone:   run %.4f s, traces %.4f s, total %.4f s\n", alone.run, alone.report, engine);
-    std::printf("  the front end:  run %.4f s, report and graph %.4f s, total %.4f s\n", fe.run, fe.report, front);
+    const double engine = Median(alone.run) + Median(alone.report), front = Median(fe.run) + Median(fe.report);
+    std::printf(
+        "FrontEndSweep: %d traces of %d points, medians of %d rounds (range) (%s at the start, %s at the end)\n",
+        fe.traces, fe.points, rounds, loadBefore.c_str(), bench_load().c_str());
+    std::printf("  engine alone:   run %s, traces %s, total %.4f s\n", Figure(alone.run).c_str(),
+                Figure(alone.report).c_str(), engine);
+    std::printf("  the front end:  run %s, report and graph %s, total %.4f s\n", Figure(fe.run).c_str(),
+                Figure(fe.report).c_str(), front);
     std::printf("  overhead %.1f %% (limit %.0f %%)\n", (front / engine - 1) * 100, kOverheadLimit * 100);
     std::printf(
         "  report of %d traces of %d points built in %.1f ms (%.2fx the limit of %.0f ms; the engine alone "
         "builds its traces in %.1f ms)\n",
-        wide.traces, wide.points, wide.report * 1e3, wide.report / kReportLimit, kReportLimit * 1e3,
-        aloneWide.report * 1e3);
+        wide.traces, wide.points, Median(wide.report) * 1e3, Median(wide.report) / kReportLimit, kReportLimit * 1e3,
+        Median(aloneWide.report) * 1e3);
     return 0;
 }

@@ -118,6 +118,17 @@ bool ReadCircuitText(const std::string& path, std::string* text, std::string* me
     return true;
 }
 
+bool CircuitFileHolds(const std::string& path, const std::string& text, LineEnds ends) {
+    const std::string real = plat::ResolvePath(path);
+    struct stat st {};
+    const std::string bytes = WithEnds(text, ends);
+    if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) != bytes.size()) return false;
+    std::ifstream in(real, std::ios::binary);
+    std::string held(bytes.size(), '\0');
+    return in.read(held.data(), std::streamsize(held.size())) && in.peek() == std::ifstream::traits_type::eof() &&
+           held == bytes;
+}
+
 bool SaveCircuitText(const std::string& path, const std::string& text, LineEnds ends, std::string* message) {
     plat::SaveFile file(plat::ResolvePath(path));
     const bool written = file.Open() && file.Write(WithEnds(text, ends)) && file.Commit();

@@ -352,10 +352,14 @@ int OpenCircuitFile() {
     return 1;
 }
 
-int WriteCircuitFile(const std::string& path) {
+int WriteCircuitFile(const std::string& path, bool unlessHeld) {
     StatusText("Saving file...");
     std::string message;
-    if (!SaveCircuitText(path, GetEditorText(), S().CircuitLineEnds, &message)) {
+    const std::string text = GetEditorText();
+    // A file that already holds the text is left as it is: writing it again, with its sync,
+    // would only cost time.
+    const bool held = unlessHeld && CircuitFileHolds(path, text, S().CircuitLineEnds);
+    if (!held && !SaveCircuitText(path, text, S().CircuitLineEnds, &message)) {
         S().FileOpResult = 0;
         StatusText("File Operation Failed");
         Box(message, MB_ICONSTOP);

@@ -26,7 +26,9 @@ void ClearEditor();
 
 // Circuit files through the editor.
 int OpenCircuitFile();
-int WriteCircuitFile(const std::string& path);
+// Writes the editor's text to path (1) or tells the user why not (0). With unlessHeld, a file
+// that holds the text already is not written again.
+int WriteCircuitFile(const std::string& path, bool unlessHeld = false);
 int SaveBeforeContinue();
 
 // The commands of the editor (the command procedure hands them here).

@@ -413,7 +413,8 @@ HMENU GetFileMenu() {
 }
 
 int SaveCircuitOrRefresh() {
-    if (!S().ProjectMode) return WriteCircuitFile(S().CircuitFileName);
+    // The run needs the file to hold the text it analyses, not a new copy of the same bytes.
+    if (!S().ProjectMode) return WriteCircuitFile(S().CircuitFileName, true);
     return S().CircuitTemplate ? S().CircuitTemplate->RefreshNetlist() : 1;
 }
 

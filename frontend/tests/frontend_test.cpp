@@ -3,6 +3,8 @@
 // become graphs through the report dialog.
 #include "frontend_fixture.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -158,6 +160,38 @@ TEST_F(FrontEnd, ARunLocksTheEditorWithoutStoringTheLock) {
     EXPECT_EQ(INIReadEditorLockFlag(), 1);
     Command(2025);
     EXPECT_EQ(INIReadEditorLockFlag(), 0);
+}
+
+// The save before a run leaves a file that holds the editor's text as it is, and writes one
+// that does not (changed on the disk or in the editor) in the line ends the file had.
+TEST_F(FrontEnd, ARunSavesTheCircuitOnlyWhenTheFileDiffers) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    auto crlf = [](std::string text) {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, 1, '\r');
+        return text;
+    };
+    const std::string path = WriteCircuit("chain.sph", crlf(kChain));
+    ASSERT_NE(Open(path), nullptr);
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    Analyse();
+    ASSERT_EQ(TopWindow("System Analysis"), nullptr) << Boxes();
+    EXPECT_EQ(inode(), first) << "the file was written again";
+    EXPECT_EQ(ReadAll(path), crlf(kChain));
+
+    std::ofstream(path, std::ios::binary) << crlf("SYS\nEND\n");
+    Analyse();
+    EXPECT_EQ(ReadAll(path), crlf(kChain));
+
+    SendMessage(Editor(), EM_SETSEL, 0, 0);
+    SendMessage(Editor(), EM_REPLACESEL, 0, LPARAM("\n"));
+    PumpMessages();
+    Analyse();
+    EXPECT_EQ(ReadAll(path), crlf("\n" + std::string(kChain)));
 }
 
 TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "plat/profile.h"
 
 namespace gw {
 
@@ -27,6 +28,8 @@ GraphAttributes WithStyle(GraphAttributes a, int style, int width, int fill) {
 }
 
 void Reload(GraphReport* r, GraphDrawing* d) {
+    // A few values for each trace: the settings are looked at once for them all.
+    const plat::ProfileReadScope settings;
     GraphAttributes tmpl{};
     tmpl.colour = 0;
     tmpl.secondColour = 0xFFFF;

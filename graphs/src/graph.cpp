@@ -1,6 +1,7 @@
 // A graph window's life: creation from a report, the drawing child's own creation and
 // destruction, the close of a frame and the freeing of a report with what it owns.
 #include "internal.h"
+#include "plat/profile.h"
 
 namespace gw {
 
@@ -54,6 +55,7 @@ using namespace gw;
 BRV_C_API HWND CreateGraph(GraphReport* r, int newGraph) {
     return Guard<HWND>(nullptr, [&]() -> HWND {
         if (!ValidPointer(r)) return nullptr;
+        const plat::ProfileReadScope settings;
         char title[96] = "";
         CreateReportTitle(r, title);
         GraphCreateRecord record{};

@@ -1,7 +1,8 @@
 #pragma once
-// Private-profile (INI) functions with Windows' semantics: no cache (every call reads or
-// writes the file), section and key names compared without case, a null key deletes a
-// section, a null value deletes a key, the file is created on the first write. A file name
+// Private-profile (INI) functions with Windows' semantics: no stale read (outside a
+// ProfileReadScope every call sees the file as it is now), every write reaches the file at
+// once, section and key names compared without case, a null key deletes a section, a null
+// value deletes a key, the file is created on the first write. A file name
 // without a folder lies in the Windows directory (see paths.h).
 #include <string>
 #include "plat/types.h"
@@ -26,6 +27,18 @@ PLAT_API DWORD GetPrivateProfileSectionNames(char* buf, DWORD size, const char* 
 PLAT_API DWORD GetProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size);
 PLAT_API UINT GetProfileInt(const char* section, const char* key, int def);
 [[nodiscard]] PLAT_API BOOL WriteProfileString(const char* section, const char* key, const char* value);
+
+// While one lives on this thread, each settings file is looked at once and later reads use what
+// that look found: for a run of reads that nothing in between can change (a graph's styles,
+// one stat each otherwise). A write through these functions, on any thread, ends the reuse;
+// writes always start from the file as it is. Scopes nest.
+class PLAT_API ProfileReadScope {
+public:
+    ProfileReadScope();
+    ~ProfileReadScope();
+    ProfileReadScope(const ProfileReadScope&) = delete;
+    ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+};
 
 // Convenience for C++ callers: the value as a string (default when missing).
 PLAT_API std::string ProfileString(const char* section, const char* key, const char* def, const char* file);

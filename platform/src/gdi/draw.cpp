@@ -355,6 +355,97 @@ const std::vector<DiscRow>& PenDisc(int width) {
     return rows;
 }
 
+// Centre pixels side by side in one row, gathered into a run for widen(y, xa, xb).
+template <class Widen>
+struct CentreRuns {
+    Widen& widen;
+    bool pending = false;
+    int y = 0, a = 0, b = 0;
+    [[gnu::always_inline]] void operator()(int cx, int cy) {
+        if (pending && cy == y && cx >= a - 1 && cx <= b + 1) {
+            a = std::min(a, cx);
+            b = std::max(b, cx);
+            return;
+        }
+        if (pending) widen(y, a, b);
+        pending = true;
+        y = cy;
+        a = b = cx;
+    }
+    void flush() {
+        if (pending) widen(y, a, b);
+        pending = false;
+    }
+    // What LinePixels takes by value: the run stays here.
+    auto plot() {
+        return [this](int cx, int cy) { (*this)(cx, cy); };
+    }
+};
+
+// PenRuns for a figure whose points all lie within the pen's reach of `limit`. Each row of the
+// figure's reach keeps one run: what the disc adds to a row joins it while the two touch, and
+// otherwise the run is given out and a new one begun. No row is followed as the line moves, so a
+// centre run costs the disc's rows and nothing more; the pixels are the same union.
+template <class Emit>
+void NearPenRuns(const QPoint* pts, int n, const QRect& box, bool closed, int width, const QRect& limit, Emit emit) {
+    const std::vector<DiscRow>& disc = PenDisc(width);
+    const int reachUp = disc.front().dy, reachDown = disc.back().dy;
+    const int first = box.top() + reachUp, rows = box.height() + reachDown - reachUp;
+    constexpr int kNone = INT_MAX / 4;  // an empty run: [kNone, -kNone]
+    thread_local std::vector<int> lows, highs;
+    if (int(lows.size()) < rows) {
+        lows.assign(std::size_t(rows), kNone);
+        highs.assign(std::size_t(rows), -kNone);
+    }
+    int* const L = lows.data();
+    int* const H = highs.data();
+    const int minX = limit.left(), maxX = limit.right();
+    auto give = [&](int i) {
+        const int y = first + i;
+        const int a = std::max(L[i], minX), b = std::min(H[i], maxX);
+        if (a <= b && y >= limit.top() && y <= limit.bottom()) emit(y, a, b);
+    };
+    const DiscRow* const d0 = disc.data();
+    const DiscRow* const d1 = d0 + disc.size();
+    auto widen = [&](int cy, int xa, int xb) {
+        const int top = cy + reachUp - first;
+        int* l = L + top;
+        int* h = H + top;
+        for (const DiscRow* d = d0; d != d1; ++d, ++l, ++h) {
+            const int a = xa + d->left, b = xb + d->right;
+            if (a > *h + 1 || b < *l - 1) {
+                if (*l <= *h) give(int(l - L));
+                *l = a;
+                *h = b;
+            } else {
+                *l = std::min(*l, a);
+                *h = std::max(*h, b);
+            }
+        }
+    };
+    CentreRuns<decltype(widen)> centre{widen};
+    for (int i = 0; i + 1 < n; ++i) {
+        const int x0 = pts[i].x(), y0 = pts[i].y(), x1 = pts[i + 1].x(), y1 = pts[i + 1].y();
+        // A step of at most a pixel each way (most of a curve of data) covers its first point
+        // only; without length it covers none, but its point is the next one's start or the
+        // last point, covered all the same.
+        if (unsigned(x1 - x0 + 1) <= 2u && unsigned(y1 - y0 + 1) <= 2u)
+            centre(x0, y0);
+        else
+            LinePixels(x0, y0, x1, y1, centre.plot());
+    }
+    if (closed && n > 1)
+        LinePixels(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y(), centre.plot());
+    else if (width > 1)
+        centre(pts[n - 1].x(), pts[n - 1].y());
+    centre.flush();
+    for (int i = 0; i < rows; ++i) {
+        if (L[i] <= H[i]) give(i);
+        L[i] = kNone;
+        H[i] = -kNone;
+    }
+}
+
 template <class Emit>
 void PenRuns(const QPoint* pts, int n, const QRect& box, bool closed, int width, const QRect& limit, Emit emit) {
     if (n < 1 || limit.isEmpty()) return;
@@ -421,50 +512,36 @@ void PenRuns(const QPoint* pts, int n, const QRect& box, bool closed, int width,
             B[i] = std::max(B[i], xb + d->right);
         }
     };
-    // Centre pixels side by side in one row are widened together.
-    bool pending = false;
-    int py = 0, pa = 0, pb = 0;
-    auto centre = [&](int cx, int cy) {
-        if (pending && cy == py && (cx == pb + 1 || cx == pa - 1)) {
-            pa = std::min(pa, cx);
-            pb = std::max(pb, cx);
-            return;
-        }
-        if (pending) widen(py, pa, pb);
-        pending = true;
-        py = cy;
-        pa = pb = cx;
-    };
+    CentreRuns<decltype(widen)> centre{widen};
     // A segment whose box, grown by the pen's reach, misses `limit` widens no row of it: it is
     // passed over, the rows open so far are completed, and the next centre run starts afresh
     // (its rows are not those of the run before it).
     int reach = std::max(-reachUp, reachDown);
     for (const DiscRow& d : disc) reach = std::max({reach, -d.left, d.right});
     const QRect near = limit.adjusted(-reach - 1, -reach - 1, reach + 1, reach + 1);
+    // A figure wholly near `limit` (the usual one) is walked without a test of each segment.
+    if (box.left() >= near.left() && box.right() <= near.right() && box.top() >= near.top() &&
+        box.bottom() <= near.bottom()) {
+        NearPenRuns(pts, n, box, closed, width, limit, emit);
+        return;
+    }
     auto segment = [&](int x0, int y0, int x1, int y1) {
         if (std::max(x0, x1) < near.left() || std::min(x0, x1) > near.right() || std::max(y0, y1) < near.top() ||
             std::min(y0, y1) > near.bottom()) {
-            if (pending) widen(py, pa, pb);
-            pending = false;
+            centre.flush();
             if (started)
                 for (int y = at + reachUp; y <= at + reachDown; ++y) close(y);
             started = false;
             return;
         }
-        LinePixels(x0, y0, x1, y1, centre);
+        LinePixels(x0, y0, x1, y1, centre.plot());
     };
-    // A figure wholly near `limit` (the usual one) is walked without a test of each segment.
-    const bool allNear = box.left() >= near.left() && box.right() <= near.right() && box.top() >= near.top() &&
-                         box.bottom() <= near.bottom();
-    if (allNear)
-        for (int i = 0; i + 1 < n; ++i) LinePixels(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), centre);
-    else
-        for (int i = 0; i + 1 < n; ++i) segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
+    for (int i = 0; i + 1 < n; ++i) segment(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
     if (closed && n > 1)
         segment(pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y());
     else if (width > 1)
         centre(pts[n - 1].x(), pts[n - 1].y());
-    if (pending) widen(py, pa, pb);
+    centre.flush();
     if (started)
         for (int y = at + reachUp; y <= at + reachDown; ++y) close(y);
 }
@@ -626,31 +703,29 @@ QRect DevicePoints(const DcState& s, const POINT* pts, int n, QPoint* d) {
         const __m128d vExt = _mm_setr_pd(s.vExt.cx, s.vExt.cy), wExt = _mm_setr_pd(s.wExt.cx, s.wExt.cy);
         const __m128d vOrg = _mm_setr_pd(s.vOrg.x, s.vOrg.y), half = _mm_set1_pd(0.5);
         const __m128d lo = _mm_set1_pd(-2147483648.0), hi = _mm_set1_pd(2147483648.0);
-        __m128d low = hi, high = _mm_set1_pd(-2147483649.0);
-        bool gathered = true;  // false once a point left int's range and went the scalar way
+        // The box of the unrounded points: rounding down keeps order, so it rounds to the box of
+        // the device points. Whether every point lies in int's range is asked once, at the end.
+        __m128d low = hi, high = lo, inRange = _mm_castsi128_pd(_mm_set1_epi32(-1));
         for (; i < n; ++i) {
             const __m128i p = _mm_sub_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pts + i)), wOrg);
             const __m128d v =
                 _mm_add_pd(_mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(p), vExt), wExt), vOrg), half);
-            if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, lo), _mm_cmplt_pd(v, hi))) != 3) {
-                d[i] = QPoint(mx(pts[i].x), my(pts[i].y));
-                gathered = false;
-                continue;
-            }
+            inRange = _mm_and_pd(inRange, _mm_and_pd(_mm_cmpge_pd(v, lo), _mm_cmplt_pd(v, hi)));
             const __m128i t = _mm_cvttpd_epi32(v);
             const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), v));
-            const __m128i r = _mm_add_epi32(t, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), r);
-            const __m128d exact = _mm_cvtepi32_pd(r);
-            low = _mm_min_pd(low, exact);
-            high = _mm_max_pd(high, exact);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i),
+                             _mm_add_epi32(t, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0))));
+            low = _mm_min_pd(low, v);
+            high = _mm_max_pd(high, v);
         }
-        if (gathered) {
+        if (_mm_movemask_pd(inRange) == 3) {
             alignas(16) double a[2], b[2];
             _mm_store_pd(a, low);
             _mm_store_pd(b, high);
-            return QRect(QPoint(int(a[0]), int(a[1])), QPoint(int(b[0]), int(b[1])));
+            return QRect(QPoint(int(std::floor(a[0])), int(std::floor(a[1]))),
+                         QPoint(int(std::floor(b[0])), int(std::floor(b[1]))));
         }
+        i = 0;  // a point beyond int's range: all of them the scalar way
     }
 #endif
     for (; i < n; ++i) d[i] = QPoint(mx(pts[i].x), my(pts[i].y));

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,7 @@
 // Every change rewrites the file at once. A read sees the file as it is now: the lines of the
 // last read are used again only while the file keeps its identity, size and times, and never
 // when it changed within a clock tick of that read (a second change in the same tick could
-// leave every time as it was).
+// leave every time as it was). Inside a read scope, a file is looked at once.
 
 namespace plat {
 namespace {
@@ -69,10 +70,36 @@ struct Cached {
 std::mutex g_cacheLock;
 std::unordered_map<std::string, Cached> g_cache;
 
-std::shared_ptr<const Ini> Read(const char* file) {
+// A read scope of this thread: the files it has looked at, valid while no write (on any thread)
+// has been made since.
+std::atomic<unsigned> g_writes{0};
+struct Scope {
+    int depth = 0;
+    unsigned writes = 0;
+    std::unordered_map<std::string, std::shared_ptr<const Ini>> seen;
+};
+thread_local Scope t_scope;
+
+std::shared_ptr<const Ini> ReadFile(const std::string& name);
+
+// A write must start from the file as it is now, never from what a scope saw.
+std::shared_ptr<const Ini> Read(const char* file, bool forWrite = false) {
+    const std::string name = ProfileName(file);
+    if (forWrite || t_scope.depth == 0) return ReadFile(name);
+    if (t_scope.writes != g_writes.load()) {
+        t_scope.seen.clear();
+        t_scope.writes = g_writes.load();
+    }
+    auto it = t_scope.seen.find(name);
+    if (it != t_scope.seen.end()) return it->second;
+    std::shared_ptr<const Ini> ini = ReadFile(name);
+    t_scope.seen.emplace(name, ini);
+    return ini;
+}
+
+std::shared_ptr<const Ini> ReadFile(const std::string& name) {
     auto ini = std::make_shared<Ini>();
     // A file found under the name as given needs no search by case: that one look gives its stamp.
-    const std::string name = ProfileName(file);
     std::optional<Stamp> before = StampOf(name);
     ini->path = before ? name : ResolvePath(name);
     if (!before) before = StampOf(ini->path);
@@ -95,7 +122,7 @@ std::shared_ptr<const Ini> Read(const char* file) {
     return ini;
 }
 
-Ini Load(const char* file) { return *Read(file); }
+Ini Load(const char* file) { return *Read(file, true); }
 
 bool Save(const Ini& ini) {
     std::string text;
@@ -106,7 +133,9 @@ bool Save(const Ini& ini) {
     std::string dir = PathDirectory(ini.path);
     // The Windows directory is made on the first write; other folders must exist.
     if (!dir.empty() && !DirectoryExists(dir) && dir == NormalizePath(WindowsDirectory())) os::MakeFolders(dir);
-    return SaveFileContents(ini.path, text);
+    const bool saved = SaveFileContents(ini.path, text);
+    g_writes.fetch_add(1);
+    return saved;
 }
 
 // A "[name]" line gives the name; anything else nothing.
@@ -230,6 +259,17 @@ size_t AppendSection(Ini& ini, const char* section) {
 }
 
 }  // namespace
+
+ProfileReadScope::ProfileReadScope() {
+    if (t_scope.depth++ == 0) {
+        t_scope.seen.clear();
+        t_scope.writes = g_writes.load();
+    }
+}
+
+ProfileReadScope::~ProfileReadScope() {
+    if (--t_scope.depth == 0) t_scope.seen.clear();
+}
 
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size,
                               const char* file) {

@@ -325,7 +325,7 @@ TEST(GdiGeometry, WidePenIsTheCentreLineWidenedByTheDisc) {
                 if (qGray(img.pixel(x, y)) < 128) on.push_back(QPoint(x - margin, y - margin));
         return on;
     };
-    std::vector<std::vector<POINT>> walks(4);
+    std::vector<std::vector<POINT>> walks(5);
     unsigned seed = 12345;
     auto next = [&](int span) {
         seed = seed * 1103515245u + 12345u;
@@ -343,6 +343,10 @@ TEST(GdiGeometry, WidePenIsTheCentreLineWidenedByTheDisc) {
         for (POINT p : {POINT{10 + 7 * i, 20 + 3 * i}, POINT{-300, 50}, POINT{-300, -200}, POINT{400, -200},
                         POINT{400, 50 + i}, POINT{150 - 6 * i, 90 - 2 * i}})
             walks[3].push_back(p);
+    // Well inside the picture, denser than its pixels (points repeated, steps of one pixel),
+    // crossing itself and coming back to rows it left.
+    for (int i = 0; i < 900; ++i)
+        walks[4].push_back(POINT{w / 2 + int(60 * std::sin(0.013 * i)), h / 2 + int(35 * std::sin(0.031 * i))});
     for (int width : {2, 3, 4, 5, 8}) {
         const std::vector<QPoint> disc = ink(width, std::vector<POINT>(64, POINT{0, 0}), pad);
         for (std::size_t k = 0; k < walks.size(); ++k) {

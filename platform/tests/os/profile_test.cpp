@@ -225,6 +225,29 @@ TEST_F(Profile, ValueAlreadyStoredIsNotWrittenAgain) {
     EXPECT_EQ(ReadText(file), "[S]\nK=w\nJ=1\n");
 }
 
+// In a read scope a file is looked at once; a write through these functions is seen by the next
+// read, starts from the file as it is (another writer's change is kept), and the scope's end
+// brings back reads of the file as it is now.
+TEST_F(Profile, ReadScopeReusesItsLookUntilAWrite) {
+    WriteText(file, "[S]\nK=1\n");
+    {
+        const ProfileReadScope scope;
+        EXPECT_EQ(Get("S", "K"), "1");
+        WriteText(file, "[S]\nK=1\nOther=x\n");
+        EXPECT_EQ(Get("S", "Other", "none"), "none");
+        {
+            const ProfileReadScope inner;
+            EXPECT_EQ(Get("S", "K"), "1");
+        }
+        ASSERT_TRUE(WritePrivateProfileString("S", "K", "2", file.c_str()));
+        EXPECT_EQ(Get("S", "K"), "2");
+        EXPECT_EQ(Get("S", "Other"), "x");
+        WriteText(file, "[S]\nK=3\n");
+        EXPECT_EQ(Get("S", "K"), "2");
+    }
+    EXPECT_EQ(Get("S", "K"), "3");
+}
+
 TEST_F(Profile, WriteIntoMissingFolderFails) {
     EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", (root + "/no/such/dir.ini").c_str()));
 }
