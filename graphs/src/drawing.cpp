@@ -254,20 +254,9 @@ int DeleteSegment(GraphDrawing* d, int id, int redraw) {
     return 1;
 }
 
-int DeleteAllSegments(GraphDrawing* d, int redraw) {
-    if (!d) return 0;
-    if (Lib().segmentOpen) {
-        ErrorBox("DeleteAllSegments: Cannot delete while a segment is open");
-        return 0;
-    }
-    // One walk over the objects removes those of every listed segment.
-    std::unordered_set<int> ids;
-    while (SegmentNode* n = d->segments) {
-        ids.insert(n->id);
-        d->segments = n->next;
-        std::free(n);
-        --d->segmentCounter;
-    }
+namespace {
+// Frees every object of the given segments in one walk over the objects.
+void FreeObjectsOfSegments(GraphDrawing* d, const std::unordered_set<int>& ids) {
     for (DrawingObject* o = d->first; o;) {
         DrawingObject* next = o->next;
         if (ids.count(o->segment)) {
@@ -283,6 +272,46 @@ int DeleteAllSegments(GraphDrawing* d, int redraw) {
         }
         o = next;
     }
+}
+}  // namespace
+
+int DeleteSegments(GraphDrawing* d, const std::unordered_set<int>& ids) {
+    if (!d) return 0;
+    if (Lib().segmentOpen) {
+        ErrorBox("DeleteSegment: Cannot delete while a segment is open");
+        return 0;
+    }
+    int gone = 0;
+    for (SegmentNode** link = &d->segments; *link;) {
+        SegmentNode* n = *link;
+        if (!ids.count(n->id)) {
+            link = &n->next;
+            continue;
+        }
+        *link = n->next;
+        std::free(n);
+        --d->segmentCounter;
+        ++gone;
+    }
+    if (gone) FreeObjectsOfSegments(d, ids);
+    return gone;
+}
+
+int DeleteAllSegments(GraphDrawing* d, int redraw) {
+    if (!d) return 0;
+    if (Lib().segmentOpen) {
+        ErrorBox("DeleteAllSegments: Cannot delete while a segment is open");
+        return 0;
+    }
+    // One walk over the objects removes those of every listed segment.
+    std::unordered_set<int> ids;
+    while (SegmentNode* n = d->segments) {
+        ids.insert(n->id);
+        d->segments = n->next;
+        std::free(n);
+        --d->segmentCounter;
+    }
+    FreeObjectsOfSegments(d, ids);
     d->openSegment = kNoSegment;
     if (redraw) {
         InvalidateRect(d->window, nullptr, FALSE);

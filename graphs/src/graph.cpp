@@ -38,9 +38,19 @@ void ReleaseGraph(HWND frame) {
     if (r->sliderWindow && IsWindow(r->sliderWindow)) DestroyWindow(r->sliderWindow);
     r->sliderWindow = nullptr;
     // The drawing borrows the traces' point arrays: their objects go before the traces do.
-    if (GraphDrawing* d = DrawingOf(r))
+    // All traces' segments go in one walk: one walk a segment made closing a large graph
+    // quadratic.
+    if (GraphDrawing* d = DrawingOf(r)) {
+        std::unordered_set<int> ids;
         for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i)
-            if (r->traces[i]) DeleteTraceFromGraphList(r, d, i, 0);
+            if (TraceVector* t = r->traces[i]) {
+                for (int& seg : t->segments) {
+                    if (seg != kNoSegment) ids.insert(seg);
+                    seg = kNoSegment;
+                }
+            }
+        DeleteSegments(d, ids);
+    }
     if (Lib().callbacks.freeTraceVectors) Lib().callbacks.freeTraceVectors(r);
     ForgetPropertiesOf(r);
     FreeGraph(r);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "graphwin.h"
@@ -176,6 +177,8 @@ int OpenSegment(GraphDrawing* d, int id);
 void CloseSegment(GraphDrawing* d);
 int DeleteSegment(GraphDrawing* d, int id, int redraw);
 int DeleteAllSegments(GraphDrawing* d, int redraw);
+// The listed segments and their objects, in one walk of each list; how many segments went.
+int DeleteSegments(GraphDrawing* d, const std::unordered_set<int>& ids);
 void ClearDrawing(GraphDrawing* d);
 DrawingObject* CreateObject(GraphDrawing* d, int kind);
 void InitializeObject(GraphDrawing* d, DrawingObject* o, int kind);

@@ -62,6 +62,11 @@ struct WindowObj {
     WPARAM lastSizeType = 0;
     LPARAM lastSizeParam = 0;
     ScrollBarState hbar, vbar;
+    // Changes whenever something the client area's size is made of may have changed (the
+    // rectangle, the style, a scroll bar), so that a caller asking on every drawing operation
+    // compares it instead of working the size out again.
+    unsigned geometrySerial = 0;
+    bool desktop = false;  // its rectangle follows the screen, read when asked for
 };
 
 // Whether the window's own bar of that side shows, and so takes client space.

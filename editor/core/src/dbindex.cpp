@@ -98,6 +98,11 @@ void place_touched() {
 void build() {
     g_index.built = true;
     g_index.known_head = *g_index.head;
+    // Sized once: a move builds it for tens of thousands of objects.
+    size_t n = 0;
+    for (const DesignObject* o = *g_index.head; o; o = o->next) ++n;
+    g_index.rank.reserve(n);
+    g_index.cells.reserve(n);
     long long r = 0;
     for (DesignObject* o = *g_index.head; o; o = o->next) {
         g_index.rank[o] = r++;

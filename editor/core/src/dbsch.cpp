@@ -934,7 +934,8 @@ PickResult db_find_connect_target(int px, int py, const DesignObject* obj, long 
         }
     };
     // Ties go to the later object in the list, so the near ones are taken in list order too.
-    std::vector<DesignObject*> near;
+    // Kept from query to query, as a move asks once for every wire end.
+    static std::vector<DesignObject*> near;
     if (db_index_near(px, py, best, list, &near)) {
         for (DesignObject* o : near) consider(o);
         return r;

@@ -169,6 +169,8 @@ int ScreenHeight() {
 
 PaintSurface* EnsureSurface(HWND w) {
     if (!IsLiveWindow(w)) return nullptr;
+    // Asked before each drawing operation: the size is worked out again only after a change.
+    if (PaintSurface* s = w->surface; s && s->sized && s->sizedAt == w->geometrySerial && !w->desktop) return s;
     RECT rc;
     GetClientRect(w, &rc);
     const int cw = std::max<LONG>(0, rc.right - rc.left), ch = std::max<LONG>(0, rc.bottom - rc.top);
@@ -191,6 +193,8 @@ PaintSurface* EnsureSurface(HWND w) {
         }
         s->image = img;
     }
+    s->sizedAt = w->geometrySerial;
+    s->sized = s->image.width() == cw && s->image.height() == ch;  // a failed allocation is tried again
     return s;
 }
 
@@ -209,6 +213,7 @@ QImage* TargetImage(DcObj* dc) {
 
 void ImageTouched(DcObj* dc, const QRect& r) {
     if (dc->kind != DcObj::Window || dc->paint || !dc->window || r.isEmpty()) return;
+    if (const PaintSurface* s = dc->window->surface; s && s->reported.contains(r)) return;
     if (WindowBackend* b = Backend()) b->imageChanged(dc->window, ToRECT(r));
 }
 

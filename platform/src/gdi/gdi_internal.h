@@ -15,6 +15,12 @@ namespace plat {
 struct PaintSurface {
     HWND owner = nullptr;
     QImage image;
+    // The owner's geometrySerial when the image was last sized to its client area.
+    unsigned sizedAt = 0;
+    bool sized = false;
+    // Pixels the backend was asked to show since it last painted the window: drawing inside
+    // them need not be reported again. The backend keeps it; empty when it wants every report.
+    QRect reported;
 };
 
 enum class GdiKind { Pen, Brush, Font, Bitmap };

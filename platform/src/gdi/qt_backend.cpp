@@ -249,6 +249,7 @@ WinWidget::WinWidget(HWND w, QWidget* parent) : QWidget(parent), hwnd(w) {
 
 void WinWidget::paintEvent(QPaintEvent* e) {
     requested = QRect();
+    if (live() && hwnd->surface) hwnd->surface->reported = QRect();
     if (control) return;  // the Qt control shows the window
     // A pending update is painted by the loop's WM_PAINT, which shows the new image.
     if (live() && hwnd->hasUpdate) ScheduleWmPaint(hwnd);
@@ -728,7 +729,9 @@ public:
             wg->requested |= q;
             wg->update(wg->requested);
         }
-        // A control repainted itself: its parent may have changed its colours.
+        // A control repainted itself: its parent may have changed its colours, so a control
+        // hears of every drawing.
+        if (w->surface) w->surface->reported = wg->control ? QRect() : wg->requested;
         if (wg->control && IsStandardControl(w)) SyncControlColours(wg);
     }
 

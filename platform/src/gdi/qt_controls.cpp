@@ -541,6 +541,7 @@ void SyncControl(WinWidget* wg) {
         wg->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         wg->control = Make(wg, k);
         wg->controlKind = k;
+        if (wg->hwnd->surface) wg->hwnd->surface->reported = QRect();  // a control hears of every drawing
         wg->controlFont = nullptr;
         if (k == KGroup) wg->lower();
     }

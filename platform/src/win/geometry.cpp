@@ -178,6 +178,7 @@ BOOL SetPosInternal(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags
     const bool moved = nr.left != old.left || nr.top != old.top;
     const bool sized = (nr.right - nr.left) != (old.right - old.left) || (nr.bottom - nr.top) != (old.bottom - old.top);
     w->rect = nr;
+    if (sized) ++w->geometrySerial;
     if (!w->minimized && !w->maximized) w->normalRect = nr;
     bool zChanged = false;
     if (!(fl & SWP_NOZORDER)) {

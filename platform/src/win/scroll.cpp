@@ -28,6 +28,7 @@ BOOL Change(HWND w, int bar, Fn fn) {
     } else {
         fn(*Bar(w, bar));
     }
+    ++w->geometrySerial;
     if (WindowBackend* b = Backend()) b->scrollChanged(w);
     RECT after{};
     GetClientRect(w, &after);

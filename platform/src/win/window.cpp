@@ -400,6 +400,7 @@ HWND GetDesktopWindow() {
         d->proc = &DefWindowProc;
         d->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
         d->visible = true;
+        d->desktop = true;
         s.desktop = d;
         s.live.insert(d);
     }
@@ -680,6 +681,7 @@ std::intptr_t SetWindowLongPtr(HWND w, int index, std::intptr_t v) {
     case GWL_STYLE: {
         const bool vis = w->visible, en = w->enabled;
         w->style = DWORD(v);
+        ++w->geometrySerial;
         w->visible = (w->style & WS_VISIBLE) != 0;
         w->enabled = !(w->style & WS_DISABLED);
         w->minimized = (w->style & WS_MINIMIZE) != 0;

@@ -1,6 +1,7 @@
 // Painting windows without the GUI: the paint bracket, erasing, validation, window contexts.
 #include <gtest/gtest.h>
 #include <QImage>
+#include <functional>
 #include "plat/gdi.h"
 #include "plat/window.h"
 
@@ -122,6 +123,43 @@ TEST_F(GdiPaint, WindowContextsOutsidePaint) {
     ReleaseDC(nullptr, late);
     DestroyWindow(own);
     EXPECT_EQ(GetMapMode(b), 0);  // the own context went with its window
+}
+
+// Drawing outside a paint after each change of the client area: the image follows it, the
+// image being sized again only when the window core reports a change.
+TEST_F(GdiPaint, DrawingOutsidePaintFollowsEachChangeOfTheClientArea) {
+    HWND w = CreateWindowEx(0, "GdiPaintTest", "", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0, 80,
+                            60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    SetScrollRange(w, SB_VERT, 0, 0, 0);
+    SetScrollRange(w, SB_HORZ, 0, 0, 0);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"resized", [&] { MoveWindow(w, 0, 0, 70, 50, 0); }},
+        {"vertical bar shown by its range", [&] { SetScrollRange(w, SB_VERT, 0, 10, 0); }},
+        {"vertical bar hidden", [&] { ShowScrollBar(w, SB_VERT, 0); }},
+        {"horizontal bar shown", [&] { SetScrollRange(w, SB_HORZ, 0, 10, 0); }},
+        {"style without the horizontal bar",
+         [&] { SetWindowLong(w, GWL_STYLE, GetWindowLong(w, GWL_STYLE) & ~WS_HSCROLL); }},
+    };
+    HDC dc = GetDC(w);
+    SetPixel(dc, 1, 1, RGB(1, 2, 3));
+    for (const auto& c : changes) {
+        c.make();
+        RECT rc;
+        GetClientRect(w, &rc);
+        // Drawing near the new corner lands in an image of the new size.
+        EXPECT_EQ(SetPixel(dc, rc.right - 1, rc.bottom - 1, RGB(4, 5, 6)), RGB(4, 5, 6)) << c.change;
+        const QImage* img = GetWindowImage(w);
+        ASSERT_TRUE(img) << c.change;
+        EXPECT_EQ(img->size(), QSize(rc.right, rc.bottom)) << c.change;
+        EXPECT_EQ(Px(w, rc.right - 1, rc.bottom - 1), 0x040506u) << c.change;
+        EXPECT_EQ(Px(w, 1, 1), 0x010203u) << c.change;
+    }
+    ReleaseDC(w, dc);
+    DestroyWindow(w);
 }
 
 }  // namespace
