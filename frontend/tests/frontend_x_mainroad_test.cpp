@@ -6,6 +6,7 @@
 // a double click on the message brings that element's schematic back.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -123,6 +124,16 @@ TEST_F(MainRoad, LevTopSchematicToAGraphOfItsGain) {
         ASSERT_EQ(gain.size(), 1u) << Log(d);
         // Three matched stages of gain 2 in cascade.
         EXPECT_NEAR(gain[0], 20 * std::log10(8.0), 1e-4);
+        // The schematic opened maximised: the graph comes up maximised in front of it, the
+        // active child, where the user sees it.
+        HWND graph = d.query<HWND>([&] { return GraphReports()[0]->frame; });
+        EXPECT_TRUE(d.wait_ui([&] {
+            auto* sub = dynamic_cast<QMdiSubWindow*>(static_cast<WinWidget*>(graph->backend)->host);
+            QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+            return area && IsZoomed(graph) && HWND(SendMessage(GetParent(graph), WM_MDIGETACTIVE, 0, 0)) == graph &&
+                   area->activeSubWindow() == sub && area->subWindowList(QMdiArea::StackingOrder).back() == sub &&
+                   sub->isVisible() && sub->isMaximized();
+        })) << "the graph lies under the schematic";
     });
 }
 

@@ -168,7 +168,13 @@ BRV_C_API int ShowMDIChild(HWND window, const RECT* placement) {
         HWND w = window;
         while (w && w != client && !GetProp(w, KTI_PROP_MDICHILD_TYPE)) w = GetParent(w);
         if (!w || w == client) return 0;
-        if (ChildrenMaximised(client)) return ShowWindow(w, SW_SHOWMAXIMIZED);
+        if (ChildrenMaximised(client)) {
+            // Shown maximised beside a maximised child, it must also become the active child,
+            // or it stays behind the one the user was looking at.
+            const BOOL shown = ShowWindow(w, SW_SHOWMAXIMIZED);
+            SendMessage(client, WM_MDIACTIVATE, WPARAM(w), 0);
+            return shown;
+        }
         if (placement && placement->left != -1 && placement->top != -1 && placement->right != -1 &&
             placement->bottom != -1)
             MoveWindow(w, placement->left, placement->top, placement->right - placement->left,

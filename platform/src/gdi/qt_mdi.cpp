@@ -140,10 +140,11 @@ void ApplyMdiChildVisibility(WinWidget* child) {
             return;
         }
         child->show();
+        // A sub-window made maximised while hidden keeps that state hidden: it is shown too.
         if (w->maximized) {
-            if (!sub->isMaximized()) sub->showMaximized();
+            if (!sub->isMaximized() || !sub->isVisible()) sub->showMaximized();
         } else if (w->minimized) {
-            if (!sub->isMinimized()) sub->showMinimized();
+            if (!sub->isMinimized() || !sub->isVisible()) sub->showMinimized();
         } else {
             if (sub->isMaximized() || sub->isMinimized()) sub->showNormal();
             sub->show();
