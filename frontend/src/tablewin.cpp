@@ -298,15 +298,6 @@ void FillRecords(HWND grid, GraphReport* r) {
     AutoSizeTransposedColumns(grid, r);
 }
 
-void ShowTableFrame(HWND grid) {
-    ShowMDIChild(grid, nullptr);
-    // The graph library learns the MDI client from its first graph: without one it cannot bring
-    // the table forward, and the table would lie under the window that was active.
-    HWND frame = FrameOfGrid(grid), client = frame ? GetParent(frame) : nullptr;
-    if (client && IsWindow(client) && HWND(SendMessage(client, WM_MDIGETACTIVE, 0, 0)) != frame)
-        SendMessage(client, WM_MDIACTIVATE, WPARAM(frame), 0);
-}
-
 void AttachTraceMap(HWND grid, const std::vector<TraceMapEntry>& map) {
     auto* block = static_cast<TraceMapEntry*>(GetMem(unsigned(sizeof(TraceMapEntry) * map.size())));
     if (!block) return;
@@ -447,7 +438,7 @@ HWND CreateDataTable(GraphReport* r) {
     AttachTraceMap(grid, TraceMapOfReport(r));
     ApplyStoredTableFont(grid);
     FillDataTable(grid);
-    ShowTableFrame(grid);
+    ShowMDIChild(grid, nullptr);
     return grid;
 }
 

@@ -168,6 +168,8 @@ BRV_C_API int ShowMDIChild(HWND window, const RECT* placement) {
         HWND w = window;
         while (w && w != client && !GetProp(w, KTI_PROP_MDICHILD_TYPE)) w = GetParent(w);
         if (!w || w == client) return 0;
+        // Before the first graph the library knows no MDI client: the child's parent is it.
+        if (!client || !IsWindow(client)) client = GetParent(w);
         if (ChildrenMaximised(client)) {
             // Shown maximised beside a maximised child, it must also become the active child,
             // or it stays behind the one the user was looking at.
@@ -181,7 +183,7 @@ BRV_C_API int ShowMDIChild(HWND window, const RECT* placement) {
                        placement->bottom - placement->top, TRUE);
         BringWindowToTop(w);
         const BOOL shown = ShowWindow(w, SW_SHOW);
-        if (client && IsWindow(client)) SendMessage(client, WM_MDIACTIVATE, WPARAM(w), 0);
+        SendMessage(client, WM_MDIACTIVATE, WPARAM(w), 0);
         return shown;
     });
 }
