@@ -98,9 +98,8 @@ void AfterRun(HWND dlg, int result) {
         // The reports saved with the circuit come back after its first complete run. Asking is
         // kept to a complete run: an aborted one would load nothing on Yes.
         if (!S().ReportsOffered && result == 1 && plat::FileExists(S().ReportFileName)) {
-            if (S().AutoDataLoad)
-                LoadSavedReports();
-            else if (S().ClosePrompt && Box("Would you like to load reports?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            if (S().AutoDataLoad ||
+                (S().ClosePrompt && Box("Would you like to load reports?", MB_YESNO | MB_ICONQUESTION) == IDYES))
                 LoadSavedReports();
         }
         if (ReadINIOutputFileFlag()) {
