@@ -92,6 +92,40 @@ std::uint32_t BackgroundPixel(HWND w) {
     return 0xFFFFFFFFu;
 }
 
+// The pictures of windows that went, kept for a while: a window made again at the same size (a
+// dialog, a graph opened after the last one closed) takes one whose memory is already the
+// process's, rather than faulting in a fresh megabyte.
+std::vector<QImage>& SparePictures() {
+    static std::vector<QImage> spare;
+    return spare;
+}
+
+QImage NewPicture(int w, int h) {
+    auto& spare = SparePictures();
+    for (auto it = spare.begin(); it != spare.end(); ++it)
+        if (it->width() == w && it->height() == h) {
+            QImage img = std::move(*it);
+            spare.erase(it);
+            return img;
+        }
+    return QImage(w, h, QImage::Format_RGB32);
+}
+
+void KeepPicture(QImage&& img) {
+    constexpr qsizetype kSmallest = 64 * 1024, kAtMost = 16 << 20;
+    if (img.isNull() || img.sizeInBytes() < kSmallest || !img.isDetached()) return;
+    auto& spare = SparePictures();
+    spare.insert(spare.begin(), std::move(img));
+    qsizetype total = 0;
+    for (size_t i = 0; i < spare.size(); ++i) {
+        total += spare[i].sizeInBytes();
+        if (total > kAtMost || i >= 6) {
+            spare.resize(i);
+            break;
+        }
+    }
+}
+
 void DestroySurface(PaintSurface* s) {
     if (!s) return;
     std::vector<DcObj*> dead;
@@ -108,6 +142,7 @@ void DestroySurface(PaintSurface* s) {
         } else
             ++it;
     }
+    KeepPicture(std::move(s->image));
     delete s;
 }
 
@@ -182,7 +217,7 @@ PaintSurface* EnsureSurface(HWND w) {
     }
     if (s->image.width() != cw || s->image.height() != ch) {
         // Kept across resizes: the old picture stays, new area shows the background.
-        QImage img(cw, ch, QImage::Format_RGB32);
+        QImage img = NewPicture(cw, ch);
         if (!img.isNull()) {
             img.fill(BackgroundPixel(w));
             if (!s->image.isNull()) {

@@ -93,6 +93,33 @@ TEST_F(GdiPaint, EraseUsesTheClassBrush) {
     DestroyWindow(bare);
 }
 
+// A window made at the size of one that went starts from its own background, never from the
+// picture the other left.
+TEST_F(GdiPaint, ANewWindowShowsNothingOfTheOneBeforeIt) {
+    for (int round = 0; round < 2; ++round) {
+        HWND old = CreateWindowEx(0, "GdiPaintTest", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 220, 140, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_TRUE(old);
+        g_fill = RGB(255, 0, 0);
+        g_draw = true;
+        UpdateWindow(old);
+        ASSERT_EQ(Px(old, 100, 60), 0xFF0000u);
+        DestroyWindow(old);
+        g_draw = false;
+        HWND fresh = CreateWindowEx(0, "GdiPaintTestNoBrush", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 220, 140,
+                                    nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(fresh);
+        UpdateWindow(fresh);
+        const QImage* img = GetWindowImage(fresh);
+        ASSERT_TRUE(img && !img->isNull());
+        bool clean = true;
+        for (int y = 0; y < img->height() && clean; ++y)
+            for (int x = 0; x < img->width() && clean; ++x) clean = (img->pixel(x, y) & 0xFFFFFF) == 0xFFFFFFu;
+        EXPECT_TRUE(clean) << "round " << round;
+        DestroyWindow(fresh);
+    }
+}
+
 TEST_F(GdiPaint, WindowContextsOutsidePaint) {
     HWND w = make("GdiPaintTest");
     HDC dc = GetDC(w);
