@@ -221,6 +221,8 @@ void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, C
 // an element's response is (y, -y; -y, y) and its noise (d, o; o, d), so element k leaves y and -y
 // in response[2k, 2k + 2) and, when noise is given, d and o in noise[2k, 2k + 2). The reciprocals
 // of the impedances, which take most of the time, go two at a time.
+// Whether the value does not depend on the frequency (a resistor).
+inline bool vh_lumped_fixed(const LumpedValue& l) { return l.code == 1; }
 void vh_library_lumped_eval_all(const LumpedValue* l, size_t n, float omega, bool conjugate, Cd* response, Cd* noise);
 
 // --- Line element routines -------------------------------------------------------------------
