@@ -1420,13 +1420,15 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
             for (int k = 0; k < e->nodes; ++k)
                 if ((rf_pin(e, k)->flags & RFP_STORED_Z) || (k < 2 && rf_pin(e, k)->power != 0)) return false;
     }
-    // The resistors last, in their order.
+    // Impedances, admittances, then resistors (vh_lumped_group), each in their order.
     std::vector<size_t> order(pl->lumped.size());
     std::vector<int> element_of(order.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
     for (int i = 0; i < s->nrf; ++i)
         if (pl->lumped_at[i] >= 0) element_of[pl->lumped_at[i]] = i;
-    std::stable_partition(order.begin(), order.end(), [&](size_t k) { return !vh_lumped_fixed(pl->lumped[k]); });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return vh_lumped_group(pl->lumped[a]) < vh_lumped_group(pl->lumped[b]);
+    });
     std::vector<LumpedValue> values;
     std::vector<ElementRecord*> elements;
     for (size_t k : order) {
