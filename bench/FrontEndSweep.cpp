@@ -2,11 +2,12 @@
 // through the system simulator's front end in the desktop shell, as a user runs it: Analysis
 // (the netlist read, the run with its progress dialog), then the report dialog's Display (the
 // S21 traces built, the graph window shown and painted). The same work through the engine alone
-// (results store opened, read, run, traces), before and after the front end, is the reference:
-// the front end's overhead, from the medians of the rounds, is printed beside its limit of
-// 10 %. Then the time the front end takes to build a report of 500 traces (11 frequencies by
-// 500 gains: a 501st fills the report and brings the engine's "Maximum number of traces
-// reached." box), beside its limit of 50 ms.
+// (results store opened, read, run, traces), in the same process and alternating with the front
+// end round by round, so that a change of the machine's load weighs on both alike, is the
+// reference: the front end's overhead, from the medians of the rounds, is printed beside its
+// limit of 10 %. Then the time the front end takes to build a report of 500 traces (11
+// frequencies by 500 gains: a 501st fills the report and brings the engine's "Maximum number of
+// traces reached." box), beside its limit of 50 ms.
 // Usage: bench_FrontEndSweep [runs]   (build the targets JQ and Project first)
 #include <unistd.h>
 
@@ -77,34 +78,30 @@ std::string Figure(const std::vector<double>& v) {
     return text;
 }
 
-// The engine alone: the netlist read and run, then the S21 traces against frequency built.
-bool EngineAlone(const fs::path& dir, const std::string& text, int rounds, Steps* out) {
+// One round of the engine alone, with the engine the front end started: the netlist read and
+// run, then the S21 traces against frequency built.
+bool EngineRound(const fs::path& dir, const std::string& text, Steps* out) {
     const std::string path = (dir / "alone.sph").string();
-    if (!SysInitializeEngine(dir.c_str(), bench_quiet)) return false;
     bool ok = true;
-    for (int r = 0; r < rounds && ok; ++r) {
-        // The results store of the last run closed and a new one opened, as the front end does.
-        out->run.push_back(Seconds([&] {
-            SysAnalysisCallbacks cb{nullptr, nullptr, bench_quiet};
-            ok = fm_close() == 0 && fm_open(path.c_str()) == 0 &&
-                 SysParsing(text.c_str(), path.c_str(), bench_quiet) == 0 && SysAnalysis(&cb) == 1;
-        }));
-        auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
-        InitializeGraphicsStructure(report, 1);
-        out->report.push_back(Seconds([&] {
-            SysSetSourceDomainOutputType("SRC", "Sweep", "Rectangular Plot");
-            ok = ok && JQParseExpression("FREQ", report, 0, 99, 1, 0, bench_quiet) &&
-                 JQParseExpression("G", report, 0, 99, 0, 0, bench_quiet) &&
-                 JQParseExpression("S21 dB", report, 1, 99, 0, 0, bench_quiet);
-        }));
-        out->traces = report->traceCount;
-        out->points = report->traceCount ? report->traces[0]->pointCount : 0;
-        FreeTraceVectors(report);
-        for (AxisRecord* a : report->axes) FreeMem(a);
-        FreeMem(report);
-    }
-    (void)fm_close();
-    SysCloseEngine();
+    // The results store of the last run closed and a new one opened, as the front end does.
+    out->run.push_back(Seconds([&] {
+        SysAnalysisCallbacks cb{nullptr, nullptr, bench_quiet};
+        ok = fm_close() == 0 && fm_open(path.c_str()) == 0 &&
+             SysParsing(text.c_str(), path.c_str(), bench_quiet) == 0 && SysAnalysis(&cb) == 1;
+    }));
+    auto* report = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
+    InitializeGraphicsStructure(report, 1);
+    out->report.push_back(Seconds([&] {
+        SysSetSourceDomainOutputType("SRC", "Sweep", "Rectangular Plot");
+        ok = ok && JQParseExpression("FREQ", report, 0, 99, 1, 0, bench_quiet) &&
+             JQParseExpression("G", report, 0, 99, 0, 0, bench_quiet) &&
+             JQParseExpression("S21 dB", report, 1, 99, 0, 0, bench_quiet);
+    }));
+    out->traces = report->traceCount;
+    out->points = report->traceCount ? report->traces[0]->pointCount : 0;
+    FreeTraceVectors(report);
+    for (AxisRecord* a : report->axes) FreeMem(a);
+    FreeMem(report);
     return ok;
 }
 
@@ -135,11 +132,12 @@ std::vector<GraphReport*> Graphs(HWND main) {
 }
 
 // The front end in the shell: the circuit opened beside the session's project window, then for
-// each round Analysis run to its end and S21 in dB displayed from the report dialog. `run` is
-// the time from the Analysis command to the end of the run; `report` from Display to the graph
+// each round Analysis run to its end and S21 in dB displayed from the report dialog, each round
+// beside one of the engine alone (before it in even rounds, after it in odd ones). `run` is the
+// time from the Analysis command to the end of the run; `report` from Display to the graph
 // painted, or, with `buildOnly`, to the report built and its window made.
 bool ThroughFrontEnd(shell::CBrevinor& app, const fs::path& dir, const std::string& text, int rounds, bool buildOnly,
-                     Steps* out) {
+                     Steps* out, Steps* alone) {
     const fs::path circuit = dir / "sweep.sph";
     std::ofstream(circuit, std::ios::binary) << text;
     HWND main = GetMainHwnd();
@@ -150,6 +148,10 @@ bool ThroughFrontEnd(shell::CBrevinor& app, const fs::path& dir, const std::stri
         return false;
     }
     for (int r = 0; r < rounds; ++r) {
+        if (r % 2 == 0 && !EngineRound(dir, text, alone)) {
+            std::fprintf(stderr, "the engine did not run the sweep\n");
+            return false;
+        }
         bool ran = false;
         out->run.push_back(Seconds([&] {
             SendMessage(main, WM_COMMAND, kAnalysis, 0);
@@ -168,6 +170,9 @@ bool ThroughFrontEnd(shell::CBrevinor& app, const fs::path& dir, const std::stri
             return false;
         }
         SendMessage(dlg, WM_COMMAND, kAdd, 0);
+        // The dialog on the screen as the user sees it before the click.
+        PumpMessages();
+        UpdateWindow(dlg);
         out->report.push_back(Seconds([&] {
             SendMessage(dlg, WM_COMMAND, kDisplay, 0);
             if (buildOnly) return;
@@ -186,6 +191,10 @@ bool ThroughFrontEnd(shell::CBrevinor& app, const fs::path& dir, const std::stri
         if (IsWindow(dlg)) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
         SendMessage(main, WM_COMMAND, kCloseReports, 0);
         PumpMessages();
+        if (r % 2 == 1 && !EngineRound(dir, text, alone)) {
+            std::fprintf(stderr, "the engine did not run the sweep\n");
+            return false;
+        }
     }
     doc->OnCloseDocument();
     PumpMessages();
@@ -201,12 +210,6 @@ int main(int argc, char** argv) {
     const std::string loadBefore = bench_load();
 
     const std::string sweep = bench_chain_netlist(kSweep), many = bench_chain_netlist(kManyTraces);
-    Steps alone, aloneWide;
-    if (!EngineAlone(root / "work", sweep, rounds, &alone) || !EngineAlone(root / "work", many, rounds, &aloneWide)) {
-        std::fprintf(stderr, "the engine did not run the sweep\n");
-        return 1;
-    }
-
     bench_shell_modules(root, {"Project", "JQ", "Arbolyn", "Versiq", "Tallory", "Sch2Wz", "Sch2Yq"});
     InitGuiDefault();
     std::string profile;
@@ -219,7 +222,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Steps fe, wide;
+    Steps fe, wide, alone, aloneWide;
     bool ok = false;
     {
         shell::CBrevinor app;
@@ -227,19 +230,12 @@ int main(int argc, char** argv) {
         char* args[] = {const_cast<char*>("brevinor")};
         app.SetCommandLine(1, args);
         if (app.InitApplication() && app.InitInstance())
-            ok = ThroughFrontEnd(app, root / "work", sweep, rounds, false, &fe) &&
-                 ThroughFrontEnd(app, root / "work", many, rounds, true, &wide);
+            ok = ThroughFrontEnd(app, root / "work", sweep, rounds, false, &fe, &alone) &&
+                 ThroughFrontEnd(app, root / "work", many, rounds, true, &wide, &aloneWide);
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
         app.ExitInstance();
     }
     shell::SetHomeDirAsker(nullptr);
-    // The engine alone once more, after the front end: the median of both sets of rounds, so
-    // that a change of the machine's load while the front end ran favours neither side.
-    if (ok &&
-        (!EngineAlone(root / "work", sweep, rounds, &alone) || !EngineAlone(root / "work", many, rounds, &aloneWide))) {
-        std::fprintf(stderr, "the engine did not run the sweep\n");
-        ok = false;
-    }
     std::error_code ec;
     fs::remove_all(root, ec);
     if (!ok) return 1;

@@ -186,7 +186,9 @@ int View::OnCreate(CREATESTRUCT* cs) {
 }
 
 void View::OnDestroy() {
-    if (FrameWnd* f = GetParentFrame(); f && f->GetActiveView() == this) f->SetActiveView(nullptr, FALSE);
+    // Every frame above may hold this view as its active one (an MDI child's and the main frame).
+    for (FrameWnd* f = GetParentFrame(); f; f = f->GetParentFrame())
+        if (f->GetActiveView() == this) f->SetActiveView(nullptr, FALSE);
     Wnd::OnDestroy();
 }
 

@@ -31,12 +31,13 @@ std::vector<HWND> Children(HWND client, bool visibleOnly) {
     return v;
 }
 
-void Activate(HWND client, HWND child) {
+// `stayMaximised`: the maximised child went; the one that comes to the front takes its place.
+void Activate(HWND client, HWND child, bool stayMaximised = false) {
     ClientState& st = Clients()[client];
     if (child == st.active) return;
     HWND old = st.active;
     if (old && !IsWindow(old)) old = nullptr;
-    const bool wasMax = st.maximized && old;
+    const bool wasMax = st.maximized && (old || stayMaximised);
     st.active = child;
     if (wasMax) ShowWindow(old, SW_RESTORE);
     if (child) {
@@ -100,7 +101,7 @@ static void ChildGone(HWND client, HWND child) {
             break;
         }
     if (next)
-        Activate(client, next);
+        Activate(client, next, IsZoomed(child) != 0);
     else {
         it->second.maximized = false;
         if (auto* f = dynamic_cast<MDIFrameWnd*>(Wnd::FromHandle(GetParent(client)))) {

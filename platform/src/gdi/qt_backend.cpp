@@ -116,6 +116,8 @@ bool QtLoopNeedsPump() {
 }
 
 // Dispatches the layer's posted messages, paints and timers while a Qt loop runs alone.
+void ApplyDeferredTopStates();
+
 class Pumper : public QObject {
 public:
     Pumper() {
@@ -153,6 +155,7 @@ protected:
     bool event(QEvent* e) override {
         if (e->type() != QEvent::User) return QObject::event(e);
         wakePending = false;
+        ApplyDeferredTopStates();  // a loop of the toolkit's own runs here too
         pump();
         return true;
     }
@@ -614,6 +617,18 @@ public:
             return;
         }
         QWidget* top = wg->outer();
+        // A shown window minimised and restored again before the loop runs never looked any
+        // different: the toolkit hears the state it ends the pass in (no iconify, no repaint).
+        if (wg->isTop() && w->visible && top->isVisible() && !w->maximized && !top->isMaximized() &&
+            (w->minimized || top->isMinimized())) {
+            DeferTopState(w);
+            return;
+        }
+        ApplyTopState(w, wg);
+    }
+
+    void ApplyTopState(HWND w, WinWidget* wg) {
+        QWidget* top = wg->outer();
         {
             SyncScope sync;
             if (wg->hostKind == WinWidget::Host::Frame) wg->setVisible(true);
@@ -668,10 +683,50 @@ public:
     }
 
     void enabledChanged(HWND w) override {
-        if (QWidget* wg = WidgetOf(w)) wg->setEnabled(w->enabled);
+        WinWidget* wg = WinWidgetOf(w);
+        // A window disabled and enabled again within one pass (busy for a moment) is not
+        // repainted twice in the disabled colours.
+        if (wg && wg->isTop() && wg->isVisible()) {
+            DeferTopState(w);
+            return;
+        }
+        if (QWidget* q = WidgetOf(w)) q->setEnabled(w->enabled);
+    }
+
+    // Top-level states waiting for the end of the pass, in the order they were changed.
+    std::vector<HWND> deferred;
+
+    void DeferTopState(HWND w) {
+        if (std::find(deferred.begin(), deferred.end(), w) == deferred.end()) deferred.push_back(w);
+        wake();
+    }
+
+    void ApplyDeferred() {
+        while (!deferred.empty()) {
+            std::vector<HWND> now;
+            now.swap(deferred);
+            for (HWND w : now) ApplyDeferredState(w);
+        }
+    }
+
+    // A window asking for the activation or the focus first shows the state it is in now; only
+    // a disabling waits for the end of the pass (the toolkit gives no input to a disabled window).
+    void ApplyDeferredOf(HWND w) {
+        if (std::find(deferred.begin(), deferred.end(), w) != deferred.end()) ApplyDeferredState(w, false);
+    }
+
+    void ApplyDeferredState(HWND w, bool disabling = true) {
+        WinWidget* wg = IsLiveWindow(w) ? WinWidgetOf(w) : nullptr;
+        if (!wg) return;
+        QWidget* top = wg->outer();
+        if ((disabling || w->enabled) && wg->isEnabled() != w->enabled) wg->setEnabled(w->enabled);
+        const bool minimised = w->visible && w->minimized;
+        if (top->isMinimized() != minimised || top->isVisible() != w->visible) ApplyTopState(w, wg);
     }
 
     void focusRequested(HWND w) override {
+        for (HWND top = w; top && IsLiveWindow(top); top = (top->style & WS_CHILD) ? top->parent : nullptr)
+            ApplyDeferredOf(top);
         WinWidget* wg = WinWidgetOf(w);
         SyncScope sync;
         if (wg)
@@ -681,6 +736,7 @@ public:
     }
 
     void activateRequested(HWND w) override {
+        ApplyDeferredOf(w);
         WinWidget* wg = WinWidgetOf(w);
         if (!wg) return;
         SyncScope sync;
@@ -737,6 +793,7 @@ public:
 
     void processEvents(int timeoutMs) override {
         if (!QCoreApplication::instance()) return;
+        ApplyDeferred();
         // The layer's loop runs here: Qt's handlers need not pump the queue for it.
         PlatLevels().push_back(QtLoopLevel());
         if (timeoutMs == 0) {
@@ -811,6 +868,10 @@ private:
 };
 
 QtBackend* g_backend = nullptr;
+
+void ApplyDeferredTopStates() {
+    if (g_backend) g_backend->ApplyDeferred();
+}
 
 }  // namespace
 

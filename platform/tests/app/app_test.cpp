@@ -261,9 +261,12 @@ TEST_F(AppTest, MdiChildrenActivationAndActiveDocument) {
     BOOL max = FALSE;
     frame->MDIGetActive(&max);
     EXPECT_TRUE(max);
-    // Closing the active document activates the other; closing the last restores the frame's menu.
+    // Closing the active document activates the other, maximised in its turn as the client
+    // stays; closing the last restores the frame's menu.
     a->OnCloseDocument();
-    EXPECT_EQ(frame->MDIGetActive(), fb);
+    EXPECT_EQ(frame->MDIGetActive(&max), fb);
+    EXPECT_TRUE(max);
+    EXPECT_TRUE(IsZoomed(fb->m_hWnd));
     b->OnCloseDocument();
     EXPECT_EQ(frame->MDIGetActive(), nullptr);
     EXPECT_EQ(frame->GetMenu(), frame->m_hMenuDefault);

@@ -256,6 +256,51 @@ TEST_F(GdiBackend, UserResizeArrivesAsWmSize) {
     EXPECT_EQ(widget->height(), cr.bottom);
 }
 
+// A window busy for a moment (disabled and minimised, then restored and enabled before the loop
+// runs) never looked any different: the toolkit is not told, so nothing is repainted or iconified.
+// A state the window keeps reaches the toolkit at the next pass of the loop.
+TEST_F(GdiBackend, ATopLevelStateUndoneWithinOnePassNeverReachesTheToolkit) {
+    struct Counter : QObject {
+        int states = 0, enables = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::WindowStateChange) ++states;
+            if (e->type() == QEvent::EnabledChange) ++enables;
+            return false;
+        }
+    } counter;
+    widget->installEventFilter(&counter);
+    EnableWindow(w, 0);
+    ShowWindow(w, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_FALSE(IsWindowEnabled(w));
+    ShowWindow(w, SW_RESTORE);
+    EnableWindow(w, 1);
+    PumpMessages();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.states, 0);
+    EXPECT_EQ(counter.enables, 0);
+    EXPECT_FALSE(widget->isMinimized());
+    EXPECT_TRUE(widget->isEnabled());
+
+    ShowWindow(w, SW_MINIMIZE);
+    EnableWindow(w, 0);
+    PumpMessages();
+    EXPECT_TRUE(widget->isMinimized());
+    EXPECT_FALSE(widget->isEnabled());
+    ShowWindow(w, SW_RESTORE);
+    PumpMessages();
+    EXPECT_FALSE(widget->isMinimized());
+    // Enabled again, a control of the window takes the focus at once: the toolkit would give none
+    // to a disabled window.
+    HWND field =
+        CreateWindowEx(0, "GdiBackendTest", "", WS_CHILD | WS_VISIBLE, 4, 4, 40, 20, w, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(field);
+    EnableWindow(w, 1);
+    SetFocus(field);
+    EXPECT_TRUE(widget->isEnabled());
+    widget->removeEventFilter(&counter);
+}
+
 TEST_F(GdiBackend, CloseButtonSendsWmCloseAndWindowStays) {
     QCloseEvent ev;
     QCoreApplication::sendEvent(widget, &ev);
