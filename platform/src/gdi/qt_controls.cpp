@@ -372,6 +372,23 @@ void ApplyParentColours(HWND h, QWidget* c, UINT msg) {
     if (p != c->palette()) c->setPalette(p);
 }
 
+// A static on a dialog paints its own background in the dialog's face colour, as on Windows: the
+// pixels are the same, and what lies under it (a group box) is not painted again each time its
+// text changes.
+void FillLikeItsDialog(HWND h, QLabel* l) {
+    HWND parent = GetParent(h);
+    if (!parent || !parent->cls || parent->cls->name != "#32770") return;
+    LOGBRUSH lb;
+    auto* brush = reinterpret_cast<HGDIOBJ>(GetClassLongPtr(parent, GCLP_HBRBACKGROUND));
+    if (!brush || GetObject(brush, sizeof lb, &lb) != int(sizeof lb) || lb.lbStyle != BS_SOLID) return;
+    const QColor face(GetRValue(lb.lbColor), GetGValue(lb.lbColor), GetBValue(lb.lbColor));
+    if (l->autoFillBackground() && l->palette().color(QPalette::Window) == face) return;
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, face);
+    l->setPalette(p);
+    l->setAutoFillBackground(true);
+}
+
 void Show(WinWidget* wg, Kind k) {
     const HWND h = wg->hwnd;
     const DWORD st = h->style;
@@ -435,6 +452,8 @@ void Show(WinWidget* wg, Kind k) {
             QPalette p = l->palette();
             p.setColor(QPalette::Window, Qt::black);
             l->setPalette(p);
+        } else {
+            FillLikeItsDialog(h, l);
         }
         break;
     }

@@ -104,18 +104,72 @@ struct Piece {
     int underline = -1;  // index of a prefixed character to underline
 };
 
+// The glyphs of one unrotated run drawn with its pen at the origin, and its advance. Aliased
+// glyphs drawn at whole pixels are the same wherever they go, so a run painted again (a pane's
+// lines, a status text, a graph's labels) is copied rather than laid out and drawn again.
+struct GlyphRun {
+    QRect box;   // the pixels the run may cover, from its pen position
+    QImage img;  // Format_Alpha8 over box
+    int advance = 0;
+};
+
+const GlyphRun& RunOf(const QFont& f, const QFontMetrics& fm, const Piece& pc) {
+    static std::unordered_map<QString, GlyphRun> cache;
+    static qsizetype pixels = 0;
+    QString key = f.key();
+    key += QChar(0x1f);
+    key += QString::number(pc.underline);
+    key += QChar(0x1f);
+    key += pc.text;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    GlyphRun run;
+    run.advance = fm.horizontalAdvance(pc.text);
+    run.box = QRect(0, -fm.ascent(), run.advance, fm.height()).adjusted(-fm.height(), -2, fm.height(), 2);
+    run.img = QImage(run.box.size(), QImage::Format_Alpha8);
+    run.img.fill(0);
+    {
+        QPainter p(&run.img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.translate(-run.box.left(), -run.box.top());
+        p.setPen(QPen(Qt::white, 1));
+        p.setFont(f);
+        p.drawText(QPoint(0, 0), pc.text);
+        if (pc.underline >= 0 && pc.underline < pc.text.size()) {
+            const int x0 = fm.horizontalAdvance(pc.text.left(pc.underline));
+            const int x1 = fm.horizontalAdvance(pc.text.left(pc.underline + 1));
+            const int y = std::max(1, fm.underlinePos());
+            p.fillRect(QRect(x0, y, std::max(1, x1 - x0), std::max(1, fm.lineWidth())), Qt::white);
+        }
+    }
+    pixels += qsizetype(run.img.sizeInBytes());
+    if (cache.size() >= 4096 || pixels > (qsizetype(16) << 20)) {
+        cache.clear();
+        pixels = qsizetype(run.img.sizeInBytes());
+    }
+    return cache.emplace(std::move(key), std::move(run)).first->second;
+}
+
 // Draws runs of text and, in opaque mode, their background boxes; rotated by angle
 // (degrees counter-clockwise) around pivot.
 void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, QPoint pivot, double angle,
                 const QRect* clipTo) {
     const QFontMetrics fm(f);
+    const bool straight = angle == 0.0;
+    std::vector<const GlyphRun*> runs;
+    if (straight) {
+        runs.reserve(pieces.size());
+        for (const Piece& pc : pieces) runs.push_back(&RunOf(f, fm, pc));
+    }
     QTransform tr;
     tr.translate(pivot.x(), pivot.y());
     tr.rotate(-angle);
     tr.translate(-pivot.x(), -pivot.y());
     QRect bounds;
-    for (const Piece& p : pieces) {
-        QRect box(p.pos.x(), p.pos.y() - fm.ascent(), fm.horizontalAdvance(p.text), fm.height());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const int advance = straight ? runs[i]->advance : fm.horizontalAdvance(p.text);
+        QRect box(p.pos.x(), p.pos.y() - fm.ascent(), advance, fm.height());
         bounds |= tr.mapRect(box.adjusted(-fm.height(), -2, fm.height(), 2));
     }
     if (clipTo) bounds &= *clipTo;
@@ -126,7 +180,18 @@ void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, Q
     if (glyphs.empty()) return;
     const bool opaque = t.dc->s.bkMode == OPAQUE;
     Mask back = opaque ? NewMask(t, bounds) : Mask{};
-    {
+    if (straight) {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const GlyphRun& run = *runs[i];
+            const QRect to = run.box.translated(pieces[i].pos) & glyphs.box;
+            for (int y = to.top(); y <= to.bottom(); ++y) {
+                const uchar* from = run.img.constScanLine(y - pieces[i].pos.y() - run.box.top()) +
+                                    (to.left() - pieces[i].pos.x() - run.box.left());
+                uchar* into = glyphs.img.scanLine(y - glyphs.box.top()) + (to.left() - glyphs.box.left());
+                for (int x = 0; x < to.width(); ++x) into[x] |= from[x];
+            }
+        }
+    } else {
         QPainter p(&glyphs.img);
         SetupMaskPainter(p, glyphs);
         if (clipTo) p.setClipRect(*clipTo);
@@ -148,8 +213,11 @@ void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, Q
         if (clipTo) p.setClipRect(*clipTo);
         p.setTransform(tr, true);
         p.setPen(Qt::NoPen);
-        for (const Piece& pc : pieces)
-            p.drawRect(QRect(pc.pos.x(), pc.pos.y() - fm.ascent(), fm.horizontalAdvance(pc.text), fm.height()));
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& pc = pieces[i];
+            const int advance = straight ? runs[i]->advance : fm.horizontalAdvance(pc.text);
+            p.drawRect(QRect(pc.pos.x(), pc.pos.y() - fm.ascent(), advance, fm.height()));
+        }
         p.end();
         SubtractMask(back, glyphs);
         ApplySolid(t, back, t.dc->s.bkColor, t.dc->s.rop2);

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include "plat/app/controls.h"
+#include "plat/app/dialog.h"
+#include "plat/app/resource.h"
 #include "qt_test_util.h"
 
 using namespace plat;
@@ -421,6 +423,45 @@ TEST_F(QtControl, StaticShowsItsTextWithoutMnemonicsAndItsFrame) {
     QCoreApplication::sendEvent(wg, &press);
     PumpMessages();
     EXPECT_EQ(Notes(502), std::vector<WORD>{0});  // STN_CLICKED
+}
+
+// A static on a dialog paints its own background in the dialog's face colour, as on Windows, so
+// a progress text that changes does not repaint the group box it stands in.
+TEST_F(QtControl, AStaticOnADialogHidesWhatLiesUnderIt) {
+    DialogTemplate t;
+    t.caption = "Progress";
+    t.cx = 200;
+    t.cy = 80;
+    t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    t.items = {{"Button", 10, "Analysis", 5, 5, 190, 70, BS_GROUPBOX | WS_VISIBLE},
+               {"Static", 11, "Frequency", 15, 20, 80, 10, SS_LEFT | WS_VISIBLE}};
+    HWND d = CreateDialogIndirectParam(
+        t, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> std::intptr_t { return 0; }, 0);
+    ASSERT_TRUE(d);
+    PumpMessages();
+    QApplication::processEvents();
+    auto* group = qobject_cast<QGroupBox*>(Widget(GetDlgItem(d, 10))->control);
+    auto* label = qobject_cast<QLabel*>(Widget(GetDlgItem(d, 11))->control);
+    ASSERT_TRUE(group && label);
+    EXPECT_TRUE(label->autoFillBackground());
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(212, 208, 200));
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    group->installEventFilter(&counter);
+    for (const char* text : {"1.0 GHz", "1.1 GHz", "1.2 GHz"}) {
+        SetDlgItemText(d, 11, text);
+        PumpMessages();
+        label->repaint();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    group->removeEventFilter(&counter);
+    DestroyWindow(d);
+    PumpMessages();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Fonts, metrics, alignment and DrawText layout.
+#include <QPainter>
 #include <cstring>
 #include "gdi_test_util.h"
 
@@ -113,6 +114,52 @@ TEST(GdiTextOut, AlignmentAroundTheReferencePoint) {
         if (v == TA_BOTTOM) EXPECT_EQ(ink.bottom(), 29 - tm.tmDescent);
         EXPECT_LE(ink.width(), ext.cx + 1);
         DeleteObject(SelectObject(t.m.dc, old));
+    }
+}
+
+// Text drawn again (a repainted pane, a status text) and text cut by a clipping rectangle are
+// pixel for pixel what the toolkit draws with the same font at the same place.
+TEST(GdiTextOut, RunsDrawnAgainAndClippedAreTheToolkitsPixels) {
+    LOGFONT lf{};
+    lf.lfHeight = -13;
+    std::strcpy(lf.lfFaceName, "Arial");
+    struct Case {
+        const char* text;
+        int x, y;
+        QRect clip;  // empty: none
+    } cases[] = {
+        {"Analyzing ....", 5, 4, {}},        {"Analyzing ....", 5, 4, {}},  // the same run again, at the same place
+        {"Analyzing ....", 17, 23, {}},      {"Frequency 1.2345 GHz", 3, 30, QRect(20, 32, 40, 8)},
+        {"Frequency 1.2345 GHz", 3, 30, {}},
+    };
+    for (const Case& c : cases) {
+        MemDc m(160, 50);
+        m.fill(RGB(255, 255, 255));
+        SetBkMode(m.dc, TRANSPARENT);
+        HFONT f = CreateFontIndirect(lf);
+        HGDIOBJ old = SelectObject(m.dc, f);
+        const int n = int(std::strlen(c.text));
+        if (!c.clip.isEmpty())
+            IntersectClipRect(m.dc, c.clip.left(), c.clip.top(), c.clip.right() + 1, c.clip.bottom() + 1);
+        TextOut(m.dc, c.x, c.y, c.text, n);
+        DeleteObject(SelectObject(m.dc, old));
+        // Arial's metric twin, 13 pixels to the em, aliased (the toolkit runs by now).
+        QFont qf(QStringLiteral("Liberation Sans"));
+        qf.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+        qf.setKerning(false);
+        qf.setPixelSize(13);
+        const int ascent = QFontMetrics(qf).ascent();
+        QImage want(160, 50, QImage::Format_RGB32);
+        want.fill(Qt::white);
+        {
+            QPainter p(&want);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            if (!c.clip.isEmpty()) p.setClipRect(c.clip);
+            p.setPen(Qt::black);
+            p.setFont(qf);
+            p.drawText(QPoint(c.x, c.y + ascent), QString::fromLatin1(c.text));
+        }
+        EXPECT_EQ(m.image().convertToFormat(QImage::Format_RGB32), want) << c.text << " at " << c.x << "," << c.y;
     }
 }
 
