@@ -1,6 +1,7 @@
 #include "sigstore.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,8 +269,13 @@ struct Out {
         return p;
     }
     // Fields at a cursor p into room already taken, for the many records of a directory.
+    // On a little-endian host a field's bytes are its own: one store, not one per byte.
     static void put_u32(uint8_t*& p, uint32_t v) {
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &v, 4);
+        } else {
+            for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        }
         p += 4;
     }
     void put_i32(uint8_t*& p, int64_t v) {
@@ -279,7 +285,11 @@ struct Out {
     static void put_f64(uint8_t*& p, double d) {
         uint64_t v;
         std::memcpy(&v, &d, 8);
-        for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &v, 8);
+        } else {
+            for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        }
         p += 8;
     }
     void u32(uint32_t v) {
@@ -325,10 +335,15 @@ bool get_bytes(int fd, int64_t offset, void* out, size_t n) {
     return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n) == n;
 }
 
-// Bytes to the file being written: through its save while it is one, in place after.
+// Bytes to the file being written: through its save while it is one, in place after. A large
+// write to the save is handed to the device at once, so that the commit's flush to disk finds
+// little left to wait for; whether it reached the disk is still the commit's to say.
 bool store_put(Store* s, int64_t offset, const uint8_t* p, size_t n) {
     s->window_size = 0;
-    return s->save ? s->save->WriteAt(offset, p, n) : put_bytes(s->fd, offset, p, n);
+    if (!s->save) return put_bytes(s->fd, offset, p, n);
+    if (!s->save->WriteAt(offset, p, n)) return false;
+    if (n >= kWriteBehind / 2) (void)::sync_file_range(s->fd, offset, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+    return true;
 }
 
 // Bytes of the file for a read of results. A read of a few values takes them from the window,
@@ -384,11 +399,16 @@ int64_t file_size(int fd) {
 }
 
 // Closes a descriptor beside the caller. The last close of a file whose name is gone frees its
-// blocks: for a results file of many scattered extents that can take seconds.
+// blocks: for a results file of many scattered extents that can take seconds. That thread runs
+// at the lowest priority, so that it takes the processor when the analysis that follows leaves
+// it, not from that analysis.
 void close_behind(int fd) {
     if (fd < 0) return;
     try {
-        std::thread([fd] { ::close(fd); }).detach();
+        std::thread([fd] {
+            (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+            ::close(fd);
+        }).detach();
     } catch (...) { ::close(fd); }
 }
 
@@ -1098,10 +1118,11 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     size_t bytes = 32 + 4 * n + (size > 0 ? static_cast<size_t>(size) : 0);
     for (const ProbeList* l : {value, wave})
         for (int i = 0; l && i < l->count; ++i) bytes += 12 + std::strlen(l->entries[i]->name);
+    // A record of a sweep has one extent, or none: room for one each, which grows should more
+    // come, spares a pass over every record.
     for (const Block& b : s->blocks) {
-        bytes += 12 + 4 * b.point_offset.size() + 44 * b.rec.size();
+        bytes += 12 + 4 * b.point_offset.size() + (44 + 8) * b.rec.size();
         for (const std::string& p : b.probes) bytes += 8 + p.size();
-        for (const Record& r : b.rec) bytes += 8 * r.ext.size();
     }
     dir.reserve(bytes);
     dir.i32(static_cast<int64_t>(n));

@@ -221,6 +221,20 @@ void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, C
 // an element's response is (y, -y; -y, y) and its noise (d, o; o, d), so element k leaves y and -y
 // in response[2k, 2k + 2) and, when noise is given, d and o in noise[2k, 2k + 2). The reciprocals
 // of the impedances, which take most of the time, go two at a time.
+// Whether the value does not depend on the frequency (a resistor).
+inline bool vh_lumped_fixed(const LumpedValue& l) { return l.code == 1; }
+// The order a batch is best evaluated in: the values that come as impedances together (their
+// reciprocals go two at a time), then those that come as admittances, then the resistors.
+inline int vh_lumped_group(const LumpedValue& l) {
+    switch (l.code) {
+    case 1: return 2;
+    case 2:
+    case 4:
+    case 8:
+    case 10: return 0;
+    default: return 1;
+    }
+}
 void vh_library_lumped_eval_all(const LumpedValue* l, size_t n, float omega, bool conjugate, Cd* response, Cd* noise);
 
 // --- Line element routines -------------------------------------------------------------------

@@ -137,10 +137,15 @@ struct RfPlan {
     std::vector<ElementRecord*> lumped_elements;
     std::vector<Cd> lumped_y, lumped_n;
     std::vector<int> lumped_at;  // per element of the system, its place in lumped or -1
-    bool lumped_sums = false;    // the sums read the compact form
-    bool lumped_stale = false;   // the elements' matrices are behind it (listed in stale_plans)
-    bool lumped_noise = false;   // it holds the noise too
-    bool steady_now = false;     // this point is a steady one (steady_eval), which makes the compact form
+    // The last of them are resistors, whose values do not depend on the frequency: a steady point
+    // makes those only when the compact form does not hold them as this point's sign of the
+    // frequency asks (fixed_made: 0 none, 1 for positive, 2 for negative frequencies).
+    size_t lumped_fixed = 0;
+    int fixed_made = 0;
+    bool lumped_sums = false;   // the sums read the compact form
+    bool lumped_stale = false;  // the elements' matrices are behind it (listed in stale_plans)
+    bool lumped_noise = false;  // it holds the noise too
+    bool steady_now = false;    // this point is a steady one (steady_eval), which makes the compact form
     static std::vector<RfPlan*>& stale_plans() {
         static std::vector<RfPlan*> v;
         return v;
@@ -1415,6 +1420,27 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
             for (int k = 0; k < e->nodes; ++k)
                 if ((rf_pin(e, k)->flags & RFP_STORED_Z) || (k < 2 && rf_pin(e, k)->power != 0)) return false;
     }
+    // Impedances, admittances, then resistors (vh_lumped_group), each in their order.
+    std::vector<size_t> order(pl->lumped.size());
+    std::vector<int> element_of(order.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    for (int i = 0; i < s->nrf; ++i)
+        if (pl->lumped_at[i] >= 0) element_of[pl->lumped_at[i]] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return vh_lumped_group(pl->lumped[a]) < vh_lumped_group(pl->lumped[b]);
+    });
+    std::vector<LumpedValue> values;
+    std::vector<ElementRecord*> elements;
+    for (size_t k : order) {
+        pl->lumped_at[element_of[k]] = static_cast<int>(values.size());
+        values.push_back(pl->lumped[k]);
+        elements.push_back(pl->lumped_elements[k]);
+    }
+    pl->lumped.swap(values);
+    pl->lumped_elements.swap(elements);
+    pl->lumped_fixed = static_cast<size_t>(
+        std::count_if(pl->lumped.begin(), pl->lumped.end(), [](const LumpedValue& l) { return vh_lumped_fixed(l); }));
+    pl->fixed_made = 0;
     // The sums point into the compact form: its room is made once here.
     pl->lumped_y.assign(2 * pl->lumped.size(), kZero);
     pl->lumped_n.assign(2 * pl->lumped.size(), kZero);
@@ -1463,8 +1489,14 @@ Fast steady_eval(SystemRecord* s, double f, double rn, int noise, bool nested) {
     const float omega = model.omega;
     pl->steady_now = true;
     if (!pl->lumped.empty()) {
-        vh_library_lumped_eval_all(pl->lumped.data(), pl->lumped.size(), omega, f < 0, pl->lumped_y.data(),
-                                   noise ? pl->lumped_n.data() : nullptr);
+        const size_t n = pl->lumped.size(), moving = n - pl->lumped_fixed;
+        Cd* const nz = noise ? pl->lumped_n.data() : nullptr;
+        vh_library_lumped_eval_all(pl->lumped.data(), moving, omega, f < 0, pl->lumped_y.data(), nz);
+        if (const int made = f < 0 ? 2 : 1; pl->fixed_made != made) {
+            vh_library_lumped_eval_all(pl->lumped.data() + moving, n - moving, omega, f < 0,
+                                       pl->lumped_y.data() + 2 * moving, nz ? nz + 2 * moving : nullptr);
+            pl->fixed_made = made;
+        }
         if (!pl->lumped_stale) RfPlan::stale_plans().push_back(pl);
         pl->lumped_stale = true;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "elmlib.h"
 #include "rftest.h"
 
 namespace {
@@ -272,6 +273,31 @@ TEST_F(NetworkTest, LumpedElementsOfASweepAreThoseOfEachPointSolvedAfresh) {
             for (size_t e = 0; e < swept[k].y.size(); ++e) EXPECT_TRUE(swept[k].y[e] == fresh[k].y[e]) << e;
             for (size_t e = 0; noise && e < swept[k].nn.size(); ++e) EXPECT_TRUE(swept[k].nn[e] == fresh[k].nn[e]) << e;
         }
+    }
+}
+
+TEST_F(NetworkTest, AResistorChangedBetweenSweepsIsTakenAtItsNewValue) {
+    // A steady sweep makes its resistors once, as their values do not follow the frequency: the
+    // next sweep must make them again from what it finds.
+    SystemRecord* s = build(
+        "SYS\nR1: RES 1 2 R=5.8\nL1: IND 2 3 L=2.5E-9\nC1: CAP 3 0 C=2E-12\nR2: RES 3 0 R=870\nC: 2POR 1 3\nEND\n"
+        "SOURCE\nEND\n");
+    ASSERT_NE(s, nullptr) << all();
+    const double fs[] = {0.3e9, 1.1e9, -0.7e9, 2.6e9};
+    std::vector<PointState> before, swept, fresh;
+    ASSERT_TRUE(sweep_and_afresh(s, fs, 1, before, fresh)) << all();
+    ElementRecord* r1 = nullptr;
+    for (int i = 0; i < s->nrf; ++i)
+        if (vh_is_library_lumped(s->rf[i]) && s->rf[i]->values[3] == 5.8) r1 = s->rf[i];
+    ASSERT_NE(r1, nullptr);
+    r1->values[3] = 47;
+    fresh.clear();
+    ASSERT_TRUE(sweep_and_afresh(s, fs, 1, swept, fresh)) << all();
+    EXPECT_FALSE(swept.back().y[1] == before.back().y[1]);
+    for (size_t k = 0; k < std::size(fs); ++k) {
+        SCOPED_TRACE(fs[k]);
+        for (size_t e = 0; e < swept[k].y.size(); ++e) EXPECT_TRUE(swept[k].y[e] == fresh[k].y[e]) << e;
+        for (size_t e = 0; e < swept[k].n.size(); ++e) EXPECT_TRUE(swept[k].n[e] == fresh[k].n[e]) << e;
     }
 }
 
