@@ -115,6 +115,9 @@ public:
     virtual void scrollChanged(HWND w) {}
     // SetCursor chose another cursor: show it.
     virtual void cursorChanged(HCURSOR c) {}
+    // A standard control the backend shows with a widget of its own, so that what the class
+    // library would paint into the control's picture is never seen.
+    virtual bool showsControl(HWND w) { return false; }
 };
 
 // The picture of a cursor loaded from a module, or null (a stock cursor).

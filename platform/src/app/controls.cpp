@@ -254,6 +254,11 @@ void FitClosedHeight(HWND w, Control& c) {
 void Paint(HWND w, Control& c) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
+    // A widget of the backend shows this control: its own picture would never be seen.
+    if (WindowBackend* b = Backend(); b && b->showsControl(w)) {
+        EndPaint(w, &ps);
+        return;
+    }
     RECT rc;
     GetClientRect(w, &rc);
     HGDIOBJ oldFont = SelectObject(dc, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));

@@ -775,6 +775,8 @@ public:
         if (want && grab != want && want->isVisible()) want->grabMouse();
     }
 
+    bool showsControl(HWND w) override { return ControlPictureUnseen(WinWidgetOf(w)); }
+
     void imageChanged(HWND w, const RECT& r) override {
         // Each drawing operation reports its pixels: one growing request stands for them until
         // the next paint, which shows the retained image, so the screen ends the same.

@@ -548,6 +548,13 @@ void ShowFont(WinWidget* wg) {
 
 bool IsStandardControl(HWND w) { return w && w->cls && WantKind(w) != KNone; }
 
+bool ControlPictureUnseen(const WinWidget* wg) {
+    // Edits hear of their parent's colours through their painting (imageChanged); the others'
+    // pictures are never shown while their widget is.
+    return wg && wg->control && wg->controlKind != KNone && wg->controlKind != KLine && wg->controlKind != KText &&
+           wg->controlKind != KRich;
+}
+
 void SyncControl(WinWidget* wg) {
     if (!wg->live()) return;
     const Kind k = WantKind(wg->hwnd);

@@ -425,6 +425,24 @@ TEST_F(QtControl, StaticShowsItsTextWithoutMnemonicsAndItsFrame) {
     EXPECT_EQ(Notes(502), std::vector<WORD>{0});  // STN_CLICKED
 }
 
+// A control shown by a widget of its own is not painted a second time into its picture, which
+// nobody sees (an edit still is: its painting asks its parent for colours).
+TEST_F(QtControl, AControlShownByItsWidgetLeavesItsPictureUnpainted) {
+    HWND label = make(kStaticClass, "WWWWWWWW", SS_LEFT, 503);
+    HWND button = make(kButtonClass, "WWWWWWWW", BS_PUSHBUTTON, 504, 40);
+    for (HWND c : {label, button}) {
+        SetWindowText(c, "MMMMMMMM");
+        UpdateWindow(c);
+        PumpMessages();
+        const QImage* img = GetWindowImage(c);
+        ASSERT_TRUE(img && !img->isNull());
+        int dark = 0;
+        for (int y = 0; y < img->height(); ++y)
+            for (int x = 0; x < img->width(); ++x) dark += qGray(img->pixel(x, y)) < 64;
+        EXPECT_EQ(dark, 0) << GetWindowTextString(c);
+    }
+}
+
 // A static on a dialog paints its own background in the dialog's face colour, as on Windows, so
 // a progress text that changes does not repaint the group box it stands in.
 TEST_F(QtControl, AStaticOnADialogHidesWhatLiesUnderIt) {
