@@ -778,20 +778,26 @@ BRV_C_API int SetSegmentAttribute(GraphDrawing* d, int segment, int code, std::i
     });
 }
 
+namespace gw {
+// The segments of a trace that leave the drawing with it (its curve as the plot draws it, its
+// symbols, contour labels and arrows), all forgotten by the trace.
+void TakeTraceSegments(GraphReport* r, TraceVector* t, std::unordered_set<int>& ids) {
+    const int kinds[] = {IsPolar(r) ? kSegPolarA : kSegRect, IsPolar(r) ? kSegPolarB : kNoSegment, kSegSymbol,
+                         kSegContourLabel, kSegArrow};
+    for (int k : kinds)
+        if (k != kNoSegment && t->segments[k] != kNoSegment) ids.insert(t->segments[k]);
+    for (int& s : t->segments) s = kNoSegment;
+}
+}  // namespace gw
+
 BRV_C_API int DeleteTraceFromGraphList(GraphReport* r, GraphDrawing* d, int trace, int redraw) {
     return Guard<int>(0, [&]() -> int {
         TraceVector* t = TraceAt(r, trace);
         if (!t || !d) return 0;
-        if (IsPolar(r)) {
-            DeleteSegment(d, t->segments[kSegPolarA], 0);
-            DeleteSegment(d, t->segments[kSegPolarB], 0);
-        } else {
-            DeleteSegment(d, t->segments[kSegRect], 0);
-        }
-        DeleteSegment(d, t->segments[kSegSymbol], 0);
-        DeleteSegment(d, t->segments[kSegContourLabel], 0);
-        DeleteSegment(d, t->segments[kSegArrow], 0);
-        for (int& s : t->segments) s = kNoSegment;
+        // One walk over the drawing's objects for all of the trace's segments.
+        std::unordered_set<int> ids;
+        TakeTraceSegments(r, t, ids);
+        DeleteSegments(d, ids);
         if (redraw) {
             InvalidateRect(d->window, nullptr, FALSE);
             UpdateWindow(d->window);

@@ -179,6 +179,8 @@ int DeleteSegment(GraphDrawing* d, int id, int redraw);
 int DeleteAllSegments(GraphDrawing* d, int redraw);
 // The listed segments and their objects, in one walk of each list; how many segments went.
 int DeleteSegments(GraphDrawing* d, const std::unordered_set<int>& ids);
+// Adds the segments a trace takes out of the drawing with it to ids; the trace forgets them all.
+void TakeTraceSegments(GraphReport* r, TraceVector* t, std::unordered_set<int>& ids);
 void ClearDrawing(GraphDrawing* d);
 DrawingObject* CreateObject(GraphDrawing* d, int kind);
 void InitializeObject(GraphDrawing* d, DrawingObject* o, int kind);

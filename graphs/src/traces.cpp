@@ -151,8 +151,10 @@ BRV_C_API int UpdateTraces(GraphReport* r) {
     return Guard(0, [&] {
         GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr;
         if (!d) return 0;
+        std::unordered_set<int> ids;
         for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i)
-            if (r->traces[i]) DeleteTraceFromGraphList(r, d, i, 0);
+            if (r->traces[i]) TakeTraceSegments(r, r->traces[i], ids);
+        DeleteSegments(d, ids);
         if (IsPolar(r)) {
             for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
                 TraceVector* t = r->traces[i];

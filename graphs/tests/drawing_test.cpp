@@ -294,6 +294,17 @@ TEST_F(DrawingEngine, TracesLeaveTheDrawingBeforeTheyAreFreed) {
     AddTrace(two, {{0, 1, 2}, {1, 2, 3}, 1, "a"});
     AddTrace(two, {{0, 1, 2}, {3, 2, 1}, 1, "b"});
     ASSERT_NE(Open(two), nullptr);
+    // Traces made again put their curves back in place of the old ones, nothing left over.
+    const auto count = [&] {
+        int n = 0;
+        for (const gw::DrawingObject* o = Drawing(two)->first; o; o = o->next) ++n;
+        return n;
+    };
+    const int before = count();
+    const int oldCurve = two->traces[1]->segments[kSegRect];
+    ASSERT_EQ(UpdateTraces(two), 1);
+    EXPECT_EQ(count(), before);
+    for (const gw::DrawingObject* o = Drawing(two)->first; o; o = o->next) EXPECT_NE(o->segment, oldCurve);
     WatchSingleFrees(two);
     ModalRecorder boxes;
     boxes.answers = {IDYES};
