@@ -1,6 +1,7 @@
-// Fills sorted list boxes shown by the Qt backend (offscreen) with 1 000, 10 000 and 100 000
-// strings, 1000 at a time with the event loop run after each thousand, as a list that fills while
-// the user watches. For each size: the time per string of the whole fill and of its last
+// Fills list boxes shown by the Qt backend (offscreen) with 1 000, 10 000 and 100 000 strings,
+// 1000 at a time with the event loop run after each thousand, as a list that fills while the user
+// watches: sorted ones, and lists of many selections in their own order (a report dialog's values
+// of a sweep). For each size: the time per string of the whole fill and of its last
 // thousand, the median of several fills of a new list box, and both over the time per string of
 // 1 000 (flat means the list box does work per string that does not grow with the list), with
 // the machine's load. Usage: bench_ListBox [largest size [fills]]
@@ -51,11 +52,11 @@ struct Fill {
     bool ok = false;
 };
 
-// One fill of a new list box with the first `count` names.
-Fill FillList(HWND top, const std::vector<std::string>& names, int count) {
+// One fill of a new list box of the style (LBS_SORT or LBS_EXTENDEDSEL) with the first `count` names.
+Fill FillList(HWND top, const std::vector<std::string>& names, int count, DWORD style) {
     HWND list =
-        CreateWindowEx(0, kListBoxClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, 0,
-                       0, 400, 600, top, nullptr, nullptr, nullptr);
+        CreateWindowEx(0, kListBoxClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | style, 0, 0,
+                       400, 600, top, nullptr, nullptr, nullptr);
     Fill f;
     if (!list) return f;
     PumpMessages();
@@ -70,7 +71,7 @@ Fill FillList(HWND top, const std::vector<std::string>& names, int count) {
     }
     f.perString = Seconds(std::chrono::steady_clock::now() - start) * 1e6 / count;
     f.lastThousand = last * 1e6 / kBlock;
-    f.ok = SendMessage(list, LB_GETCOUNT, 0, 0) == count && Sorted(list);
+    f.ok = SendMessage(list, LB_GETCOUNT, 0, 0) == count && (!(style & LBS_SORT) || Sorted(list));
     DestroyWindow(list);
     PumpMessages();
     return f;
@@ -101,27 +102,31 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (int i = 0; i < largest; ++i) names.push_back(Name(unsigned(i)));
     // A first fill sets up what every later one finds ready (fonts, glyphs, the allocator's pools).
-    (void)FillList(top, names, std::min(largest, 10 * kBlock));
+    (void)FillList(top, names, std::min(largest, 10 * kBlock), LBS_SORT);
 
     std::vector<int> sizes;
     for (int n = kBlock; n <= largest; n *= 10) sizes.push_back(n);
-    std::printf("%8s %18s %22s %10s %14s\n", "strings", "us/string (fill)", "us/string (last 1000)", "/ 1000",
-                "last / 1000");
-    double base = 0;
     bool ok = true;
-    for (int n : sizes) {
-        std::vector<double> per, last;
-        for (int k = 0; k < fills; ++k) {
-            const Fill f = FillList(top, names, n);
-            ok = ok && f.ok;
-            per.push_back(f.perString);
-            last.push_back(f.lastThousand);
+    for (const DWORD style : {DWORD(LBS_SORT), DWORD(LBS_EXTENDEDSEL)}) {
+        std::printf("%s\n", style == LBS_SORT ? "sorted" : "many selections, in their own order");
+        std::printf("%8s %18s %22s %10s %14s\n", "strings", "us/string (fill)", "us/string (last 1000)", "/ 1000",
+                    "last / 1000");
+        double base = 0;
+        for (int n : sizes) {
+            std::vector<double> per, last;
+            for (int k = 0; k < fills; ++k) {
+                const Fill f = FillList(top, names, n, style);
+                ok = ok && f.ok;
+                per.push_back(f.perString);
+                last.push_back(f.lastThousand);
+            }
+            const double p = Median(per), l = Median(last);
+            if (base == 0) base = p;
+            std::printf("%8d %18.2f %22.2f %10.2f %14.2f   (%s)\n", n, p, l, p / base, l / base, bench_load().c_str());
         }
-        const double p = Median(per), l = Median(last);
-        if (base == 0) base = p;
-        std::printf("%8d %18.2f %22.2f %10.2f %14.2f   (%s)\n", n, p, l, p / base, l / base, bench_load().c_str());
     }
-    std::printf("medians of %d fills each; %s\n", fills, ok ? "every list sorted" : "A LIST WAS NOT SORTED");
+    std::printf("medians of %d fills each; %s\n", fills,
+                ok ? "every list whole, the sorted ones sorted" : "A LIST WAS NOT WHOLE OR NOT SORTED");
     DestroyWindow(top);
     return ok ? 0 : 1;
 }

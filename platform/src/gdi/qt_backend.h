@@ -51,6 +51,7 @@ public:
     QMdiArea* area = nullptr;
     QWidget* control = nullptr;
     int controlKind = 0;          // which Qt control `control` is (qt_controls.cpp)
+    bool itemsMoved = false;      // a list's last change was to its items alone (SyncControlItems)
     HFONT controlFont = nullptr;  // the font `control` shows
     QScrollBar* hbar = nullptr;   // the window's own scroll bars (qt_scroll.cpp)
     QScrollBar* vbar = nullptr;

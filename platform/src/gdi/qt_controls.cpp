@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
@@ -463,7 +464,12 @@ void Show(WinWidget* wg, Kind k) {
         // The rows came and went one by one (SyncControlItems).
         rows->follow();
         QItemSelectionModel* shown = l->selectionModel();
+        const bool itemsMoved = std::exchange(wg->itemsMoved, false);
         if (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+            // Rows that came or went took their selection with them on both sides (a new row is
+            // not selected): nothing to follow, and a list filled row by row is not read again
+            // whole after each row.
+            if (itemsMoved) break;
             for (int i = 0; i < rows->rowCount(); ++i) {
                 const bool on = SendMessage(h, LB_GETSEL, WPARAM(i), 0) > 0;
                 if (shown->isRowSelected(i) != on)
@@ -585,6 +591,7 @@ void SyncControlItems(WinWidget* wg, int first, int removed, int inserted) {
     const QSignalBlocker block(wg->control);
     if (wg->controlKind == KList) {
         RowsOf(static_cast<QListView*>(wg->control))->itemsChanged(first, removed, inserted);
+        wg->itemsMoved = true;
     } else if (wg->controlKind == KListView) {
         auto* t = static_cast<QTreeWidget*>(wg->control);
         if (first == 0 && removed >= t->topLevelItemCount())

@@ -262,6 +262,40 @@ TEST_F(QtControl, ListWidgetsFollowEveryChangeOfTheItems) {
 
 // A list of thousands, long enough to be held in several blocks: sorted insertions, deletions
 // that empty whole blocks and insertions where the caller says, against a plain list kept beside.
+// In a list of many selections the chosen rows stay chosen on the screen as rows come and go
+// around them, and a change of the selection after them still shows.
+TEST_F(QtControl, SelectionsOfAListFollowItsRowsAsTheyComeAndGo) {
+    for (const DWORD style : {DWORD(LBS_EXTENDEDSEL), DWORD(LBS_MULTIPLESEL)}) {
+        HWND c = make(kListBoxClass, "", style, 431, 10, 160);
+        auto* l = Qt<QListView>(c);
+        ASSERT_TRUE(l);
+        const auto expectShownAsHeld = [&](const char* step) {
+            PumpMessages();
+            const int n = int(SendMessage(c, LB_GETCOUNT, 0, 0));
+            ASSERT_EQ(l->model()->rowCount(), n) << step;
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(l->selectionModel()->isRowSelected(i, QModelIndex()),
+                          SendMessage(c, LB_GETSEL, WPARAM(i), 0) > 0)
+                    << step << ", row " << i;
+        };
+        for (const char* t : {"1 GHz", "2 GHz", "3 GHz", "4 GHz", "5 GHz"}) SendMessage(c, LB_ADDSTRING, 0, LPARAM(t));
+        SendMessage(c, LB_SETSEL, 1, 1);
+        SendMessage(c, LB_SETSEL, 1, 3);
+        expectShownAsHeld("two chosen");
+        SendMessage(c, LB_INSERTSTRING, 0, LPARAM("0.5 GHz"));  // before both
+        SendMessage(c, LB_INSERTSTRING, 3, LPARAM("2.5 GHz"));  // between them
+        SendMessage(c, LB_ADDSTRING, 0, LPARAM("6 GHz"));
+        expectShownAsHeld("rows added around them");
+        SendMessage(c, LB_DELETESTRING, 2, 0);  // a chosen one
+        SendMessage(c, LB_DELETESTRING, 0, 0);
+        expectShownAsHeld("rows gone");
+        SendMessage(c, LB_SETSEL, 0, -1);
+        SendMessage(c, LB_SETSEL, 1, 0);
+        expectShownAsHeld("chosen anew");
+        DestroyWindow(c);
+    }
+}
+
 TEST_F(QtControl, ALongSortedListKeepsItsOrderThroughEveryChange) {
     HWND list = make(kListBoxClass, "", LBS_SORT, 450, 10, 120);
     std::vector<std::string> ref;
