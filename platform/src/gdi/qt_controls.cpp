@@ -138,6 +138,19 @@ QString ItemText(HWND h, LRESULT i, UINT len, UINT text) {
 
 // A list box's rows as its widget reads them: the texts stay in the control and only the rows
 // shown are asked for, so that no list is copied into the widget, nor moved there item by item.
+// A list box keeps its picture when its window loses or gains the activation, as on Windows:
+// the toolkit's item views paint every row again then, for selection colours that the
+// palette here does not change.
+class KeepOnActivation : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::WindowActivate && e->type() != QEvent::WindowDeactivate) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        return w && w->palette().isEqual(QPalette::Active, QPalette::Inactive);
+    }
+};
+
 class ListBoxModel : public QAbstractListModel {
 public:
     ListBoxModel(HWND h, QObject* parent) : QAbstractListModel(parent), h_(h), rows_(held()) {}
@@ -284,6 +297,7 @@ QWidget* Make(WinWidget* wg, Kind k) {
         l->setLayoutMode(QListView::Batched);
         l->setBatchSize(4096);
         l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l->viewport()->installEventFilter(new KeepOnActivation(l));
         QItemSelectionModel* sel = l->selectionModel();
         if (h->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
             l->setSelectionMode((h->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection

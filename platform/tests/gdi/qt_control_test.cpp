@@ -30,6 +30,15 @@ using namespace qt_test;
 
 namespace {
 
+// Counts the paint events of the widgets it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 class QtControl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -262,6 +271,27 @@ TEST_F(QtControl, ListWidgetsFollowEveryChangeOfTheItems) {
 
 // A list of thousands, long enough to be held in several blocks: sorted insertions, deletions
 // that empty whole blocks and insertions where the caller says, against a plain list kept beside.
+// A list box is not painted again when its window loses and regains the activation: its rows
+// look the same either way (the selection keeps its colour, as on Windows).
+TEST_F(QtControl, AListKeepsItsPictureWhenItsWindowLosesTheActivation) {
+    HWND c = make(kListBoxClass, "", LBS_EXTENDEDSEL, 432, 10, 160);
+    for (const char* t : {"S11", "S21", "S12", "S22"}) SendMessage(c, LB_ADDSTRING, 0, LPARAM(t));
+    SendMessage(c, LB_SETSEL, 1, 1);
+    auto* l = Qt<QListView>(c);
+    ASSERT_TRUE(l);
+    PumpMessages();
+    QApplication::processEvents();
+    PaintCounter counter;
+    l->viewport()->installEventFilter(&counter);
+    for (QEvent::Type t : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent e(t);
+        QCoreApplication::sendEvent(Widget(dlg), &e);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    l->viewport()->removeEventFilter(&counter);
+}
+
 // In a list of many selections the chosen rows stay chosen on the screen as rows come and go
 // around them, and a change of the selection after them still shows.
 TEST_F(QtControl, SelectionsOfAListFollowItsRowsAsTheyComeAndGo) {
@@ -497,13 +527,7 @@ TEST_F(QtControl, AStaticOnADialogHidesWhatLiesUnderIt) {
     ASSERT_TRUE(group && label);
     EXPECT_TRUE(label->autoFillBackground());
     EXPECT_EQ(label->palette().color(QPalette::Window), QColor(212, 208, 200));
-    struct Counter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++paints;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     group->installEventFilter(&counter);
     for (const char* text : {"1.0 GHz", "1.1 GHz", "1.2 GHz"}) {
         SetDlgItemText(d, 11, text);
