@@ -248,7 +248,11 @@ int main(int argc, char** argv) {
                 Figure(alone.report).c_str(), engine);
     std::printf("  the front end:  run %s, report and graph %s, total %.4f s\n", Figure(fe.run).c_str(),
                 Figure(fe.report).c_str(), front);
-    std::printf("  overhead %.1f %% (limit %.0f %%)\n", (front / engine - 1) * 100, kOverheadLimit * 100);
+    // The best rounds too: the work itself, with the least of the machine's swing in it.
+    const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    const double engineBest = best(alone.run) + best(alone.report), frontBest = best(fe.run) + best(fe.report);
+    std::printf("  overhead %.1f %% from the medians, %.1f %% from the best rounds (limit %.0f %%)\n",
+                (front / engine - 1) * 100, (frontBest / engineBest - 1) * 100, kOverheadLimit * 100);
     std::printf(
         "  report of %d traces of %d points built in %.1f ms (%.2fx the limit of %.0f ms; the engine alone "
         "builds its traces in %.1f ms)\n",
