@@ -104,6 +104,34 @@ struct Piece {
     int underline = -1;  // index of a prefixed character to underline
 };
 
+// The key of a font in the text caches. QFont::key() spells the font out anew at each call:
+// the last font asked keeps its key.
+const QString& FontKey(const QFont& f) {
+    static QFont last;
+    static QString key;
+    static bool known = false;
+    if (!known || !(f == last)) {
+        last = f;
+        key = f.key();
+        known = true;
+    }
+    return key;
+}
+
+// A run's width in a font: laid out once, then looked up (a pane's texts, its lines measured for
+// their alignment at each paint).
+int Advance(const QFont& f, const QFontMetrics& fm, const QString& text) {
+    static std::unordered_map<QString, int> cache;
+    QString key = FontKey(f);
+    key += QChar(0x1f);
+    key += text;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const int w = fm.horizontalAdvance(text);
+    if (cache.size() >= 16384) cache.clear();
+    cache.emplace(std::move(key), w);
+    return w;
+}
+
 // The glyphs of one unrotated run drawn with its pen at the origin, and its advance. Aliased
 // glyphs drawn at whole pixels are the same wherever they go, so a run painted again (a pane's
 // lines, a status text, a graph's labels) is copied rather than laid out and drawn again.
@@ -116,14 +144,14 @@ struct GlyphRun {
 const GlyphRun& RunOf(const QFont& f, const QFontMetrics& fm, const Piece& pc) {
     static std::unordered_map<QString, GlyphRun> cache;
     static qsizetype pixels = 0;
-    QString key = f.key();
+    QString key = FontKey(f);
     key += QChar(0x1f);
     key += QString::number(pc.underline);
     key += QChar(0x1f);
     key += pc.text;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     GlyphRun run;
-    run.advance = fm.horizontalAdvance(pc.text);
+    run.advance = Advance(f, fm, pc.text);
     run.box = QRect(0, -fm.ascent(), run.advance, fm.height()).adjusted(-fm.height(), -2, fm.height(), 2);
     run.img = QImage(run.box.size(), QImage::Format_Alpha8);
     run.img.fill(0);
@@ -308,7 +336,7 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int len) {
     const QString str = DecodeText(text, len);
     const QFont f = DcFont(s);
     const QFontMetrics fm(f);
-    const int width = fm.horizontalAdvance(str);
+    const int width = Advance(f, fm, str);
     const bool updateCp = (s.align & TA_UPDATECP) != 0;
     const QPoint ref = updateCp ? ToDevice(s, s.cp.x, s.cp.y) : ToDevice(s, x, y);
     int left = ref.x();
@@ -389,7 +417,7 @@ int DrawText(HDC dc, const char* text, int len, RECT* r, UINT format) {
         }
 
     int maxW = 0;
-    for (const Line& l : lines) maxW = std::max(maxW, fm.horizontalAdvance(l.text));
+    for (const Line& l : lines) maxW = std::max(maxW, Advance(f, fm, l.text));
     const int total = lineH * int(lines.size());
 
     if (format & DT_CALCRECT) {
@@ -409,7 +437,7 @@ int DrawText(HDC dc, const char* text, int len, RECT* r, UINT format) {
         y0 = box.bottom() + 1 - lineH;
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int w = fm.horizontalAdvance(lines[i].text);
+        const int w = Advance(f, fm, lines[i].text);
         int x = box.left();
         if (format & DT_CENTER)
             x = box.left() + (box.width() - w) / 2;
@@ -428,8 +456,9 @@ int DrawText(HDC dc, const char* text, int len, RECT* r, UINT format) {
 
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int len, SIZE* out) {
     if (!IsLiveDc(dc) || !out) return 0;
-    const QFontMetrics fm(DcFont(dc->s));
-    out->cx = LogicalX(dc->s, fm.horizontalAdvance(DecodeText(text, len)));
+    const QFont f = DcFont(dc->s);
+    const QFontMetrics fm(f);
+    out->cx = LogicalX(dc->s, Advance(f, fm, DecodeText(text, len)));
     out->cy = LogicalY(dc->s, fm.height());
     return 1;
 }
