@@ -4,6 +4,7 @@
 // keeps dispatching.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QProxyStyle>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -22,6 +23,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <map>
+#include <utility>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
 #include "plat/app/resource.h"
@@ -879,6 +882,24 @@ void ApplyDeferredTopStates() {
 
 namespace {
 bool g_headlessApp = false;  // made for fonts, with no display to show anything on
+
+// The toolkit's own style, drawing as it does, that makes each of its standard icons once: every
+// MDI child's title bar and system menu asked for theirs anew, reading their pictures again.
+class IconKeepingStyle : public QProxyStyle {
+public:
+    explicit IconKeepingStyle(const QString& base) : QProxyStyle(base) {}
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption* option, const QWidget* widget) const override {
+        if (option) return QProxyStyle::standardIcon(sp, option, widget);
+        const Qt::LayoutDirection dir = widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+        const std::pair<int, int> key{int(sp), int(dir)};
+        auto it = icons_.find(key);
+        if (it == icons_.end()) it = icons_.emplace(key, QProxyStyle::standardIcon(sp, nullptr, widget)).first;
+        return it->second;
+    }
+
+private:
+    mutable std::map<std::pair<int, int>, QIcon> icons_;
+};
 bool NoDisplay() {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     return (!qpa || !*qpa) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
@@ -920,6 +941,7 @@ bool InitGui(int& argc, char** argv) {
         return false;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    QApplication::setStyle(new IconKeepingStyle(QApplication::style()->name()));
     g_backend = new QtBackend;
     g_pumper = new Pumper;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, g_pumper,

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include "plat/gdi.h"
@@ -299,6 +300,17 @@ TEST_F(GdiBackend, ATopLevelStateUndoneWithinOnePassNeverReachesTheToolkit) {
     SetFocus(field);
     EXPECT_TRUE(widget->isEnabled());
     widget->removeEventFilter(&counter);
+}
+
+// The toolkit's standard icons (a sub-window's title bar and system menu) are made once, not
+// read again for every window.
+TEST_F(GdiBackend, StandardIconsAreMadeOnce) {
+    QStyle* style = QApplication::style();
+    for (QStyle::StandardPixmap sp : {QStyle::SP_TitleBarMenuButton, QStyle::SP_TitleBarCloseButton}) {
+        const QIcon first = style->standardIcon(sp, nullptr, widget), again = style->standardIcon(sp, nullptr, widget);
+        EXPECT_FALSE(first.isNull());
+        EXPECT_EQ(first.cacheKey(), again.cacheKey());
+    }
 }
 
 TEST_F(GdiBackend, CloseButtonSendsWmCloseAndWindowStays) {
