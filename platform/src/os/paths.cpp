@@ -239,11 +239,14 @@ bool DirectoryExists(const std::string& path) {
 }
 
 std::string ProgramPath() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = 0;
-    return buf;
+    // The program's own file for the process's life: asked of the system once (menus and
+    // toolbars ask at every update of their commands).
+    static const std::string path = [] {
+        char buf[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        return n > 0 ? std::string(buf, size_t(n)) : std::string();
+    }();
+    return path;
 }
 
 std::string ProgramFolder() { return PathDirectory(ProgramPath()); }
