@@ -136,8 +136,6 @@ QString ItemText(HWND h, LRESULT i, UINT len, UINT text) {
     return QString::fromUtf8(s.c_str());
 }
 
-// A list box's rows as its widget reads them: the texts stay in the control and only the rows
-// shown are asked for, so that no list is copied into the widget, nor moved there item by item.
 // A list box keeps its picture when its window loses or gains the activation, as on Windows:
 // the toolkit's item views paint every row again then, for selection colours that the
 // palette here does not change.
@@ -151,6 +149,8 @@ public:
     }
 };
 
+// A list box's rows as its widget reads them: the texts stay in the control and only the rows
+// shown are asked for, so that no list is copied into the widget, nor moved there item by item.
 class ListBoxModel : public QAbstractListModel {
 public:
     ListBoxModel(HWND h, QObject* parent) : QAbstractListModel(parent), h_(h), rows_(held()) {}
@@ -355,6 +355,14 @@ Qt::Alignment HAlign(DWORD st, DWORD center, DWORD right) {
     return Qt::AlignLeft;
 }
 
+// The colour of a solid brush; false for a brush of another style or none.
+bool SolidColour(HGDIOBJ brush, QColor* out) {
+    LOGBRUSH lb;
+    if (!brush || GetObject(brush, sizeof lb, &lb) != int(sizeof lb) || lb.lbStyle != BS_SOLID) return false;
+    *out = QColor(GetRValue(lb.lbColor), GetGValue(lb.lbColor), GetBValue(lb.lbColor));
+    return true;
+}
+
 // Text controls take their colours from their parent, as on Windows: the parent answers
 // WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC for read-only edits and statics) by setting a context's
 // text colour and returning a background brush. A parent that does neither leaves the
@@ -368,19 +376,18 @@ void ApplyParentColours(HWND h, QWidget* c, UINT msg) {
     const LRESULT brush = SendMessage(parent, msg, WPARAM(dc), LPARAM(h));
     const COLORREF text = GetTextColor(dc);
     DeleteDC(dc);
-    LOGBRUSH lb;
-    const bool hasBrush = brush && GetObject(reinterpret_cast<HGDIOBJ>(brush), sizeof lb, &lb) == int(sizeof lb) &&
-                          lb.lbStyle == BS_SOLID;
+    QColor back;
+    const bool hasBrush = SolidColour(reinterpret_cast<HGDIOBJ>(brush), &back);
     if (!hasBrush && text == text0) return;
-    const auto qc = [](COLORREF x) { return QColor(GetRValue(x), GetGValue(x), GetBValue(x)); };
     QPalette p = c->palette();
     if (text != text0) {
-        p.setColor(QPalette::Text, qc(text));
-        p.setColor(QPalette::WindowText, qc(text));
+        const QColor fore(GetRValue(text), GetGValue(text), GetBValue(text));
+        p.setColor(QPalette::Text, fore);
+        p.setColor(QPalette::WindowText, fore);
     }
     if (hasBrush) {
-        p.setColor(QPalette::Base, qc(lb.lbColor));
-        p.setColor(QPalette::Window, qc(lb.lbColor));
+        p.setColor(QPalette::Base, back);
+        p.setColor(QPalette::Window, back);
         if (!c->autoFillBackground()) c->setAutoFillBackground(true);
     }
     // Setting an equal palette still repaints, which would come back here through the paint.
@@ -393,10 +400,8 @@ void ApplyParentColours(HWND h, QWidget* c, UINT msg) {
 void FillLikeItsDialog(HWND h, QLabel* l) {
     HWND parent = GetParent(h);
     if (!parent || !parent->cls || parent->cls->name != "#32770") return;
-    LOGBRUSH lb;
-    auto* brush = reinterpret_cast<HGDIOBJ>(GetClassLongPtr(parent, GCLP_HBRBACKGROUND));
-    if (!brush || GetObject(brush, sizeof lb, &lb) != int(sizeof lb) || lb.lbStyle != BS_SOLID) return;
-    const QColor face(GetRValue(lb.lbColor), GetGValue(lb.lbColor), GetBValue(lb.lbColor));
+    QColor face;
+    if (!SolidColour(reinterpret_cast<HGDIOBJ>(GetClassLongPtr(parent, GCLP_HBRBACKGROUND)), &face)) return;
     if (l->autoFillBackground() && l->palette().color(QPalette::Window) == face) return;
     QPalette p = l->palette();
     p.setColor(QPalette::Window, face);

@@ -132,6 +132,21 @@ int Advance(const QFont& f, const QFontMetrics& fm, const QString& text) {
     return w;
 }
 
+// The pixels a run of the given advance may cover with its pen at `pen`: its cell, widened for
+// glyphs that reach out of it.
+QRect RunBox(const QFontMetrics& fm, QPoint pen, int advance) {
+    return QRect(pen.x(), pen.y() - fm.ascent(), advance, fm.height()).adjusted(-fm.height(), -2, fm.height(), 2);
+}
+
+// The underline of a prefixed character of a run whose pen is at `pen`.
+void DrawUnderline(QPainter& p, const QFontMetrics& fm, const Piece& pc, QPoint pen) {
+    if (pc.underline < 0 || pc.underline >= pc.text.size()) return;
+    const int x0 = pen.x() + fm.horizontalAdvance(pc.text.left(pc.underline));
+    const int x1 = pen.x() + fm.horizontalAdvance(pc.text.left(pc.underline + 1));
+    const int y = pen.y() + std::max(1, fm.underlinePos());
+    p.fillRect(QRect(x0, y, std::max(1, x1 - x0), std::max(1, fm.lineWidth())), Qt::white);
+}
+
 // The glyphs of one unrotated run drawn with its pen at the origin, and its advance. Aliased
 // glyphs drawn at whole pixels are the same wherever they go, so a run painted again (a pane's
 // lines, a status text, a graph's labels) is copied rather than laid out and drawn again.
@@ -152,7 +167,7 @@ const GlyphRun& RunOf(const QFont& f, const QFontMetrics& fm, const Piece& pc) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     GlyphRun run;
     run.advance = Advance(f, fm, pc.text);
-    run.box = QRect(0, -fm.ascent(), run.advance, fm.height()).adjusted(-fm.height(), -2, fm.height(), 2);
+    run.box = RunBox(fm, QPoint(0, 0), run.advance);
     run.img = QImage(run.box.size(), QImage::Format_Alpha8);
     run.img.fill(0);
     {
@@ -163,12 +178,7 @@ const GlyphRun& RunOf(const QFont& f, const QFontMetrics& fm, const Piece& pc) {
         p.setPen(QPen(Qt::white, 1));
         p.setFont(f);
         p.drawText(QPoint(0, 0), pc.text);
-        if (pc.underline >= 0 && pc.underline < pc.text.size()) {
-            const int x0 = fm.horizontalAdvance(pc.text.left(pc.underline));
-            const int x1 = fm.horizontalAdvance(pc.text.left(pc.underline + 1));
-            const int y = std::max(1, fm.underlinePos());
-            p.fillRect(QRect(x0, y, std::max(1, x1 - x0), std::max(1, fm.lineWidth())), Qt::white);
-        }
+        DrawUnderline(p, fm, pc, QPoint(0, 0));
     }
     pixels += qsizetype(run.img.sizeInBytes());
     if (cache.size() >= 4096 || pixels > (qsizetype(16) << 20)) {
@@ -185,21 +195,19 @@ void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, Q
     const QFontMetrics fm(f);
     const bool straight = angle == 0.0;
     std::vector<const GlyphRun*> runs;
-    if (straight) {
-        runs.reserve(pieces.size());
-        for (const Piece& pc : pieces) runs.push_back(&RunOf(f, fm, pc));
+    std::vector<int> advances;
+    runs.reserve(straight ? pieces.size() : 0);
+    advances.reserve(pieces.size());
+    for (const Piece& pc : pieces) {
+        if (straight) runs.push_back(&RunOf(f, fm, pc));
+        advances.push_back(straight ? runs.back()->advance : Advance(f, fm, pc.text));
     }
     QTransform tr;
     tr.translate(pivot.x(), pivot.y());
     tr.rotate(-angle);
     tr.translate(-pivot.x(), -pivot.y());
     QRect bounds;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const Piece& p = pieces[i];
-        const int advance = straight ? runs[i]->advance : fm.horizontalAdvance(p.text);
-        QRect box(p.pos.x(), p.pos.y() - fm.ascent(), advance, fm.height());
-        bounds |= tr.mapRect(box.adjusted(-fm.height(), -2, fm.height(), 2));
-    }
+    for (size_t i = 0; i < pieces.size(); ++i) bounds |= tr.mapRect(RunBox(fm, pieces[i].pos, advances[i]));
     if (clipTo) bounds &= *clipTo;
     if (bounds.isEmpty()) return;
     if (t.dc->kind == DcObj::Printer)
@@ -227,12 +235,7 @@ void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, Q
         p.setFont(f);
         for (const Piece& pc : pieces) {
             p.drawText(pc.pos, pc.text);
-            if (pc.underline >= 0 && pc.underline < pc.text.size()) {
-                const int x0 = pc.pos.x() + fm.horizontalAdvance(pc.text.left(pc.underline));
-                const int x1 = pc.pos.x() + fm.horizontalAdvance(pc.text.left(pc.underline + 1));
-                const int y = pc.pos.y() + std::max(1, fm.underlinePos());
-                p.fillRect(QRect(x0, y, std::max(1, x1 - x0), std::max(1, fm.lineWidth())), Qt::white);
-            }
+            DrawUnderline(p, fm, pc, pc.pos);
         }
     }
     if (opaque) {
@@ -241,11 +244,8 @@ void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, Q
         if (clipTo) p.setClipRect(*clipTo);
         p.setTransform(tr, true);
         p.setPen(Qt::NoPen);
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            const Piece& pc = pieces[i];
-            const int advance = straight ? runs[i]->advance : fm.horizontalAdvance(pc.text);
-            p.drawRect(QRect(pc.pos.x(), pc.pos.y() - fm.ascent(), advance, fm.height()));
-        }
+        for (size_t i = 0; i < pieces.size(); ++i)
+            p.drawRect(QRect(pieces[i].pos.x(), pieces[i].pos.y() - fm.ascent(), advances[i], fm.height()));
         p.end();
         SubtractMask(back, glyphs);
         ApplySolid(t, back, t.dc->s.bkColor, t.dc->s.rop2);
