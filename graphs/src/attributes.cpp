@@ -1,5 +1,6 @@
 // Report attributes: the colour, pen and font records of a graph, reloaded from the settings
 // and applied to the segments of its drawing; the library's highlight colour.
+#include <array>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -85,9 +86,15 @@ void Reload(GraphReport* r, GraphDrawing* d) {
     }
     const int total = INIReadNumTotalTraceColor();
     const LOGFONT traceFont = DefaultTraceFont(r->graphicChild);
+    // The colour pairs repeat after the stored count: each is read once.
+    std::vector<std::array<COLORREF, 2>> pairs;
     for (int j = 0; j < std::max(r->traceCount, total) && !(j >= 16 && j >= r->traceCount); ++j) {
-        COLORREF pair[2] = {0, 0xFFFF};
-        INIReadGraphicsTraceColor(j, pair, IsPolar(r) ? 1 : 0);
+        if (j < total) {
+            COLORREF read[2] = {0, 0xFFFF};
+            INIReadGraphicsTraceColor(j, read, IsPolar(r) ? 1 : 0);
+            pairs.push_back({read[0], read[1]});
+        }
+        const std::array<COLORREF, 2>& pair = pairs[size_t(j % total)];
         INIReadTraceLineStyle(j, &style, &width);
         PenRule(style, &width);
         int fill = 0;

@@ -199,10 +199,11 @@ int SetMinMaxExtAndXYUnits(GraphReport* r, double** x, double** y) {
     for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
         TraceVector* t = r->traces[i];
         if (!t) continue;
-        t->xMin = flMINVector(x[i], t->pointCount);
-        t->xMax = flMAXVector(x[i], t->pointCount);
-        t->yMin = flMINVector(y[i], t->pointCount);
-        t->yMax = flMAXVector(y[i], t->pointCount);
+        const Extent xs = DataExtent(x[i], t->pointCount), ys = DataExtent(y[i], t->pointCount);
+        t->xMin = xs.lo;
+        t->xMax = xs.hi;
+        t->yMin = ys.lo;
+        t->yMax = ys.hi;
     }
     for (int k = 0; k < 5; ++k) {
         AxisRecord* a = AxisInUse(r, k);

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "internal.h"
 
@@ -57,7 +59,10 @@ GraphDrawing* DrawingOfChild(HWND child) {
 
 GraphDrawing* DrawingOf(const GraphReport* r) { return r ? DrawingOfChild(r->graphicChild) : nullptr; }
 
-GraphReport* ReportOf(const GraphDrawing* d) { return d ? ReportOfWindow(d->window) : nullptr; }
+GraphReport* ReportOf(const GraphDrawing* d) {
+    if (d && d == Lib().building.drawing) return Lib().building.report;
+    return d ? ReportOfWindow(d->window) : nullptr;
+}
 
 GraphDrawing* DrawingOrError(GraphReport* r, const char* noReport, const char* noDrawing) {
     if (!ValidPointer(r)) {
@@ -112,7 +117,23 @@ LOGFONT ArialFont(int height, int weight, int outPrecision) {
     return f;
 }
 
+namespace {
+bool SameFont(const LOGFONT& a, const LOGFONT& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+           a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+           a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+           std::strncmp(a.lfFaceName, b.lfFaceName, sizeof a.lfFaceName) == 0;
+}
+}  // namespace
+
 TEXTMETRIC WindowFontMetrics(HWND w, const LOGFONT& font) {
+    // A window measures in its pixels, the same in every window: each font is asked once. The
+    // legend of every new graph asks for the same one.
+    static std::vector<std::pair<LOGFONT, TEXTMETRIC>> known;
+    for (const auto& [f, m] : known)
+        if (SameFont(f, font)) return m;
     TEXTMETRIC tm;
     HDC dc = GetDC(w);
     HFONT f = CreateFontIndirect(font);
@@ -121,6 +142,7 @@ TEXTMETRIC WindowFontMetrics(HWND w, const LOGFONT& font) {
     SelectObject(dc, old);
     DeleteObject(f);
     ReleaseDC(w, dc);
+    if (known.size() < 64) known.emplace_back(font, tm);
     return tm;
 }
 

@@ -34,8 +34,7 @@ void FreeObject(DrawingObject* o) {
     if (!o) return;
     if (o->kind == kPolyline && o->payload) static_cast<PolylinePayload*>(o->payload)->points = nullptr;
     if (o->kind == kText && o->payload) std::free(static_cast<TextPayload*>(o->payload)->text);
-    std::free(o->payload);
-    std::free(o);
+    std::free(o);  // the payload lives in the object's own block
 }
 
 // Top and bottom of a box as seen on screen: the upper edge is the smaller y on rectangular
@@ -338,13 +337,13 @@ DrawingObject* CreateObject(GraphDrawing*, int kind) {
         ErrorBox("CreateObject: Unknown Object Type Code");
         return nullptr;
     }
-    auto* o = static_cast<DrawingObject*>(std::calloc(1, sizeof(DrawingObject)));
+    // One block for the object and its payload: a graph makes thousands of them.
+    static_assert(sizeof(DrawingObject) % std::max({alignof(LinePayload), alignof(PolylinePayload),
+                                                    alignof(TextPayload), alignof(ArcPayload)}) ==
+                  0);
+    auto* o = static_cast<DrawingObject*>(std::calloc(1, sizeof(DrawingObject) + PayloadSize(kind)));
     if (!o) return nullptr;
-    o->payload = std::calloc(1, PayloadSize(kind));
-    if (!o->payload) {
-        std::free(o);
-        return nullptr;
-    }
+    o->payload = o + 1;
     o->kind = kind;
     return o;
 }

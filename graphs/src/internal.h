@@ -1,5 +1,6 @@
 #pragma once
 // Shared between the sources of the graph library. Not exported.
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -131,8 +132,25 @@ struct Library {
     POINT lastFloatPoint{0, 0};
     WNDPROC procs[kProcCount] = {};  // bound by the files that own the windows
     long long (*now)() = nullptr;    // the title block's clock; null: the system's
+    struct Building {
+        const GraphDrawing* drawing = nullptr;
+        GraphReport* report = nullptr;
+    } building;  // the drawing a builder is filling, and its report (BuildScope)
 };
 Library& Lib();
+
+// While a builder fills a drawing its report stays the same: the objects it adds, thousands
+// for a large graph, find the report without going through the windows each time.
+class BuildScope {
+public:
+    BuildScope(const GraphDrawing* d, GraphReport* r) : saved_(Lib().building) { Lib().building = {d, r}; }
+    ~BuildScope() { Lib().building = saved_; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+private:
+    Library::Building saved_;
+};
 
 // A later module binds the procedure of one of the library's window classes.
 struct ProcBinding {
@@ -144,6 +162,9 @@ struct ProcBinding {
 void CopyText(char* dst, std::size_t size, const char* src);
 // A double pinned into 32 bits: saturating, not-a-number gives the lowest value.
 int SaturateToInt(double v);
+// ValidDataPoint's answer without the call for the values that are plainly data: every marker
+// it knows lies at 1e30 or beyond, and the builders ask it of every point of every trace.
+inline bool IsDataPoint(double v) { return std::fabs(v) <= 1e29 || ValidDataPoint(v) == 0; }
 int Trunc(double v);  // toward zero, saturating
 std::tm LocalNow();   // the library's clock, in local time
 GraphReport* ReportOfFrame(HWND frame);
@@ -275,6 +296,12 @@ void ShowCursorReadout(GraphReport* r, LPARAM packed, int floating, int show);
 void UpdateFloatingCursor(GraphReport* r, int x, int y, int show);
 void DrawFloatingReadout(HDC dc, HWND window, GraphReport* r, int x, int y, int mode);
 double ChartUnit(const GraphReport* r);  // Rs: world units per unit of reflection
+// The least and greatest data points of a vector in one walk (flMINVector and flMAXVector):
+// with none, its first value when that is data, else 0 and 1.
+struct Extent {
+    double lo, hi;
+};
+Extent DataExtent(const double* v, int count);
 
 // ---- Start-up (InitializeWinGraphics).
 HICON GraphIcon();  // loaded on first use and kept, as a resource icon is

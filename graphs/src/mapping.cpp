@@ -263,34 +263,29 @@ void DrawFloatingReadout(HDC dc, HWND window, GraphReport* r, int x, int y, int 
     DeleteObject(font);
 }
 
+Extent DataExtent(const double* v, int count) {
+    bool found = false;
+    double lo = 0, hi = 0;
+    for (int i = 0; v && i < count; ++i) {
+        const double x = v[i];
+        if (!IsDataPoint(x)) continue;
+        if (!found || x < lo) lo = x;
+        if (!found || x > hi) hi = x;
+        found = true;
+    }
+    if (count > 0 && found) return {lo, hi};
+    const bool first = v && IsDataPoint(v[0]);
+    return {first ? v[0] : 0.0, first ? v[0] : 1.0};
+}
+
 }  // namespace gw
 
 using namespace gw;
 
-namespace {
-
-template <typename Better>
-double VectorExtreme(const double* v, int count, double none, Better better) {
-    const double start = v ? v[0] : none;
-    bool found = false;
-    double best = 0;
-    for (int i = 0; v && i < count; ++i) {
-        if (ValidDataPoint(v[i]) != 0) continue;
-        if (!found || better(v[i], best)) best = v[i];
-        found = true;
-    }
-    if (count > 0 && found) return best;
-    return v && ValidDataPoint(start) == 0 ? start : none;
-}
-
-}  // namespace
-
 BRV_C_API double flMAXVector(const double* values, int count) {
-    return Guard<double>(
-        1.0, [&]() -> double { return VectorExtreme(values, count, 1.0, [](double a, double b) { return a > b; }); });
+    return Guard<double>(1.0, [&]() -> double { return DataExtent(values, count).hi; });
 }
 
 BRV_C_API double flMINVector(const double* values, int count) {
-    return Guard<double>(
-        0.0, [&]() -> double { return VectorExtreme(values, count, 0.0, [](double a, double b) { return a < b; }); });
+    return Guard<double>(0.0, [&]() -> double { return DataExtent(values, count).lo; });
 }

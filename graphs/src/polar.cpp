@@ -81,8 +81,9 @@ void SetXAxisUnits(GraphReport* r) {
     for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
         TraceVector* t = r->traces[i];
         if (!t || !t->xValues) continue;
-        t->xMin = flMINVector(t->xValues, t->pointCount);
-        t->xMax = flMAXVector(t->xValues, t->pointCount);
+        const Extent xs = DataExtent(t->xValues, t->pointCount);
+        t->xMin = xs.lo;
+        t->xMax = xs.hi;
         if (t->xMin <= lo) lo = t->xMin;
         if (t->xMax >= hi) hi = t->xMax;
     }
@@ -415,6 +416,7 @@ int BuildPolarGraph(GraphReport* r, int singlePointSymbols, HDC dc, const RECT* 
     GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter To BuildPolarGraph",
                                      "Unable to extract drawing structures in BuildPolarGraph");
     if (!d) return 0;
+    const BuildScope building(d, ReportOf(d));
     if (HasConstellationTrace(r) || HasEyeDiagramTrace(r)) {
         ErrorBox("A polar plot cannot display Constellation plot or Eye diagram.");
         return 0;

@@ -578,6 +578,7 @@ int BuildRectGraph(GraphReport* r, int newGraph, HDC dc, const RECT* printRect) 
     GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter To BuildRectGraph",
                                      "Unable to extract drawing structures in BuildRectGraph");
     if (!d) return 0;
+    const BuildScope building(d, ReportOf(d));
     ReleaseUnusedYAxes(r);
     auto every = [&](int kind) {
         for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i)

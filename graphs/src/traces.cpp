@@ -122,25 +122,27 @@ void SetArrows(GraphReport* r, int flag) {
 
 void PruneTracePoints(TraceVector* t) {
     if (!t || !t->xValues) return;
-    double* tested[4] = {t->yValues, t->circleRadii, t->arcStarts, t->arcEnds};
+    double* const tested[4] = {t->yValues, t->circleRadii, t->arcStarts, t->arcEnds};
+    double* const moved[6] = {t->xValues, t->yValues, t->yValues2, t->circleRadii, t->arcStarts, t->arcEnds};
     const bool anyTested = tested[0] || tested[1] || tested[2] || tested[3];
     int kept = 0;
-    for (int i = 0; i < t->pointCount; ++i) {
-        bool ok = anyTested;
-        for (double* a : tested)
-            if (a && ValidDataPoint(a[i]) != 0) ok = false;
+    for (int i = 0; anyTested && i < t->pointCount; ++i) {
+        bool ok = true;
+        for (const double* a : tested)
+            if (a && !IsDataPoint(a[i])) ok = false;
         if (!ok) continue;
         if (kept != i) {
-            for (double* a : {t->xValues, t->yValues, t->yValues2, t->circleRadii, t->arcStarts, t->arcEnds})
+            for (double* a : moved)
                 if (a) a[kept] = a[i];
             if (t->tickSides) t->tickSides[kept] = t->tickSides[i];
         }
         ++kept;
     }
     t->pointCount = kept;
-    for (int i = 0; i < kept; ++i)
-        for (double* a : {t->xValues, t->yValues, t->circleRadii, t->arcStarts, t->arcEnds})
-            if (a && IsZero(a[i])) a[i] = 0;
+    // IsZero's tiny values become zero; the test before it spares the call for the rest.
+    for (double* a : {t->xValues, t->yValues, t->circleRadii, t->arcStarts, t->arcEnds})
+        for (int i = 0; a && i < kept; ++i)
+            if (std::fabs(a[i]) < 1e-30 && IsZero(a[i])) a[i] = 0;
 }
 
 }  // namespace gw

@@ -1,4 +1,5 @@
 // The retained drawing: segments, objects and their attributes, clipping, and exact output.
+#include <algorithm>
 #include <cmath>
 
 #include "graphfixture.h"
@@ -314,6 +315,31 @@ TEST_F(DrawingEngine, TracesLeaveTheDrawingBeforeTheyAreFreed) {
     CloseGraphWindow(two->frame);
     CloseGraphWindow(r->frame);
     EXPECT_EQ(g_borrowedAtFree, 0);
+}
+
+// A new graph takes each trace's settings: its line style and width by its own number, its
+// colour pair by its number past the stored count of pairs.
+TEST_F(DrawingEngine, TracesTakeTheirSettingsByNumber) {
+    const COLORREF second[2] = {RGB(1, 2, 3), RGB(4, 5, 6)};
+    ASSERT_EQ(INIWriteGraphicsTraceColor(1, second, 1), 0);
+    INIWriteTraceLineStyle(17, 0, 12);
+    INIWriteTraceLineStyle(18, 2, 12);  // a dashed pen is one unit wide
+    const int pairs = INIReadNumTotalTraceColor();
+    GraphReport* many = NewReport();
+    const int n = std::max(pairs + 3, 19);
+    for (int i = 0; i < n; ++i) AddTrace(many, {{0, 1, 2}, {double(i), 1, 0}});
+    ASSERT_NE(Open(many), nullptr);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        COLORREF own[2] = {0, 0};
+        INIReadGraphicsTraceColor(i % pairs, own, 0);
+        EXPECT_EQ(many->traces[i]->style.colour, own[0]);
+        const int width = i == 17 ? 12 : i == 18 ? 1 : many->traces[0]->style.width;
+        EXPECT_EQ(many->traces[i]->style.width, width);
+        EXPECT_EQ(many->traces[i]->style.lineStyle, i == 18 ? 2 : 0);
+    }
+    EXPECT_EQ(many->traces[pairs + 1]->style.colour, RGB(1, 2, 3));
+    CloseGraphWindow(many->frame);
 }
 
 }  // namespace

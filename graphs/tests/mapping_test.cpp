@@ -179,4 +179,16 @@ TEST(VectorRange, FlaggedPointsAreLeftOut) {
     EXPECT_EQ(flMINVector(mixed + 1, 0), 3);
 }
 
+// The builders' quick test of a point answers as the results' own rule does, markers and the
+// values around its bounds included.
+TEST(VectorRange, QuickPointTestAgreesWithTheMarkerRule) {
+    const double values[] = {0,       -0.0,   1e-300, 5e-39,         -3.5,      1e29, -1e29, 1.0000001e29,
+                             9.99e29, 1e30,   -1e30,  1.00000001e30, 4e36,      6e36, 7e36,  8e36,
+                             9e36,    9.1e36, -9e36,  HUGE_VAL,      -HUGE_VAL, NAN};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(IsDataPoint(v), ValidDataPoint(v) == 0);
+    }
+}
+
 }  // namespace
