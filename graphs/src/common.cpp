@@ -117,7 +117,6 @@ LOGFONT ArialFont(int height, int weight, int outPrecision) {
     return f;
 }
 
-namespace {
 bool SameFont(const LOGFONT& a, const LOGFONT& b) {
     return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
            a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
@@ -126,7 +125,6 @@ bool SameFont(const LOGFONT& a, const LOGFONT& b) {
            a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
            std::strncmp(a.lfFaceName, b.lfFaceName, sizeof a.lfFaceName) == 0;
 }
-}  // namespace
 
 TEXTMETRIC WindowFontMetrics(HWND w, const LOGFONT& font) {
     // A window measures in its pixels, the same in every window: each font is asked once. The

@@ -577,6 +577,25 @@ DrawingObject* AddSymbol(GraphDrawing* d, int x, int y, int kind, int half) {
 }
 
 // ---- Text boxes.
+namespace {
+TextMeasure MeasureOf(const GraphReport* r, const RECT& client) {
+    const int* e = r->fullExtents;
+    return {int(client.right - client.left), int(client.bottom - client.top), std::abs(e[2] - e[0]),
+            std::abs(e[1] - e[3]), IsPolar(r) ? 1 : 0};
+}
+
+// A text's box measured with its font under the window's mapping as it is now: measured again
+// it would come out the same.
+bool TextBoxCurrent(GraphDrawing* d, const DrawingObject* o) {
+    const GraphReport* r = ReportOf(d);
+    if (!ValidPointer(r)) return false;
+    const auto* t = static_cast<const TextPayload*>(o->payload);
+    RECT rc;
+    GetClientRect(d->window, &rc);
+    return t->measured == MeasureOf(r, rc) && SameFont(t->measuredFont, t->font);
+}
+}  // namespace
+
 void ComputeTextBox(GraphDrawing* d, DrawingObject* o) {
     GraphReport* r = ReportOf(d);
     if (!ValidPointer(r) || o->kind != kText) return;
@@ -584,6 +603,8 @@ void ComputeTextBox(GraphDrawing* d, DrawingObject* o) {
     HDC dc = GetDC(d->window);
     RECT rc;
     GetClientRect(d->window, &rc);
+    t->measured = MeasureOf(r, rc);
+    t->measuredFont = t->font;
     SetFullExtents(d->window, dc, rc);
     HFONT f = CreateFontIndirect(t->font);
     HGDIOBJ old = SelectObject(dc, f);
@@ -653,7 +674,8 @@ int SetObjectAttribute(GraphDrawing* d, DrawingObject* o, int code, std::intptr_
         if (o->kind != kText || !f) return 1;
         auto* t = static_cast<TextPayload*>(o->payload);
         t->font = *f;
-        ComputeTextBox(d, o);
+        // Styling a graph sets every text's font again, mostly the one it has.
+        if (!TextBoxCurrent(d, o)) ComputeTextBox(d, o);
         o->box[0] = t->left;
         o->box[1] = t->top;
         o->box[2] = t->right;

@@ -41,11 +41,19 @@ struct CirclePayload {
 struct CornerPayload {
     std::int32_t x2, y2;
 };  // ellipse and rectangle
+// The mapping a text box was measured under: the window's client size, the world extents and
+// the chart's kind.
+struct TextMeasure {
+    std::int32_t width = 0, height = 0, worldWidth = 0, worldHeight = 0, polar = -1;
+    bool operator==(const TextMeasure&) const = default;
+};
 struct TextPayload {
     LOGFONT font;
     char* text;
     std::int32_t right, bottom, left, top;  // the text box
     std::int32_t align;
+    LOGFONT measuredFont;  // the font and mapping of the last measure of the box
+    TextMeasure measured;
 };
 struct ArcPayload {
     std::int32_t left, top, right, bottom;
@@ -230,6 +238,7 @@ int SetDrawingAttribute(GraphDrawing* d, int code, std::intptr_t value);
 int GetDrawingAttribute(GraphDrawing* d, int code);
 void RefreshTextExtents(GraphDrawing* d, GraphReport* r);
 void ComputeTextBox(GraphDrawing* d, DrawingObject* o);
+bool SameFont(const LOGFONT& a, const LOGFONT& b);  // by value, the face name up to its end
 int ObjectCount(const GraphDrawing* d);
 
 // Keeps the one open segment of the library open for a scope: every return closes it.

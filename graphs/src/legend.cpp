@@ -527,13 +527,15 @@ int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32
     const double xr = IsPolar(r) ? 2.0 * Lib().polarRadius : range(pr[0], pr[2]);
     const double yr = IsPolar(r) ? 2.0 * Lib().polarRadius : range(pr[1], pr[3]);
     const int n = t->pointCount;
-    std::vector<double> step(size_t(n - 1));
+    // Kept from trace to trace: a graph of many traces would make and clear one for each.
+    static std::vector<double> step;
+    step.clear();
     double total = 0;
     for (int i = 0; i + 1 < n; ++i) {
         const double dx = (p[2 * i + 2] - p[2 * i]) / (xr > 0 ? xr : 1),
                      dy = (p[2 * i + 3] - p[2 * i + 1]) / (yr > 0 ? yr : 1);
-        step[size_t(i)] = std::sqrt(dx * dx + dy * dy);
-        total += step[size_t(i)];
+        step.push_back(std::sqrt(dx * dx + dy * dy));
+        total += step.back();
     }
     std::vector<int> at;
     if (n == 2) {

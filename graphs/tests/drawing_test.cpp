@@ -147,6 +147,32 @@ TEST_F(DrawingEngine, AttributesFollowTheKindRules) {
     EXPECT_GT(text->box[2] - text->box[0], before * 3 / 2);
 }
 
+// A text's box set again with the font it has is measured again when the window's mapping
+// moved: it matches a text made anew, at each size of the window.
+TEST_F(DrawingEngine, TextBoxFollowsTheWindowWithTheSameFont) {
+    ClearDrawing(d);
+    int seg;
+    DrawingObject* text;
+    {
+        SegmentScope s(d);
+        seg = s.id();
+        text = AddText(d, "Frequency [GHz]", 3000, 3000, nullptr, TA_CENTER | TA_BOTTOM, nullptr);
+    }
+    ASSERT_NE(text, nullptr);
+    const LOGFONT font = static_cast<TextPayload*>(text->payload)->font;
+    RECT rc;
+    GetClientRect(r->graphicChild, &rc);
+    for (int width : {int(rc.right), int(rc.right) / 2, int(rc.right) / 2, int(rc.right)}) {
+        SCOPED_TRACE(width);
+        MoveWindow(r->graphicChild, 0, 0, width, rc.bottom, FALSE);
+        SetSegmentAttribute(d, seg, kFont, reinterpret_cast<std::intptr_t>(&font));
+        DrawingObject* fresh = AddText(d, "Frequency [GHz]", 3000, 3000, &font, TA_CENTER | TA_BOTTOM, nullptr);
+        ASSERT_NE(fresh, nullptr);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(text->box[k], fresh->box[k]) << k;
+        RemoveDrawingObject(d, fresh, 1);
+    }
+}
+
 TEST(Clipping, LinesAgainstRectangles) {
     // Edge crossings are found on the edge's own line within the truncation of one unit.
     const int rect[4] = {100, 200, 300, 0};  // left, upper y, right, lower y
