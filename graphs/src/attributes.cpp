@@ -2,7 +2,6 @@
 // and applied to the segments of its drawing; the library's highlight colour.
 #include <array>
 #include <cstring>
-#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -108,30 +107,49 @@ void Reload(GraphReport* r, GraphDrawing* d) {
     }
 }
 
-void ApplySegment(GraphDrawing* d, int segment, int code, std::intptr_t value) {
-    if (segment != kNoSegment) SetSegmentAttribute(d, segment, code, value);
-}
+// Attribute changes gathered by segment, then made in one walk over the drawing: styling a
+// graph of many traces walked its thousands of objects once for each change. Each object takes
+// its segment's changes in the order they were asked; a font asked of a segment turns its axis
+// title as SetSegmentAttribute does.
+class SegmentBatch {
+public:
+    void style(int seg, const GraphAttributes& a) {
+        if (seg != kNoSegment) ops_[seg].push_back(Op{true, a, 0, 0});
+    }
+    void code(int seg, int c, std::intptr_t v) {
+        if (seg == kNoSegment) return;
+        ops_[seg].push_back(Op{false, {}, c, v});
+        if (c == kFont) turned_.push_back(seg);
+    }
+    void turnTitle(int seg) { turned_.push_back(seg); }
+    void apply(GraphDrawing* d) const {
+        if (!ops_.empty())
+            for (DrawingObject* o = d->first; o; o = o->next) {
+                const auto it = ops_.find(o->segment);
+                if (it == ops_.end()) continue;
+                for (const Op& op : it->second)
+                    if (op.whole)
+                        StyleObject(d, o, op.style);
+                    else
+                        SetAttributeOfObject(d, o, op.code, op.value);
+            }
+        for (int seg : turned_) RotateAxisTitle(d, seg);
+    }
 
-// What the segments of the traces take: a whole style, then attribute codes in order. A graph
-// of many traces is styled in one pass over its drawing.
-struct SegmentLook {
-    const GraphAttributes* style = nullptr;
-    std::vector<std::pair<int, std::intptr_t>> codes;
+private:
+    struct Op {
+        bool whole;  // the style, else the one code
+        GraphAttributes style;
+        int code;
+        std::intptr_t value;
+    };
+    std::unordered_map<int, std::vector<Op>> ops_;
+    std::vector<int> turned_;
 };
-
-}  // namespace
 
 // The traces' segments styled from their records; a refresh after new data neither fills in
 // unset records nor touches the label segments.
-void ApplyTraceAttributes(GraphReport* r, GraphDrawing* d, bool refreshOnly) {
-    std::unordered_map<int, SegmentLook> looks;
-    std::deque<GraphAttributes> solids;  // styles made here, at stable addresses
-    auto code = [&](int seg, int c, std::intptr_t v) {
-        if (seg != kNoSegment) looks[seg].codes.emplace_back(c, v);
-    };
-    auto style = [&](int seg, const GraphAttributes& a) {
-        if (seg != kNoSegment) looks[seg].style = &a;
-    };
+void TraceLooks(GraphReport* r, bool refreshOnly, SegmentBatch& b) {
     for (int i = 0; i < r->traceCount && i < GRAPH_MAX_TRACES; ++i) {
         TraceVector* t = r->traces[i];
         if (!t) continue;
@@ -143,66 +161,71 @@ void ApplyTraceAttributes(GraphReport* r, GraphDrawing* d, bool refreshOnly) {
             }
             const int seg = t->segments[kSegRect];
             if (t->drawKind == 2 || t->drawKind == 3 || t->drawKind == 6) {
-                code(seg, kColour, t->style.colour);
-                code(seg, kFill, t->style.colour);
-                code(seg, kFillMode, t->style.fillMode);
-                code(seg, kWidth, t->style.width);
-                code(seg, kPenStyle, t->style.lineStyle);
+                b.code(seg, kColour, t->style.colour);
+                b.code(seg, kFill, t->style.colour);
+                b.code(seg, kFillMode, t->style.fillMode);
+                b.code(seg, kWidth, t->style.width);
+                b.code(seg, kPenStyle, t->style.lineStyle);
             } else {
-                style(seg, t->style);
+                b.style(seg, t->style);
             }
         } else if (IsPolar(r)) {
             if (t->style.width == -1 && !refreshOnly) {
                 t->style = GraphAttributes{slot.colour,      slot.secondColour,         slot.width, 0, kFillNone,
                                            t->style.setFlag, r->traceAttributes[0].font};
             }
-            GraphAttributes& first = solids.emplace_back(t->style);
+            GraphAttributes first = t->style;
             first.lineStyle = 0;
-            style(t->segments[kSegPolarA], first);
-            GraphAttributes& second = solids.emplace_back(first);
+            b.style(t->segments[kSegPolarA], first);
+            GraphAttributes second = first;
             second.colour = t->style.secondColour;
-            style(t->segments[kSegPolarB], second);
+            b.style(t->segments[kSegPolarB], second);
         }
-        code(t->segments[kSegSymbol], kColour, t->style.colour);
-        code(t->segments[kSegSymbol], kWidth, t->style.width);
-        code(t->segments[kSegSymbol], kVisible, r->symbols == 1);
+        b.code(t->segments[kSegSymbol], kColour, t->style.colour);
+        b.code(t->segments[kSegSymbol], kWidth, t->style.width);
+        b.code(t->segments[kSegSymbol], kVisible, r->symbols == 1);
         if (!refreshOnly) {
-            code(t->segments[kSegContourLabel], kVisible, r->traceLabels == 1);
-            code(t->segments[kSegContourLabel], kColour, t->style.colour);
+            b.code(t->segments[kSegContourLabel], kVisible, r->traceLabels == 1);
+            b.code(t->segments[kSegContourLabel], kColour, t->style.colour);
         }
-        code(t->segments[kSegArrow], kWidth, 15);
-        code(t->segments[kSegArrow], kVisible, r->arrows == 1);
-    }
-    if (looks.empty()) return;
-    for (DrawingObject* o = d->first; o; o = o->next) {
-        const auto it = looks.find(o->segment);
-        if (it == looks.end()) continue;
-        if (it->second.style) StyleObject(d, o, *it->second.style);
-        for (const auto& [c, v] : it->second.codes) SetAttributeOfObject(d, o, c, v);
+        b.code(t->segments[kSegArrow], kWidth, 15);
+        b.code(t->segments[kSegArrow], kVisible, r->arrows == 1);
     }
 }
 
-void ApplyContrastAttributes(GraphReport* r, GraphDrawing* d) {
+void ContrastLooks(GraphReport* r, SegmentBatch& b) {
     for (int seg : {r->polarContrastSegment, r->rectContrastSegment}) {
-        ApplySegment(d, seg, kColour, 0);
-        ApplySegment(d, seg, kFill, r->items[kItemContrast].colour);
-        ApplySegment(d, seg, kFillMode, kFillSolid);
-        ApplySegment(d, seg, kWidth, 1);
+        b.code(seg, kColour, 0);
+        b.code(seg, kFill, r->items[kItemContrast].colour);
+        b.code(seg, kFillMode, kFillSolid);
+        b.code(seg, kWidth, 1);
     }
+}
+
+}  // namespace
+
+void ApplyTraceAttributes(GraphReport* r, GraphDrawing* d, bool refreshOnly) {
+    SegmentBatch b;
+    TraceLooks(r, refreshOnly, b);
+    b.apply(d);
+}
+
+void ApplyContrastAttributes(GraphReport* r, GraphDrawing* d) {
+    SegmentBatch b;
+    ContrastLooks(r, b);
+    b.apply(d);
 }
 
 namespace {
 
 void Apply(GraphReport* r, GraphDrawing* d) {
     SetDrawingAttribute(d, kFill, r->items[kItemBackground].colour);
-    ApplyTraceAttributes(r, d, false);
-    ApplyContrastAttributes(r, d);
-    if (r->titleSegment != kNoSegment) {
-        ApplySegment(d, r->titleSegment, kColour, r->items[kItemTitles].colour);
-        ApplySegment(d, r->titleSegment, kFont, reinterpret_cast<std::intptr_t>(&r->items[kItemTitles].font));
-    }
-    if (r->subTitleSegment != kNoSegment)
-        SetSegmentStyle(d, r->subTitleSegment, WithStyle(r->items[kItemLabels], -1, -1, -1));
+    SegmentBatch b;
+    TraceLooks(r, false, b);
+    ContrastLooks(r, b);
+    b.code(r->titleSegment, kColour, r->items[kItemTitles].colour);
+    b.code(r->titleSegment, kFont, reinterpret_cast<std::intptr_t>(&r->items[kItemTitles].font));
+    b.style(r->subTitleSegment, WithStyle(r->items[kItemLabels], -1, -1, -1));
     AxisRecord* y1 = AxisInUse(r, 1);
     for (int k = 1; k <= 4; ++k) {
         AxisRecord* a = AxisInUse(r, k);
@@ -213,40 +236,33 @@ void Apply(GraphReport* r, GraphDrawing* d) {
     for (int k = 0; k <= 4; ++k) {
         AxisRecord* a = AxisInUse(r, k);
         if (!a || a->segment == kNoSegment) continue;
-        SetSegmentStyle(d, a->segment, a->attributes);
-        if (k >= 1) RotateAxisTitle(d, a->segment);
+        b.style(a->segment, a->attributes);
+        if (k >= 1) b.turnTitle(a->segment);
     }
     if (IsPolar(r)) {
-        if (r->rhoAxisSegment != kNoSegment)
-            SetSegmentStyle(
-                d, r->rhoAxisSegment,
+        b.style(r->rhoAxisSegment,
                 WithStyle(r->items[kItemRhoAxis], r->items[kItemRhoAxis].lineStyle, r->items[kItemRhoAxis].width, -1));
         for (GridNode* n = r->gridList; n; n = n->next)
-            if (n->grid && n->grid->segment != kNoSegment) {
+            if (n->grid) {
                 const GraphAttributes& g = r->items[kItemGridKind0 + std::clamp(n->grid->kind, 0, 7)];
-                SetSegmentStyle(d, n->grid->segment, WithStyle(g, g.lineStyle, g.width, -1));
+                b.style(n->grid->segment, WithStyle(g, g.lineStyle, g.width, -1));
             }
     } else {
         const GraphAttributes& major = r->items[kItemMajorGrid];
         const int majorWidth = major.lineStyle != 0 ? 1 : major.width;
-        if (r->gridSegments[8] != kNoSegment)
-            SetSegmentStyle(d, r->gridSegments[8], WithStyle(major, major.lineStyle, majorWidth, -1));
-        if (r->rectContrastSegment != kNoSegment) {
-            ApplySegment(d, r->rectContrastSegment, kColour, 0);
-            ApplySegment(d, r->rectContrastSegment, kPenStyle, 0);
-            ApplySegment(d, r->rectContrastSegment, kWidth, majorWidth);
-        }
+        b.style(r->gridSegments[8], WithStyle(major, major.lineStyle, majorWidth, -1));
+        b.code(r->rectContrastSegment, kColour, 0);
+        b.code(r->rectContrastSegment, kPenStyle, 0);
+        b.code(r->rectContrastSegment, kWidth, majorWidth);
         const GraphAttributes& minor = r->items[kItemMinorGrid];
-        if (r->minorGridSegment != kNoSegment) {
-            SetSegmentStyle(d, r->minorGridSegment,
-                            WithStyle(minor, minor.lineStyle, minor.lineStyle != 0 ? 1 : minor.width, -1));
-            ApplySegment(d, r->minorGridSegment, kVisible, r->minorGridDisplay);
-        }
+        b.style(r->minorGridSegment, WithStyle(minor, minor.lineStyle, minor.lineStyle != 0 ? 1 : minor.width, -1));
+        b.code(r->minorGridSegment, kVisible, r->minorGridDisplay);
     }
     for (TagNode* n = r->tagHead; n; n = n->next)
-        if (n->tag && n->tag->segment != kNoSegment) SetSegmentStyle(d, n->tag->segment, r->items[kItemTags]);
+        if (n->tag) b.style(n->tag->segment, r->items[kItemTags]);
     for (int i = 0; i < r->labelCount && i < GRAPH_MAX_LABELS; ++i)
-        if (LabelRecord* l = r->labels[i]; l && l->segment != kNoSegment) SetSegmentStyle(d, l->segment, l->attributes);
+        if (LabelRecord* l = r->labels[i]) b.style(l->segment, l->attributes);
+    b.apply(d);
     InvalidateRect(r->graphicChild, nullptr, TRUE);
 }
 
