@@ -687,7 +687,7 @@ void StatusBar::OnPaint() {
     RECT rc;
     GetClientRect(&rc);
     HBRUSH face = CreateSolidBrush(RGB(212, 208, 200));
-    FillRect(dc, &rc, face);
+    FillRect(dc, &ps.rcPaint, face);
     DeleteObject(face);
     HPEN shadow = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
     HPEN light = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
@@ -700,6 +700,9 @@ void StatusBar::OnPaint() {
     for (size_t i = 0; i < m_panes.size(); ++i) {
         const Pane& p = m_panes[i];
         RECT r = rects[i];
+        // A pane's text set alone repaints that pane alone.
+        const RECT& u = ps.rcPaint;
+        if (r.right <= u.left || u.right <= r.left || r.bottom <= u.top || u.bottom <= r.top) continue;
         if (!(p.style & SBPS_NOBORDERS)) {
             // A sunken pane: dark top and left edges, light bottom and right.
             SelectObject(dc, (p.style & SBPS_POPOUT) ? light : shadow);

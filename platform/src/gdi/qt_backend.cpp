@@ -262,7 +262,19 @@ void WinWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QImage* img = live() ? GetWindowImage(hwnd) : nullptr;
     if (img && !img->isNull()) {
-        p.drawImage(e->rect().topLeft(), *img, e->rect());
+        // Each rectangle of the area alone: its bounding box is often several times larger
+        // (a dialog's face around its controls, two corners of a view), and a clip of one
+        // rectangle lets the toolkit copy the rows straight.
+        const QRegion& area = e->region();
+        if (area.rectCount() <= 1) {
+            p.drawImage(e->rect().topLeft(), *img, e->rect());
+        } else {
+            for (const QRect& r : area) {
+                p.setClipRect(r);
+                p.drawImage(r.topLeft(), *img, r);
+            }
+            p.setClipping(false);
+        }
         const QRegion rest = QRegion(e->rect()) - QRegion(img->rect());
         for (const QRect& r : rest) p.fillRect(r, Qt::white);
     } else {
@@ -679,6 +691,19 @@ public:
     void textChanged(HWND w) override {
         WinWidget* wg = WinWidgetOf(w);
         if (!wg) return;
+        // A progress text set at every step of a run is laid out once a pass, with the texts it
+        // had in between never shown anyway.
+        if (ShowsStaticText(wg) && !wg->isWindow()) {
+            if (std::find(deferredTexts.begin(), deferredTexts.end(), w) == deferredTexts.end()) {
+                deferredTexts.push_back(w);
+                wake();
+            }
+            return;
+        }
+        ShowText(w, wg);
+    }
+
+    void ShowText(HWND w, WinWidget* wg) {
         const QString t = QString::fromUtf8(w->title.c_str());
         wg->setWindowTitle(t);
         if (wg->host) wg->host->setWindowTitle(t);
@@ -696,8 +721,9 @@ public:
         if (QWidget* q = WidgetOf(w)) q->setEnabled(w->enabled);
     }
 
-    // Top-level states waiting for the end of the pass, in the order they were changed.
-    std::vector<HWND> deferred;
+    // Top-level states waiting for the end of the pass, in the order they were changed, and
+    // static controls whose text changed.
+    std::vector<HWND> deferred, deferredTexts;
 
     void DeferTopState(HWND w) {
         if (std::find(deferred.begin(), deferred.end(), w) == deferred.end()) deferred.push_back(w);
@@ -705,6 +731,10 @@ public:
     }
 
     void ApplyDeferred() {
+        std::vector<HWND> texts;
+        texts.swap(deferredTexts);
+        for (HWND w : texts)
+            if (WinWidget* wg = IsLiveWindow(w) ? WinWidgetOf(w) : nullptr) ShowText(w, wg);
         while (!deferred.empty()) {
             std::vector<HWND> now;
             now.swap(deferred);
@@ -842,6 +872,8 @@ public:
     SIZE mdiFrameExtra(HWND child) override { return MdiFrameExtra(child); }
 
     void controlChanged(HWND w) override {
+        // A text waiting for the end of the pass brings the rest of the control with it.
+        if (std::find(deferredTexts.begin(), deferredTexts.end(), w) != deferredTexts.end()) return;
         if (WinWidget* wg = WinWidgetOf(w)) SyncControl(wg);
     }
 

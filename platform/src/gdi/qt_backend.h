@@ -135,6 +135,8 @@ bool IsStandardControl(HWND w);
 // A standard control shown by a widget of its own whose picture nobody sees: the class library
 // need not paint it.
 bool ControlPictureUnseen(const WinWidget* wg);
+// A static control's text is only ever painted: it can reach its widget at the end of the pass.
+bool ShowsStaticText(const WinWidget* wg);
 void SyncControl(WinWidget* wg);  // makes or updates the Qt control from the control's messages
 void SyncControlItems(WinWidget* wg, int first, int removed, int inserted);  // a list's items one by one
 void SyncControlColours(WinWidget* wg);  // the colours its parent answers for a text control

@@ -580,6 +580,8 @@ bool ControlPictureUnseen(const WinWidget* wg) {
            wg->controlKind != KRich;
 }
 
+bool ShowsStaticText(const WinWidget* wg) { return wg && wg->control && wg->controlKind == KLabel; }
+
 void SyncControl(WinWidget* wg) {
     if (!wg->live()) return;
     const Kind k = WantKind(wg->hwnd);

@@ -583,6 +583,23 @@ TEST_F(AppTest, FileNewWithSeveralTemplatesAsksThroughTheHook) {
     EXPECT_EQ(frame->MDIGetActive()->GetActiveDocument()->GetDocTemplate(), text);
 }
 
+// A pane whose text changes is repainted alone, and the bar shows what a whole repaint shows.
+TEST_F(AppTest, StatusPaneRepaintedAloneMatchesTheWholeBar) {
+    StatusBar& sb = frame->status;
+    frame->ShowWindow(SW_SHOW);
+    sb.SetPaneText(0, "Analyzing ....");
+    sb.SetPaneText(2, "NUM");
+    UpdateWindow(sb.m_hWnd);
+    sb.SetPaneText(0, "Ready");
+    sb.SetPaneText(2, "x");
+    const QImage* bar = GetWindowImage(sb.m_hWnd);
+    ASSERT_NE(bar, nullptr);
+    const QImage parts = bar->copy();
+    InvalidateRect(sb.m_hWnd, nullptr, TRUE);
+    UpdateWindow(sb.m_hWnd);
+    EXPECT_EQ(parts, *GetWindowImage(sb.m_hWnd));
+}
+
 TEST_F(AppTest, PictureOfMainFrameWithMenuAndStatusBar) {
     InitGuiDefault();
     frame->status.SetPaneText(0, "Ready");

@@ -456,6 +456,7 @@ TEST_F(QtControl, ControlsShowTheirTextInTheFontTheyAreGiven) {
     HWND label = CreateWindowEx(0, kStaticClass, text, WS_CHILD | WS_VISIBLE, 10, 10, ext.cx + 1, 16, dlg, nullptr,
                                 nullptr, nullptr);
     SendMessage(label, WM_SETFONT, WPARAM(font), 0);
+    PumpMessages();  // a static's widget follows at the end of the pass
     auto* ql = Qt<QLabel>(label);
     ASSERT_TRUE(ql);
     EXPECT_LE(ql->fontMetrics().horizontalAdvance(ql->text()), ql->width());
@@ -470,12 +471,17 @@ TEST_F(QtControl, ControlsShowTheirTextInTheFontTheyAreGiven) {
 
 TEST_F(QtControl, StaticShowsItsTextWithoutMnemonicsAndItsFrame) {
     HWND label = make(kStaticClass, "&Name && value:", SS_RIGHT | SS_SUNKEN, 501);
+    PumpMessages();
     auto* ql = Qt<QLabel>(label);
     ASSERT_TRUE(ql);
     EXPECT_EQ(ql->text(), QStringLiteral("Name & value:"));
     EXPECT_TRUE(ql->alignment() & Qt::AlignRight);
     EXPECT_EQ(ql->frameShadow(), QFrame::Sunken);
+    // Texts set within one pass of the loop (a run's progress) are laid out once, at its end.
+    SetWindowText(label, "Step 1");
     SetWindowText(label, "Changed");
+    EXPECT_EQ(ql->text(), QStringLiteral("Name & value:"));
+    PumpMessages();
     EXPECT_EQ(ql->text(), QStringLiteral("Changed"));
     // With SS_NOTIFY a click reaches the parent.
     HWND clickable = make(kStaticClass, "Link", SS_NOTIFY, 502, 40);
