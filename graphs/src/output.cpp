@@ -15,11 +15,56 @@ namespace gw {
 
 namespace {
 
-// Where one object is rendered: the window (a mapped context) or a printed rectangle.
+HBRUSH MakeBrush(int fillMode, COLORREF colour) {
+    if (fillMode == kFillSolid) return CreateSolidBrush(colour);
+    if (fillMode == kFillNone) return CreateBrushIndirect(LOGBRUSH{BS_NULL, 0, 0});
+    return CreateHatchBrush(fillMode, colour);
+}
+
+// The pen and brush of the last object painted, kept for the next: the objects of a segment,
+// painted one after another, mostly share their look.
+class PaintTools {
+public:
+    PaintTools() = default;
+    PaintTools(const PaintTools&) = delete;
+    PaintTools& operator=(const PaintTools&) = delete;
+    ~PaintTools() {
+        if (pen_) DeleteObject(pen_);
+        if (brush_) DeleteObject(brush_);
+    }
+    // Neither is selected in a context when the next is asked for.
+    HPEN pen(int style, int width, COLORREF colour) {
+        if (!pen_ || style != penStyle_ || width != penWidth_ || colour != penColour_) {
+            if (pen_) DeleteObject(pen_);
+            pen_ = CreatePen(style, width, colour);
+            penStyle_ = style, penWidth_ = width, penColour_ = colour;
+        }
+        return pen_;
+    }
+    HBRUSH brush(int fillMode, COLORREF colour) {
+        if (!brush_ || fillMode != brushMode_ || colour != brushColour_) {
+            if (brush_) DeleteObject(brush_);
+            brush_ = MakeBrush(fillMode, colour);
+            brushMode_ = fillMode, brushColour_ = colour;
+        }
+        return brush_;
+    }
+
+private:
+    HPEN pen_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    int penStyle_ = 0, penWidth_ = 0, brushMode_ = 0;
+    COLORREF penColour_ = 0, brushColour_ = 0;
+};
+
+// Where one object is rendered: the window (a mapped context) or a printed rectangle; a paint
+// of a whole drawing shares its report and its pens and brushes.
 struct Target {
     bool print = false;
     RECT printRect{};
     int markerLabel = 0;
+    GraphReport* report = nullptr;
+    PaintTools* tools = nullptr;
 };
 
 // Moves and lines of a clipped path, drawn as polylines of the points between moves.
@@ -148,7 +193,7 @@ bool MarkerPoint(const GraphReport* r, POINT* p) {
 }
 
 void Render(HDC dc, GraphDrawing* d, DrawingObject* o, const Target& target) {
-    GraphReport* r = ReportOf(d);
+    GraphReport* r = target.report ? target.report : ReportOf(d);
     if (!ValidPointer(r)) {
         ErrorBox(target.print ? "Failed to extract drawing structure in PrintObject"
                               : "Failed to extract drawing structure in drawrealtimeobject");
@@ -157,14 +202,12 @@ void Render(HDC dc, GraphDrawing* d, DrawingObject* o, const Target& target) {
     int oldRop = 0;
     if (o->rop != kRopNone) oldRop = SetROP2(dc, o->rop);
     SetBkMode(dc, TRANSPARENT);
-    HPEN pen = CreatePen(o->penStyle, o->width, o->colour);
-    HBRUSH brush;
-    if (o->fillMode == kFillSolid)
-        brush = CreateSolidBrush(o->fill);
-    else if (o->fillMode == kFillNone)
-        brush = CreateBrushIndirect(LOGBRUSH{BS_NULL, 0, 0});
-    else
-        brush = CreateHatchBrush(o->fillMode, target.print ? o->fill : o->colour);
+    const COLORREF brushColour = o->fillMode == kFillSolid  ? o->fill
+                                 : o->fillMode == kFillNone ? 0
+                                                            : (target.print ? o->fill : o->colour);
+    HPEN pen = target.tools ? target.tools->pen(o->penStyle, o->width, o->colour)
+                            : CreatePen(o->penStyle, o->width, o->colour);
+    HBRUSH brush = target.tools ? target.tools->brush(o->fillMode, brushColour) : MakeBrush(o->fillMode, brushColour);
     HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
     MoveToEx(dc, o->x, o->y, nullptr);
     const bool polar = IsPolar(r);
@@ -246,8 +289,10 @@ void Render(HDC dc, GraphDrawing* d, DrawingObject* o, const Target& target) {
     }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
+    if (!target.tools) {
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
     if (o->rop != kRopNone) SetROP2(dc, oldRop);
 }
 
@@ -339,9 +384,14 @@ void PaintSegment(HDC dc, GraphDrawing* d, int segment) {
 
 void PaintDrawing(HDC dc, GraphDrawing* d, int, GraphReport* r) {
     if (!d || !ValidPointer(r)) return;
-    const Target screen;
-    for (DrawingObject* o = d->last; o; o = o->previous)
-        if (o->visible) Render(dc, d, o, screen);
+    {
+        PaintTools tools;
+        Target screen;
+        screen.report = ReportOf(d);
+        screen.tools = &tools;
+        for (DrawingObject* o = d->last; o; o = o->previous)
+            if (o->visible) Render(dc, d, o, screen);
+    }
     PaintMarkedTrace(dc, d, r);
     if (r->specialFlag && !Lib().clipboardCopy) {
         RECT rc;
