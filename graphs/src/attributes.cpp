@@ -1,5 +1,6 @@
 // Report attributes: the colour, pen and font records of a graph, reloaded from the settings
 // and applied to the segments of its drawing; the library's highlight colour.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -114,36 +115,52 @@ void Reload(GraphReport* r, GraphDrawing* d) {
 class SegmentBatch {
 public:
     void style(int seg, const GraphAttributes& a) {
-        if (seg != kNoSegment) ops_[seg].push_back(Op{true, a, 0, 0});
+        if (seg == kNoSegment) return;
+        add(seg, Op{int(styles_.size()), 0, 0, -1});
+        styles_.push_back(a);
     }
     void code(int seg, int c, std::intptr_t v) {
         if (seg == kNoSegment) return;
-        ops_[seg].push_back(Op{false, {}, c, v});
+        add(seg, Op{-1, c, v, -1});
         if (c == kFont) turned_.push_back(seg);
     }
     void turnTitle(int seg) { turned_.push_back(seg); }
     void apply(GraphDrawing* d) const {
-        if (!ops_.empty())
+        if (!runs_.empty())
             for (DrawingObject* o = d->first; o; o = o->next) {
-                const auto it = ops_.find(o->segment);
-                if (it == ops_.end()) continue;
-                for (const Op& op : it->second)
-                    if (op.whole)
-                        StyleObject(d, o, op.style);
+                const auto it = runs_.find(o->segment);
+                if (it == runs_.end()) continue;
+                for (int k = it->second.first; k >= 0; k = ops_[size_t(k)].next) {
+                    const Op& op = ops_[size_t(k)];
+                    if (op.style >= 0)
+                        StyleObject(d, o, styles_[size_t(op.style)]);
                     else
                         SetAttributeOfObject(d, o, op.code, op.value);
+                }
             }
         for (int seg : turned_) RotateAxisTitle(d, seg);
     }
 
 private:
     struct Op {
-        bool whole;  // the style, else the one code
-        GraphAttributes style;
+        int style;  // the index of a whole style, or -1 for the one code
         int code;
         std::intptr_t value;
+        int next;  // the segment's next change, or -1
     };
-    std::unordered_map<int, std::vector<Op>> ops_;
+    // Each segment's changes chained in the order asked: its first and its last.
+    void add(int seg, const Op& op) {
+        const int at = int(ops_.size());
+        ops_.push_back(op);
+        const auto [it, fresh] = runs_.try_emplace(seg, at, at);
+        if (!fresh) {
+            ops_[size_t(it->second.second)].next = at;
+            it->second.second = at;
+        }
+    }
+    std::vector<Op> ops_;
+    std::vector<GraphAttributes> styles_;
+    std::unordered_map<int, std::pair<int, int>> runs_;
     std::vector<int> turned_;
 };
 

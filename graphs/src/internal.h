@@ -143,7 +143,8 @@ struct Library {
     struct Building {
         const GraphDrawing* drawing = nullptr;
         GraphReport* report = nullptr;
-    } building;  // the drawing a builder is filling, and its report (BuildScope)
+        int arrows = -1;  // the arrow setting, once read
+    } building;           // the drawing a builder is filling, and its report (BuildScope)
 };
 Library& Lib();
 
@@ -151,7 +152,7 @@ Library& Lib();
 // for a large graph, find the report without going through the windows each time.
 class BuildScope {
 public:
-    BuildScope(const GraphDrawing* d, GraphReport* r) : saved_(Lib().building) { Lib().building = {d, r}; }
+    BuildScope(const GraphDrawing* d, GraphReport* r) : saved_(Lib().building) { Lib().building = {d, r, -1}; }
     ~BuildScope() { Lib().building = saved_; }
     BuildScope(const BuildScope&) = delete;
     BuildScope& operator=(const BuildScope&) = delete;
@@ -583,6 +584,7 @@ void DrawTagBoxTo(HDC dc, HWND tagWindow, GraphReport* r, bool highlighted);
 void DrawFrequencyTextTo(HDC dc, HWND window, GraphReport* r);
 int PutBitmapOnClipboard(HWND w, HBITMAP bm);
 int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32_t* polarPoints);
+int ArrowSetting(const GraphDrawing* d);  // the settings' arrow flag, read once for a build
 int LegendFirstVisible(HWND legend);
 
 // ---- Picking.

@@ -513,10 +513,17 @@ void DrawFrequencyTextTo(HDC dc, HWND window, GraphReport* r) {
     DeleteObject(f);
 }
 
+int ArrowSetting(const GraphDrawing* d) {
+    Library::Building& b = Lib().building;
+    if (!d || b.drawing != d) return ReadIniArrowFlag();
+    if (b.arrows < 0) b.arrows = ReadIniArrowFlag();
+    return b.arrows;
+}
+
 int DrawTraceArrows(GraphReport* r, GraphDrawing* d, int trace, const std::int32_t* polarPoints) {
     TraceVector* t = TraceAt(r, trace);
     if (!t || t->pointCount < 2) return trace;
-    r->arrows = ReadIniArrowFlag();
+    r->arrows = ArrowSetting(d);
     const std::int32_t* p = IsPolar(r) ? polarPoints : t->screenPoints;
     if (!p) return trace;
     SegmentScope seg(d);
