@@ -8,7 +8,8 @@
 // limit of 10 %. Then the time the front end takes to build a report of 500 traces (11
 // frequencies by 500 gains: a 501st fills the report and brings the engine's "Maximum number of
 // traces reached." box), beside its limit of 50 ms.
-// Usage: bench_FrontEndSweep [runs]   (build the targets JQ and Project first)
+// Usage: bench_FrontEndSweep [rounds, 9 by default: their medians settle on a shared machine]
+//        (build the targets JQ and Project first)
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,7 +205,7 @@ bool ThroughFrontEnd(shell::CBrevinor& app, const fs::path& dir, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path root = bench_shell_root("febench");
     const std::string loadBefore = bench_load();

@@ -806,14 +806,20 @@ int vh_element_noise(ElementRecord* e, int nrep, int wanted, const Cd* zref) {
     return wanted;
 }
 
+namespace {
+double noise_scale_at(double t, double factor) { return predefined(EQ_NBW) * eq_value(EQ_IDX_KBOLTZ) * t * factor; }
+}  // namespace
+
 double vh_noise_scale(const ElementRecord* e) {
     double t = predefined(EQ_TEMP);
     if (e->cat_index == ELT_NEST_INDEX)
         t = 1.0;
     else if ((e->family & 2) && !(e->model_kind & MK_MATLAB) && e->nparams > 0 && e->values[0] != 0)
         t = e->values[0];
-    return predefined(EQ_NBW) * eq_value(EQ_IDX_KBOLTZ) * t * ((e->flags & EF_MULTIPORT_NOISE) ? 4 : 2);
+    return noise_scale_at(t, (e->flags & EF_MULTIPORT_NOISE) ? 4 : 2);
 }
+
+double vh_thermal_noise_scale() { return noise_scale_at(predefined(EQ_TEMP), 2); }
 
 namespace {
 void svc_set_param(void* e, int i, double v) { elt_set_param(static_cast<ElementRecord*>(e), i, v); }

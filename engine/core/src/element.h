@@ -124,6 +124,9 @@ void vh_eval(ElementRecord* e, int wanted, uint32_t remask, int analysis_kind, i
 // What vh_element_noise scales a passive element's noise by: Boltzmann's constant, the noise
 // bandwidth, the element's temperature and 2 (4 for multi-port noise).
 double vh_noise_scale(const ElementRecord* e);
+// The scale of an element at the run's temperature whose noise is passive: its noise correlation
+// is this times Y + Y^H (vh_noise_scale of such an element, the same bits).
+double vh_thermal_noise_scale();
 void sys_set_model_freq(double freq);
 double sys_model_freq();
 void sys_check_calc_freq(double a, double b, uint32_t remask);

@@ -146,6 +146,16 @@ struct RfPlan {
     bool lumped_stale = false;  // the elements' matrices are behind it (listed in stale_plans)
     bool lumped_noise = false;  // it holds the noise too
     bool steady_now = false;    // this point is a steady one (steady_eval), which makes the compact form
+    // A passive network at one temperature: its noise is scale (Y + Y^H) of its admittance, the
+    // reduced one's too, and no elimination of the noise is needed. thermal_scale: this point's
+    // noise was made so (0: by the elimination); Nn's stamps are then left until something reads
+    // Nn. The constant elements are looked at once after each whole evaluation, the compact
+    // lumped elements once per sweep (their scales stay as the first point found them).
+    double thermal_scale = 0;
+    bool n_unassembled = false;
+    bool consts_checked = false;
+    double consts_scale = 0;   // the constant elements' common scale, 0 for none
+    double compact_scale = 0;  // the compact lumped elements' common scale, 0 for none
     static std::vector<RfPlan*>& stale_plans() {
         static std::vector<RfPlan*> v;
         return v;
@@ -800,7 +810,15 @@ RfSystem* rf_sys(SystemRecord* s) {
 int rf_port_count(SystemRecord* s) { return rf_sys(s)->p; }
 
 void rf_sync_matrices(SystemRecord* s) {
-    if (RfPlan* pl = rf_sys(s)->plan) sync_dense(*pl);
+    if (RfPlan* pl = rf_sys(s)->plan) {
+        sync_dense(*pl);
+        // Noise made from the admittance left Nn's stamps behind: the elements' noise, summed.
+        if (pl->n_unassembled) {
+            clear_stamps(s, true);
+            stamp_elements(s, true, -1);
+            pl->n_unassembled = false;
+        }
+    }
     sync_stale_lumped();
 }
 
@@ -953,7 +971,7 @@ void rf_reset_flags(SystemRecord* s) {
 void rf_eval_system(SystemRecord* s, int reduce, int mode, int channel) {
     // The elements are evaluated afresh: what a steady point left in compact form goes first.
     sync_stale_lumped();
-    if (RfPlan* pl = rf_sys(s)->plan) pl->steady_now = false;
+    if (RfPlan* pl = rf_sys(s)->plan) pl->steady_now = pl->consts_checked = false;
     const int noise = rf_run.noise_switch;
     const uint32_t mask = rf_run.eval_mask;
     double freq = rf_var(EQ_FREQ);
@@ -1058,6 +1076,62 @@ void rf_reduce_system(SystemRecord* s, int, int) {
     pl->reduced = true;
 }
 
+namespace {
+
+// Whether an element's noise, in admittance form, is scale (Y + Y^H) of its admittance as the
+// passive noise makes it (the same bits).
+bool passive_at(const ElementRecord* e, double scale) {
+    if (!e->response || !e->noise || e->repr != rf_repr(NPK_Y, NPK_Y)) return false;
+    const int n = e->nodes;
+    const Cd *y = e->response, *k = e->noise;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const Cd want = (y[i * n + j] + conj(y[j * n + i])) * scale;
+            if (!(k[i * n + j].re == want.re && k[i * n + j].im == want.im)) return false;
+        }
+    return true;
+}
+
+bool g_noise_from_admittance = true;
+
+// Whether every element's noise at this point is scale (Y + Y^H) of its admittance: then so is
+// the reduced network's (T (Y + Y^H) T^H = Yred + Yred^H for the reduction T).
+bool thermal_noise(SystemRecord* s, double scale) {
+    RfPlan* pl = rf_sys(s)->plan;
+    if (scale == 0 || !g_noise_from_admittance) return false;
+    auto inner = [&](const ElementRecord* e) {
+        const RfPlan* n = rf_sys(rf_nested(e))->plan;
+        return n && n->thermal_scale == scale;
+    };
+    // The constant elements, once after each whole evaluation: a steady point leaves them.
+    if (!pl->steady_now || !pl->consts_checked) {
+        pl->consts_checked = true;
+        pl->consts_scale = scale;
+        for (int i = 0; i < s->nrf && pl->consts_scale != 0; ++i)
+            if (!pl->varying[i] && !rf_is_nested(s->rf[i]) && !passive_at(s->rf[i], scale)) pl->consts_scale = 0;
+    }
+    if (pl->consts_scale != scale) return false;
+    for (int i : pl->nested_or_mixer)
+        if (rf_is_nested(s->rf[i]) && !inner(s->rf[i])) return false;
+    if (!pl->steady_now) {
+        for (int i = 0; i < s->nrf; ++i)
+            if (pl->varying[i] && !rf_is_nested(s->rf[i]) && !passive_at(s->rf[i], scale)) return false;
+        return true;
+    }
+    // A steady point: the lumped elements in compact form took the scales the first point found,
+    // the others were evaluated again.
+    if (pl->lumped_stale && !pl->lumped.empty() && (!pl->lumped_noise || pl->compact_scale != scale)) return false;
+    for (int v : pl->vwork) {
+        const ElementRecord* e = s->rf[pl->vlist[v]];
+        if (!rf_is_nested(e) && !passive_at(e, scale)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void rf_set_noise_from_admittance(bool on) { g_noise_from_admittance = on; }
+
 void rf_noise_system(SystemRecord* s, int selector) {
     RfSystem* rs = rf_sys(s);
     RfPlan* pl = rs->plan;
@@ -1068,6 +1142,22 @@ void rf_noise_system(SystemRecord* s, int selector) {
         else if (selector == 0 && e->id == ELT_MIXER)
             vh_mixer_lo_noise(e);
     }
+    if (pl->reduced) {
+        const double scale = vh_thermal_noise_scale();
+        if (thermal_noise(s, scale)) {
+            const int p = rs->p;
+            for (int i = 0; i < p; ++i)
+                for (int j = 0; j < p; ++j)
+                    rs->Nred->crow(i)[j] = (rs->Yred->crow(i)[j] + conj(rs->Yred->crow(j)[i])) * scale;
+            pl->thermal_scale = scale;
+            pl->noise_valid = false;  // a later point by the elimination starts afresh
+            pl->n_stale = false;
+            pl->n_unassembled = true;
+            return;
+        }
+    }
+    pl->thermal_scale = 0;
+    pl->n_unassembled = false;
     // Each way below writes the stamps of Nn whole, or leaves them to sync_dense again.
     pl->n_stale = false;
     if (!pl->reduced || pl->dense) {
@@ -1437,6 +1527,9 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
         elements.push_back(pl->lumped_elements[k]);
     }
     pl->lumped.swap(values);
+    pl->compact_scale = pl->lumped.empty() ? 0 : pl->lumped[0].scale;
+    for (const LumpedValue& l : pl->lumped)
+        if (l.scale != pl->compact_scale) pl->compact_scale = 0;
     pl->lumped_elements.swap(elements);
     pl->lumped_fixed = static_cast<size_t>(
         std::count_if(pl->lumped.begin(), pl->lumped.end(), [](const LumpedValue& l) { return vh_lumped_fixed(l); }));

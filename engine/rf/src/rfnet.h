@@ -87,8 +87,12 @@ enum : int { RF_STATE_EVALUATED = 2 };
 RfSystem* rf_sys(SystemRecord* s);  // made on first use
 int rf_port_count(SystemRecord* s);
 // Y and Nn whole as of the last point, for readers of the whole nodal matrices (the budget);
-// later points of a steady sweep keep only their compact copies current.
+// later points of a steady sweep keep only their compact copies current, and a point whose noise
+// came from the admittance (a passive network at one temperature) leaves Nn to this.
 void rf_sync_matrices(SystemRecord* s);
+// Whether a passive network at one temperature takes its noise from its admittance (the default)
+// rather than by eliminating it node by node; tests compare the two.
+void rf_set_noise_from_admittance(bool on);
 // Every element's own matrices as of the last point, for readers of one element; later points of
 // a steady sweep keep the library's lumped elements in compact form only.
 void rf_sync_elements();

@@ -87,6 +87,7 @@ TEST_F(NetworkTest, NoiseReductionKeepsTheTransferBlockAndMatchesTheSparseSteps)
         "C: 2POR 1 8\nEND\nSOURCE\nEND\n");
     ASSERT_NE(s, nullptr) << all();
     ASSERT_TRUE(rf_solve_point(s, 1.1e9, 1));
+    rf_sync_matrices(s);
     RfSystem* rs = rf_sys(s);
     const int p = rs->p, q = s->nnodes - p;
     ComplexMatrix* r = ma_mat_new(p, p);
@@ -152,6 +153,7 @@ TEST_F(NetworkTest, AllPortNetworkCopiesItsMatrices) {
     SystemRecord* s = build("SYS\nA: ATTE* 1 2 ATTENUATION=3dB VSWR1=1.2\nC: 2POR 1 2\nEND\nSOURCE\nEND\n");
     ASSERT_NE(s, nullptr) << all();
     ASSERT_TRUE(rf_solve_point(s, 1e9, 1));
+    rf_sync_matrices(s);
     RfSystem* rs = rf_sys(s);
     EXPECT_EQ(rs->X, nullptr);
     for (int i = 0; i < 2; ++i)
@@ -272,6 +274,57 @@ TEST_F(NetworkTest, LumpedElementsOfASweepAreThoseOfEachPointSolvedAfresh) {
             SCOPED_TRACE(fs[k]);
             for (size_t e = 0; e < swept[k].y.size(); ++e) EXPECT_TRUE(swept[k].y[e] == fresh[k].y[e]) << e;
             for (size_t e = 0; noise && e < swept[k].nn.size(); ++e) EXPECT_TRUE(swept[k].nn[e] == fresh[k].nn[e]) << e;
+        }
+    }
+}
+
+TEST_F(NetworkTest, APassiveNetworkTakesItsNoiseFromItsAdmittance) {
+    // A passive network at one temperature: the noise is 2kTB (Y + Y^H) of the reduced admittance
+    // itself, and agrees with the node-by-node elimination along a sweep and afresh (Nn, which the
+    // budget reads, too). An amplifier's own noise is not thermal: its network is eliminated.
+    const struct {
+        const char* net;
+        bool thermal;
+    } cases[] = {
+        {"SYS\nR1: RES 1 0 R=870\nR2: RES 1 2 R=5.8\nL1: IND 2 3 L=2.5E-9 Q=30 F=1E9\nC1: CAP 3 0 C=2E-12\n"
+         "L2: IND 3 4 L=2.5E-9\nS1: SRC 4 5 R=2 C=10E-12\nP1: PLC 5 0 L=1E-9 C=1E-12\nR3: RES 5 0 R=870\n"
+         "C: 2POR 1 5\nEND\nSOURCE\nEND\n",
+         true},
+        {"SYS\nF1: BLPF 1 2 N=5 FC=2GHz\nR1: RES 2 3 R=12\nSUB: 2POR 1 3\nEND\n"
+         "SYS\nA: ATTE* 1 2 ATTENUATION=1dB\nS1: PSPLIT* 2 3 4\nX1: SUB 3 5\nP: PHAS* 4 6 PH=20\n"
+         "M: PCOMBIN* 5 6 7\nE: ATTE* 7 8 ATTENUATION=2dB VSWR2=1.3\nC: 2POR 1 8\nEND\nSOURCE\nEND\n",
+         true},
+        {"SYS\nR1: RES 1 2 R=5.8\nA: TWO 2 3 MS21=10 NF=3dB\nC1: CAP 3 0 C=2E-12\nC: 2POR 1 3\nEND\n"
+         "SOURCE\nEND\n",
+         false},
+    };
+    const double fs[] = {0.3e9, 1.1e9, -0.7e9, 2.6e9};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.net);
+        SystemRecord* s = build(expand(c.net));
+        ASSERT_NE(s, nullptr) << all();
+        std::vector<PointState> swept, fresh, eliminated, unused;
+        ASSERT_TRUE(sweep_and_afresh(s, fs, 1, swept, fresh)) << all();
+        rf_set_noise_from_admittance(false);
+        const bool ok = sweep_and_afresh(s, fs, 1, eliminated, unused);
+        rf_set_noise_from_admittance(true);
+        ASSERT_TRUE(ok) << all();
+        const double scale = vh_thermal_noise_scale();
+        for (size_t k = 0; k < std::size(fs); ++k) {
+            SCOPED_TRACE(fs[k]);
+            const size_t p = static_cast<size_t>(std::sqrt(static_cast<double>(swept[k].y.size())));
+            for (size_t e = 0; e < swept[k].n.size(); ++e) {
+                const Cd want = (swept[k].y[e] + conj(swept[k].y[(e % p) * p + e / p])) * scale;
+                // The way it was made: from the admittance, or eliminated to the last bit as before.
+                if (c.thermal)
+                    EXPECT_TRUE(swept[k].n[e] == want) << e;
+                else
+                    EXPECT_TRUE(swept[k].n[e] == eliminated[k].n[e]) << e;
+                EXPECT_TRUE(swept[k].n[e] == fresh[k].n[e]) << e;
+                EXPECT_LT(cmod(swept[k].n[e] - eliminated[k].n[e]) / cmod(eliminated[k].n[0]), 1e-12) << e;
+            }
+            for (size_t e = 0; e < swept[k].nn.size(); ++e)
+                EXPECT_LT(cmod(swept[k].nn[e] - eliminated[k].nn[e]) / cmod(eliminated[k].nn[0]), 1e-12) << e;
         }
     }
 }

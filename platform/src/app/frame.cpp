@@ -600,6 +600,8 @@ BOOL StatusBar::SetIndicators(const UINT* ids, int count) {
 void StatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
     if (index < 0 || index >= GetCount()) return;
     Pane& p = m_panes[size_t(index)];
+    // The shell sets every pane's width again before each text: the same layout repaints nothing.
+    if (p.id == id && p.style == style && p.width == width) return;
     p.id = id;
     p.style = style;
     p.width = width;
