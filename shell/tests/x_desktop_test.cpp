@@ -84,11 +84,13 @@ bool WaitMain(xdrv::Driver& d) {
 // Clicks a menu of the main window's menu bar and then one of its items, by their texts.
 bool ClickMenu(xdrv::Driver& d, const QString& menu, const QString& item) {
     QPoint at;
-    const bool found = d.query<bool>([&] {
+    // The menu bar's window active first: a click on an inactive one may only activate it (a
+    // dialog just closed hands the activation back a moment later on a loaded machine).
+    const bool found = d.wait_ui([&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             for (QMenuBar* bar : top->findChildren<QMenuBar*>())
                 for (QAction* a : bar->actions())
-                    if (a->text() == menu && bar->isVisible()) {
+                    if (a->text() == menu && bar->isVisible() && bar->window()->isActiveWindow()) {
                         at = bar->mapToGlobal(bar->actionGeometry(a).center());
                         return true;
                     }
