@@ -84,27 +84,35 @@ bool WaitMain(xdrv::Driver& d) {
 // Clicks a menu of the main window's menu bar and then one of its items, by their texts.
 bool ClickMenu(xdrv::Driver& d, const QString& menu, const QString& item) {
     QPoint at;
-    // The menu bar's window active first: a click on an inactive one may only activate it (a
-    // dialog just closed hands the activation back a moment later on a loaded machine).
-    const bool found = d.wait_ui([&] {
+    auto bar = [&](bool active) {
         for (QWidget* top : QApplication::topLevelWidgets())
-            for (QMenuBar* bar : top->findChildren<QMenuBar*>())
-                for (QAction* a : bar->actions())
-                    if (a->text() == menu && bar->isVisible() && bar->window()->isActiveWindow()) {
-                        at = bar->mapToGlobal(bar->actionGeometry(a).center());
+            for (QMenuBar* b : top->findChildren<QMenuBar*>())
+                for (QAction* a : b->actions())
+                    if (a->text() == menu && b->isVisible() && (!active || b->window()->isActiveWindow())) {
+                        at = b->mapToGlobal(b->actionGeometry(a).center());
                         return true;
                     }
         return false;
-    });
-    if (!found) return false;
-    d.click(at.x(), at.y());
+    };
+    auto popup = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; };
+    // A dialog just closed hands the activation back to the menu's window, or on a loaded machine
+    // now and then leaves no window active: the user's first click then activates it.
+    if (!d.wait_ui([&] { return bar(true); }, 3000)) {
+        if (!d.query<bool>([&] { return bar(false); })) return false;
+        d.click(at.x(), at.y());
+        if (!d.wait_ui([&] { return popup() || bar(true); })) return false;
+    }
+    if (!d.query<bool>(popup)) {
+        if (!d.query<bool>([&] { return bar(true); })) return false;
+        d.click(at.x(), at.y());
+    }
     QPoint itemAt;
     if (!d.wait_ui([&] {
-            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!popup) return false;
-            for (QAction* a : popup->actions())
+            auto* p = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!p) return false;
+            for (QAction* a : p->actions())
                 if (a->text() == item) {
-                    itemAt = popup->mapToGlobal(popup->actionGeometry(a).center());
+                    itemAt = p->mapToGlobal(p->actionGeometry(a).center());
                     return true;
                 }
             return false;

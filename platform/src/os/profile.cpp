@@ -27,11 +27,25 @@ namespace {
 using os::EqualNoCase;
 using os::TrimBlanks;
 
+// [begin, end) of the body of a section; begin is the header line.
+struct Range {
+    size_t header, end;
+};
+
 struct Ini {
     std::string path;
     std::vector<std::string> lines;
     bool exists = false;
+    // Of a file as read, for the reads: the first section of each name (lower case) and in it
+    // the first line of each key. A copy being changed has none (Load).
+    struct Section {
+        Range range;
+        std::unordered_map<std::string, size_t> keys;
+    };
+    std::unordered_map<std::string, Section> sections;
 };
+
+void Index(Ini& ini);
 
 // The file's name as given, in the Windows directory when it names no folder.
 std::string ProfileName(const char* file) {
@@ -112,6 +126,7 @@ std::shared_ptr<const Ini> ReadFile(const std::string& name) {
         if (it != g_cache.end()) g_cache.erase(it);
     }
     ini->exists = os::ReadLines(ini->path, &ini->lines);
+    Index(*ini);
     // Kept only when the file did not move while it was read and has settled.
     const std::optional<Stamp> after = StampOf(ini->path);
     const double newest = before ? std::max(Seconds(before->mtime), Seconds(before->ctime)) : 0;
@@ -122,7 +137,11 @@ std::shared_ptr<const Ini> ReadFile(const std::string& name) {
     return ini;
 }
 
-Ini Load(const char* file) { return *Read(file, true); }
+Ini Load(const char* file) {
+    Ini copy = *Read(file, true);
+    copy.sections.clear();
+    return copy;
+}
 
 bool Save(const Ini& ini) {
     std::string text;
@@ -168,11 +187,6 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
-// [begin, end) of the body of the first section of that name; begin is the header line.
-struct Range {
-    size_t header, end;
-};
-
 std::optional<Range> FindSection(const Ini& ini, std::string_view name) {
     for (size_t i = 0; i < ini.lines.size(); ++i) {
         auto s = SectionName(ini.lines[i]);
@@ -188,6 +202,35 @@ std::optional<size_t> FindKey(const Ini& ini, const Range& r, std::string_view k
     for (size_t i = r.header + 1; i < r.end; ++i)
         if (auto e = KeyLine(ini.lines[i]); e && EqualNoCase(e->key, key)) return i;
     return std::nullopt;
+}
+
+void Index(Ini& ini) {
+    ini.sections.clear();
+    Ini::Section* in = nullptr;
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        if (auto name = SectionName(ini.lines[i])) {
+            // A later section of a name already met is never read: its keys go nowhere.
+            auto [at, fresh] = ini.sections.try_emplace(os::LowerCopy(*name));
+            in = fresh ? &at->second : nullptr;
+            if (in) in->range = Range{i, i + 1};
+            continue;
+        }
+        if (!in) continue;
+        in->range.end = i + 1;
+        if (auto e = KeyLine(ini.lines[i])) in->keys.try_emplace(os::LowerCopy(e->key), i);
+    }
+}
+
+// The first section of that name and the first line of the key in it, in a file as read.
+const Ini::Section* ReadSection(const Ini& ini, std::string_view name) {
+    auto it = ini.sections.find(os::LowerCopy(name));
+    return it == ini.sections.end() ? nullptr : &it->second;
+}
+
+std::optional<size_t> ReadKey(const Ini::Section& s, std::string_view key) {
+    auto it = s.keys.find(os::LowerCopy(key));
+    if (it == s.keys.end()) return std::nullopt;
+    return it->second;
 }
 
 // Copies NUL-separated names into buf with the double NUL; truncation as Windows does it.
@@ -227,9 +270,9 @@ std::optional<std::string> LookUp(const char* section, const char* key, const ch
     const std::shared_ptr<const Ini> read = Read(file);
     const Ini& ini = *read;
     if (!ini.exists) return std::nullopt;
-    auto r = FindSection(ini, section);
+    const Ini::Section* r = ReadSection(ini, section);
     if (!r) return std::nullopt;
-    auto k = FindKey(ini, *r, key);
+    auto k = ReadKey(*r, key);
     if (!k) return std::nullopt;
     return std::string(Unquote(KeyLine(ini.lines[*k])->value));
 }
@@ -282,16 +325,16 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
             if (auto s = SectionName(l)) names.emplace_back(*s);
         return CopyList(names, buf, size);
     }
-    auto r = ini.exists ? FindSection(ini, section) : std::nullopt;
+    const Ini::Section* r = ini.exists ? ReadSection(ini, section) : nullptr;
     if (!key) {
         std::vector<std::string> keys;
         if (r)
-            for (size_t i = r->header + 1; i < r->end; ++i)
+            for (size_t i = r->range.header + 1; i < r->range.end; ++i)
                 if (auto e = KeyLine(ini.lines[i])) keys.emplace_back(e->key);
         return CopyList(keys, buf, size);
     }
     if (r)
-        if (auto k = FindKey(ini, *r, key)) return CopyValue(Unquote(KeyLine(ini.lines[*k])->value), buf, size);
+        if (auto k = ReadKey(*r, key)) return CopyValue(Unquote(KeyLine(ini.lines[*k])->value), buf, size);
     return CopyValue(TrimBlanks(def ? def : ""), buf, size);
 }
 
@@ -355,8 +398,8 @@ DWORD GetPrivateProfileSection(const char* section, char* buf, DWORD size, const
     const std::shared_ptr<const Ini> read = Read(file);
     const Ini& ini = *read;
     if (section && ini.exists)
-        if (auto r = FindSection(ini, section))
-            for (size_t i = r->header + 1; i < r->end; ++i)
+        if (const Ini::Section* r = ReadSection(ini, section))
+            for (size_t i = r->range.header + 1; i < r->range.end; ++i)
                 if (!IsComment(ini.lines[i])) items.emplace_back(TrimBlanks(ini.lines[i]));
     return CopyList(items, buf, size);
 }
