@@ -141,6 +141,23 @@ TEST_F(GdiBackend, DrawingOutsidePaintIsShownAfterEveryPaint) {
     widget->removeEventFilter(&log);
 }
 
+// An area of two rectangles apart, which the picture is copied to one rectangle at a time,
+// shows the picture in each where it lies and leaves what lies between them as it was.
+TEST_F(GdiBackend, AnAreaOfSeveralRectanglesShowsThePictureInEachAlone) {
+    HDC dc = GetDC(w);
+    for (const POINT at : {POINT{5, 5}, POINT{60, 40}, POINT{120, 70}}) SetPixel(dc, at.x, at.y, RGB(0, 0, 255));
+    ReleaseDC(w, dc);
+    QImage shown(widget->size(), QImage::Format_RGB32);
+    shown.fill(Qt::green);
+    const QRegion area = QRegion(0, 0, 20, 20) + QRegion(110, 60, 20, 20);
+    widget->render(&shown, QPoint(), area, QWidget::DrawWindowBackground);
+    EXPECT_EQ(shown.pixel(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(shown.pixel(120, 70), 0xFF0000FFu);
+    EXPECT_EQ(shown.pixel(15, 15), GetWindowImage(w)->pixel(15, 15));
+    EXPECT_EQ(shown.pixel(60, 40), QColor(Qt::green).rgb());  // in the bounding box, not the area
+    EXPECT_EQ(shown.pixel(100, 50), QColor(Qt::green).rgb());
+}
+
 TEST_F(GdiBackend, MouseEventsBecomeMessages) {
     struct {
         QEvent::Type type;
