@@ -30,15 +30,17 @@ inline void ma_simple_to_y(int from, Cd v, Cd* out) {
 // Noise correlation of a passive element; the S and ABCD targets write the packed
 // four-double form {C11, Re C12, Im C12, C22} at the start of k.
 [[nodiscard]] int ma_passive_noise(int n, int from, int to, const Cd* p, Cd* k, const Cd* zref);
+// Entry (i, j) of Y + Y^H from y(i, j) and y(j, i).
+inline Cd ma_noise_passive_entry(Cd yij, Cd yji) { return yij + conj(yji); }
 // Y + Y^H, a pair of entries at a time so that k may be y itself; no work matrices, since every
 // element of a noisy sweep comes here at every point.
 inline void ma_noise_passive_y(int n, const Cd* y, Cd* k) {
     for (int i = 0; i < n; ++i) {
-        k[i * n + i] = y[i * n + i] + conj(y[i * n + i]);
+        k[i * n + i] = ma_noise_passive_entry(y[i * n + i], y[i * n + i]);
         for (int j = i + 1; j < n; ++j) {
             const Cd a = y[i * n + j], b = y[j * n + i];
-            k[i * n + j] = a + conj(b);
-            k[j * n + i] = b + conj(a);
+            k[i * n + j] = ma_noise_passive_entry(a, b);
+            k[j * n + i] = ma_noise_passive_entry(b, a);
         }
     }
 }

@@ -1086,7 +1086,7 @@ bool passive_at(const ElementRecord* e, double scale) {
     const Cd *y = e->response, *k = e->noise;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
-            const Cd want = (y[i * n + j] + conj(y[j * n + i])) * scale;
+            const Cd want = ma_noise_passive_entry(y[i * n + j], y[j * n + i]) * scale;
             if (!(k[i * n + j].re == want.re && k[i * n + j].im == want.im)) return false;
         }
     return true;
@@ -1148,7 +1148,7 @@ void rf_noise_system(SystemRecord* s, int selector) {
             const int p = rs->p;
             for (int i = 0; i < p; ++i)
                 for (int j = 0; j < p; ++j)
-                    rs->Nred->crow(i)[j] = (rs->Yred->crow(i)[j] + conj(rs->Yred->crow(j)[i])) * scale;
+                    rs->Nred->crow(i)[j] = ma_noise_passive_entry(rs->Yred->crow(i)[j], rs->Yred->crow(j)[i]) * scale;
             pl->thermal_scale = scale;
             pl->noise_valid = false;  // a later point by the elimination starts afresh
             pl->n_stale = false;
