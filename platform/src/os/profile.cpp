@@ -138,8 +138,11 @@ std::shared_ptr<const Ini> ReadFile(const std::string& name) {
 }
 
 Ini Load(const char* file) {
-    Ini copy = *Read(file, true);
-    copy.sections.clear();
+    const std::shared_ptr<const Ini> read = Read(file, true);
+    Ini copy;
+    copy.path = read->path;
+    copy.lines = read->lines;
+    copy.exists = read->exists;
     return copy;
 }
 
