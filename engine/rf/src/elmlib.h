@@ -217,10 +217,6 @@ struct LumpedValue {
 };
 void vh_library_lumped_params(const ElementRecord* e, float* par);
 void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, Cd* response, Cd* noise);
-// n elements at once, each as vh_library_lumped_eval makes it (the same bits), in compact form:
-// an element's response is (y, -y; -y, y) and its noise (d, o; o, d), so element k leaves y and -y
-// in response[2k, 2k + 2) and, when noise is given, d and o in noise[2k, 2k + 2). The reciprocals
-// of the impedances, which take most of the time, go two at a time.
 // Whether the value does not depend on the frequency (a resistor).
 inline bool vh_lumped_fixed(const LumpedValue& l) { return l.code == 1; }
 // The order a batch is best evaluated in: the values that come as impedances together (their
@@ -235,6 +231,10 @@ inline int vh_lumped_group(const LumpedValue& l) {
     default: return 1;
     }
 }
+// n elements at once, each as vh_library_lumped_eval makes it (the same bits), in compact form:
+// an element's response is (y, -y; -y, y) and its noise (d, o; o, d), so element k leaves y and -y
+// in response[2k, 2k + 2) and, when noise is given, d and o in noise[2k, 2k + 2). The reciprocals
+// of the impedances, which take most of the time, go two at a time.
 void vh_library_lumped_eval_all(const LumpedValue* l, size_t n, float omega, bool conjugate, Cd* response, Cd* noise);
 
 // --- Line element routines -------------------------------------------------------------------
