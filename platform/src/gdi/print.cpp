@@ -1,12 +1,12 @@
 // Printer contexts that write PDF files: each page is an image at the printer's resolution,
 // drawn with the exact raster operations of every context, and goes into the file when it
-// ends. A document that is aborted, or whose context goes before it ends, leaves no file.
+// ends. The file is saved as every file is: a document that is aborted, fails to write or whose
+// context goes before it ends leaves the file of that name as it was.
 #include <QDir>
+#include <QIODevice>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
 #include "plat/print.h"
+#include "plat/savefile.h"
 
 namespace plat {
 
@@ -28,12 +29,30 @@ struct PrintedText {
     QString text;
 };
 
+// The PDF writer's output, into a save of the file.
+class SaveDevice : public QIODevice {
+public:
+    explicit SaveDevice(SaveFile& save) : m_save(save) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        return m_save.Write(data, static_cast<size_t>(size)) ? size : -1;
+    }
+
+private:
+    SaveFile& m_save;
+};
+
 struct PrintJob {
     std::string path;  // empty: named after the document in the print folder
     ABORTPROC abort = nullptr;
     std::vector<PrintedText> texts;  // of the page being drawn
     int widthMm = 216, heightMm = 279, dpi = 300;
     int pixelsX = 0, pixelsY = 0;
+    std::unique_ptr<SaveFile> save;  // of the document being written
+    std::unique_ptr<SaveDevice> device;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
     std::string writing;  // the file of the document being written
@@ -49,14 +68,23 @@ namespace {
 
 PrintJob* JobOf(HDC dc) { return IsLiveDc(dc) && dc->kind == DcObj::Printer ? dc->job : nullptr; }
 
-void CloseWriter(PrintJob* j, bool keep) {
+// Ends the file: saved in place of the earlier one when kept, else given up. False, with the
+// cause in the job's failure, when a kept file could not be saved.
+bool CloseWriter(PrintJob* j, bool keep) {
     if (j->painter && j->painter->isActive()) j->painter->end();
     j->painter.reset();
     j->writer.reset();
-    if (!keep && !j->writing.empty()) std::remove(j->writing.c_str());
+    j->device.reset();
+    bool ok = true;
+    if (j->save) {
+        ok = !keep || j->save->Commit();
+        if (!ok) j->failure = j->writing + ": " + j->save->Error();
+        j->save.reset();  // without a commit its temporary goes
+    }
     j->writing.clear();
     j->inDoc = false;
     j->page = QImage();
+    return ok;
 }
 
 }  // namespace
@@ -167,19 +195,19 @@ int StartDoc(HDC dc, const DOCINFO* info) {
         if (!QDir().mkpath(QString::fromStdString(folder))) return SP_ERROR;
         j->writing = folder + "/" + FileNameOf(info ? info->lpszDocName : nullptr) + ".pdf";
     }
-    // The writer opens the file only at the first page and says nothing of why it could not:
-    // the file is tried here, so that a folder that takes no file is told at once with its cause.
+    // The save is opened here, so that a folder that takes no file is told at once with its
+    // cause.
     j->failure.clear();
-    const bool existed = ::access(j->writing.c_str(), F_OK) == 0;
-    const int fd = ::open(j->writing.c_str(), O_WRONLY | O_CREAT, 0666);
-    if (fd < 0) {
-        j->failure = j->writing + ": " + std::strerror(errno);
+    j->save = std::make_unique<SaveFile>(j->writing);
+    if (!j->save->Open()) {
+        j->failure = j->writing + ": " + j->save->Error();
+        j->save.reset();
         j->writing.clear();
         return SP_ERROR;
     }
-    ::close(fd);
-    if (!existed) ::unlink(j->writing.c_str());
-    j->writer = std::make_unique<QPdfWriter>(QString::fromStdString(j->writing));
+    j->device = std::make_unique<SaveDevice>(*j->save);
+    j->device->open(QIODevice::WriteOnly);
+    j->writer = std::make_unique<QPdfWriter>(j->device.get());
     j->writer->setResolution(j->dpi);
     j->writer->setPageSize(QPageSize(QSizeF(j->widthMm, j->heightMm), QPageSize::Millimeter));
     j->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -250,8 +278,7 @@ int EndDoc(HDC dc) {
         return j->pages > 0 ? 1 : SP_ERROR;
     }
     const bool any = j->pages > 0 && j->painter;
-    CloseWriter(j, any);
-    return any ? 1 : SP_ERROR;
+    return CloseWriter(j, any) && any ? 1 : SP_ERROR;
 }
 
 int AbortDoc(HDC dc) {

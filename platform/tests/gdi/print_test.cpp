@@ -1,16 +1,18 @@
 // Printer contexts that write PDF files: device capabilities of the page, exact drawing on
-// the page image, one PDF page per ended page, no file from an aborted document, and the
-// print dialog answered through the modal hook.
+// the page image, one PDF page per ended page, an earlier file kept whole by an aborted or
+// failed document, and the print dialog answered through the modal hook.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <QImage>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "faults.h"
 #include "plat/messages.h"
 #include "plat/msgbox.h"
 #include "plat/print.h"
@@ -79,16 +81,54 @@ TEST_F(Print, PagesOfTheContextBecomePagesOfTheFile) {
     EXPECT_EQ(PageObjects(pdf), 2);
 }
 
-TEST_F(Print, AnAbortedDocumentLeavesNoFile) {
+// An aborted document, or one whose context goes first, leaves no file, and leaves an earlier
+// file of its name as it was.
+TEST_F(Print, AnAbortedDocumentLeavesTheFileAsItWas) {
     const fs::path out = dir / "gone.pdf";
-    HDC dc = CreatePrinterDC(out.c_str());
-    ASSERT_GT(StartDoc(dc, nullptr), 0);
-    ASSERT_GT(StartPage(dc), 0);
-    ASSERT_GT(EndPage(dc), 0);
-    AbortDoc(dc);
-    DeleteDC(dc);
-    EXPECT_FALSE(fs::exists(out));
+    for (bool earlier : {false, true}) {
+        if (earlier) brvtest::WriteAll(out.string(), "earlier");
+        for (bool abort : {true, false}) {
+            HDC dc = CreatePrinterDC(out.c_str());
+            ASSERT_GT(StartDoc(dc, nullptr), 0);
+            ASSERT_GT(StartPage(dc), 0);
+            ASSERT_GT(EndPage(dc), 0);
+            if (abort) AbortDoc(dc);
+            DeleteDC(dc);
+            EXPECT_EQ(fs::exists(out), earlier);
+            if (earlier) { EXPECT_EQ(Slurp(out), "earlier"); }
+            EXPECT_EQ(brvtest::CountTemporaries(dir.string()), 0);
+        }
+    }
     EXPECT_EQ(CreatePrinterDC(""), nullptr);
+}
+
+// A document killed in the middle, under a file-size limit or on a full device keeps the earlier
+// file whole; the two failures end the document with their cause.
+TEST_F(Print, AFailedDocumentKeepsTheEarlierFile) {
+    brvtest::FullFolder dev(512);
+    const std::string out = dev.file("graph.pdf");
+    brvtest::WriteAll(out, "earlier");
+    std::string failure;
+    brvtest::ExpectFaultsLoseNothing(dev, out, [&] {
+        HDC dc = CreatePrinterDC(out.c_str(), 210, 297, 100);
+        bool ok = StartDoc(dc, nullptr) > 0 && StartPage(dc) > 0;
+        if (ok) {
+            MoveToEx(dc, 0, 10, nullptr);
+            LineTo(dc, 500, 10);
+        }
+        ok = ok && EndPage(dc) > 0 && EndDoc(dc) > 0;
+        failure = PrintFailure(dc);
+        DeleteDC(dc);
+        return ok;
+    });
+    EXPECT_EQ(failure, "");
+    dev.Fill();
+    HDC dc = CreatePrinterDC(out.c_str(), 210, 297, 100);
+    const bool started = StartDoc(dc, nullptr) > 0;
+    const bool ended = started && StartPage(dc) > 0 && EndPage(dc) > 0 && EndDoc(dc) > 0;
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(PrintFailure(dc), out + ": " + std::strerror(ENOSPC));
+    DeleteDC(dc);
 }
 
 // A file that cannot be made fails the document at its start, with the file and the cause.
