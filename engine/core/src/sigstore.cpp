@@ -1107,11 +1107,6 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     Store* s = g_store;
     if (!s || s->fd < 0 || !s->loaded || s->failed || !place_held(s)) return fail(s);
     const int64_t d = s->write_pos;
-    Out head;
-    head.f64(kMagic);
-    head.i32(d);
-    put_model(head, s->model);
-    if (static_cast<int64_t>(head.size()) > data_start(s->model)) return fail(s);
     Out dir;
     const size_t n = s->blocks.size();
     // The directory's size, so that it is written in place once.
@@ -1124,7 +1119,14 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
         bytes += 12 + 4 * b.point_offset.size() + (44 + 8) * b.rec.size();
         for (const std::string& p : b.probes) bytes += 8 + p.size();
     }
+    // The directory takes the room kept from the last one first: the header of a long sweep
+    // grows large enough to take it, and the directory would then fault in fresh pages.
     dir.reserve(bytes);
+    Out head;
+    head.f64(kMagic);
+    head.i32(d);
+    put_model(head, s->model);
+    if (static_cast<int64_t>(head.size()) > data_start(s->model)) return fail(s);
     dir.i32(static_cast<int64_t>(n));
     const size_t table = dir.size();
     for (size_t i = 0; i < n; ++i) dir.i32(0);
