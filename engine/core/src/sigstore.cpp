@@ -202,6 +202,19 @@ struct Store {
     // the record's extents, not yet placed in the file (the extents are then full).
     std::vector<std::vector<double>> tails;
     int64_t held_values = 0;
+    // Bumped whenever the model or the blocks change, which makes `found` stale.
+    uint64_t layout = 1;
+    // The block of the last read by name and the probes read in it, as the names were given: a
+    // trace reads the same few probes at each of a sweep's points.
+    struct Found {
+        uint64_t layout = 0;
+        std::string system, run;
+        bool any_run = false;
+        int block = -1;
+        std::string probe[8];
+        int index[8] = {};
+        int count = 0, next = 0;
+    } found;
 };
 Store* g_store = nullptr;
 
@@ -672,6 +685,7 @@ bool get_block(In& in, Block& b, int32_t nslots) {
 }
 
 void clear_contents(Store* s) {
+    ++s->layout;
     s->model = Model{};
     s->blocks.clear();
     s->current = -1;
@@ -708,6 +722,7 @@ bool read_directory(Store* s) {
         if (!get_block(in, blocks[i], static_cast<int32_t>(m.slot_start.size()))) return false;
     const int32_t t4 = in.i32();
     if (!in.ok || t4 < 0) return false;
+    ++s->layout;
     s->model = std::move(m);
     s->blocks = std::move(blocks);
     s->summary = t4;
@@ -729,6 +744,38 @@ int block_of(const Store* s, int slot) {
     for (int i = static_cast<int>(s->blocks.size()) - 1; i >= 0; --i)
         if (s->blocks[i].slot == slot) return i;
     return -1;
+}
+
+// The block of a system and run and the index of a probe in it, by their names; false when
+// there is none. The answers are kept for the same names given again.
+bool find_probe(Store* s, const char* system, const char* run, const char* probe, int* block, int* index) {
+    Store::Found& f = s->found;
+    const char* sys = system ? system : "";
+    const char* name = probe ? probe : "";
+    if (f.layout != s->layout || f.system != sys || f.any_run != !run || (run && f.run != run)) {
+        const int slot = slot_of(s, system, run);
+        const int bi = slot < 0 ? -1 : block_of(s, slot);
+        if (bi < 0) return false;
+        f.layout = s->layout;
+        f.system = sys;
+        f.run = run ? run : "";
+        f.any_run = !run;
+        f.block = bi;
+        f.count = f.next = 0;
+    }
+    *block = f.block;
+    for (int k = 0; k < f.count; ++k)
+        if (f.probe[k] == name) {
+            *index = f.index[k];
+            return true;
+        }
+    const int pi = s->blocks[f.block].probe_index(probe);
+    if (pi < 0) return false;
+    const int k = f.count < 8 ? f.count++ : f.next++ % 8;
+    f.probe[k] = name;
+    f.index[k] = pi;
+    *index = pi;
+    return true;
 }
 
 // Reserves bytes at the write position; false past the 32-bit offsets of the file.
@@ -964,6 +1011,7 @@ int fm_build_model(const SysStringList* systems, int nruns, const FmRun* runs) {
     m.slot_start.assign(m.systems.size() * m.runs.size(), 0);
     if (data_start(m) > kFieldMax) return fail(s);
     s->write_pos = data_start(m);
+    ++s->layout;
     s->model = std::move(m);
     s->loaded = true;
     return 0;
@@ -987,6 +1035,7 @@ int fm_begin_block(const char* system, const char* run, int nprobes, const char*
     b.rec.resize(static_cast<size_t>(m) * nprobes);
     s->model.slot_start[slot] = s->write_pos;
     // A second analysis of the same parse replaces the slot's block.
+    ++s->layout;
     const int old = block_of(s, slot);
     if (old >= 0) {
         s->blocks[old] = std::move(b);
@@ -1045,16 +1094,13 @@ int fm_store_write(int probe, int64_t n, const double* values, int64_t* position
 int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2, FmProbeData* out) {
     Store* s = g_store;
     if (!s || s->fd < 0 || !out || !read_directory(s)) return 1;
-    const int slot = slot_of(s, system, run);
-    const int bi = slot < 0 ? -1 : block_of(s, slot);
-    if (bi < 0) return 1;
+    int bi = -1, pi = -1;
+    if (!find_probe(s, system, run, probe, &bi, &pi)) return 1;
     Block& b = s->blocks[bi];
     const int points = static_cast<int>(b.point_offset.size());
     if (i1 < 0 || (b.nvars >= 1 && i1 >= b.n1) || (i2 >= 0 && b.nvars < 2)) return 1;
     const int point = i2 >= 0 ? i1 + b.n1 * i2 : i1;
     if (point >= points) return 1;
-    const int pi = b.probe_index(probe);
-    if (pi < 0) return 1;
     const Record& r = b.rec[static_cast<size_t>(point) * b.probes.size() + pi];
     if (!flush(s)) return 1;
     if (s->buffer_size < r.length) {

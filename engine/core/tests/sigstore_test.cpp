@@ -238,6 +238,35 @@ TEST_F(StoreTest, ValuesRewrittenInTheFileAreReadAnew) {
     EXPECT_EQ(read(), (std::vector<double>{7, 8}));
 }
 
+// A probe read by name, then the slot's block made again with its probes in another order (a
+// second analysis of the same parse), and after a new parse: each read finds the probe where it
+// is now.
+TEST_F(StoreTest, AProbeReadAgainIsFoundWhereItIsNow) {
+    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+    auto block = [](std::vector<const char*> names) {
+        ASSERT_EQ(fm_begin_block("TOP", nullptr, static_cast<int>(names.size()), names.data()), 0);
+        ASSERT_EQ(fm_set_point(0, nullptr), 0);
+        for (size_t k = 0; k < names.size(); ++k) {
+            const double v = names[k][0];
+            int64_t pos = 0;
+            ASSERT_EQ(fm_store_write(static_cast<int>(k), 1, &v, &pos, 0, 0, 4), 0);
+        }
+    };
+    ASSERT_EQ(fm_reset(), 0);
+    ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
+    block({"A", "B"});
+    EXPECT_EQ(read("B"), std::vector<double>{'B'});
+    block({"B", "C", "A"});
+    EXPECT_EQ(read("B"), std::vector<double>{'B'});
+    EXPECT_EQ(read("A"), std::vector<double>{'A'});
+    ASSERT_EQ(fm_reset(), 0);
+    ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
+    EXPECT_EQ(read("A"), std::vector<double>{});
+    block({"C", "A"});
+    EXPECT_EQ(read("A"), std::vector<double>{'A'});
+    EXPECT_EQ(read("a"), std::vector<double>{'A'});
+}
+
 TEST_F(StoreTest, TwoVariablesAddressPointsFirstFastest) {
     ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
     ASSERT_EQ(fm_reset(), 0);
