@@ -25,13 +25,13 @@ namespace {
 constexpr double kNoValue = 2e38;
 
 // The complex values of a totals block at a point; empty when the read failed.
-std::vector<Cd> read_totals(const ExpressionContext* c, int index, int i1, int i2) {
+// Into v, which keeps its room: a trace reads five blocks at each of its points.
+void read_totals(const ExpressionContext* c, int index, int i1, int i2, std::vector<Cd>& v) {
     FmProbeData b{};
-    std::vector<Cd> v;
-    if (fm_read_probe(c->system, c->run_name, eng_totals_name(index), i1, i2, &b) != 0) return v;
+    v.clear();
+    if (fm_read_probe(c->system, c->run_name, eng_totals_name(index), i1, i2, &b) != 0) return;
     v.resize(static_cast<size_t>(b.count / 2));
     for (size_t k = 0; k < v.size(); ++k) v[k] = {b.values[2 * k], b.values[2 * k + 1]};
-    return v;
 }
 
 // The port records of an others block (one group); empty when a record gives no port number
@@ -87,9 +87,9 @@ bool source_point(ExpressionContext* c, int i1, int i2, double** out) {
         const Cd s = b.kind == 8 && b.count >= 2 ? Cd{b.values[0], b.values[1]} : Cd{b.values[0], 0};
         return put(c, out, s.re, s.im);
     }
-    std::vector<Cd> blocks[5];
+    static thread_local std::vector<Cd> blocks[5];
     for (int k = 0; k < 5; ++k) {
-        blocks[k] = read_totals(c, k, i1, i2);
+        read_totals(c, k, i1, i2, blocks[k]);
         if (blocks[k].empty()) return false;
     }
     const std::vector<TotalsPortRecord> recs = port_records(blocks[TOTALS_OTHERS]);
@@ -232,7 +232,8 @@ int rf_budget_reader(ExpressionContext* c, double** out) {
     if (stages.empty()) return 0;
     const int k0 = stages.front();
     // The input signal power, noise temperature and bandwidth from the first port record.
-    const std::vector<Cd> others = read_totals(c, TOTALS_OTHERS, 0, -1);
+    std::vector<Cd> others;
+    read_totals(c, TOTALS_OTHERS, 0, -1, others);
     const std::vector<TotalsPortRecord> recs = port_records(others);
     const double psig = recs.empty() ? 0 : recs[0].v[PR_PIN];
     const double temp = recs.empty() ? eq_value(EQ_IDX_FREQ + EQ_TEMP) : recs[0].v[PR_TEMP];

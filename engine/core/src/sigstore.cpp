@@ -213,7 +213,7 @@ struct Store {
         int block = -1;
         std::string probe[8];
         int index[8] = {};
-        int count = 0, next = 0;
+        int count = 0, next = 0, last = 0;
     } found;
 };
 Store* g_store = nullptr;
@@ -761,19 +761,25 @@ bool find_probe(Store* s, const char* system, const char* run, const char* probe
         f.run = run ? run : "";
         f.any_run = !run;
         f.block = bi;
-        f.count = f.next = 0;
+        f.count = f.next = f.last = 0;
     }
     *block = f.block;
-    for (int k = 0; k < f.count; ++k)
+    // A reader of several probes at each point asks for them in turn: the one after the last
+    // found is tried first.
+    for (int i = 0; i < f.count; ++i) {
+        const int k = (f.last + 1 + i) % f.count;
         if (f.probe[k] == name) {
+            f.last = k;
             *index = f.index[k];
             return true;
         }
+    }
     const int pi = s->blocks[f.block].probe_index(probe);
     if (pi < 0) return false;
     const int k = f.count < 8 ? f.count++ : f.next++ % 8;
     f.probe[k] = name;
     f.index[k] = pi;
+    f.last = k;
     *index = pi;
     return true;
 }
