@@ -106,7 +106,7 @@ TEST_F(CircuitFiles, AFailedSaveLeavesTheEarlierFileWhole) {
     brvtest::ExpectFaultsLoseNothing(dev, file, [&] {
         std::string message;
         const bool ok = SaveCircuitText(file, text, LineEnds::CRLF, &message);
-        if (!ok) EXPECT_NE(message.find("The file on the disk is as it was."), std::string::npos) << message;
+        if (!ok) { EXPECT_NE(message.find("The file on the disk is as it was."), std::string::npos) << message; }
         return ok;
     });
 }

@@ -116,9 +116,12 @@ inline int InChild(const std::function<int()>& body) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-// body in a child whose files may grow to at most `bytes`.
+// body in a child whose files may grow to at most `bytes`. The child ignores the limit's
+// signal, as every program of the suite does from its start: otherwise a line the toolkit
+// prints to a log file before the first save would kill it.
 inline int UnderSizeLimit(size_t bytes, const std::function<int()>& body) {
     return InChild([&] {
+        plat::IgnoreFileSizeSignal();
         rlimit r{bytes, bytes};
         ::setrlimit(RLIMIT_FSIZE, &r);
         return body();

@@ -169,8 +169,9 @@ TEST_F(pnl_Read, OrderPropertyEdgeCases) {
         size_t w = 0;
         for (size_t p = log.find("warning:"); p != std::string::npos; p = log.find("warning:", p + 1)) ++w;
         EXPECT_EQ(int(w), c.warnings) << c.order << "\n" << log;
-        if (std::string(c.order) == "d[300]")
+        if (std::string(c.order) == "d[300]") {
             EXPECT_EQ(log, "Error: maximum bus index is 255\n\nTruncating to 8-bits\n\n");
+        }
     }
 }
 
