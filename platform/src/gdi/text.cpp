@@ -156,9 +156,27 @@ struct GlyphRun {
     int advance = 0;
 };
 
+struct RunCache {
+    std::unordered_map<QString, GlyphRun> runs;
+    qsizetype pixels = 0;
+};
+RunCache& Runs() {
+    static RunCache c;
+    return c;
+}
+
+// Emptied only between texts, never while one holds its runs: a text of many lines holds
+// them all until it is drawn.
+void TrimRuns() {
+    RunCache& c = Runs();
+    if (c.runs.size() >= 4096 || c.pixels > (qsizetype(16) << 20)) {
+        c.runs.clear();
+        c.pixels = 0;
+    }
+}
+
 const GlyphRun& RunOf(const QFont& f, const QFontMetrics& fm, const Piece& pc) {
-    static std::unordered_map<QString, GlyphRun> cache;
-    static qsizetype pixels = 0;
+    std::unordered_map<QString, GlyphRun>& cache = Runs().runs;
     QString key = FontKey(f);
     key += QChar(0x1f);
     key += QString::number(pc.underline);
@@ -180,11 +198,7 @@ const GlyphRun& RunOf(const QFont& f, const QFontMetrics& fm, const Piece& pc) {
         p.drawText(QPoint(0, 0), pc.text);
         DrawUnderline(p, fm, pc, QPoint(0, 0));
     }
-    pixels += qsizetype(run.img.sizeInBytes());
-    if (cache.size() >= 4096 || pixels > (qsizetype(16) << 20)) {
-        cache.clear();
-        pixels = qsizetype(run.img.sizeInBytes());
-    }
+    Runs().pixels += qsizetype(run.img.sizeInBytes());
     return cache.emplace(std::move(key), std::move(run)).first->second;
 }
 
@@ -194,6 +208,7 @@ void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, Q
                 const QRect* clipTo) {
     const QFontMetrics fm(f);
     const bool straight = angle == 0.0;
+    if (straight) TrimRuns();
     std::vector<const GlyphRun*> runs;
     std::vector<int> advances;
     runs.reserve(straight ? pieces.size() : 0);

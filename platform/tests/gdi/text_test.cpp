@@ -1,6 +1,7 @@
 // Fonts, metrics, alignment and DrawText layout.
 #include <QPainter>
 #include <cstring>
+#include <string>
 #include "gdi_test_util.h"
 
 using namespace plat;
@@ -161,6 +162,25 @@ TEST(GdiTextOut, RunsDrawnAgainAndClippedAreTheToolkitsPixels) {
         }
         EXPECT_EQ(m.image().convertToFormat(QImage::Format_RGB32), want) << c.text << " at " << c.x << "," << c.y;
     }
+}
+
+// A text of more lines than the run cache holds: its first lines, laid out before the cache
+// fills, are drawn as they are alone.
+TEST(GdiDrawText, ATextOfMoreLinesThanTheCacheHoldsDrawsItsFirstLines) {
+    std::string many = "Lines of a long text";
+    for (int i = 0; i < 4200; ++i) many += "\nline " + std::to_string(i);
+    auto drawn = [](const std::string& text) {
+        MemDc m(160, 40);
+        m.fill(RGB(255, 255, 255));
+        SetBkMode(m.dc, TRANSPARENT);
+        HGDIOBJ old = SelectObject(m.dc, Font(-13, "Arial"));
+        RECT r{0, 0, 160, 40};
+        DrawText(m.dc, text.c_str(), int(text.size()), &r, DT_LEFT | DT_NOPREFIX);
+        DeleteObject(SelectObject(m.dc, old));
+        return m.image();
+    };
+    const QImage all = drawn(many);
+    EXPECT_EQ(all, drawn("Lines of a long text\nline 0\nline 1"));
 }
 
 TEST(GdiTextOut, UpdateCurrentPositionAndBackground) {
