@@ -27,6 +27,7 @@
 #include <utility>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
+#include "plat/app/dialog.h"
 #include "plat/app/resource.h"
 #include "plat/clock.h"
 #include "plat/msgbox.h"
@@ -466,7 +467,7 @@ void WinWidget::activatedFromQt() {
 
 bool IsDialogWindow(HWND w) {
     if (!IsLiveWindow(w) || (w->style & WS_CHILD)) return false;
-    if (w->cls && w->cls->name == "#32770") return true;
+    if (w->cls && w->cls->name == kDialogClass) return true;
     return w->owner && (w->style & WS_POPUP) && (w->style & WS_CAPTION) == WS_CAPTION;
 }
 

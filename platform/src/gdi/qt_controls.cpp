@@ -23,6 +23,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
 #include "plat/app/controls.h"
+#include "plat/app/dialog.h"
 #include "plat/app/richedit.h"
 #include "plat/gdi.h"
 
@@ -399,7 +400,7 @@ void ApplyParentColours(HWND h, QWidget* c, UINT msg) {
 // text changes.
 void FillLikeItsDialog(HWND h, QLabel* l) {
     HWND parent = GetParent(h);
-    if (!parent || !parent->cls || parent->cls->name != "#32770") return;
+    if (!parent || !parent->cls || parent->cls->name != kDialogClass) return;
     QColor face;
     if (!SolidColour(reinterpret_cast<HGDIOBJ>(GetClassLongPtr(parent, GCLP_HBRBACKGROUND)), &face)) return;
     if (l->autoFillBackground() && l->palette().color(QPalette::Window) == face) return;
