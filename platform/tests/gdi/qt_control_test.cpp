@@ -269,8 +269,6 @@ TEST_F(QtControl, ListWidgetsFollowEveryChangeOfTheItems) {
     }
 }
 
-// A list of thousands, long enough to be held in several blocks: sorted insertions, deletions
-// that empty whole blocks and insertions where the caller says, against a plain list kept beside.
 // A list box is not painted again when its window loses and regains the activation: its rows
 // look the same either way (the selection keeps its colour, as on Windows).
 TEST_F(QtControl, AListKeepsItsPictureWhenItsWindowLosesTheActivation) {
@@ -326,6 +324,8 @@ TEST_F(QtControl, SelectionsOfAListFollowItsRowsAsTheyComeAndGo) {
     }
 }
 
+// A list of thousands, long enough to be held in several blocks: sorted insertions, deletions
+// that empty whole blocks and insertions where the caller says, against a plain list kept beside.
 TEST_F(QtControl, ALongSortedListKeepsItsOrderThroughEveryChange) {
     HWND list = make(kListBoxClass, "", LBS_SORT, 450, 10, 120);
     std::vector<std::string> ref;
