@@ -29,8 +29,6 @@ enum : int {
 };
 enum : int { IDC_BACKGROUND = 1688, IDC_VARIABLES = 1689, IDC_TEXT = 1690, IDC_SYNTAX = 1355 };
 enum : int { IDC_MAKE_DEFAULT = 1141 };
-// The font dialog's custom data that keeps its effects and colour (the editor passes 0).
-constexpr LPARAM kFontWithoutColour = 2;
 
 HWND Editor() { return S().EditorWindow && IsWindow(S().EditorWindow) ? S().EditorWindow : nullptr; }
 

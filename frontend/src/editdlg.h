@@ -17,7 +17,10 @@ std::intptr_t FindDlgProc(plat::HWND dlg, plat::UINT msg, plat::WPARAM wp, plat:
 std::intptr_t ReplaceDlgProc(plat::HWND dlg, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
 // Creation parameter: the EditorSettingsRecord it works on; ends with 1 on OK, 0 on Cancel.
 std::intptr_t EditorColorDlgProc(plat::HWND dlg, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
+// The hook of the font dialogs of the editor (custom data 0: no strikeout or underline) and of
+// a table (kFontWithoutColour: no colour; the check box makes the font the tables' default).
 std::uintptr_t FontDialogHook(plat::HWND dlg, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
+constexpr plat::LPARAM kFontWithoutColour = 2;
 
 // Find (2030) and Replace (2035): open the dialog with the editor's selection as the search
 // text, or bring the open one forward with it.

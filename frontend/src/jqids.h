@@ -137,6 +137,7 @@ enum : int {
     kHelpSearchDialog = 2000,
     kHelpSettingsDialog = 3000,
     kHelpView = 2100,
+    kHelpUnitDialog = 10030,
     kHelpReportDialog = 10270,
     kHelpAnalysisDialog = 10275
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editdlg.h"
 #include "jqids.h"
 #include "jqstate.h"
 #include "ktitools.h"
@@ -101,7 +102,10 @@ void ShowBlock(HWND dlg, const UnitBlock& b) {
     SetSpin(dlg, IDC_WIDTH, GM_SETVALUE, b.width);
     SetSpin(dlg, IDC_PRECISION, GM_SETVALUE, b.precision);
     KeepSpinLimits(dlg);
-    CheckDlgButton(dlg, IDC_SCIENTIFIC, b.scientific == 2 ? BST_INDETERMINATE : b.scientific ? BST_CHECKED : 0);
+    CheckDlgButton(dlg, IDC_SCIENTIFIC,
+                   b.scientific == 2 ? UINT(BST_INDETERMINATE)
+                   : b.scientific    ? UINT(BST_CHECKED)
+                                     : UINT(BST_UNCHECKED));
     EnableWindow(GetDlgItem(dlg, IDC_SCIENTIFIC), b.scientific < 2);
     SendDlgItemMessage(dlg, IDC_UNIT, CB_RESETCONTENT, 0, 0);
     if (b.unit == 0) {
@@ -160,7 +164,7 @@ void ApplyUnitDialog(HWND dlg) {
     SelectRange(grid, g_block, Transposed(r));
 }
 
-std::intptr_t TableUnitDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+std::intptr_t HandleUnitDialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         if (const auto* b = reinterpret_cast<const UnitBlock*>(lp)) {
@@ -189,6 +193,10 @@ std::intptr_t TableUnitDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return FALSE;
     default: return FALSE;
     }
+}
+
+std::intptr_t TableUnitDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedDialogProc(dlg, msg, wp, lp, kHelpUnitDialog, HandleUnitDialog, nullptr);
 }
 
 void ShowUnitDialog(const UnitBlock& b) {
@@ -222,7 +230,7 @@ void ClampTyped(HWND dlg, int id) {
         SetDlgItemInt(dlg, id, UINT(std::max(0, std::min({precision, kMaxPrecision, width - 2}))), FALSE);
 }
 
-std::intptr_t TableGlobalUnitDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+std::intptr_t HandleGlobalUnitDialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG: {
         IniDialogPos(dlg, kGlobalDialogKey, 1);
@@ -237,14 +245,14 @@ std::intptr_t TableGlobalUnitDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         SendDlgItemMessage(dlg, IDC_PRECISION_SPIN, UDM_SETPOS32, 0, precision);
         SetDlgItemInt(dlg, IDC_WIDTH, UINT(width), FALSE);
         SetDlgItemInt(dlg, IDC_PRECISION, UINT(precision), FALSE);
-        CheckDlgButton(dlg, IDC_SCIENTIFIC, sci ? BST_CHECKED : 0);
-        CheckDlgButton(dlg, IDC_DEFAULT_UNITS, autoUnits ? BST_CHECKED : 0);
+        CheckDlgButton(dlg, IDC_SCIENTIFIC, sci ? UINT(BST_CHECKED) : UINT(BST_UNCHECKED));
+        CheckDlgButton(dlg, IDC_DEFAULT_UNITS, autoUnits ? UINT(BST_CHECKED) : UINT(BST_UNCHECKED));
         EnableDefaults(dlg);
         return TRUE;
     }
     case WM_NOTIFY: {
         const auto* n = reinterpret_cast<const NMUPDOWN*>(lp);
-        if (!n || n->hdr.code != UINT(UDN_DELTAPOS)) return FALSE;
+        if (!n || UINT(n->hdr.code) != UINT(UDN_DELTAPOS)) return FALSE;
         const int width = DlgInt(dlg, IDC_WIDTH, 4), precision = DlgInt(dlg, IDC_PRECISION, 2);
         const bool refuse =
             (n->hdr.idFrom == UINT_PTR(IDC_WIDTH_SPIN) && n->iDelta < 0 && !(precision < width - 2)) ||
@@ -290,6 +298,10 @@ std::intptr_t TableGlobalUnitDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+std::intptr_t TableGlobalUnitDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedDialogProc(dlg, msg, wp, lp, kHelpSettingsDialog, HandleGlobalUnitDialog, nullptr);
+}
+
 // The four settings a chosen table font always gets.
 void NormaliseFont(LOGFONT& lf) {
     lf.lfOutPrecision = 7;
@@ -303,7 +315,7 @@ enum : int { IDC_MAKE_DEFAULT = 1141 };
 
 // The default font's chooser: no colour or make-default choice here; Apply puts the font the
 // boxes show on every open table, and the dialog stays open.
-std::uintptr_t DefaultTableFontHook(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+std::intptr_t HandleDefaultFontHook(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
         IniDialogPos(dlg, kDefaultFontDialogKey, 1);
@@ -325,17 +337,23 @@ std::uintptr_t DefaultTableFontHook(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     }
 }
 
+std::uintptr_t DefaultTableFontHook(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    return std::uintptr_t(GuardedDialogProc(dlg, msg, wp, lp, kHelpFileDialog, HandleDefaultFontHook, nullptr));
+}
+
+// A table's font (the dialog's check box makes it the default) or, with Apply, the default.
 bool RunFontDialog(HWND owner, LOGFONT& lf, bool withApply) {
     CHOOSEFONT cf;
     cf.hwndOwner = owner;
     cf.lpLogFont = &lf;
-    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLETEMPLATE | CF_FORCEFONTEXIST;
+    cf.Flags =
+        CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLEHOOK | CF_ENABLETEMPLATE | CF_FORCEFONTEXIST;
     cf.hInstance = S().Instance;
-    cf.lpTemplateName = "TABLEFONTDLG";
-    if (withApply) {
-        cf.Flags |= CF_APPLY | CF_ENABLEHOOK;
-        cf.lpfnHook = DefaultTableFontHook;
-    }
+    cf.lpTemplateName = "FONTDLG";
+    cf.nFontType = SCREEN_FONTTYPE;
+    cf.lpfnHook = withApply ? DefaultTableFontHook : FontDialogHook;
+    cf.lCustData = withApply ? 0 : kFontWithoutColour;
+    if (withApply) cf.Flags |= CF_APPLY;
     if (!ChooseFont(&cf)) return false;
     NormaliseFont(lf);
     return true;

@@ -687,7 +687,7 @@ TEST_F(TableCommands, UpdateAllReachesEveryTableAndDefaultUnitsComeFromTheSettin
     auto placesEverywhere = [&](int places) {
         for (HWND f : {first, second})
             for (int c : {1, 2})
-                if (c < 2 || f == second) EXPECT_EQ(Places(Cell(GridOf(f), 2, c)), places) << Cell(GridOf(f), 2, c);
+                if (c < 2 || f == second) { EXPECT_EQ(Places(Cell(GridOf(f), 2, c)), places) << Cell(GridOf(f), 2, c); }
     };
     struct Step {
         const char* width;
@@ -737,9 +737,11 @@ TEST_F(TableCommands, AChosenFontIsShownStoredAndTakenByANewTable) {
     HWND frame = Table({"S21"});
     ASSERT_NE(frame, nullptr);
     ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
-        if (r.templateName != "TABLEFONTDLG") return previous ? previous(r) : -1;
+        if (r.templateName != "FONTDLG") return previous ? previous(r) : -1;
         HWND d = CurrentModalDialog();
         EXPECT_FALSE(Shown(d, FONT_APPLY)) << "Apply is the default font's";
+        EXPECT_FALSE(Shown(d, FONT_COLOUR)) << "a table's text has no colour of its own";
+        EXPECT_EQ(GetWindowTextString(GetDlgItem(d, 1141)), "&Make Default Font");
         ChooseFace(d, "Courier New", "24");
         return IDOK;
     });
@@ -764,7 +766,7 @@ TEST_F(TableCommands, TheDefaultFontsApplyReachesEveryOpenTable) {
     ASSERT_TRUE(first && second);
     int round = 0;
     ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
-        if (r.templateName != "TABLEFONTDLG") return previous ? previous(r) : -1;
+        if (r.templateName != "FONTDLG") return previous ? previous(r) : -1;
         HWND d = CurrentModalDialog();
         switch (round++) {
         case 0:
@@ -873,8 +875,10 @@ TEST_F(TableCommands, ModifyKeepsTheColumnsOfEachResponse) {
             if (c.precisions[k] < 0) continue;
             EXPECT_EQ(Places(Cell(grid, 2, col)), c.precisions[k]) << "column " << col << ": " << Cell(grid, 2, col);
             const bool s11 = c.precisions[k] == 5;
-            if (s11) EXPECT_EQ(SendMessage(grid, GRM_GETCOLWIDTH, WPARAM(col), 0), 177);
-            if (s11) EXPECT_EQ(lay->widths[col], 177);
+            if (s11) {
+                EXPECT_EQ(SendMessage(grid, GRM_GETCOLWIDTH, WPARAM(col), 0), 177);
+                EXPECT_EQ(lay->widths[col], 177);
+            }
         }
         const auto* map = static_cast<const jq::TraceMapEntry*>(GetProp(grid, "TraceMap"));
         ASSERT_NE(map, nullptr);
