@@ -90,6 +90,7 @@ void free_placement() {
     if (g_place.inst) {
         if (g_place.drawn)
             if (Canvas* c = canvas()) display_object(c, g_place.inst, COL_BACKGROUND);
+        undo_forget(g_place.inst);
         db_free_object(g_place.inst);
     }
     g_place = Placement{};

@@ -51,6 +51,7 @@ DesignObject* new_text(const TextStyle& s, int x, int y) {
 void free_pending_text() {
     if (g_text.pending) {
         select_remove(g_text.pending, &ed_design.selection);
+        undo_forget(g_text.pending);
         db_free_object(g_text.pending);
     }
     g_text.pending = nullptr;

@@ -257,7 +257,50 @@ std::string pin_short_property_value(const DesignObject* inst) {
 void undo_set_recording(bool on) { g_recording = on; }
 bool undo_recording() { return g_recording; }
 
+namespace {
+// An entry of a change inside obj itself: its snapshot, or one of its texts or properties.
+bool changes_inside(const UndoEntry* e, const DesignObject* obj) {
+    switch (e->kind) {
+    case UNDO_CHANGED: return e->object == obj;
+    case UNDO_TEXT_ADDED:
+    case UNDO_TEXT_REMOVED:
+    case UNDO_TEXT_CHANGED:
+    case UNDO_PROPERTY_ADDED:
+    case UNDO_PROPERTY_REMOVED:
+    case UNDO_PROPERTY_CHANGED: return e->extra == obj;
+    default: return false;
+    }
+}
+
+// Drops the current step's entries of changes inside obj: from its head while they are, or
+// from the whole step.
+void drop_changes_inside(const DesignObject* obj, bool whole_step) {
+    bool dropped = false;
+    for (UndoEntry** link = &g_current; *link;) {
+        UndoEntry* e = *link;
+        if (!changes_inside(e, obj)) {
+            if (!whole_step) break;
+            link = &e->next;
+            continue;
+        }
+        *link = e->next;
+        release_entry(e);
+        dropped = true;
+    }
+    if (dropped) snapshots_drop();
+}
+}  // namespace
+
+void undo_forget(const DesignObject* obj) {
+    if (obj) drop_changes_inside(obj, true);
+}
+
 void undo_log_created(DesignObject* obj, DesignObject** list) {
+    if (!g_recording) return;
+    // What was done to the object just before it entered the design goes with its creation:
+    // undone without recording, the creation frees the object, and those entries, reversed
+    // after it, would write into it.
+    drop_changes_inside(obj, false);
     push_entry(UNDO_CREATED, list, obj, nullptr, nullptr, nullptr);
 }
 

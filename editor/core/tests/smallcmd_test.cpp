@@ -13,6 +13,7 @@
 #include "plat/clock.h"
 #include "plat/print.h"
 #include "plat/window.h"
+#include "undodb.h"
 
 namespace {
 
@@ -142,8 +143,15 @@ TEST_F(Small, AnEmptyTextPlacesNothingAndADraggedOneGoesWhereItIsDropped) {
     EXPECT_FALSE(menu_locked());
     EXPECT_EQ(texts(), std::vector<std::string>{"dragged@96,96"});
     EXPECT_EQ(selected(), 1);
+    // The text edited in its dialog before the drag was freed, and another took its place in
+    // memory: no entry of its edits may stay for undo to write into.
+    std::vector<int> kinds;
+    for (const UndoEntry* e = undo_current_step(); e; e = e->next) kinds.push_back(e->kind);
+    EXPECT_EQ(kinds, std::vector<int>{UNDO_CREATED});
     run(":undo");
     EXPECT_EQ(objects(), 0);
+    run(":undo");
+    EXPECT_EQ(texts(), std::vector<std::string>{"dragged@96,96"}) << "a second undo redoes";
 }
 
 TEST_F(Small, MovetextMovesTheLabelsTogetherOrOneAtATime) {
