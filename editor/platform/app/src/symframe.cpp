@@ -67,6 +67,9 @@ CSymbolFrame::CSymbolFrame() {
 CSymbolFrame::~CSymbolFrame() = default;
 
 void CSymbolFrame::OnDestroy() {
+    // A frame that goes while another stays active (a design the project opened for a check)
+    // must not stay the editor's frame: the next menu lock would draw through it.
+    if (frame_context() == &m_canvas) set_frame_context(nullptr);
     io_release_window_canvas(&m_canvas);
     MDIChildWnd::OnDestroy();
 }
