@@ -22,7 +22,6 @@ double g_scale[CLU_LD];
 // Two complex values in one vector: (re, im, re, im). The helpers that take and give them are
 // always inlined, so no call passes one and the warning about how calls would pass them is moot.
 using V2 = double __attribute__((vector_size(32)));
-using V2i = long long __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline V2 load2(const Cd* p) {
     V2 v;
@@ -30,7 +29,7 @@ using V2i = long long __attribute__((vector_size(32)));
     return v;
 }
 [[gnu::always_inline]] inline void store2(Cd* p, const V2& v) { std::memcpy(p, &v, sizeof v); }
-[[gnu::always_inline]] inline V2 swapped(const V2& a) { return __builtin_shuffle(a, V2i{1, 0, 3, 2}); }
+[[gnu::always_inline]] inline V2 swapped(const V2& a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
 
 // Each of the two values times b as cnum.h multiplies, (ar br - ai bi, ai br + ar bi), with
 // x = (-bi, bi, -bi, bi).
