@@ -1,10 +1,12 @@
 // The circuit editor's dialogs on a real display, driven as a user drives them: F4's Find and
 // Replace changes the circuit text through its fields and buttons and warns at the end of the
-// text, F3's Find keeps the last text and goes to the next occurrence with Return; a Simulator
+// text, F3's Find keeps the last text and goes to the next occurrence with Return; a background
+// picked in Editor Colors through the colour dialog shows in the editor; a Simulator
 // Preferences switch clicked and confirmed is still set after the shell is closed from its menu
 // and started again.
 #include "frontend_x_fixture.h"
 #include "ktitools.h"
+#include "plat/app/richedit.h"
 
 using namespace plat;
 using namespace fetest;
@@ -83,6 +85,36 @@ TEST_F(EditorDialogsOnScreen, FindAndReplaceChangeTheCircuitText) {
         ASSERT_TRUE(d.wait_ui([&] { return Selection().cpMin == at && Selection().cpMax == at + 4; }));
         d.key("Escape");
         EXPECT_TRUE(d.wait_no_window("Find"));
+    });
+}
+
+TEST_F(EditorDialogsOnScreen, ABackgroundPickedInEditorColorsShowsInTheEditor) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND editor = OpenCircuit(d, kChain);
+        ASSERT_NE(editor, nullptr) << Boxes();
+        ASSERT_TRUE(ClickMenuPath(d, {"&Settings", "&Netlist", "&Colors ..."}));
+        HWND dlg = ShownDialog(d, "Editor Colors");
+        ASSERT_NE(dlg, nullptr) << Boxes();
+        // The Background button opens the colour dialog; the colour typed into its HTML field
+        // and taken with Return.
+        ASSERT_TRUE(d.click_dlg_item(dlg, 1688));
+        ASSERT_TRUE(d.wait_window("Select Color"));
+        ASSERT_TRUE(d.wait_placed("Select Color"));
+        d.key("alt+h");
+        d.key("ctrl+a");
+        d.type("#204080");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_no_window("Select Color"));
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Editor Colors"));
+        EXPECT_TRUE(d.wait_ui([&] {
+            RichEditView view;
+            return RichEditViewOf(editor, &view) && view.background == RGB(0x20, 0x40, 0x80);
+        })) << d.query<std::string>([&] {
+            RichEditView view;
+            return RichEditViewOf(editor, &view) ? std::to_string(view.background) : std::string("no view");
+        });
     });
 }
 

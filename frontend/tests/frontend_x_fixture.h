@@ -113,16 +113,29 @@ protected:
     }
     // A popup of the menu bar opened by a click, then its item clicked.
     bool ClickMenu(xdrv::Driver& d, const std::string& popup, const std::string& item) {
-        const plat::HMENU bar = d.query<plat::HMENU>([&] { return plat::GetMenu(Main()); });
-        const plat::HMENU sub = d.query<plat::HMENU>([&] {
-            for (int i = 0; i < plat::GetMenuItemCount(bar); ++i) {
-                char label[64] = "";
-                plat::GetMenuString(bar, plat::UINT(i), label, sizeof label, plat::MF_BYPOSITION);
-                if (label == popup) return plat::GetSubMenu(bar, i);
+        return ClickMenuPath(d, {popup, item});
+    }
+    // The menus of a path opened one after another with clicks, then its last item clicked:
+    // {"&Settings", "&Netlist", "&Colors ..."}.
+    bool ClickMenuPath(xdrv::Driver& d, const std::vector<std::string>& path) {
+        plat::HMENU menu = d.query<plat::HMENU>([&] { return plat::GetMenu(Main()); });
+        for (size_t k = 0; k < path.size(); ++k) {
+            const bool last = k + 1 == path.size();
+            const plat::HMENU next = last ? nullptr : SubMenu(d, menu, path[k]);
+            if (!menu || (!last && !next) || !d.click_menu_item(Main(), menu, path[k])) return false;
+            menu = next;
+        }
+        return true;
+    }
+    plat::HMENU SubMenu(xdrv::Driver& d, plat::HMENU menu, const std::string& label) {
+        return d.query<plat::HMENU>([&] {
+            for (int i = 0; menu && i < plat::GetMenuItemCount(menu); ++i) {
+                char text[64] = "";
+                plat::GetMenuString(menu, plat::UINT(i), text, sizeof text, plat::MF_BYPOSITION);
+                if (text == label) return plat::GetSubMenu(menu, i);
             }
             return plat::HMENU(nullptr);
         });
-        return sub && d.click_menu_item(Main(), bar, popup) && d.click_menu_item(Main(), sub, item);
     }
     using HWND = plat::HWND;
     // The circuit opened beside the test's project window, its editor clicked into focus.

@@ -1,9 +1,11 @@
 // The front end on a real display, driven as a user drives it: F10 runs the analysis with its
 // progress shown and Abort stops a long sweep; after a run the report dialog, used with the mouse,
 // shows S21 in dB as a rectangular graph, S11 on a Smith chart and a bit-error rate against noise;
-// an engine error on a line of the circuit selects that line in the editor.
+// an engine error on a line of the circuit selects that line in the editor; closing a circuit
+// with a graph open asks what to save.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <QApplication>
@@ -202,6 +204,64 @@ TEST_F(FrontEndOnScreen, AnEngineErrorPutsTheCaretOnItsLine) {
 
 // Reports › Save Reports, then Close Reports and Display Reports: the graph comes back where
 // it was, with the curve the engine gives.
+// File › Close on a circuit with a graph open: the closing dialog offers the reports, checked,
+// and greys the circuit while it is unchanged; Cancel keeps the circuit open. After an edit the
+// circuit is offered too, and OK saves the reports and the circuit and closes it.
+TEST_F(FrontEndOnScreen, ClosingACircuitWithAGraphOffersToSaveTheReportsAndTheEdits) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND editor = OpenCircuit(d, kChain);
+        ASSERT_NE(editor, nullptr) << Boxes();
+        HWND dlg = RunThenOpenReports(d, 5000);
+        ASSERT_NE(dlg, nullptr) << Log(d);
+        ASSERT_TRUE(ShowGraph(d, dlg, "S21", "dB"));
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+        // The graph put aside, so that the circuit's editor can be clicked.
+        d.on_ui([&] { MoveWindow(GraphReports()[0]->frame, 720, 360, 240, 180, TRUE); });
+        const std::string reports = Work("chain.xrdio"), circuit = Work("chain.sph");
+        ASSERT_FALSE(std::filesystem::exists(reports));
+        auto closeCircuit = [&]() -> HWND {
+            if (!d.click_hwnd(editor) || !d.wait_ui([&] { return GetFocus() == editor; }) ||
+                !ClickMenu(d, "&File", "&Close") || !d.wait_window("Closing Marrowel") ||
+                !d.wait_placed("Closing Marrowel"))
+                return nullptr;
+            return d.query<HWND>([] { return TopWindow("Closing Marrowel ..."); });
+        };
+        auto state = [&](HWND box, int id) {
+            return d.query<std::string>([&] {
+                return std::string(IsDlgButtonChecked(box, id) == BST_CHECKED ? "checked" : "clear") +
+                       (IsWindowEnabled(GetDlgItem(box, id)) ? "" : ", greyed");
+            });
+        };
+        HWND box = closeCircuit();
+        ASSERT_NE(box, nullptr) << Boxes();
+        EXPECT_EQ(state(box, 1098), "checked");
+        EXPECT_EQ(state(box, 1095), "clear, greyed");
+        ASSERT_TRUE(d.click_dlg_item(box, IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("Closing Marrowel"));
+        EXPECT_TRUE(d.query<bool>([&] { return IsWindow(editor) && Editor() == editor; }));
+        EXPECT_FALSE(std::filesystem::exists(reports));
+
+        const std::string before = EditorText();
+        ASSERT_TRUE(d.click_hwnd(editor));
+        d.key("ctrl+End");
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui([&] { return EditorText().size() > before.size(); }));
+        box = closeCircuit();
+        ASSERT_NE(box, nullptr) << Boxes();
+        EXPECT_EQ(state(box, 1098), "checked");
+        EXPECT_EQ(state(box, 1095), "checked");
+        ASSERT_TRUE(d.click_dlg_item(box, IDOK));
+        ASSERT_TRUE(d.wait_no_window("Closing Marrowel"));
+        EXPECT_TRUE(d.wait_ui([&] { return Editor() == nullptr; }, 10000)) << Boxes();
+        EXPECT_TRUE(std::filesystem::exists(reports));
+        std::ifstream in(circuit, std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GT(saved.size(), before.size()) << "the edit is saved";
+    });
+}
+
 TEST_F(FrontEndOnScreen, ASavedGraphComesBackWhereItWas) {
     Run([&](xdrv::Driver& d) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
@@ -356,21 +416,7 @@ TEST_F(FrontEndOnScreen, ATablesUnitAndFontDialogsApplyWhatIsTyped) {
             return f && GetObject(f, sizeof lf, &lf) ? int(std::abs(lf.lfHeight)) : 0;
         };
         const int before = d.query<int>(height);
-        const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
-        auto sub = [&](HMENU m, const std::string& label) {
-            return d.query<HMENU>([&] {
-                for (int i = 0; i < GetMenuItemCount(m); ++i) {
-                    char text[64] = "";
-                    GetMenuString(m, UINT(i), text, sizeof text, MF_BYPOSITION);
-                    if (text == label) return GetSubMenu(m, i);
-                }
-                return HMENU(nullptr);
-            });
-        };
-        const HMENU settings = sub(bar, "&Settings"), tables = sub(settings, "&Tables");
-        ASSERT_TRUE(settings && tables);
-        ASSERT_TRUE(d.click_menu_item(Main(), bar, "&Settings") && d.click_menu_item(Main(), settings, "&Tables") &&
-                    d.click_menu_item(Main(), tables, "&Font ..."));
+        ASSERT_TRUE(ClickMenuPath(d, {"&Settings", "&Tables", "&Font ..."}));
         ASSERT_TRUE(d.wait_window("Font")) << Boxes();
         ASSERT_TRUE(d.wait_placed("Font"));
         HWND font = d.query<HWND>([] { return TopWindow("Font"); });
