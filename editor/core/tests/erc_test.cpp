@@ -4,6 +4,7 @@
 
 #include "erc.h"
 #include "editing_fixture.h"
+#include "faults.h"
 
 namespace {
 
@@ -195,4 +196,18 @@ TEST_F(Erc, AMissingDirectoryStopsTheCheckAndLeavesTheDesignAlone) {
     run(":qcheck " + dir + "/t");
     EXPECT_TRUE(fs::exists(dir + "/t.erc"));
     EXPECT_EQ(markers(u), 2);
+}
+
+// The error file is saved whole or not at all: killed in the middle, under a file-size limit or
+// on a full device, an earlier error file stays as it was and the check says it could not write.
+TEST_F(Erc, TheErrorFileLosesNothing) {
+    place("out1", 0, 0, "U1");
+    brvtest::FullFolder dev(256);
+    const std::string stem = dev.file("t");
+    brvtest::WriteAll(stem + ".erc", "an earlier check\n");
+    brvtest::ExpectFaultsLoseNothing(dev, stem + ".erc", [&] {
+        out.clear();
+        run(":qcheck " + stem);
+        return out.find("Can't write file '" + stem + ".erc'") == std::string::npos;
+    });
 }

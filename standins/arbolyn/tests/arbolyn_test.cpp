@@ -1,6 +1,7 @@
 // Arbolyn, loaded as the project manager loads it: the tree file of a hierarchy (root, one
 // line per instance of a sub-schematic in depth-first order, the file list with the symbols
 // of each schematic), a cycle that stops, runs that fail, and the copy of a project.
+#include "faults.h"
 #include "nltest.h"
 #include "plat/module.h"
 
@@ -80,6 +81,18 @@ TEST_F(Arbolyn, FailuresReturnMinusOne) {
     EXPECT_FALSE(Exists("x.st%"));
     EXPECT_EQ(Build({"-l", "-sh", Path("sys_top.sch")}), -1);  // no tree file named
     EXPECT_EQ(Build({"-l", "-sh", "-o" + Path("no/such/x.st%"), Path("sys_top.sch")}), -1);
+}
+
+// The tree file is saved whole or not at all: killed in the middle, under a file-size limit or
+// on a full device, the earlier tree file stays as it was and the run fails.
+TEST_F(Arbolyn, TheTreeFileLosesNothing) {
+    CopyFixtures();
+    brvtest::FullFolder dev(256);
+    const std::string tree = dev.file("sys.st%");
+    brvtest::WriteAll(tree, "~ an earlier tree\n");
+    brvtest::ExpectFaultsLoseNothing(dev, tree, [&] {
+        return Build({"-l", "-sh", "-o" + tree, Path("sys_top.sch")}) == 0;
+    });
 }
 
 TEST_F(Arbolyn, CopiesTheProjectFiles) {
