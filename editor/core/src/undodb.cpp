@@ -272,11 +272,11 @@ bool changes_inside(const UndoEntry* e, const DesignObject* obj) {
     }
 }
 
-// Drops the current step's entries of changes inside obj: from its head while they are, or
-// from the whole step.
-void drop_changes_inside(const DesignObject* obj, bool whole_step) {
+// Drops a step's entries of changes inside obj: from its head while they are, or from the
+// whole step.
+void drop_changes_inside(UndoEntry*& step, const DesignObject* obj, bool whole_step) {
     bool dropped = false;
-    for (UndoEntry** link = &g_current; *link;) {
+    for (UndoEntry** link = &step; *link;) {
         UndoEntry* e = *link;
         if (!changes_inside(e, obj)) {
             if (!whole_step) break;
@@ -292,7 +292,9 @@ void drop_changes_inside(const DesignObject* obj, bool whole_step) {
 }  // namespace
 
 void undo_forget(const DesignObject* obj) {
-    if (obj) drop_changes_inside(obj, true);
+    if (!obj) return;
+    drop_changes_inside(g_current, obj, true);
+    drop_changes_inside(g_previous, obj, true);
 }
 
 void undo_log_created(DesignObject* obj, DesignObject** list) {
@@ -300,7 +302,7 @@ void undo_log_created(DesignObject* obj, DesignObject** list) {
     // What was done to the object just before it entered the design goes with its creation:
     // undone without recording, the creation frees the object, and those entries, reversed
     // after it, would write into it.
-    drop_changes_inside(obj, false);
+    drop_changes_inside(g_current, obj, false);
     push_entry(UNDO_CREATED, list, obj, nullptr, nullptr, nullptr);
 }
 

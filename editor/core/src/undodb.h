@@ -51,7 +51,7 @@ bool undo_recording();
 
 // Recorders. `list` is the head the object or record is linked into.
 void undo_log_created(DesignObject* obj, DesignObject** list);
-// An object that never entered the design is freed: the step forgets the changes made inside it
+// An object that never entered the design is freed: the steps forget the changes made inside it
 // (a text edited in its dialog before it is placed), which an undo would write into freed memory.
 void undo_forget(const DesignObject* obj);
 void undo_log_deleted(DesignObject* obj, DesignObject** list);
