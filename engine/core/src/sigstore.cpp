@@ -1109,7 +1109,16 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
     if (point >= points) return 1;
     const Record& r = b.rec[static_cast<size_t>(point) * b.probes.size() + pi];
     if (!flush(s)) return 1;
+    static const std::vector<double> kNone;
+    const std::vector<double>& tail = bi == s->current && point == s->point ? s->tails[static_cast<size_t>(pi)] : kNone;
     if (s->buffer_size < r.length) {
+        // A length more than its extents in the file and its tail hold is a damaged record,
+        // refused before room is made for it: a damaged file may claim gigabytes.
+        const int64_t size = file_size(s->fd);
+        int64_t held = static_cast<int64_t>(tail.size());
+        for (const Extent& e : r.ext)
+            if (e.offset >= 0 && e.offset < size) held += std::min(e.count, (size - e.offset) / 8);
+        if (held < r.length) return 1;
         s->buffer.reset(new (std::nothrow) double[static_cast<size_t>(r.length)]);
         s->buffer_size = s->buffer ? r.length : 0;
         if (!s->buffer) return 1;
@@ -1139,8 +1148,6 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
             }
         at += n;
     }
-    static const std::vector<double> kNone;
-    const std::vector<double>& tail = bi == s->current && point == s->point ? s->tails[static_cast<size_t>(pi)] : kNone;
     if (at != r.length - static_cast<int64_t>(tail.size())) return 1;
     std::copy(tail.begin(), tail.end(), s->buffer.get() + at);
     out->count = static_cast<int>(r.length);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -317,6 +318,48 @@ TEST_F(StoreTest, FilesThatAreNoResultsAreRefused) {
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     FmSummaryHeader h{};
     EXPECT_EQ(fm_read_summary_header(&h), 1);
+}
+
+// The process's address space, in bytes.
+int64_t address_space() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+    return -1;
+}
+
+// A record whose directory claims far more values than its extents hold is refused without
+// making room for the values it claims.
+TEST_F(StoreTest, ARecordClaimingMoreThanItsExtentsHoldIsRefusedWithoutRoomForIt) {
+    open_block();
+    const double a[3] = {1, 2, 3};
+    int64_t pos = 0;
+    ASSERT_EQ(fm_store_write(0, 3, a, &pos, 0, 0, 4), 0);
+    summary();
+    ASSERT_EQ(fm_store_close(false), 0);
+    // The record's length (after its first field) made 500 million: its kind 4, one extent of 3.
+    const auto file = dir / "design.sig";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto i32 = [&](size_t at) {
+        int32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    size_t record = std::string::npos;
+    for (size_t at = 0; at + 52 <= bytes.size() && record == std::string::npos; ++at)
+        if (i32(at + 4) == 3 && i32(at + 36) == 4 && i32(at + 40) == 1 && i32(at + 44) == 3) record = at;
+    ASSERT_NE(record, std::string::npos);
+    const int32_t claimed = 500000000;
+    std::memcpy(bytes.data() + record + 4, &claimed, 4);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    const int64_t before = address_space();
+    EXPECT_EQ(read(), std::vector<double>{});
+    EXPECT_LT(address_space() - before, int64_t{1} << 30);
 }
 
 TEST_F(StoreTest, OffsetsPastTheFileFieldsFailInsteadOfWrapping) {
