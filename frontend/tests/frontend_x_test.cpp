@@ -5,7 +5,6 @@
 // with a graph open asks what to save.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include <QApplication>
@@ -202,8 +201,6 @@ TEST_F(FrontEndOnScreen, AnEngineErrorPutsTheCaretOnItsLine) {
     });
 }
 
-// Reports › Save Reports, then Close Reports and Display Reports: the graph comes back where
-// it was, with the curve the engine gives.
 // File › Close on a circuit with a graph open: the closing dialog offers the reports, checked,
 // and greys the circuit while it is unchanged; Cancel keeps the circuit open. After an edit the
 // circuit is offered too, and OK saves the reports and the circuit and closes it.
@@ -256,12 +253,12 @@ TEST_F(FrontEndOnScreen, ClosingACircuitWithAGraphOffersToSaveTheReportsAndTheEd
         ASSERT_TRUE(d.wait_no_window("Closing Marrowel"));
         EXPECT_TRUE(d.wait_ui([&] { return Editor() == nullptr; }, 10000)) << Boxes();
         EXPECT_TRUE(std::filesystem::exists(reports));
-        std::ifstream in(circuit, std::ios::binary);
-        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_GT(saved.size(), before.size()) << "the edit is saved";
+        EXPECT_GT(ReadAll(circuit).size(), before.size()) << "the edit is saved";
     });
 }
 
+// Reports › Save Reports, then Close Reports and Display Reports: the graph comes back where
+// it was, with the curve the engine gives.
 TEST_F(FrontEndOnScreen, ASavedGraphComesBackWhereItWas) {
     Run([&](xdrv::Driver& d) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
