@@ -348,15 +348,11 @@ bool get_bytes(int fd, int64_t offset, void* out, size_t n) {
     return transfer(::pread, fd, offset, static_cast<uint8_t*>(out), n) == n;
 }
 
-// Bytes to the file being written: through its save while it is one, in place after. A large
-// write to the save is handed to the device at once, so that the commit's flush to disk finds
-// little left to wait for; whether it reached the disk is still the commit's to say.
+// Bytes to the file being written: through its save while it is one (which syncs a large file
+// as it grows), in place after.
 bool store_put(Store* s, int64_t offset, const uint8_t* p, size_t n) {
     s->window_size = 0;
-    if (!s->save) return put_bytes(s->fd, offset, p, n);
-    if (!s->save->WriteAt(offset, p, n)) return false;
-    if (n >= kWriteBehind / 2) (void)::sync_file_range(s->fd, offset, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
-    return true;
+    return s->save ? s->save->WriteAt(offset, p, n) : put_bytes(s->fd, offset, p, n);
 }
 
 // Bytes of the file for a read of results. A read of a few values takes them from the window,

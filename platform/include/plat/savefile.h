@@ -2,7 +2,8 @@
 // Saving a file whole or not at all, the one way every writer of the suite saves.
 //
 // The text goes to a temporary beside the target (".<name>.XXXXXX.saving"); every write and the
-// close are checked, the temporary is synced once and then renamed over the target. Until
+// close are checked, the temporary is synced and then renamed over the target. A large file is
+// synced in the background as it grows, so that the commit waits only for its last part. Until
 // Commit succeeds the target is untouched, and a failure removes the temporary. A file that is
 // replaced keeps its permissions; a new one gets those of the umask. A read-only target, a
 // folder, or a path longer than the system takes is refused before anything is written. A
@@ -12,6 +13,7 @@
 // removes such leftovers (a live writer holds a lock on its own, so it is never taken).
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,12 +57,17 @@ public:
     std::string Error() const;                 // the system's text for it, empty while all went well
 
 private:
+    class Syncer;
     bool Fail(int err);
     void CloseStream();
+    void Wrote(size_t size);
+    int StopSyncing();
     std::string m_path, m_target, m_temp;
     int m_fd = -1;
     int m_errno = 0;
     std::FILE* m_stream = nullptr;
+    std::unique_ptr<Syncer> m_syncer;  // once a large file is written
+    size_t m_unsynced = 0;             // bytes written since the last background sync was asked for
 };
 
 // The whole file at once; false with the cause in *error (when given).

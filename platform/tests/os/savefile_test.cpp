@@ -7,6 +7,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -161,6 +164,69 @@ TEST_F(Save, KilledWriterLeavesTheFileAndItsTemporaryGoesAtTheNextSave) {
     ASSERT_TRUE(live.Commit());
     EXPECT_EQ(ReadAll(file), "live");
     EXPECT_EQ(CountTemporaries(root), 0);
+}
+
+// A file of several megabytes is synced in the background as it grows: every way a save ends
+// waits for that sync, so the descriptor it hands over or closes is never one still in use.
+TEST_F(Save, LargeFileEndsWholeHoweverTheSaveEnds) {
+    std::string big(5 << 20, 0);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 23);
+    enum End { kCommit, kStayOpen, kCancel, kRelease };
+    for (End end : {kCommit, kStayOpen, kCancel, kRelease}) {
+        SCOPED_TRACE(end);
+        WriteAll(file, "earlier\n");
+        SaveFile f(file);
+        ASSERT_TRUE(f.Open());
+        // Out of order, as the results store writes: the tail first, then the rest in pieces.
+        ASSERT_TRUE(f.WriteAt(4 << 20, big.data() + (4 << 20), big.size() - (4 << 20)));
+        for (size_t at = 0; at < size_t(4 << 20); at += 300000)
+            ASSERT_TRUE(f.WriteAt((long long)at, big.data() + at, std::min<size_t>(300000, (4 << 20) - at)));
+        const std::string temp = f.TempName();
+        int fd = -1;
+        switch (end) {
+        case kCommit:
+            ASSERT_TRUE(f.Commit()) << f.Error();
+            EXPECT_EQ(ReadAll(file), big);
+            break;
+        case kStayOpen:
+            ASSERT_TRUE(f.Commit(&fd)) << f.Error();
+            EXPECT_EQ(::pwrite(fd, "!", 1, 0), 1);
+            EXPECT_EQ(::close(fd), 0);
+            EXPECT_EQ(ReadAll(file), "!" + big.substr(1));
+            break;
+        case kCancel:
+            f.Cancel();
+            EXPECT_EQ(ReadAll(file), "earlier\n");
+            break;
+        case kRelease:
+            fd = f.Descriptor();
+            f.Release();
+            EXPECT_EQ(::pwrite(fd, "!", 1, 0), 1);
+            EXPECT_EQ(::close(fd), 0);
+            EXPECT_EQ(ReadAll(temp), "!" + big.substr(1));
+            ::unlink(temp.c_str());
+            EXPECT_EQ(ReadAll(file), "earlier\n");
+            break;
+        }
+        EXPECT_EQ(CountTemporaries(root), 0);
+    }
+}
+
+// A device that fills while a large file is being synced behind the writer.
+TEST_F(Save, LargeFileOnADeviceThatFillsKeepsTheEarlierFile) {
+    brvtest::FullFolder dev(3 << 10);
+    const std::string f = dev.file("d.sig");
+    WriteAll(f, "earlier\n");
+    SaveFile s(f);
+    ASSERT_TRUE(s.Open());
+    const std::string piece(256 << 10, 'x');
+    bool wrote = true;
+    for (int i = 0; i < 32 && wrote; ++i) wrote = s.Write(piece);
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(s.Commit());
+    EXPECT_EQ(s.ErrorCode(), ENOSPC);
+    EXPECT_EQ(ReadAll(f), "earlier\n");
+    EXPECT_EQ(CountTemporaries(dev.path()), 0);
 }
 
 // The writers of the layer itself: the profile functions and the registry's user part.
