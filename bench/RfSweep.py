@@ -4,7 +4,8 @@ writes them as ngspice circuits and lists them), four ways: its AC analysis alon
 analysis followed by its noise analysis (output at the load, input at the source), each with its
 vectors kept in memory (batch mode with a control block) and with them also written to a binary
 raw file. Each way is timed as the median of five runs, with start-up and parsing measured on a
-one-point run of the same circuit and taken off. Prints "MODE_NAME POINTS_PER_SECOND" lines for
+one-point run of the same circuit and taken off. Only the networks named after the benchmark's
+path are run, when any are. Prints "MODE_NAME POINTS_PER_SECOND" lines for
 the benchmark, each followed by "load_MODE_NAME LOAD" with the load as its timing began, and "s21_NAME" with |S21| at the last frequency (2 |V(out)| behind 50 ohms) so that
 the benchmark can show that both sides solved the same network. Run through bench/RfSweep.sh,
 which installs ngspice and pins this script and the benchmark to one core."""
@@ -69,7 +70,7 @@ def s21(circuit, work, name, points, f0, f1, out):
 
 
 def main():
-    bench = sys.argv[1]
+    bench, only = sys.argv[1], set(sys.argv[2:])
     out = sys.stdout
     with tempfile.TemporaryDirectory(dir=os.environ.get("BRV_BENCH_DIR")) as work:
         listing = subprocess.run([bench, "--decks", work], capture_output=True, text=True, check=True).stdout
@@ -77,6 +78,8 @@ def main():
             if not line.strip():
                 continue
             name, points, f0, f1, node = line.split()
+            if only and name not in only:
+                continue
             points, node = int(points), int(node)
             with open(os.path.join(work, name + ".cir")) as f:
                 circuit = f.read()
