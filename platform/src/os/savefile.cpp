@@ -133,8 +133,8 @@ ssize_t CookieWrite(void* cookie, const char* data, size_t size) {
 
 // Syncs the temporary on a thread of its own while the writer goes on. The device's flush takes
 // time in proportion to what was written since the last one, so the commit's sync then waits
-// only for the bytes written after the last background sync (a 10 MB results file: 15-20 ms
-// less). An error is kept for the commit: the sync that meets it is the only one to hear of it.
+// only for the bytes written after the last background sync. An error is kept for the commit:
+// the sync that meets it is the only one to hear of it.
 class SaveFile::Syncer {
 public:
     explicit Syncer(int fd) : m_fd(fd), m_thread([this] { Run(); }) {}
