@@ -217,6 +217,9 @@ TEST_F(Save, LargeFileOnADeviceThatFillsKeepsTheEarlierFile) {
     brvtest::FullFolder dev(3 << 10);
     const std::string f = dev.file("d.sig");
     WriteAll(f, "earlier\n");
+    // Without a small device of its own the writes fail where it would be full.
+    if (!dev.real())
+        plat::testing::SetSaveWriteHook([](long long at, size_t n) { return at + n > (3 << 20) ? ENOSPC : 0; });
     SaveFile s(f);
     ASSERT_TRUE(s.Open());
     const std::string piece(256 << 10, 'x');
