@@ -98,6 +98,14 @@ void vh_library_lumped_params(const ElementRecord* e, float* par) {
     for (int k = 0; k < 6; ++k) par[k] = 2 + k < nv ? static_cast<float>(e->values[3 + k]) : 0.0f;
 }
 
+void vh_lumped_mark(LumpedValue& l) {
+    l.pure = 0;
+    if ((l.code != 2 && l.code != 3) || l.variant == 2 || l.variant == 3 || l.par[1] != 0.0f) return;
+    // The loss term as the value makes it without a quality factor: the variant's law times zero.
+    const float loss = model_const.twopi * l.par[2] * 0.0f;
+    if (loss == 0.0f && !std::signbit(loss)) l.pure = l.code == 2 ? kPureInductance : kPureCapacitance;
+}
+
 void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, Cd* response, Cd* noise) {
     Cf v;
     const int32_t form = rlc_value(l.code, l.variant, omega, l.par, &v);
@@ -174,6 +182,26 @@ PK_HOT_CLONES void vh_library_lumped_eval_all(const LumpedValue* l, size_t n, fl
     size_t k = 0;
 #if defined(__SSE2__)
     for (; k + 1 < n; k += 2) {
+        if (const int32_t pure = l[k].pure; pure && pure == l[k + 1].pure) {
+            // j b with b = w x (conjugated: -b), and a real part of exactly +0. Its reciprocal, as
+            // reciprocal_pair makes it for a zero real part, is copysign(0, b) - j / b.
+            const __m128d sign = _mm_set1_pd(-0.0);
+            __m128d b =
+                _mm_set_pd(static_cast<double>(omega * l[k + 1].par[0]), static_cast<double>(omega * l[k].par[0]));
+            if (conjugate) b = _mm_xor_pd(b, sign);
+            __m128d re = _mm_setzero_pd(), im = b;
+            if (pure == kPureInductance) {
+                const __m128d ok = _mm_cmpgt_pd(_mm_mul_pd(b, b), _mm_set1_pd(kRecipSquare));
+                re = _mm_or_pd(_mm_and_pd(ok, _mm_and_pd(sign, b)), _mm_andnot_pd(ok, _mm_set1_pd(1e8)));
+                im = _mm_and_pd(ok, _mm_div_pd(_mm_set1_pd(-1.0), b));
+            }
+            alignas(16) double yr[2], yi[2];
+            _mm_store_pd(yr, re);
+            _mm_store_pd(yi, im);
+            lumped_store({yr[0], yi[0]}, l[k].scale, response + 2 * k, noise ? noise + 2 * k : nullptr);
+            lumped_store({yr[1], yi[1]}, l[k + 1].scale, response + 2 * k + 2, noise ? noise + 2 * k + 2 : nullptr);
+            continue;
+        }
         Cd c0, c1;
         const bool z0 = lumped_value(l[k], omega, conjugate, &c0), z1 = lumped_value(l[k + 1], omega, conjugate, &c1);
         __m128d a = _mm_set_pd(c1.re, c0.re), b = _mm_set_pd(c1.im, c0.im);

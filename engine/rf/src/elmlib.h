@@ -213,28 +213,36 @@ void vh_library_lumped(ElementRecord* e, float omega, bool conjugate, bool noise
 struct LumpedValue {
     int32_t code, variant;
     float par[6];
-    double scale;  // of the noise
+    double scale;      // of the noise
+    int32_t pure = 0;  // kPureInductance or kPureCapacitance once vh_lumped_mark found it one
 };
+enum { kPureInductance = 1, kPureCapacitance = 2 };
 void vh_library_lumped_params(const ElementRecord* e, float* par);
 void vh_library_lumped_eval(const LumpedValue& l, float omega, bool conjugate, Cd* response, Cd* noise);
+// Marks an inductance or a capacitance whose loss term is exactly +0 at every frequency (no
+// quality factor): its value is j w x alone, which a batch makes the short way, to the same bits.
+void vh_lumped_mark(LumpedValue& l);
 // Whether the value does not depend on the frequency (a resistor).
 inline bool vh_lumped_fixed(const LumpedValue& l) { return l.code == 1; }
-// The order a batch is best evaluated in: the values that come as impedances together (their
-// reciprocals go two at a time), then those that come as admittances, then the resistors.
+// The order a batch is best evaluated in: the inductances without loss together (their
+// reciprocals go two at a time the short way), then the other values that come as impedances,
+// then the capacitances without loss, the other admittances, and the resistors.
 inline int vh_lumped_group(const LumpedValue& l) {
+    if (l.pure) return l.pure == kPureInductance ? 0 : 2;
     switch (l.code) {
-    case 1: return 2;
+    case 1: return 4;
     case 2:
     case 4:
     case 8:
-    case 10: return 0;
-    default: return 1;
+    case 10: return 1;
+    default: return 3;
     }
 }
 // n elements at once, each as vh_library_lumped_eval makes it (the same bits), in compact form:
 // an element's response is (y, -y; -y, y) and its noise (d, o; o, d), so element k leaves y and -y
 // in response[2k, 2k + 2) and, when noise is given, d and o in noise[2k, 2k + 2). The reciprocals
-// of the impedances, which take most of the time, go two at a time.
+// of the impedances, which take most of the time, go two at a time; two marked ones of a kind
+// (vh_lumped_mark) next to each other go together the short way.
 void vh_library_lumped_eval_all(const LumpedValue* l, size_t n, float omega, bool conjugate, Cd* response, Cd* noise);
 
 // --- Line element routines -------------------------------------------------------------------

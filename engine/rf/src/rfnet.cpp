@@ -1485,6 +1485,7 @@ bool settle_walk(SystemRecord* s, RfPlan& top, Reached& reached, int noise) {
             if (cached) {
                 LumpedValue l{e->reserved, e->library_set, {}, pl->vscale.back()};
                 vh_library_lumped_params(e, l.par);
+                vh_lumped_mark(l);
                 pl->lumped_at[i] = static_cast<int>(pl->lumped.size());
                 pl->lumped.push_back(l);
                 pl->lumped_elements.push_back(e);

@@ -151,9 +151,11 @@ TEST_F(LibraryTest, LumpedElementsGiveTheSameAdmittanceWithoutTheBridge) {
 TEST_F(LibraryTest, LumpedElementsEvaluatedTogetherKeepEveryBit) {
     // Values of every code on both sides of the reciprocal's branches (real part larger, imaginary
     // part larger, on either side of its threshold, not a number, infinite), an odd count so that one is left
-    // over from the pairs; each as it is evaluated alone, to the bit (signed zeros too).
+    // over from the pairs; each as it is evaluated alone, to the bit (signed zeros too). The
+    // inductances and capacitances without loss come in pairs of their own too, which the batch
+    // takes the short way.
     const float inf = INFINITY, nan = NAN;
-    const std::vector<LumpedValue> values = {
+    std::vector<LumpedValue> values = {
         {1, 0, {50}, 1.7e-20},
         {1, 0, {1e-9f}, 1},
         {1, 0, {0}, 1},
@@ -178,7 +180,31 @@ TEST_F(LibraryTest, LumpedElementsEvaluatedTogetherKeepEveryBit) {
         // On either side of the reciprocal's threshold of 1e-8.
         {1, 0, {1e-8f}, 1},
         {1, 0, {std::nextafter(1e-8f, 1.0f)}, 1},
+        // Without loss: inductances (w L near the threshold at each omega below, zero, infinite,
+        // not a number), then capacitances; a loss term that is not +0 (a negative or infinite F,
+        // a quality factor) leaves the element to the general way.
+        {2, 0, {2e-9f}, 2e-20},
+        {2, 1, {3e-9f}, 1},
+        {2, 0, {1.59e-18f}, 1},
+        {2, 0, {1.6e-18f}, 1},
+        {2, 0, {3.1e-9f}, 1},
+        {2, 0, {3.2e-9f}, 1},
+        {2, 0, {0}, 1},
+        {2, 0, {inf}, 1},
+        {2, 0, {nan}, 1},
+        {2, 0, {1e-30f}, 1},
+        {3, 0, {1e-12f}, 1},
+        {3, 1, {0}, 1},
+        {3, 0, {inf}, 1},
+        {3, 0, {nan}, 1},
+        {2, 0, {2e-9f, 0, -1e9f}, 1},
+        {2, 0, {2e-9f, 0, inf}, 1},
+        {3, 0, {1e-12f, 0, -1e9f}, 1},
+        {3, 0, {1e-12f, 30, 1e9}, 1},
     };
+    for (LumpedValue& v : values) vh_lumped_mark(v);
+    ASSERT_EQ(values[values.size() - 5].pure, kPureCapacitance);
+    ASSERT_EQ(values[values.size() - 4].pure, 0);
     const size_t n = values.size();
     ASSERT_EQ(n % 2, 1u);
     for (const float omega : {6.2831853e9f, 3.1415927f, 6.2831853e11f})
