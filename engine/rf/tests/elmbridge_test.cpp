@@ -180,8 +180,8 @@ TEST_F(LibraryTest, LumpedElementsEvaluatedTogetherKeepEveryBit) {
         // On either side of the reciprocal's threshold of 1e-8.
         {1, 0, {1e-8f}, 1},
         {1, 0, {std::nextafter(1e-8f, 1.0f)}, 1},
-        // Without loss: inductances (w L near the threshold at each omega below, zero, infinite,
-        // not a number), then capacitances; a loss term that is not +0 (a negative or infinite F,
+        // Without loss: inductances (w L on either side of the threshold at the first omega
+        // below, all under it at the second, zero, infinite, not a number), then capacitances; a loss term that is not +0 (a negative or infinite F,
         // a quality factor) leaves the element to the general way.
         {2, 0, {2e-9f}, 2e-20},
         {2, 1, {3e-9f}, 1},
