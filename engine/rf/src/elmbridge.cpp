@@ -101,8 +101,8 @@ void vh_library_lumped_params(const ElementRecord* e, float* par) {
 void vh_lumped_mark(LumpedValue& l) {
     l.pure = 0;
     if ((l.code != 2 && l.code != 3) || l.variant == 2 || l.variant == 3 || l.par[1] != 0.0f) return;
-    // The loss term as the value makes it without a quality factor: the variant's law times zero.
-    const float loss = model_const.twopi * l.par[2] * 0.0f;
+    // The loss term as the value makes it; these variants' laws do not read the frequency.
+    const float loss = rlc_quality_loss(l.par[0], l.par[1], l.par[2], 0.0f, l.variant);
     if (loss == 0.0f && !std::signbit(loss)) l.pure = l.code == 2 ? kPureInductance : kPureCapacitance;
 }
 
@@ -156,13 +156,17 @@ double recip_square_threshold() {
 }
 const double kRecipSquare = recip_square_threshold();
 
+// x where the mask m is set, else y, lane by lane.
+[[gnu::always_inline]] inline __m128d pick(__m128d m, __m128d x, __m128d y) {
+    return _mm_or_pd(_mm_and_pd(m, x), _mm_andnot_pd(m, y));
+}
+
 // crecip of two values at once where each is an impedance (lanes of z all ones): cdiv(1, v) with
 // both of its branches written out and chosen by mask. With a numerator of 1 + 0i its terms
 // reduce exactly to those below wherever v passes crecip's threshold (the larger part is then
 // not zero and the ratio r finite).
 [[gnu::always_inline]] inline void reciprocal_pair(__m128d& a, __m128d& b, __m128d z) {
     const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
-    auto pick = [](__m128d m, __m128d x, __m128d y) { return _mm_or_pd(_mm_and_pd(m, x), _mm_andnot_pd(m, y)); };
     const __m128d ok = _mm_cmpgt_pd(_mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b)), _mm_set1_pd(kRecipSquare));
     const __m128d first = _mm_cmpge_pd(_mm_andnot_pd(sign, a), _mm_andnot_pd(sign, b));  // |re| >= |im|
     const __m128d large = pick(first, a, b), small = pick(first, b, a);
@@ -192,8 +196,8 @@ PK_HOT_CLONES void vh_library_lumped_eval_all(const LumpedValue* l, size_t n, fl
             __m128d re = _mm_setzero_pd(), im = b;
             if (pure == kPureInductance) {
                 const __m128d ok = _mm_cmpgt_pd(_mm_mul_pd(b, b), _mm_set1_pd(kRecipSquare));
-                re = _mm_or_pd(_mm_and_pd(ok, _mm_and_pd(sign, b)), _mm_andnot_pd(ok, _mm_set1_pd(1e8)));
-                im = _mm_and_pd(ok, _mm_div_pd(_mm_set1_pd(-1.0), b));
+                re = pick(ok, _mm_and_pd(sign, b), _mm_set1_pd(1e8));
+                im = pick(ok, _mm_div_pd(_mm_set1_pd(-1.0), b), _mm_setzero_pd());
             }
             alignas(16) double yr[2], yi[2];
             _mm_store_pd(yr, re);
