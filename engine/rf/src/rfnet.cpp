@@ -1223,7 +1223,11 @@ void rf_fill_excitation(ComplexVector* j, SystemRecord* s, int, int) {
     }
 }
 
-void rf_solve_system(SystemRecord* s, int mode, int channel) {
+namespace {
+
+// The terminated solution; with internal false, a reduced network's internal nodes keep their
+// voltages until rf_propagate_voltages (a sweep that reads only its ports skips them).
+void solve_terminated(SystemRecord* s, int mode, int channel, bool internal) {
     RfSystem* rs = rf_sys(s);
     RfPlan* pl = rs->plan;
     const int n = s->nnodes, p = rs->p;
@@ -1267,6 +1271,10 @@ void rf_solve_system(SystemRecord* s, int mode, int channel) {
         ma_forward_subst(w, x, x, 1.0);
         ma_back_subst(w, x, x, 0.0);
         for (int i = 0; i < m; ++i) v[i] = x->c()[i];
+        if (sparse && !internal && pl->nested_or_mixer.empty()) {
+            for (int i = 0; i < p; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
+            return;
+        }
         if (sparse) back_substitute(*pl);
     }
     store_voltages(s, v);
@@ -1277,6 +1285,12 @@ void rf_solve_system(SystemRecord* s, int mode, int channel) {
         if ((sub->family & 0xC) || (sub->flags & 0x200)) rf_propagate_voltages(sub, mode, channel);
     }
 }
+
+}  // namespace
+
+void rf_solve_system(SystemRecord* s, int mode, int channel) { solve_terminated(s, mode, channel, true); }
+
+void rf_solve_ports(SystemRecord* s) { solve_terminated(s, 0, 0, false); }
 
 void rf_propagate_voltages(SystemRecord* s, int mode, int channel) {
     RfSystem* rs = rf_sys(s);

@@ -123,6 +123,9 @@ void rf_assemble_noise(SystemRecord* s);
 void rf_fill_excitation(ComplexVector* j, SystemRecord* s, int mode, int channel);
 void rf_solve_system(SystemRecord* s, int mode, int channel);
 void rf_propagate_voltages(SystemRecord* s, int mode, int channel);
+// rf_solve_system for the port voltages alone: the internal nodes of a reduced network without
+// nested systems or mixers keep theirs until rf_propagate_voltages.
+void rf_solve_ports(SystemRecord* s);
 void ma_reduce_ports(const ComplexMatrix* m, ComplexMatrix* r, ComplexMatrix* x);
 void ma_reduce_noise(const ComplexMatrix* n, ComplexMatrix* r, ComplexMatrix* x);
 

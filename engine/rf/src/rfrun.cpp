@@ -38,8 +38,9 @@ std::vector<Port> ports_of(SystemRecord* s) {
     return out;
 }
 
-// Sources take RS, loads RL; the first source gives P1, any further one P2.
-void terminate(SystemRecord* s, const std::vector<Port>& ports, double p1, double p2) {
+// Sources take RS, loads RL; the first source gives P1, any further one P2. With ports_only the
+// internal node voltages are left for later.
+void terminate(SystemRecord* s, const std::vector<Port>& ports, double p1, double p2, bool ports_only) {
     bool first = true;
     for (const Port& pt : ports) {
         RfTerminal* t = rf_terminal(pt.node);
@@ -53,7 +54,10 @@ void terminate(SystemRecord* s, const std::vector<Port>& ports, double p1, doubl
             t->excitation = {0, 0};
         }
     }
-    rf_solve_system(s, 0, 0);
+    if (ports_only)
+        rf_solve_ports(s);
+    else
+        rf_solve_system(s, 0, 0);
 }
 
 double available(const Port& pt, bool first_source, double p1, double p2) {
@@ -134,11 +138,13 @@ struct Run {
     int source_index = 0;                // the first source port's row
     bool compression = false;
     std::vector<Cd> sp;  // a point's port S-parameters
+    // Nothing of a point reads an internal node's voltage: only the last point's are made.
+    bool ports_only = false;
 };
 
 bool solve(Run& r, double f, double p1, double p2, int noise) {
     if (!rf_solve_point(r.s, f, noise)) return false;
-    terminate(r.s, r.ports, p1, p2);
+    terminate(r.s, r.ports, p1, p2, r.ports_only);
     return true;
 }
 
@@ -299,6 +305,7 @@ int source_run(SystemRecord* s, RfSourceRecord* src) {
             break;
         }
     r.compression = (s->flags & 0x11) == 0x11;
+    r.ports_only = r.probes.empty() && !r.compression;
     eq_run_error = 0;
     eq_apply_block_values(src->spec, &src->carriers);
     const int nvars = src->nvars > 2 ? 2 : src->nvars;
@@ -333,6 +340,8 @@ int source_run(SystemRecord* s, RfSourceRecord* src) {
         }
         if (result == 0 && n1 > 0) finish(n1 - 1);
     }
+    // The node records hold every voltage of the last point solved, as a full solution leaves them.
+    if (r.ports_only && result != 1 && n1 * n2 > 0) rf_propagate_voltages(s, 0, 0);
     eq_restore_block_values(src->spec, &src->carriers);
     return result;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "elmlib.h"
+#include "runhooks.h"
+#include "sigstore.h"
 #include "rftest.h"
 
 namespace {
@@ -147,6 +149,43 @@ TEST_F(NetworkTest, NestedVoltagesArePassedDown) {
     // The inner node 2 satisfies the nested system's own equations.
     EXPECT_LT(cmod(residual(sub, 2)), 1e-12);
     EXPECT_GT(cmod(rf_terminal(node(sub, 2))->voltage), 0.5);
+}
+
+// A sweep's run: a voltage probe at an internal node stores that node's voltage at every point,
+// and after the run every node holds its voltage of the last point, with or without a probe.
+// Behind a matched delay and in front of a matched 6 dB pad, node 2 carries the output voltage
+// raised by the pad.
+TEST_F(NetworkTest, ASweepKeepsTheVoltagesOfItsInternalNodes) {
+    const double pad = std::pow(10.0, 6.0 / 20);
+    // The source's default power makes voltages of a nanovolt: relative to the value itself.
+    auto off = [](Cd a, Cd b) { return cmod(a - b) / cmod(b); };
+    for (const bool probe : {false, true}) {
+        SCOPED_TRACE(probe ? "with a probe" : "without");
+        ASSERT_EQ(parse(std::string("SYS\nD: DELAY 1 2 T=0.2ns\n") + (probe ? "P: VP 2 NAME=MID\n" : "") +
+                        "A: ATTE* 2 3 ATTENUATION=6dB\nF: 2POR 1 3\nEND\n"
+                        "SOURCE\nSRC: FREQ STEP 0.5GHZ 3GHZ 0.25GHZ\nEND\n"),
+                  0)
+            << all();
+        SysAnalysisCallbacks cb{
+            [](const char*, const char*, const char*, const char*, const char*, double, const char*) { return 0; },
+            [] { return 0; }, collect_messages};
+        ASSERT_EQ(SysAnalysis(&cb), 1) << all();
+        Cd out{0, 0};
+        for (int i = 0; i < 11; ++i) {
+            FmProbeData d{};
+            ASSERT_EQ(fm_read_probe("F", "SRC", eng_totals_name(TOTALS_OTHERS), i, -1, &d), 0);
+            ASSERT_EQ(d.count, 2 * PORT_RECORD_DOUBLES);
+            const double* port2 = d.values + PORT_RECORD_DOUBLES;
+            ASSERT_EQ(port2[0], 2);
+            out = {port2[2 + PR_VRE], port2[2 + PR_VIM]};
+            ASSERT_GT(cmod(out), 0.0);
+            if (!probe) continue;
+            ASSERT_EQ(fm_read_probe("F", "SRC", "MID", i, -1, &d), 0);
+            ASSERT_EQ(d.count, 2);
+            EXPECT_LT(off(Cd{d.values[0], d.values[1]}, out * pad), 1e-9) << i;
+        }
+        EXPECT_LT(off(rf_terminal(node(sys("F"), 2))->voltage, out * pad), 1e-9);
+    }
 }
 
 TEST_F(NetworkTest, AllPortNetworkCopiesItsMatrices) {
