@@ -145,7 +145,13 @@ struct Block {
     int32_t nvars = 0;
     int32_t n1 = 1;  // value count of the first variable
     std::vector<int64_t> point_offset;
-    std::vector<Record> rec;  // point-major
+    // Point-major. The records of the points past its end, none of them started, are empty: a
+    // sweep's records are made point by point as it reaches them, not all at its start.
+    std::vector<Record> rec;
+    const Record& record(size_t k) const {
+        static const Record kEmpty;
+        return k < rec.size() ? rec[k] : kEmpty;
+    }
 
     Block() = default;
     Block(Block&&) = default;
@@ -595,7 +601,9 @@ bool get_model(In& in, Model& m) {
 
 // ---- Blocks.
 
-void put_block(Out& o, const Block& b) {
+// spill is called every few thousand records: the caller may send what is encoded to the file.
+template <class Spill>
+void put_block(Out& o, const Block& b, Spill&& spill) {
     o.i32(b.slot);
     o.i32(static_cast<int64_t>(b.probes.size()));
     for (const std::string& p : b.probes) {
@@ -614,8 +622,9 @@ void put_block(Out& o, const Block& b) {
         wide |= v > kFieldMax || v < std::numeric_limits<int32_t>::min();
         return static_cast<uint32_t>(static_cast<int32_t>(v));
     };
-    for (size_t k = 0; k < b.rec.size(); ++k) {
-        const Record& r = b.rec[k];
+    const size_t records = b.point_offset.size() * b.probes.size();
+    for (size_t k = 0; k < records; ++k) {
+        const Record& r = b.record(k);
         const size_t ne = r.ext.size();
         const Extent* ext = r.ext.begin();
         const uint32_t head[5] = {field(static_cast<int64_t>(k % probes)), field(r.length),
@@ -633,6 +642,7 @@ void put_block(Out& o, const Block& b) {
             Out::put_u32(p, count);
             Out::put_u32(p, next);
         }
+        if ((k & 4095) == 4095) spill();
     }
     if (wide) o.overflow = true;
 }
@@ -1034,7 +1044,7 @@ int fm_begin_block(const char* system, const char* run, int nprobes, const char*
     if (static_cast<int64_t>(m) * nprobes > kFieldMax || !place_held(s)) return fail(s);
     b.point_offset.assign(m, 0);
     b.rec.swap(kept_records());
-    b.rec.resize(static_cast<size_t>(m) * nprobes);
+    b.rec.reserve(static_cast<size_t>(m) * nprobes);
     s->model.slot_start[slot] = s->write_pos;
     // A second analysis of the same parse replaces the slot's block.
     ++s->layout;
@@ -1064,6 +1074,8 @@ int fm_set_point(int nvars, const int* indexes) {
     }
     if (point < 0 || point >= static_cast<int>(b.point_offset.size())) return fail(s);
     if (!place_held(s)) return fail(s);
+    const size_t through = (static_cast<size_t>(point) + 1) * b.probes.size();
+    if (b.rec.size() < through) b.rec.resize(through);
     int64_t at = 0;
     if (!reserve(s, 8 * static_cast<int64_t>(b.probes.size()), &at)) return fail(s);
     // The point's words are written (as zeros) so that its records' writes continue them.
@@ -1103,7 +1115,7 @@ int fm_read_probe(const char* system, const char* run, const char* probe, int i1
     if (i1 < 0 || (b.nvars >= 1 && i1 >= b.n1) || (i2 >= 0 && b.nvars < 2)) return 1;
     const int point = i2 >= 0 ? i1 + b.n1 * i2 : i1;
     if (point >= points) return 1;
-    const Record& r = b.rec[static_cast<size_t>(point) * b.probes.size() + pi];
+    const Record& r = b.record(static_cast<size_t>(point) * b.probes.size() + pi);
     if (!flush(s)) return 1;
     static const std::vector<double> kNone;
     const std::vector<double>& tail = bi == s->current && point == s->point ? s->tails[static_cast<size_t>(pi)] : kNone;
@@ -1160,7 +1172,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
         ~Release() { release_retired(); }
     } release;
     Store* s = g_store;
-    if (!s || s->fd < 0 || !s->loaded || s->failed || !place_held(s)) return fail(s);
+    if (!s || s->fd < 0 || !s->loaded || s->failed || !place_held(s) || !flush(s)) return fail(s);
     const int64_t d = s->write_pos;
     Out dir;
     const size_t n = s->blocks.size();
@@ -1171,7 +1183,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     // A record of a sweep has one extent, or none: room for one each, which grows should more
     // come, spares a pass over every record.
     for (const Block& b : s->blocks) {
-        bytes += 12 + 4 * b.point_offset.size() + (44 + 8) * b.rec.size();
+        bytes += 12 + 4 * b.point_offset.size() + (44 + 8) * b.point_offset.size() * b.probes.size();
         for (const std::string& p : b.probes) bytes += 8 + p.size();
     }
     // The directory takes the room kept from the last one first: the header of a long sweep
@@ -1185,13 +1197,23 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     dir.i32(static_cast<int64_t>(n));
     const size_t table = dir.size();
     for (size_t i = 0; i < n; ++i) dir.i32(0);
+    // The blocks go to the file as they are encoded, so that a large directory is synced while
+    // the rest is made; the table of their offsets and the header, which point at them, go last.
+    const size_t blocks_at = dir.size();
+    size_t sent = blocks_at;
+    bool sent_ok = true;
+    auto spill = [&] {
+        if (dir.size() - sent < kWriteBehind) return;
+        sent_ok = sent_ok && store_put(s, d + static_cast<int64_t>(sent), dir.data() + sent, dir.size() - sent);
+        sent = dir.size();
+    };
     for (size_t i = 0; i < n; ++i) {
         const int64_t at = d + static_cast<int64_t>(dir.size());
         Out off;
         off.i32(at);
         std::memcpy(dir.data() + table + 4 * i, off.data(), 4);
         if (off.overflow) dir.overflow = true;
-        put_block(dir, s->blocks[i]);
+        put_block(dir, s->blocks[i], spill);
     }
     const int64_t t = d + static_cast<int64_t>(dir.size());
     dir.i32(t + 4);
@@ -1211,8 +1233,9 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     dir.bytes(snapshot, static_cast<size_t>(size));
     entries(value);
     entries(wave);
-    if (head.overflow || dir.overflow || d + static_cast<int64_t>(dir.size()) > kFieldMax) return fail(s);
-    if (!write_bytes(s, 0, head.data(), head.size()) || !write_bytes(s, d, dir.data(), dir.size()) || !flush(s))
+    if (!sent_ok || head.overflow || dir.overflow || d + static_cast<int64_t>(dir.size()) > kFieldMax) return fail(s);
+    if (!write_bytes(s, d + static_cast<int64_t>(sent), dir.data() + sent, dir.size() - sent) ||
+        !write_bytes(s, d, dir.data(), blocks_at) || !write_bytes(s, 0, head.data(), head.size()) || !flush(s))
         return fail(s);
     if (!s->temp.empty()) {
         if (!replace_results(s)) return fail(s);

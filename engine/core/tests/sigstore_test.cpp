@@ -201,6 +201,53 @@ TEST_F(StoreTest, PointsOfFewValuesTakeOnlyTheirBytes) {
     EXPECT_EQ(d.count, 0);
 }
 
+TEST_F(StoreTest, ADirectoryOfSeveralLargeBlocksReadsBackWhole) {
+    // Two blocks of 9000 points and three probes: a directory of about 2.8 MB, sent to the file
+    // in pieces while it is made. One block leaves a thousand points unstarted, the other starts
+    // its points from the last.
+    ASSERT_EQ(eng_string_list_append(systems, "SUB", -1), 0);
+    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+    ASSERT_EQ(fm_reset(), 0);
+    constexpr int kPoints = 9000;
+    std::vector<double> f(kPoints);
+    std::iota(f.begin(), f.end(), 1.0);
+    Sweep var{0, 0, kPoints, f.data()};
+    FmRun run{"SRC", 1, &var};
+    ASSERT_EQ(fm_build_model(systems, 1, &run), 0);
+    const char* names[] = {"S", "V", "E"};
+    auto values = [](int block, int i, int probe) {
+        std::vector<double> v(probe == 0 ? 2 : 1);
+        for (size_t q = 0; q < v.size(); ++q) v[q] = 100000.0 * block + i + 0.25 * q + 10 * probe;
+        return v;
+    };
+    auto skipped = [](int block, int i) { return block == 0 && i >= 3000 && i < 4000; };
+    for (int block = 0; block < 2; ++block) {
+        ASSERT_EQ(fm_begin_block(block == 0 ? "TOP" : "SUB", "SRC", 3, names), 0);
+        for (int k = 0; k < kPoints; ++k) {
+            const int i = block == 0 ? k : kPoints - 1 - k;
+            if (skipped(block, i)) continue;
+            ASSERT_EQ(fm_set_point(1, &i), 0);
+            for (int probe = 0; probe < 2; ++probe) {
+                const std::vector<double> v = values(block, i, probe);
+                int64_t pos = 0;
+                ASSERT_EQ(fm_store_write(probe, static_cast<int64_t>(v.size()), v.data(), &pos, 0, f[i], 8), 0);
+            }
+        }
+    }
+    summary();
+    ASSERT_EQ(fm_store_close(false), 0);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    FmProbeData d{};
+    for (int block = 0; block < 2; ++block)
+        for (int i : {0, 1, 2999, 3000, 3999, 4000, 8998, 8999})
+            for (int probe = 0; probe < 3; ++probe) {
+                ASSERT_EQ(fm_read_probe(block == 0 ? "TOP" : "SUB", "SRC", names[probe], i, -1, &d), 0);
+                const std::vector<double> want =
+                    probe == 2 || skipped(block, i) ? std::vector<double>{} : values(block, i, probe);
+                EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), want) << block << " " << i << names[probe];
+            }
+}
+
 TEST_F(StoreTest, ARecordCutBackInsideItsExtentGrowsThereAgain) {
     open_block();
     std::vector<double> v(13000);
