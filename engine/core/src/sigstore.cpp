@@ -60,51 +60,52 @@ struct Extent {
     int64_t cap;  // values reserved
 };
 // A record's extents, in order. Most records have one: it is kept in place, without a heap
-// block for each of a sweep's many records.
+// block for each of a sweep's many records, in 32 bytes (a sweep holds a record per probe and
+// point, and walks them all twice).
 class Extents {
 public:
-    size_t size() const { return many_.empty() ? one_count_ : many_.size(); }
+    size_t size() const { return many_ ? many_->size() : one_.cap >= 0 ? 1 : 0; }
     bool empty() const { return size() == 0; }
-    Extent* begin() { return many_.empty() ? &one_ : many_.data(); }
+    Extent* begin() { return many_ ? many_->data() : &one_; }
     Extent* end() { return begin() + size(); }
-    const Extent* begin() const { return many_.empty() ? &one_ : many_.data(); }
+    const Extent* begin() const { return many_ ? many_->data() : &one_; }
     const Extent* end() const { return begin() + size(); }
     Extent& operator[](size_t i) { return begin()[i]; }
     const Extent& operator[](size_t i) const { return begin()[i]; }
     const Extent& front() const { return *begin(); }
     const Extent& back() const { return end()[-1]; }
     void push_back(const Extent& e) {
-        if (many_.empty() && one_count_ == 0) {
+        if (!many_ && one_.cap < 0) {
             one_ = e;
-            one_count_ = 1;
             return;
         }
-        if (many_.empty()) many_.push_back(one_);
-        many_.push_back(e);
+        if (!many_) many_ = std::make_unique<std::vector<Extent>>(1, one_);
+        many_->push_back(e);
     }
     void resize(size_t k) {
         if (k <= 1) {
-            if (!many_.empty()) {
-                if (k == 1) one_ = many_[0];
-                std::vector<Extent>().swap(many_);
-            } else if (k == 1 && one_count_ == 0) {
+            if (many_) {
+                if (k == 1) one_ = (*many_)[0];
+                many_.reset();
+            } else if (k == 1 && one_.cap < 0) {
                 one_ = Extent{};
             }
-            one_count_ = k;
+            if (k == 0) one_ = kNone;
             return;
         }
-        if (many_.empty()) {
-            many_.resize(k);
-            if (one_count_ == 1) many_[0] = one_;
+        if (!many_) {
+            const bool had = one_.cap >= 0;
+            many_ = std::make_unique<std::vector<Extent>>(k);
+            if (had) (*many_)[0] = one_;
         } else {
-            many_.resize(k);
+            many_->resize(k);
         }
     }
 
 private:
-    Extent one_{};
-    size_t one_count_ = 0;      // while many_ is empty
-    std::vector<Extent> many_;  // all of them, once there are two or more
+    static constexpr Extent kNone{0, 0, -1};
+    Extent one_ = kNone;                         // while many_ is null; cap -1 when there is none
+    std::unique_ptr<std::vector<Extent>> many_;  // all of them, once there are two or more
 };
 
 struct Record {
@@ -113,6 +114,7 @@ struct Record {
     int32_t kind = 0;
     Extents ext;
 };
+static_assert(sizeof(Record) <= 64, "a sweep's records stay small");
 // The large buffers of a finished analysis are kept for the next one (up to kKeptBytes each): a
 // front end runs analysis after analysis, and fresh memory costs a page fault per page.
 constexpr size_t kKeptBytes = size_t{64} << 20;
@@ -840,6 +842,16 @@ bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, in
     if (p == 0 && n == 1 && r.length == 1 && r.ext.empty() && tail.size() == 1 &&
         s->write_pos + 8 * s->held_values <= kFieldMax) {
         tail[0] = v[0];
+        return true;
+    }
+    // A record's first values at a point, as a sweep writes each record: they wait in its tail.
+    if (r.length == 0 && r.ext.empty() && tail.empty() && n < kExtentValues) {
+        if (s->write_pos + 8 * (s->held_values + n) > kFieldMax) return false;
+        try {
+            tail.assign(v, v + n);
+        } catch (const std::bad_alloc&) { return false; }
+        s->held_values += n;
+        r.length = n;
         return true;
     }
     const int64_t end = p + n;
