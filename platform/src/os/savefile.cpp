@@ -25,7 +25,9 @@ testing::SaveWriteHook g_hook = nullptr;
 
 constexpr const char kSuffix[] = ".saving";
 constexpr size_t kRandom = 6;
-constexpr size_t kSyncEvery = size_t{1} << 20;  // bytes written between background syncs
+// Bytes written between background syncs. Well under the writers' own 1 MiB pieces, so that
+// each of them asks for one: the device then works through a large file while it is made.
+constexpr size_t kSyncEvery = size_t{256} << 10;
 
 // 0 when the file reached the device, or could not be synced at all (a pipe, a read-only mount).
 int SyncData(int fd, bool with_metadata) {
