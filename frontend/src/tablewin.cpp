@@ -478,10 +478,13 @@ int RefillDataTable(HWND frame, int accumulate) {
         r->traceCount = 0;
     }
     bool built = true;
+    // The map counts what this refill gave each response: accumulated, those are the newest columns.
+    std::vector<TraceMapEntry> map;
     for (int i = 0; i < r->responseCount && built; ++i) {
         const int t0 = r->traceCount;
         built = BuildResponseTraces(r, r->responses[i].words[1], i) != 0;
         r->responses[i].words[0] = built ? 1 : 0;
+        map.push_back(TraceMapEntry{std::uint16_t(built ? r->traceCount - t0 : 0), i});
         if (!built || !accumulate) continue;
         // Accumulating past the grid's columns: the oldest traces go, their columns with them.
         const int extra = r->traceCount - (kTableColumns - 1), added = r->traceCount - t0;
@@ -517,7 +520,8 @@ int RefillDataTable(HWND frame, int accumulate) {
         }
     } else {
         for (int i = 0; i < oldCount && !accumulate; ++i) FreeSingleTraceVector(old[i]);
-        AttachTraceMap(grid, TraceMapOfReport(r));
+        map.push_back(TraceMapEntry{0, kTraceMapEnd});
+        AttachTraceMap(grid, map);
         // Columns that were not there before get the format of their trace's axis.
         for (int c = 1; c < TableColumnCount(r); ++c)
             if (lay->formats[c].units.width == 0 || c > oldCount) lay->formats[c] = NewColumnFormat(r, c);
@@ -582,7 +586,19 @@ int ReplaceTableReport(GraphReport* old, GraphReport* fresh, const std::vector<T
     std::memset(lay, 0, sizeof *lay);
     fresh->tableData = lay;
     fresh->frame = grid;
+    TableLayout kept{};
     const TableLayout* was = LayoutOf(old);
+    // A table that accumulated until old columns went holds its newest at the end, where the map
+    // counts them: they take the first columns before the carry-over.
+    if (was && g_trimNoticeShown.count(old) && old->traceCount == kTableColumns - 1) {
+        kept = *was;
+        const int m = std::min(fresh->responseCount, kTableColumns - 1);
+        for (int k = 0; k < m; ++k) {
+            kept.widths[1 + k] = was->widths[kTableColumns - m + k];
+            kept.formats[1 + k] = was->formats[kTableColumns - m + k];
+        }
+        was = &kept;
+    }
     // The table stays transposed and its columns in their order.
     if (was) {
         lay->transposed = was->transposed;

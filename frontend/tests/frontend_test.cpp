@@ -892,5 +892,52 @@ TEST_F(TableCommands, ModifyKeepsTheColumnsOfEachResponse) {
     }
 }
 
+// Accumulating analyses: each adds its columns at the end until the grid's 40 are full, then the
+// oldest go, told once. Modifying the report afterwards rebuilds one column per response, in the
+// widths and formats of the newest ones.
+TEST_F(TableCommands, AccumulationKeepsTheNewestColumnsAndModifyTakesTheirFormats) {
+    HWND frame = Table({"S21", "S11"});
+    ASSERT_NE(frame, nullptr);
+    HWND grid = GridOf(frame);
+    auto* r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
+    Command(3025);  // Accumulate
+    const char* notice = "Number of columns in table exceeds maximum (40). Oldest columns will be removed.";
+    auto told = [&] {
+        const std::string all = Boxes();
+        int n = 0;
+        for (size_t at = all.find(notice); at != std::string::npos; at = all.find(notice, at + 1)) ++n;
+        return n;
+    };
+    for (int run = 2; run <= 21; ++run) {
+        Analyse();
+        ASSERT_EQ(r->traceCount, std::min(2 * run, 39)) << run;
+        EXPECT_EQ(told(), 2 * run > 39 ? 1 : 0) << run;
+    }
+    // The newest analysis's columns are the last two; the map counts them.
+    const auto* map = static_cast<const jq::TraceMapEntry*>(GetProp(grid, "TraceMap"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map[0].count, 1);
+    EXPECT_EQ(map[1].count, 1);
+    jq::TableLayout* lay = Layout(frame);
+    ASSERT_NE(lay, nullptr);
+    lay->formats[38].units.precision = 1;
+    lay->formats[39].units.precision = 5;
+    SendMessage(grid, GRM_SETCOLWIDTH, 39, 177);
+    SendMessage(GetParent(grid), WM_COMMAND, MAKEWPARAM(101, 23), 0);  // the width as a drag leaves it
+    TableCommand(frame, 1136);
+    HWND dlg = TopWindow("Modify System Analysis Report");
+    ASSERT_NE(dlg, nullptr) << Boxes();
+    SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+    PumpMessages();
+    r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->traceCount, 2);
+    grid = GridOf(frame);
+    EXPECT_EQ(Places(Cell(grid, 2, 1)), 1) << Cell(grid, 2, 1);
+    EXPECT_EQ(Places(Cell(grid, 2, 2)), 5) << Cell(grid, 2, 2);
+    EXPECT_EQ(SendMessage(grid, GRM_GETCOLWIDTH, 2, 0), 177);
+    Command(3025);  // Accumulate off again
+}
+
 
 }  // namespace
