@@ -1087,7 +1087,13 @@ int fm_set_point(int nvars, const int* indexes) {
     if (point < 0 || point >= static_cast<int>(b.point_offset.size())) return fail(s);
     if (!place_held(s)) return fail(s);
     const size_t through = (static_cast<size_t>(point) + 1) * b.probes.size();
-    if (b.rec.size() < through) b.rec.resize(through);
+    if (b.rec.size() < through) {
+        b.rec.resize(through);
+        // The next point's records, about to be made: their lines are fetched while this one runs.
+        const char* next = reinterpret_cast<const char*>(b.rec.data() + through);
+        if (b.rec.capacity() >= through + b.probes.size())
+            for (size_t k = 0; k < sizeof(Record) * b.probes.size(); k += 64) __builtin_prefetch(next + k, 1);
+    }
     int64_t at = 0;
     if (!reserve(s, 8 * static_cast<int64_t>(b.probes.size()), &at)) return fail(s);
     // The point's words are written (as zeros) so that its records' writes continue them.
