@@ -794,8 +794,9 @@ void dense_internal(const ComplexMatrix* y, int p, std::vector<Cd>& v) {
     ma_mat_free(di);
 }
 
-void store_voltages(SystemRecord* s, const std::vector<Cd>& v) {
-    for (int i = 0; i < s->nnodes; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
+// The voltages v[first, end) into their nodes' records.
+void store_voltages(SystemRecord* s, const std::vector<Cd>& v, int first, int end) {
+    for (int i = first; i < end; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
 }
 
 }  // namespace
@@ -1272,12 +1273,12 @@ void solve_terminated(SystemRecord* s, int mode, int channel, bool internal) {
         ma_back_subst(w, x, x, 0.0);
         for (int i = 0; i < m; ++i) v[i] = x->c()[i];
         if (sparse && !internal && pl->nested_or_mixer.empty()) {
-            for (int i = 0; i < p; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
+            store_voltages(s, v, 0, p);
             return;
         }
         if (sparse) back_substitute(*pl);
     }
-    store_voltages(s, v);
+    store_voltages(s, v, 0, n);
     for (int i : pl->nested_or_mixer) {
         ElementRecord* e = s->rf[i];
         if (!rf_is_nested(e)) continue;
@@ -1306,7 +1307,7 @@ void rf_propagate_voltages(SystemRecord* s, int mode, int channel) {
         sync_dense(*pl);
         dense_internal(rs->Y, p, v);
     }
-    for (int i = p; i < n; ++i) rf_terminal(s->node_records[i])->voltage = v[i];
+    store_voltages(s, v, p, n);
     for (int i : pl->nested_or_mixer)
         if (rf_is_nested(s->rf[i])) rf_propagate_voltages(rf_nested(s->rf[i]), mode, channel);
 }
