@@ -150,6 +150,7 @@ struct Block {
     // Point-major. The records of the points past its end, none of them started, are empty: a
     // sweep's records are made point by point as it reaches them, not all at its start.
     std::vector<Record> rec;
+    size_t records() const { return point_offset.size() * probes.size(); }
     const Record& record(size_t k) const {
         static const Record kEmpty;
         return k < rec.size() ? rec[k] : kEmpty;
@@ -624,8 +625,7 @@ void put_block(Out& o, const Block& b, Spill&& spill) {
         wide |= v > kFieldMax || v < std::numeric_limits<int32_t>::min();
         return static_cast<uint32_t>(static_cast<int32_t>(v));
     };
-    const size_t records = b.point_offset.size() * b.probes.size();
-    for (size_t k = 0; k < records; ++k) {
+    for (size_t k = 0, records = b.records(); k < records; ++k) {
         const Record& r = b.record(k);
         const size_t ne = r.ext.size();
         const Extent* ext = r.ext.begin();
@@ -1201,7 +1201,7 @@ int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, co
     // A record of a sweep has one extent, or none: room for one each, which grows should more
     // come, spares a pass over every record.
     for (const Block& b : s->blocks) {
-        bytes += 12 + 4 * b.point_offset.size() + (44 + 8) * b.point_offset.size() * b.probes.size();
+        bytes += 12 + 4 * b.point_offset.size() + (44 + 8) * b.records();
         for (const std::string& p : b.probes) bytes += 8 + p.size();
     }
     // The directory takes the room kept from the last one first: the header of a long sweep
