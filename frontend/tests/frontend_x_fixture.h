@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "frontend_fixture.h"
@@ -14,6 +15,44 @@ namespace fetest {
 
 constexpr int kSource = 1449, kDomain = 1447, kOutput = 1448, kFunction = 1457, kResponse = 1455;
 constexpr int kAdd = 1459, kDisplay = 1463, kAbort = 1575, kStage = 1760;
+
+// The item of the popup menu on the screen whose text begins with `text` (its '&' marks left
+// out), clicked where it shows.
+inline bool ClickPopupItem(xdrv::Driver& d, const std::string& text) {
+    QPoint at;
+    const bool shown = d.wait_ui([&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m || !m->isVisible()) return false;
+        for (QAction* a : m->actions()) {
+            if (!a->text().remove('&').startsWith(QString::fromStdString(text))) continue;
+            const QRect r = m->actionGeometry(a);
+            at = m->mapToGlobal(r.center());
+            return !r.isEmpty();
+        }
+        return false;
+    });
+    if (shown) d.click(at.x(), at.y());
+    return shown;
+}
+
+// A point of the grid's client area on the screen.
+inline plat::POINT OnGrid(xdrv::Driver& d, plat::HWND grid, int x, int y) {
+    return d.query<plat::POINT>([&] {
+        plat::RECT r{};
+        plat::GetClientRect(grid, &r);
+        plat::POINT p{x < 0 ? r.right + x : x, y < 0 ? r.bottom + y : y};
+        plat::ClientToScreen(grid, &p);
+        return p;
+    });
+}
+
+// The table's menu opened with the right button over the grid and one of its items taken.
+inline bool TableMenu(xdrv::Driver& d, plat::HWND grid, const std::string& item, const std::string& sub = "") {
+    const plat::POINT at = OnGrid(d, grid, 60, 8);
+    d.click(at.x, at.y, 3);
+    if (!ClickPopupItem(d, item) || (!sub.empty() && !ClickPopupItem(d, sub))) return false;
+    return d.wait_ui([] { return QApplication::activePopupWidget() == nullptr; });
+}
 
 class ShellOnScreen : public ShellWithFrontEnd {
 protected:

@@ -198,44 +198,6 @@ std::vector<std::string> Split(const std::string& s, const std::string& by) {
     }
 }
 
-// The item of the popup menu on the screen whose text begins with `text` (its '&' marks left
-// out), clicked where it shows.
-bool ClickPopupItem(xdrv::Driver& d, const std::string& text) {
-    QPoint at;
-    const bool shown = d.wait_ui([&] {
-        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!m || !m->isVisible()) return false;
-        for (QAction* a : m->actions()) {
-            if (!a->text().remove('&').startsWith(QString::fromStdString(text))) continue;
-            const QRect r = m->actionGeometry(a);
-            at = m->mapToGlobal(r.center());
-            return !r.isEmpty();
-        }
-        return false;
-    });
-    if (shown) d.click(at.x(), at.y());
-    return shown;
-}
-
-// A point of the grid's client area on the screen.
-POINT OnGrid(xdrv::Driver& d, HWND grid, int x, int y) {
-    return d.query<POINT>([&] {
-        RECT r{};
-        GetClientRect(grid, &r);
-        POINT p{x < 0 ? r.right + x : x, y < 0 ? r.bottom + y : y};
-        ClientToScreen(grid, &p);
-        return p;
-    });
-}
-
-// The table's menu opened with the right button over the grid and one of its items taken.
-bool TableMenu(xdrv::Driver& d, HWND grid, const std::string& item, const std::string& sub = "") {
-    const POINT at = OnGrid(d, grid, 60, 8);
-    d.click(at.x, at.y, 3);
-    if (!ClickPopupItem(d, item) || (!sub.empty() && !ClickPopupItem(d, sub))) return false;
-    return d.wait_ui([] { return QApplication::activePopupWidget() == nullptr; });
-}
-
 // Clicks on a scroll bar of the grid at its far end until it is at its end.
 bool ScrollToEnd(xdrv::Driver& d, HWND grid, int bar) {
     for (int i = 0; i < 20; ++i) {

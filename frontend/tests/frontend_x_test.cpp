@@ -355,6 +355,35 @@ TEST_F(FrontEndOnScreen, TwoCircuitsChosenForABatchAreEachAnalysed) {
 // The table's unit and font dialogs with the mouse and keys: a double click on a column opens
 // the unit dialog, a precision typed and Apply clicked rewrite that column; Settings › Tables ›
 // Font with a size chosen and Apply clicked puts the font on the open table.
+// Settings › Accumulate, then two more analyses from the Analysis menu: each adds its column to the
+// open table. Modify Report from the table's own menu, displayed: one column for the response again.
+TEST_F(FrontEndOnScreen, AnAccumulatedTableIsModifiedFromItsMenu) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_NO_FATAL_FAILURE(TableOfS21(d));
+        HWND frame = d.query<HWND>([&] { return TableFrames()[0]; });
+        HWND grid = d.query<HWND>([&] { return GridOf(frame); });
+        auto columns = [&] {
+            auto* r = static_cast<GraphReport*>(GetProp(frame, KTI_PROP_TABLE_DATA_OFFSET));
+            return r ? r->traceCount : -1;
+        };
+        ASSERT_EQ(d.query<int>(columns), 1);
+        ASSERT_TRUE(ClickMenuPath(d, {"&Settings", "&Accumulate\tF6"}));
+        for (int want : {2, 3}) {
+            ASSERT_TRUE(ClickMenu(d, "&Analysis", "&Analysis ...\tF10"));
+            ASSERT_TRUE(d.wait_ui([&] { return columns() == want && !TopWindow("System Analysis"); }, 20000))
+                << want << " " << Log(d);
+        }
+        ASSERT_TRUE(TableMenu(d, grid, "Modify Report"));
+        ASSERT_TRUE(d.wait_window("Modify System Analysis Report")) << Boxes();
+        ASSERT_TRUE(d.wait_placed("Modify System Analysis Report"));
+        HWND dlg = d.query<HWND>([] { return TopWindow("Modify System Analysis Report"); });
+        ASSERT_TRUE(d.click_dlg_item(dlg, kDisplay));
+        ASSERT_TRUE(d.wait_no_window("Modify System Analysis Report"));
+        EXPECT_TRUE(d.wait_ui([&] { return columns() == 1; })) << d.query<int>(columns);
+        ASSERT_TRUE(ClickMenuPath(d, {"&Settings", "&Accumulate\tF6"}));
+    });
+}
+
 TEST_F(FrontEndOnScreen, ATablesUnitAndFontDialogsApplyWhatIsTyped) {
     Run([&](xdrv::Driver& d) {
         ASSERT_NO_FATAL_FAILURE(TableOfS21(d));
