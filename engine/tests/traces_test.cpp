@@ -1,6 +1,7 @@
 // Reports built as the front end builds them: a selection, the selection texts of the swept
 // variables, the response expression, and the traces that land in a graph report.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -308,6 +309,76 @@ TEST_F(Traces, FreeingTracesLeavesEmptySlots) {
     EXPECT_EQ(FreeTraceVectors(rep.r), 1);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(rep[k], nullptr);
     EXPECT_EQ(rep.r->traceCount, 3);
+}
+
+// A one-variable sweep of 100 001 points through the chain: its S21 trace (frequency, magnitude
+// and angle), with a digest of every value's bits and every 5000th point in hexadecimal.
+struct LongTrace {
+    int points = 0;
+    uint64_t digest = 0;
+    std::vector<std::string> samples;
+};
+
+constexpr char kLongTraceFixture[] = BRV_TEST_SOURCE_DIR "/tests/data/long_trace.txt";
+
+std::string sample_line(int j, const TraceVector* t) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d %a %a %a", j, t->xValues[j], t->yValues[j], t->yValues2[j]);
+    return line;
+}
+
+class LongTraces : public Traces {
+protected:
+    bool long_trace(LongTrace* out) {
+        // A list of values, which has no cap on its length as a range has.
+        std::string text = kChain;
+        text.erase(text.find("FREQ STEP") + 5);
+        for (int j = 0; j <= 100000; ++j) text += std::to_string(1000000000LL + 20000LL * j) + " ";
+        text += "\nEND\n";
+        if (analyse(text) != 1) return false;
+        Report rep;
+        if (build(rep, "SRC", "Sweep", {"FREQ"}, "S21") != 1 || rep.r->traceCount != 1) return false;
+        const TraceVector* t = rep[0];
+        if (!t->yValues2) return false;
+        out->points = t->pointCount;
+        uint64_t h = 1469598103934665603ull;  // FNV-1a over the values' bytes, little end first
+        for (int j = 0; j < t->pointCount; ++j)
+            for (const double v : {t->xValues[j], t->yValues[j], t->yValues2[j]}) {
+                uint64_t bits;
+                std::memcpy(&bits, &v, 8);
+                for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
+            }
+        out->digest = h;
+        for (int j = 0; j < t->pointCount; j += 5000) out->samples.push_back(sample_line(j, t));
+        if (t->pointCount % 5000 != 1) out->samples.push_back(sample_line(t->pointCount - 1, t));
+        return true;
+    }
+};
+
+// Made once by make_trace_fixture.sh, from the code before a change that must keep every value.
+TEST_F(LongTraces, DISABLED_WriteFixture) {
+    LongTrace t;
+    ASSERT_TRUE(long_trace(&t)) << all();
+    std::ofstream out(kLongTraceFixture);
+    out << "points " << t.points << "\ndigest " << std::hex << t.digest << std::dec << "\n";
+    for (const std::string& s : t.samples) out << s << "\n";
+    ASSERT_TRUE(out.flush());
+}
+
+TEST_F(LongTraces, ATraceOfAHundredThousandPointsKeepsEveryValue) {
+    LongTrace now;
+    ASSERT_TRUE(long_trace(&now)) << all();
+    std::ifstream in(kLongTraceFixture);
+    std::string word, line;
+    LongTrace was;
+    in >> word >> was.points >> word >> std::hex >> was.digest >> std::dec;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        if (!line.empty()) was.samples.push_back(line);
+    ASSERT_EQ(now.points, 100001);
+    ASSERT_EQ(now.points, was.points);
+    EXPECT_EQ(now.samples, was.samples);
+    EXPECT_EQ(now.digest, was.digest) << "some value between the samples changed";
 }
 
 }  // namespace

@@ -81,9 +81,18 @@ struct ListReader {
     std::vector<SweepFixed> fixed;
     std::vector<Sweep> sweeps;
 
+    // Listed values are kept in order; they are put in order once the list ends, not at each
+    // value, so that a long list reads in linear time.
+    bool unsorted = false;
+    void settle() {
+        if (unsorted) std::sort(values.begin(), values.end());
+        unsorted = false;
+    }
+
     bool assigned() const { return !fixed.empty() || !sweeps.empty() || (var >= 0 && !values.empty()); }
 
     void close() {
+        settle();
         if (var < 0) return;
         if (values.empty()) {
             SysReportParseMessage(EM_VARIABLE_NO_VALUES, SYSMSG_KIND_ERROR, name, nullptr, nullptr);
@@ -111,6 +120,7 @@ struct ListReader {
 
     // STEP start stop step.
     const char* step_range(const char* p) {
+        settle();
         const char* after = p;
         const int unit = eq_unit_of(var);
         RangeValue a, b, c;
@@ -160,6 +170,7 @@ struct ListReader {
 
     // ESTEP start stop count.
     const char* estep_range(const char* p) {
+        settle();
         const char* after = p;
         const int unit = eq_unit_of(var);
         RangeValue a, b;
@@ -229,7 +240,7 @@ const char* eq_read_sweep_block(const char* text, SweepBlock** block_out, int* n
             eq_add_db_mark(r.var, eq_last_db_mark());
             r.values.push_back(v);
             r.last_notation = eq_last_notation();
-            if (r.values.size() >= 2) std::sort(r.values.begin(), r.values.end());
+            r.unsorted = r.values.size() >= 2;
             p += n;
             continue;
         }

@@ -856,12 +856,17 @@ bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, in
     }
     const int64_t end = p + n;
     if (end > kFieldMax) return false;
-    int64_t start = 0;
-    for (Extent& e : r.ext) {
-        const int64_t lo = std::max(p, start), hi = std::min(end, start + e.cap);
-        if (lo < hi && !write_values(s, e.offset + 8 * (lo - start), v + (lo - p), hi - lo)) return false;
-        start += e.cap;
-    }
+    // A record with a tail has full extents, which end where the tail begins: a write there (a
+    // waveform appending a sample a pass) touches the tail alone, whatever the extents.
+    const int64_t tail_at = r.length - static_cast<int64_t>(tail.size());
+    const bool tail_only = !tail.empty() && p >= tail_at;
+    int64_t start = tail_only ? tail_at : 0;
+    if (!tail_only)
+        for (Extent& e : r.ext) {
+            const int64_t lo = std::max(p, start), hi = std::min(end, start + e.cap);
+            if (lo < hi && !write_values(s, e.offset + 8 * (lo - start), v + (lo - p), hi - lo)) return false;
+            start += e.cap;
+        }
     const int64_t before = static_cast<int64_t>(tail.size()), after = std::max<int64_t>(end - start, 0);
     // Held values must find room below the file's 32-bit offsets.
     if (s->write_pos + 8 * (s->held_values - before + after) > kFieldMax) return false;
@@ -875,6 +880,8 @@ bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, in
         tail.clear();
     }
     s->held_values += after - before;
+    r.length = end;
+    if (tail_only) return after < kExtentValues || place_tail(s, r, tail);
     // The record now ends at end: later extents go, counts follow.
     start = 0;
     size_t keep = 0;
@@ -885,7 +892,6 @@ bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, in
         ++keep;
     }
     r.ext.resize(keep);
-    r.length = end;
     return after < kExtentValues || place_tail(s, r, tail);
 }
 

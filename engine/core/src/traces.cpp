@@ -721,6 +721,10 @@ int sweep_builder(GraphReport* r, ExpressionContext* c, int axis) {
     SweepRecord* rec = SweepRecordOf(c->run_name, c->reloaded, c->flags);
     const int log = f != FN_NONE && c->unit != UNIT_RAD ? 1 : 0;
     const double* y2 = p.second ? p.lists.y2 : nullptr;
+    // The selected values of the first variable, looked up once for all points.
+    std::vector<char> chosen(static_cast<size_t>(X), c->var1 < 0);
+    for (int s = 0; s < c->n1 && c->var1 >= 0; ++s)
+        if (c->sel1[s] >= 0 && c->sel1[s] < X) chosen[static_cast<size_t>(c->sel1[s])] = 1;
     for (int gi = 0; gi < traces; ++gi) {
         TraceVector* t = new_trace(r, points, p.second);
         if (!t) break;
@@ -734,9 +738,7 @@ int sweep_builder(GraphReport* r, ExpressionContext* c, int axis) {
             double xv, yv, y2v = 0;
             if (c->domain == DOM_SWEEP || c->domain == DOM_CARRIERS) {
                 const int k = second ? j + c->sel2[gi] * X : j;
-                bool chosen = c->var1 < 0;
-                for (int s = 0; s < c->n1 && !chosen; ++s) chosen = c->sel1[s] == k % X;
-                if (!chosen || n >= points) {
+                if (!chosen[static_cast<size_t>(j)] || n >= points) {
                     skipped = true;
                     continue;
                 }

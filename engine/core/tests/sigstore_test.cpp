@@ -1,6 +1,7 @@
 // The results store: its file name, extents, overwrites, the directory read back, and refusals.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -469,6 +470,75 @@ TEST_F(StoreTest, CompleteResultsReplaceTheEarlierFileAndLeaveNothingBeside) {
         EXPECT_EQ(read(), std::vector<double>{v == 3.0 ? 4.0 : v});
         ASSERT_EQ(fm_store_close(false), 0);
     }
+}
+
+// A waveform probe of complex samples, one of real samples and a value probe, written a sample
+// at a time for 100 000 passes, as a time run pass by pass writes them.
+constexpr int kPasses = 100000;
+constexpr char kPassFixture[] = BRV_TEST_SOURCE_DIR "/core/tests/data/pass_by_pass.txt";
+
+struct PassFile {
+    uintmax_t size = 0;
+    uint64_t digest = 0;
+};
+
+class PassByPass : public StoreTest {
+protected:
+    std::vector<double> sp, re;
+    double last = 0;
+    void write_passes() {
+        ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+        ASSERT_EQ(fm_reset(), 0);
+        ASSERT_EQ(fm_build_model(systems, 0, nullptr), 0);
+        const char* names[] = {"SP(Y)", "SP(R)", "V"};
+        ASSERT_EQ(fm_begin_block("TOP", nullptr, 3, names), 0);
+        ASSERT_EQ(fm_set_point(0, nullptr), 0);
+        int64_t ps = 0, pr = 0;
+        for (int i = 0; i < kPasses; ++i) {
+            const double z[2] = {std::cos(i * 1e-3), -std::sin(i * 1e-3)}, x = i * 0.5 - 7;
+            ASSERT_EQ(fm_store_write(0, 2, z, &ps, 1e-6, 1e9, 8), 0);
+            ASSERT_EQ(fm_store_write(1, 1, &x, &pr, 1e-6, 0, 4), 0);
+            int64_t pv = 0;
+            last = x * x;
+            ASSERT_EQ(fm_store_write(2, 1, &last, &pv, 0, 0, 4), 0);
+            sp.insert(sp.end(), z, z + 2);
+            re.push_back(x);
+        }
+        summary();
+        ASSERT_EQ(fm_store_close(false), 0);
+    }
+    PassFile file() const {
+        std::ifstream in(dir / "design.sig", std::ios::binary);
+        PassFile f;
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (int c; (c = in.get()) != EOF; ++f.size) h = (h ^ static_cast<unsigned>(c)) * 1099511628211ull;
+        f.digest = h;
+        return f;
+    }
+};
+
+// Made once by make_store_fixture.sh, from the code before a change that must keep the file.
+TEST_F(PassByPass, DISABLED_WriteFixture) {
+    write_passes();
+    const PassFile f = file();
+    std::ofstream out(kPassFixture);
+    out << "size " << f.size << "\ndigest " << std::hex << f.digest << "\n";
+    ASSERT_TRUE(out.flush());
+}
+
+TEST_F(PassByPass, AHundredThousandPassesWriteTheFileTheyDidAndReadBackAsWritten) {
+    write_passes();
+    std::ifstream in(kPassFixture);
+    std::string word;
+    PassFile was;
+    in >> word >> was.size >> word >> std::hex >> was.digest;
+    const PassFile now = file();
+    EXPECT_EQ(now.size, was.size);
+    EXPECT_EQ(now.digest, was.digest);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    EXPECT_EQ(read("SP(Y)"), sp);
+    EXPECT_EQ(read("SP(R)"), re);
+    EXPECT_EQ(read("V"), std::vector<double>{last});
 }
 
 }  // namespace
