@@ -4,13 +4,15 @@
   - editor/core/src/tooltab.def, the editor's button table and fly-out table,
   - editor/platform/schemar/buttons/*.png and buttons.rc.txt, a picture for every button,
   - editor/platform/schemar/toolgroups.inc, the editor's tool panes, and their first layout in the
-    desktop's profile homeset/brevinor.ini.
+    desktop's profile homeset/brevinor.ini,
+  - the menu files of the schematic editor's "RF Parts" menu in homeset/lib.
 The parameters of a system block come from the engine's own element records
 (engine/core/src/eltdesc.cpp), so that a block drawn from a button carries what the engine reads.
 Run it after editing the table; its outputs are kept in the tree."""
 import math
 import os
 import re
+import shlex
 import struct
 import zlib
 
@@ -157,7 +159,7 @@ def parse_symbols(lines):
     for line in lines:
         cells = [c.strip() for c in line.split('|')]
         name, ports, drawing, props, label = cells
-        out[name] = dict(name=name, ports=ports, drawing=drawing.split(), props=props.split(), label=label)
+        out[name] = dict(name=name, ports=ports, drawing=drawing.split(), props=shlex.split(props), label=label)
     return out
 
 
@@ -282,7 +284,7 @@ def make_symbol(row, records):
     record = None
     for p in row['props']:
         if p.startswith('@'):
-            record = records[p[1:]]
+            record = records[p[1:].split('+')[0]]
     ports = port_list(row['ports'], record)
     kind = row['drawing'][0]
     arg = ' '.join(row['drawing'][1:])
@@ -334,6 +336,18 @@ def make_symbol(row, records):
         s.line((-16, -16), (-16, 16), (20, 0), (-16, -16))
         s.line((20, 0), (32, 0))
         s.box = (-32, -16, 32, 16)
+    elif kind == 'mixer':
+        # The signal through the middle; a third pin, the LO, comes in from below.
+        for (name, k), (x, y) in zip(ports, ((-32, 0), (32, 0), (0, -32))):
+            s.pins.append((name, k, x, y))
+        s.arc(0, 0, 16, 0, 360)
+        s.line((-11, -11), (11, 11))
+        s.line((-11, 11), (11, -11))
+        s.line((-32, 0), (-16, 0))
+        s.line((16, 0), (32, 0))
+        if len(ports) > 2:
+            s.line((0, -32), (0, -16))
+        s.box = (-32, -32 if len(ports) > 2 else -16, 32, 16)
     elif kind == 'filter':
         two_terminal(s, ports)
         s.box = (-32, -16, 32, 16)
@@ -427,25 +441,33 @@ def make_symbol(row, records):
 
 
 def property_lines(row, s, record):
+    """The properties in table order; the shown ones stacked under the drawing one after another,
+    the hidden ones below them."""
     x0, y0 = s.box[0], s.box[1] - 12
-    lines = []
-    n = 0
-
-    def put(name, value, shown, protected):
-        nonlocal n
-        size = -50 if protected else 50
-        lines.append('p %d %d %d 0 %d %s:%s' % (x0, y0 - 10 * n, size, 1 if shown else 0, name, value))
-        n += 1
-
+    props = []
     for p in row['props']:
         if p.startswith('@'):
+            shown = p.split('+')[1:]
             for name, default, code in record['params']:
-                put(name, default, code == 1, False)
+                # Internal parameters are named in lower case; 2.0e+38 stands for no value (a
+                # lossless filter's Q), which the netlist leaves out.
+                if name != name.upper():
+                    continue
+                props.append((name, '' if default == '2.0e+38' else default, code == 1 or name in shown, False))
             continue
         mark = p[-1] if p[-1] in '~!' else ''
         text = p[:-1] if mark else p
         name, _, value = text.partition(':')
-        put(name, value, not mark, mark == '!')
+        props.append((name, value, not mark, mark == '!'))
+    shown = sum(1 for p in props if p[2])
+    lines, n_shown, n_hidden = [], 0, 0
+    for name, value, visible, protected in props:
+        if visible:
+            slot, n_shown = n_shown, n_shown + 1
+        else:
+            slot, n_hidden = shown + n_hidden, n_hidden + 1
+        size = -50 if protected else 50
+        lines.append('p %d %d %d 0 %d %s:%s' % (x0, y0 - 10 * slot, size, 1 if visible else 0, name, value))
     return lines
 
 
@@ -565,6 +587,28 @@ def button_picture(row):
 
 # ---- the outputs ----------------------------------------------------------------------------
 
+def menu_files(lines, symbols):
+    """The menu files of the "RF Parts" menu: the menu itself, one submenu per row, and in each
+    submenu an item per part, labelled as the table labels it, that places the part."""
+    top = ['[pmenu]', '[text use]']
+    files = {}
+    for line in lines:
+        name, label, parts = [c.strip() for c in line.split('|')]
+        top += ['text ' + label, 'string :popup ' + name]
+        items = ['[pmenu]', '[text use]']
+        for part in parts.split():
+            if part not in symbols:
+                raise SystemExit('menu %s: no symbol %s' % (name, part))
+            items += ['text ' + symbols[part]['label'], 'string :get ' + part]
+        files[name] = items
+    files['rfparts'] = top
+    return files
+
+
+def rc_text(text):
+    return text.replace('\\', '\\\\').replace('"', '\\"')
+
+
 def c_text(text):
     return '"' + text.replace('\\a', '\a').replace('\\', '\\\\').replace('"', '\\"').replace('\a', '\\a') + '"'
 
@@ -623,13 +667,23 @@ def main():
         with open(os.path.join(pics, '%d.png' % b['id']), 'wb') as f:
             f.write(pic.png())
         rc.append('BITMAP %d "buttons/%d.png"' % (b['id'], b['id']))
+    # Each button's prompt and tool tip: its label.
+    rc += ['', 'STRINGTABLE', 'BEGIN']
+    rc += ['    %d "%s\\n%s"' % (b['id'], rc_text(b['label_text']), rc_text(b['label_text']))
+           for b in buttons if b['label_text'].strip()]
+    rc.append('END')
     with open(os.path.join(ROOT, 'editor', 'platform', 'schemar', 'buttons.rc.txt'), 'w', newline='\n') as f:
         f.write('\n'.join(rc) + '\n')
     panes = parse_panes(sections['panes'])
     with open(os.path.join(ROOT, 'editor', 'platform', 'schemar', 'toolgroups.inc'), 'w', newline='\n') as f:
         f.write(pane_source(panes))
     update_profile(os.path.join(ROOT, 'homeset', 'brevinor.ini'), panes)
-    print('%d symbols, %d buttons, %d fly-out rows, %d panes' % (len(symbols), len(buttons), len(flyouts), len(panes)))
+    menus = menu_files(sections['menus'], symbols)
+    for name, lines in menus.items():
+        with open(os.path.join(lib, name + '.mnu'), 'w', encoding='utf-8', newline='\n') as f:
+            f.write('\n'.join(lines) + '\n')
+    print('%d symbols, %d buttons, %d fly-out rows, %d panes, %d menu files' %
+          (len(symbols), len(buttons), len(flyouts), len(panes), len(menus)))
 
 
 if __name__ == '__main__':

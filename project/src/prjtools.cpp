@@ -3,6 +3,8 @@
 // Netlisting, the tree build, the project copy and the schematic upgrade run through it.
 #include <cstdio>
 
+#include "edmem.h"
+#include "edpath.h"
 #include "plat/plat.h"
 #include "prjdoc.h"
 #include "prjids.h"
@@ -50,6 +52,31 @@ std::string CProjectDoc::DefaultNetlistPath() const {
     return m_location + m_name + ext;
 }
 
+namespace {
+
+// The schematic editor's symbol folders as its option file gives them (its "durodid" entry of
+// "cad.rc", found as the editor finds it), made absolute.
+std::vector<std::string> EditorSymbolFolders() {
+    int count = 0;
+    char** words = nullptr;
+    char* full = nullptr;
+    if (path_read_rc_options("durodid", &count, &words, &full) != nullptr) return {};
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.emplace_back(words[i]);
+    nu_free(words);
+    nu_free(full);
+    std::vector<std::string> out;
+    for (const std::string& item : SymbolPathOption(list)) {
+        char* dir = nullptr;
+        path_canon(item.c_str(), nullptr, &dir, 0);
+        if (dir && *dir) out.emplace_back(dir);
+        nu_free(dir);
+    }
+    return out;
+}
+
+}  // namespace
+
 int CProjectDoc::RunTool(const std::string& library, unsigned flags, const std::vector<std::string>& extraArgs) {
     if (!m_canRunTools) return 1;
     int result = -2;
@@ -64,6 +91,7 @@ int CProjectDoc::RunTool(const std::string& library, unsigned flags, const std::
     parts.topLevelDir = m_topLevel.empty() ? std::string() : DirectoryOf(m_topLevel);
     parts.location = m_location;
     parts.projectPaths = ReadSearchPaths();
+    parts.editorPaths = EditorSymbolFolders();
     if (WinApp* app = GetApp()) parts.p3 = app->GetProfileString("Brevinor", "~p3", "");
     // Only the suite's own library folder: never a file of that name where the project lies.
     HMODULE lib = LoadToolLibrary(library);

@@ -1,5 +1,7 @@
 #include "toolargs.h"
 
+#include <algorithm>
+
 #include "prjutil.h"
 
 namespace prj {
@@ -28,10 +30,31 @@ std::string BuildSearchList(const SearchListParts& p) {
     if (!loc.empty() && !EqualNoCase(loc, sch) && !EqualNoCase(loc, cur)) add(loc);
     for (const std::string& s : p.projectPaths)
         if (!EqualNoCase(WithoutSeparator(s), cur)) add(s);
+    for (const std::string& s : p.editorPaths) {
+        const std::string dir = WithoutSeparator(s);
+        bool listed = EqualNoCase(dir, cur) || EqualNoCase(dir, sch) || EqualNoCase(dir, loc);
+        for (const std::string& q : p.projectPaths) listed = listed || EqualNoCase(WithoutSeparator(q), dir);
+        if (!listed && !dir.empty()) add(dir);
+    }
     // The folders of user-defined models, beside the program's own files.
     const std::string bin = DirectoryWithSeparator(p.p3) + "bin/";
     for (const char* sub : {"PellucaneUDM", "MarrowelUDM/compiled", "MarrowelUDM/MATLAB"}) add(bin + sub);
     return list;
+}
+
+std::vector<std::string> SymbolPathOption(const std::vector<std::string>& words) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i].rfind("-p", 0) != 0) continue;
+        const std::string list = words[i].size() > 2 ? words[i].substr(2) : i + 1 < words.size() ? words[i + 1] : "";
+        for (size_t at = 0; at <= list.size();) {
+            const size_t plus = std::min(list.find('+', at), list.size());
+            const std::string item = list.substr(at, plus - at);
+            if (!item.empty() && item != ".") out.push_back(item);
+            at = plus + 1;
+        }
+    }
+    return out;
 }
 
 std::string ToolLogPath(const std::string& input, unsigned flags) {

@@ -30,9 +30,16 @@ std::vector<std::string> ToolArguments(const ToolRun& run);
 struct SearchListParts {
     std::string workDir, currentDir, topLevelDir, location;
     std::vector<std::string> projectPaths;
+    // The schematic editor's own symbol folders, absolute, so that the tools find every symbol
+    // the editor placed from its library.
+    std::vector<std::string> editorPaths;
     std::string p3;  // the profile value "~p3" of section "Brevinor"
 };
 std::string BuildSearchList(const SearchListParts& parts);
+
+// The folders of a "-p" option among the words of an option-file entry ("-p list" or "-plist"),
+// in order; the working folder "." and empty items left out.
+std::vector<std::string> SymbolPathOption(const std::vector<std::string>& words);
 
 // The input without its last four characters, then ".dbg" (kToolDebugLog) or ".log".
 std::string ToolLogPath(const std::string& input, unsigned flags);

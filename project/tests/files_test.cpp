@@ -375,6 +375,22 @@ TEST(ToolArgumentVector, SearchListRules) {
     p.location = "/w/sch/";  // the same as the schematic's folder
     p.topLevelDir = "/w/top";
     EXPECT_EQ(BuildSearchList(p), "/w/p.~PT+/w/sch+/w/top+/lib+/lib+" + udm);
+    // The editor's own library follows the project's paths; folders listed already stay once.
+    p.editorPaths = {"/w/sch", "/LIB/", "/inst/support/kvd/lib/", "/w/top"};
+    EXPECT_EQ(BuildSearchList(p), "/w/p.~PT+/w/sch+/w/top+/lib+/lib+/inst/support/kvd/lib+" + udm);
+}
+
+TEST_F(ProjectFiles, TheEditorsSymbolFoldersFromItsOptions) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> folders;
+    } cases[] = {
+        {{"-p", ".+~+~p3/kvd/lib", "-k", ".+~"}, {"~", "~p3/kvd/lib"}},
+        {{"-p~p3/kvd/lib+/own"}, {"~p3/kvd/lib", "/own"}},
+        {{"+p3", "-k", "/k"}, {}},
+        {{"-p"}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SymbolPathOption(c.words), c.folders) << c.words[0];
 }
 
 TEST_F(ProjectFiles, WorkFilesMapBack) {

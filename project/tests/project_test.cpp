@@ -56,6 +56,27 @@ TEST_F(Project, OpensAroundTheHierarchyAndNetlists) {
     EXPECT_FALSE(fs::exists(Work("~%sys.ssp")));
 }
 
+// A schematic of parts from the editor's own library only, none of their symbols beside it: the
+// netlister finds them where the editor did.
+TEST_F(Project, ASchematicOfTheLibrarysPartsNetlistsThroughItsProject) {
+    std::ofstream(Work("lna.sch")) << "[schematic2]\nver 40\nuniq 9\n[tools]\n[detail]\n"
+                                      "w 0 0 100 0 n#1 mrunhier.p1.p 176 336 320 336 mramp.A1.in\n"
+                                      "w 0 0 100 0 n#2 mramp.A1.out 384 336 512 336 mrunhier.p2.p\n"
+                                      "[cell use]\nuse mrunhier 168 350 100 0 p1\nxform 0 176 336\n"
+                                      "use mramp 320 350 100 0 A1\nxform 0 352 336\n"
+                                      "p 320 300 50 0 1 MS21:10\n"
+                                      "use mrunhier 504 350 100 0 p2\nxform 0 512 336\n"
+                                      "use mrsource 600 500 100 0 S1\nxform 0 600 500\n[comments]\n";
+    for (const char* s : {"mramp.sym", "mrunhier.sym", "mrsource.sym"}) ASSERT_FALSE(fs::exists(Work(s))) << s;
+    fs::remove(Work("cad.rc"));  // the options of the netlister tests; the editor takes the user's
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("lna", "lna.sch")), nullptr);
+    const std::string netlist = NetlistText();
+    EXPECT_NE(netlist.find(" AMP* 1 2 "), std::string::npos) << netlist << ReadAll(Work("lna.log"));
+    EXPECT_NE(netlist.find("MS21 = 10"), std::string::npos) << netlist;
+    ExpectEngineReads(netlist, Work("lna.sph"));
+}
+
 TEST_F(Project, BothNetlistersRunTwiceInOneProcess) {
     InstallBothSimulators();
     ASSERT_TRUE(Start());

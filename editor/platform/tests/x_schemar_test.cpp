@@ -22,6 +22,7 @@
 #include "plat/profile.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
+#include "plat/app/commctrl.h"
 #include "plat/app/gadgets.h"
 #include "plat/app/grid.h"
 #include "propdlg.h"
@@ -937,6 +938,41 @@ TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted
     for (const std::string& m : g_engineSaid) ADD_FAILURE() << m;
     EXPECT_EQ(fm_close(), 0);
     SysCloseEngine();
+}
+
+// The text of the tool tip on the screen, or empty while none shows.
+std::string ShownTip() {
+    std::string text;
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            char cls[64] = "";
+            GetClassName(w, cls, sizeof cls);
+            if (std::string(cls) != kToolTipClass || !IsWindowVisible(w)) return TRUE;
+            char t[256] = "";
+            GetWindowText(w, t, sizeof t);
+            *reinterpret_cast<std::string*>(lp) = t;
+            return FALSE;
+        },
+        LPARAM(&text));
+    return text;
+}
+
+TEST_F(DrawingOnScreen, APartButtonNamesItsPartInItsTipAndTheStatusBar) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(NewSchematic(d));
+        for (auto [button, name] : {std::pair<UINT, const char*>{14172, "Bit source"},
+                                    {14112, "Bit pattern generator"},
+                                    {14124, "Gaussian low-pass filter"}}) {
+            SCOPED_TRACE(name);
+            const POINT b = Button(d, button);
+            ASSERT_GE(b.x, 0);
+            d.move(b.x, b.y - 3);
+            d.move(b.x, b.y);
+            EXPECT_TRUE(d.wait_ui([&] { return ShownTip() == name; })) << d.query<std::string>(ShownTip);
+            EXPECT_TRUE(d.wait_ui([&] { return Frame()->StatusPane()->GetPaneText(0) == name; })) << Pane(d, 0);
+        }
+    });
 }
 
 TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
