@@ -974,9 +974,8 @@ int fm_store_close(bool remove) {
     } else if (s->fd >= 0) {
         const bool flushed = flush(s);
         r = ::close(s->fd) == 0 && flushed ? 0 : EOF;
-    } else if (remove) {
-        remove_behind(s->name);
     }
+    // A store that never opened its file leaves the file alone: it holds earlier results.
     delete s;
     return r;
 }

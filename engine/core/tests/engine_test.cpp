@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,19 @@ TEST_F(InterfaceTest, CallingOrderOfTheFrontEnd) {
     EXPECT_EQ(fm_close(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "design.sig"));
     EXPECT_EQ(MatLab_D_DLL(), 0);
+}
+
+// A store that could not open its file closes without touching it: it holds earlier results.
+TEST_F(InterfaceTest, AStoreThatNeverOpenedLeavesTheResultsFileAlone) {
+    const std::filesystem::path sig = dir / "design.sig";
+    { std::ofstream(sig, std::ios::binary) << "earlier results"; }
+    std::filesystem::permissions(sig, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(fm_open(net.c_str()), 1);
+    EXPECT_EQ(fm_close(), 0);
+    EXPECT_EQ(fm_close(), 0);
+    std::ifstream in(sig, std::ios::binary);
+    std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(held, "earlier results");
 }
 
 TEST_F(InterfaceTest, RunStateGatesEveryQuery) {
