@@ -121,7 +121,7 @@ void add_properties(DesignObject* o, const std::vector<std::string>& props) {
 
 // ---- the filter tool's netlist ----
 
-enum class Failure { None, TooBig, TooMany, BadNode, Unknown };
+enum class Failure { None, TooBig, TooMany, BadNode, Beyond, Unknown };
 
 class Lines {
 public:
@@ -133,6 +133,7 @@ public:
             if (end == std::string::npos) end = text_.size();
             std::string line = text_.substr(pos_, end - pos_);
             pos_ = end + 1;
+            ++number_;
             while (!line.empty() && line.back() == '\r') line.pop_back();
             const std::size_t s = line.find_first_not_of(" \t");
             if (s == std::string::npos) continue;
@@ -146,14 +147,20 @@ public:
                 b = t + 1;
             }
             if (whole) *whole = line;
+            last_ = line;
             return true;
         }
         return false;
     }
+    // The number of the line read last, counted from 1, and its text.
+    std::size_t number() const { return number_; }
+    const std::string& last() const { return last_; }
 
 private:
     std::string text_;
     std::size_t pos_ = 0;
+    std::size_t number_ = 0;
+    std::string last_;
 };
 
 bool whole_number(const std::string& s, long* v) {
@@ -183,6 +190,7 @@ public:
         return Failure::None;
     }
     std::string bad_node;
+    std::string beyond;  // the line that would place a wire where the design cannot hold it
 
 private:
     static const std::string& field(const std::vector<std::string>& f, std::size_t i) {
@@ -238,6 +246,7 @@ private:
         std::vector<std::string> f;
         while (lines.next(f) && f[0] != "END") {
             const Failure r = f[0] == "WIRE" ? wire(f) : element(f);
+            if (r == Failure::Beyond) beyond = "line " + std::to_string(lines.number()) + ": " + lines.last();
             if (r != Failure::None) return r;
         }
         return Failure::None;
@@ -291,17 +300,23 @@ private:
                 if (const PinRecord* q = pin(i)) set(ids[i], Point{q->x, q->y});
         return Failure::None;
     }
-    static bool step(Point* p, const std::string& angle, const std::string& length) {
+    static Failure step(Point* p, const std::string& angle, const std::string& length) {
         long a = 0, l = 0;
-        if (!whole_number(angle, &a) || !whole_number(length, &l)) return false;
-        const int d = int(l) * 16;
+        if (!whole_number(angle, &a) || !whole_number(length, &l)) return Failure::Unknown;
+        if (l < -DB_COORD_LIMIT || l > DB_COORD_LIMIT) return Failure::Beyond;
+        const long long d = static_cast<long long>(l) * 16;
+        long long x = p->x, y = p->y;
         switch (a) {
-        case 0: p->x += d; return true;
-        case 90: p->y += d; return true;
-        case 180: p->x -= d; return true;
-        case 270: p->y -= d; return true;
-        default: return false;
+        case 0: x += d; break;
+        case 90: y += d; break;
+        case 180: x -= d; break;
+        case 270: y -= d; break;
+        default: return Failure::Unknown;
         }
+        if (x < -DB_COORD_LIMIT || x > DB_COORD_LIMIT || y < -DB_COORD_LIMIT || y > DB_COORD_LIMIT)
+            return Failure::Beyond;
+        *p = Point{int(x), int(y)};
+        return Failure::None;
     }
     Failure wire(const std::vector<std::string>& f) {
         long a = 0, b = 0, s = 0;
@@ -315,10 +330,10 @@ private:
         }
         std::vector<Point> points{nodes_[std::size_t(a)]};
         Point end = points[0];
-        if (!step(&end, field(f, 5), field(f, 6))) return Failure::Unknown;
+        if (const Failure r = step(&end, field(f, 5), field(f, 6)); r != Failure::None) return r;
         if (s > 1) {
             points.push_back(end);
-            if (!step(&end, field(f, 7), field(f, 8))) return Failure::Unknown;
+            if (const Failure r = step(&end, field(f, 7), field(f, 8)); r != Failure::None) return r;
         }
         if (!nodes_[std::size_t(b)].known()) set(b, end);
         points.push_back(nodes_[std::size_t(b)]);
@@ -530,16 +545,20 @@ void cm_filtertool(const char* args) {
     }
     std::fclose(f);
     Failure r = Failure::TooBig;
-    std::string bad;
+    std::string bad, beyond;
     if (text.size() <= kFilterMax) {
         ImportScope scope;
         FilterImport import;
         r = import.run(text);
         bad = import.bad_node;
+        beyond = import.beyond;
         finish();
     }
     if (r == Failure::BadNode)
         error_box("Importing filter synthesis file: " + bad + " is not a node number.");
+    else if (r == Failure::Beyond)
+        error_box("Importing filter synthesis file: the wire of " + beyond +
+                  "\nreaches beyond the coordinates a design can hold.");
     else if (r != Failure::None)
         error_box(failure_text(r));
 }

@@ -10,6 +10,11 @@
 
 #include "edmem.h"
 
+// The coordinates a design holds: a file's coordinates beyond them are refused, and so is
+// anything placed beyond them, so that the arithmetic of arcs, notes and transforms on them
+// (centre plus radius, text line offsets, rotations) stays inside an int.
+constexpr int DB_COORD_LIMIT = 1 << 28;
+
 enum ObjectType : std::int32_t {
     OBJ_WIRE = 1,
     OBJ_INSTANCE = 4,

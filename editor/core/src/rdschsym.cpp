@@ -65,9 +65,7 @@ int count_char(const char* s, char c) {
     return n;
 }
 
-// Coordinates beyond this are refused: the arithmetic of arcs, notes and transforms on them
-// (centre plus radius, text line offsets, rotations) must stay inside an int.
-constexpr int kCoordLimit = 1 << 28;
+constexpr int kCoordLimit = DB_COORD_LIMIT;
 bool in_range(std::initializer_list<long long> values) {
     for (long long v : values)
         if (v < -kCoordLimit || v > kCoordLimit) return false;

@@ -2,6 +2,7 @@
 // built in the schematic, then netlisted by the system netlister and solved by the engine.
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 
 #include "cmimport.h"
 #include "graphreport.h"
@@ -130,6 +131,43 @@ TEST_F(Import, BadNodeNumbersStopTheImportKeepingWhatWasBuilt) {
         EXPECT_EQ(filter("bad.flt", "CIRCUIT\n" + port + c.line + port + "END\n"), c.box);
         EXPECT_EQ(count_of("yqunhier"), 1);
         EXPECT_EQ(count_of("yqind1"), 0);
+    }
+}
+
+// A wire the design's coordinates cannot hold is refused, naming its line; one that reaches the
+// last coordinate they hold is drawn there.
+TEST_F(Import, AWireBeyondTheDesignsCoordinatesIsRefusedByItsLine) {
+    const std::string port = "yqunhier\t0\t0\t1\t0\t0\t1\t0\t0\n";
+    const long long limit = DB_COORD_LIMIT;
+    const struct {
+        std::string wire;
+        bool refused;
+    } cases[] = {
+        {"WIRE\t2\t0\t1\t1\t0\t200000000\n", true},  // 200000000 * 16 past every int
+        {"WIRE\t2\t0\t1\t1\t180\t100000000\n", true},
+        {"WIRE\t2\t0\t1\t2\t0\t10000000\t0\t10000000\n", true},  // the second leg goes past
+        {"WIRE\t2\t0\t1\t1\t90\t-99999999999\n", true},
+        {"WIRE\t2\t0\t1\t1\t0\t4\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire);
+        db_free_design();
+        ed_design = DesignState{};
+        const std::string box = filter("far.flt", "! far\nCIRCUIT\n" + port + c.wire + "END\n");
+        std::string line = c.wire.substr(0, c.wire.size() - 1);
+        EXPECT_EQ(box, c.refused ? "Importing filter synthesis file: the wire of line 4: " + line +
+                                       "\nreaches beyond the coordinates a design can hold."
+                                 : "");
+        int wires = 0;
+        for (const DesignObject* o = ed_design.objects; o; o = o->next) {
+            if (o->type != OBJ_WIRE) continue;
+            ++wires;
+            for (const PointNode* p = o->points; p; p = p->next) {
+                EXPECT_LE(std::llabs(p->x), limit);
+                EXPECT_LE(std::llabs(p->y), limit);
+            }
+        }
+        EXPECT_EQ(wires, c.refused ? 0 : 1);
     }
 }
 
