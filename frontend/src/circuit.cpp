@@ -42,7 +42,8 @@ std::string WithEnds(const std::string& text, LineEnds ends) {
     return out;
 }
 
-bool ReadOnlyError(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+// A file the user may turn writable; a read-only mount is said as the system says it.
+bool ReadOnlyError(int err) { return err == EACCES || err == EPERM; }
 
 }  // namespace
 

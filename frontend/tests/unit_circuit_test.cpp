@@ -96,6 +96,19 @@ TEST_F(CircuitFiles, AReadOnlyCircuitIsNotWrittenAndTheUserIsTold) {
     EXPECT_EQ(brvtest::ReadAll(Path("ro.sph")), "SYS\nEND\n");
 }
 
+// On a read-only mount there is no attribute to turn off: the user reads what the system says.
+TEST_F(CircuitFiles, ACircuitOnAReadOnlyMountSaysSo) {
+    brvtest::ReadOnlyMount mount;
+    if (!mount.real()) GTEST_SKIP() << "no mount allowed here";
+    const std::string file = mount.file("held.sph");
+    brvtest::WriteAll(file, "SYS\nEND\n");
+    ASSERT_TRUE(mount.Seal());
+    std::string message;
+    EXPECT_FALSE(SaveCircuitText(file, "changed\n", LineEnds::LF, &message));
+    EXPECT_EQ(message, "Cannot save " + file + ": Read-only file system\nThe file on the disk is as it was.");
+    EXPECT_EQ(brvtest::ReadAll(file), "SYS\nEND\n");
+}
+
 TEST_F(CircuitFiles, AFailedSaveLeavesTheEarlierFileWhole) {
     brvtest::FullFolder dev;
     ASSERT_FALSE(dev.path().empty());

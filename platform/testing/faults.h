@@ -99,6 +99,20 @@ private:
     bool m_mounted = false;
 };
 
+// A folder on a small device that `Seal` makes read-only (a read-only mount, as root). Without a
+// mount allowed, real() is false and the test has nothing to show.
+class ReadOnlyMount {
+public:
+    ReadOnlyMount() : m_dev(64) {}
+    bool real() const { return m_dev.real(); }
+    std::string file(const std::string& name) const { return m_dev.file(name); }
+    const std::string& path() const { return m_dev.path(); }
+    bool Seal() { return ::mount(nullptr, m_dev.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+private:
+    FullFolder m_dev;
+};
+
 // The exit code of body run in a child process; 128 + the signal when a signal ended it.
 inline int InChild(const std::function<int()>& body) {
     std::fflush(nullptr);

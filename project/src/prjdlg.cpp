@@ -428,7 +428,7 @@ void CProjectDlg::OnCreate() {
     }
     if (m_mode != ID_MODIFY_PROJECT && m_pDoc) {
         if (!m_pDoc->ApplyProjectDialog(*this)) {
-            Warn("Error occured while updating project", IDC_NAME);
+            Warn(UpdateFailureText(m_pDoc->GetPathName(), m_pDoc->m_dialogWrites.Error()), IDC_NAME);
             return;
         }
         if (overwrite && m_mode != ID_NEW_PROJECT) {
@@ -459,7 +459,11 @@ void CProjectDlg::OnCreate() {
             EndDialog(-1);
             return;
         }
-        m_pDoc->ApplyProjectDialog(*this);
+        if (!m_pDoc->ApplyProjectDialog(*this)) {
+            Warn(UpdateFailureText(m_pDoc->GetPathName(), m_pDoc->m_dialogWrites.Error()), IDC_NAME);
+            EndDialog(-1);
+            return;
+        }
     }
     if (m_mode == ID_RENAME_PROJECT && m_pDoc) {
         const std::string oldFile = m_pDoc->m_location + oldName + ".ssp";

@@ -129,8 +129,12 @@ void CProjectDoc::ReleaseLock() {
 
 std::vector<std::string> CProjectDoc::ReadSearchPaths() const { return prj::ReadSearchPaths(GetPathName()); }
 
-void CProjectDoc::WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) const {
-    prj::WriteSearchPaths(projectFile, paths);
+void CProjectDoc::TellKeyWrites(const KeyWrites& writes, const std::string& projectFile) {
+    if (writes.Failed()) Alert(UpdateFailureText(projectFile, writes.Error()), "", MB_ICONEXCLAMATION);
+}
+
+bool CProjectDoc::WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) const {
+    return prj::WriteSearchPaths(projectFile, paths);
 }
 
 // ---- Opening.
@@ -177,7 +181,9 @@ int CProjectDoc::ReadProjectFileIntoDocument(const std::string& path) {
     if (c.hasLocation && !EqualNoCase(Slashes(m_location), Slashes(dir))) {
         ShowStatus("Project location is changed from " + m_location + " to " + dir);
         m_location = dir;
-        WriteProjectKey(path, "Project", "Location", m_location.c_str());
+        KeyWrites w;
+        w(WriteProjectKey(path, "Project", "Location", m_location.c_str()));
+        TellKeyWrites(w, path);
     }
     return 1;
 }
@@ -291,7 +297,9 @@ int CProjectDoc::ValidateProject(int reopening) {
         char cwd[4096] = {0};
         GetCurrentDirectory(sizeof cwd, cwd);
         m_topLevel = WithSeparator(cwd) + below;
-        WriteProjectKey(GetPathName(), "Project", "TopLevelSchematic", m_topLevel.c_str());
+        KeyWrites w;
+        w(WriteProjectKey(GetPathName(), "Project", "TopLevelSchematic", m_topLevel.c_str()));
+        TellKeyWrites(w, GetPathName());
         return 1;
     }
     if (Alert("Top level schematic " + m_topLevel + " does not exist.\n\nDo you want to modify the project?\n", "",

@@ -62,14 +62,19 @@ public:
     plat::Document* OpenProjectFile(const std::string& path, int showAlways);
     void RegisterDocument(ProjectItem* item, plat::Document* document);
     void ForgetDocument(plat::Document* document);
+    // 0 when the dialog's keys could not all be written; m_dialogWrites says why.
     int ApplyProjectDialog(CProjectDlg& dlg);
+    KeyWrites m_dialogWrites;
     int ApplyModifiedProject(CProjectDlg& dlg);
     int RunProjectDialog(plat::UINT mode);
     void SetDocumentTitle(plat::Document* document, int inProject, const std::string& defaultTitle);
     void ShowStatus(const std::string& text) const;
     int Alert(const std::string& text, const char* caption, plat::UINT style) const;
     std::vector<std::string> ReadSearchPaths() const;
-    void WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) const;
+    bool WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) const;
+    // Tells the user, once for the operation that wrote them, when keys of the project file were
+    // not written.
+    void TellKeyWrites(const KeyWrites& writes, const std::string& projectFile);
     void ShowProjectPane();
     void TogglePane();
     // The project file's lock, held while the project is open (the old one goes first).
@@ -88,7 +93,7 @@ public:
     ProjectItem* FindItemByDocument(plat::Document* document);
     ProjectItem* FindItemBySymbol(const std::string& symbolPath, size_t* position);
     void SavePlacements();
-    void SavePlacement(plat::Document* document, const std::string& projectFile);
+    bool SavePlacement(plat::Document* document, const std::string& projectFile);
     void RestorePlacement(plat::Document* document, const std::string& projectFile);
     int FillSimulatorList(plat::HWND comboBox);
 

@@ -130,7 +130,14 @@ std::string ProjectKey(const std::string& projectFile, const char* section, cons
 }
 
 bool WriteProjectKey(const std::string& projectFile, const char* section, const char* key, const char* value) {
-    return plat::WritePrivateProfileString(section, key, value, projectFile.c_str());
+    errno = 0;
+    if (plat::WritePrivateProfileString(section, key, value, projectFile.c_str())) return true;
+    if (errno == 0) errno = EIO;
+    return false;
+}
+
+std::string UpdateFailureText(const std::string& projectFile, int error) {
+    return "Error occured while updating project\n\n" + projectFile + ":\n" + std::strerror(error ? error : EIO);
 }
 
 std::vector<std::string> ReadSearchPaths(const std::string& projectFile) {
@@ -142,11 +149,11 @@ std::vector<std::string> ReadPdfList(const std::string& projectFile) {
 }
 
 bool WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) {
-    bool ok = true;
+    KeyWrites w;
     for (size_t i = 0; i < paths.size(); ++i)
-        ok = WriteProjectKey(projectFile, kSearchPaths, ("SearchPath" + std::to_string(i)).c_str(), paths[i].c_str()) &&
-             ok;
-    return ok;
+        w(WriteProjectKey(projectFile, kSearchPaths, ("SearchPath" + std::to_string(i)).c_str(), paths[i].c_str()));
+    errno = w.Error();
+    return !w.Failed();
 }
 
 bool UpdateProjectKeys(const std::string& f, const ProjectKeys& k, const std::vector<std::string>& searchPaths,
@@ -162,9 +169,11 @@ bool UpdateProjectKeys(const std::string& f, const ProjectKeys& k, const std::ve
         {"Location", k.location},
         {"RelativePath", k.relativePath},
     };
-    bool ok = true;
-    for (const auto& [key, value] : keys) ok = WriteProjectKey(f, kProject, key, value.c_str()) && ok;
-    return WriteSearchPaths(f, searchPaths) && ok;
+    KeyWrites w;
+    for (const auto& [key, value] : keys) w(WriteProjectKey(f, kProject, key, value.c_str()));
+    w(WriteSearchPaths(f, searchPaths));
+    errno = w.Error();
+    return !w.Failed();
 }
 
 std::string RelativePath(const std::string& schematicDir, const std::string& location) {

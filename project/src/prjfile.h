@@ -3,6 +3,7 @@
 // archived, renamed or imported; single keys and sections written afterwards through the
 // private-profile functions; read line by line when a project opens.
 #include <ctime>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,27 @@ bool UpdateProjectKeys(const std::string& projectFile, const ProjectKeys& k,
 // Single keys of a file, read and written through the profile functions.
 std::string ProjectKey(const std::string& projectFile, const char* section, const char* key,
                        size_t limit = kValueLimit);
+// False when the key could not be written, with the system's cause in errno.
 bool WriteProjectKey(const std::string& projectFile, const char* section, const char* key, const char* value);
+
+// The outcome of the key writes of one operation: the cause of the first that failed.
+class KeyWrites {
+public:
+    // Takes one write's result and gives it back.
+    bool operator()(bool written) {
+        if (!written && m_error == 0) m_error = errno ? errno : EIO;
+        return written;
+    }
+    bool Failed() const { return m_error != 0; }
+    int Error() const { return m_error; }
+
+private:
+    int m_error = 0;
+};
+
+// What the user is told when the project file could not be updated: the project's words, the
+// file and what the system said.
+std::string UpdateFailureText(const std::string& projectFile, int error);
 
 // The top-level schematic's folder relative to the project's location: the shared leading
 // folders dropped (case-blind), one "../" per folder left in the location, then the rest of

@@ -84,7 +84,9 @@ int CProjectDoc::SaveProject(int closing, int keepOpen) {
     }
     if (ProjectKey(GetPathName(), "Project", "ProjectID", kLineLimit).empty() && !IsSessionProject()) {
         ProjectKeys k{m_name, m_dateCreated, m_topLevel, m_location, m_relativePath, m_simulator};
-        UpdateProjectKeys(GetPathName(), k, ReadSearchPaths(), std::time(nullptr));
+        KeyWrites w;
+        w(UpdateProjectKeys(GetPathName(), k, ReadSearchPaths(), std::time(nullptr)));
+        TellKeyWrites(w, GetPathName());
     } else {
         SavePlacements();
     }
@@ -183,8 +185,10 @@ int CProjectDoc::UpdateProjectFile(int markModified) {
     if (markModified) SetModifiedFlag(TRUE);
     if (GetPathName().empty()) return 0;
     WaitCursorScope wait;
-    WriteProjectKey(GetPathName(), "Project", "LastUpdated", ProjectDateTime(std::time(nullptr)).c_str());
-    WriteProjectKey(GetPathName(), "Project", "TopLevelSchematic", m_topLevel.c_str());
+    KeyWrites w;
+    w(WriteProjectKey(GetPathName(), "Project", "LastUpdated", ProjectDateTime(std::time(nullptr)).c_str()));
+    w(WriteProjectKey(GetPathName(), "Project", "TopLevelSchematic", m_topLevel.c_str()));
+    TellKeyWrites(w, GetPathName());
     int result;
     if (!m_topLevel.empty() && m_bModified) {
         SaveProject(0, 0);
@@ -209,13 +213,16 @@ int CProjectDoc::ApplyProjectDialog(CProjectDlg& dlg) {
     if (newProject) m_location = WithSeparator(dlg.m_location);
     SetPathName((m_location + m_name + ".ssp").c_str(), FALSE);
     m_relativePath = m_topLevel.empty() ? std::string() : RelativePath(DirectoryOf(m_topLevel), m_location);
-    WriteProjectKey(GetPathName(), "Project", "RelativePath", m_relativePath.c_str());
-    WriteProjectKey(GetPathName(), "Project", "ProjectVersion", std::to_string(kProjectVersion).c_str());
+    // The caller tells the user when the keys were not written.
+    KeyWrites& w = m_dialogWrites;
+    w = KeyWrites{};
+    w(WriteProjectKey(GetPathName(), "Project", "RelativePath", m_relativePath.c_str()));
+    w(WriteProjectKey(GetPathName(), "Project", "ProjectVersion", std::to_string(kProjectVersion).c_str()));
     const bool tellEditor = hadTopLevel && !newProject;
     if (tellEditor) SendRemoveSearchPaths();
-    WriteSearchPaths(GetPathName(), dlg.m_searchPaths);
+    w(WriteSearchPaths(GetPathName(), dlg.m_searchPaths));
     if (tellEditor) SendSearchPaths();
-    return 1;
+    return w.Failed() ? 0 : 1;
 }
 
 int CProjectDoc::ApplyModifiedProject(CProjectDlg& dlg) {
@@ -226,7 +233,7 @@ int CProjectDoc::ApplyModifiedProject(CProjectDlg& dlg) {
     const std::string oldTop = m_topLevel;
     if (!oldTop.empty() && !dlg.m_topLevel.empty() && oldTop != dlg.m_topLevel && NetlistDocument()) {
         if (!NotifyView(NetlistDocument(), PN_CLOSE_NETLIST, 1, "Close") && NetlistDocument()) return 0;
-        if (!ApplyProjectDialog(dlg)) return 0;
+        if (!ApplyProjectDialog(dlg)) return TellKeyWrites(m_dialogWrites, GetPathName()), 0;
         for (Document* d : ProjectDocuments()) {
             if (d == NetlistDocument()) continue;
             if (!d->SaveModified()) continue;
@@ -243,7 +250,7 @@ int CProjectDoc::ApplyModifiedProject(CProjectDlg& dlg) {
             if (FrameWnd* f = last->GetFirstView()->GetParentFrame()) f->ActivateFrame();
         return 1;
     }
-    if (!ApplyProjectDialog(dlg)) return 0;
+    if (!ApplyProjectDialog(dlg)) return TellKeyWrites(m_dialogWrites, GetPathName()), 0;
     if (NetlistDocument() && !UpdateProjectFile(1)) return 0;
     return 1;
 }

@@ -224,29 +224,31 @@ ProjectItem* CProjectDoc::FindItemBySymbol(const std::string& symbolPath, size_t
 void CProjectDoc::SavePlacements() {
     WinApp* app = GetApp();
     if (app) app->WriteProfileString("Project", "MRU", GetPathName().c_str());
-    WriteProjectKey(GetPathName(), "MRU List", nullptr, nullptr);
+    KeyWrites w;
+    w(WriteProjectKey(GetPathName(), "MRU List", nullptr, nullptr));
     if (auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd()); main && app) {
         BOOL maximized = FALSE;
         main->MDIGetActive(&maximized);
         app->WriteProfileInt("Settings", "ShowCmd", maximized ? 3 : 9);
     }
-    if (m_foreignSession) return;
-    for (Document* d : ProjectDocuments()) SavePlacement(d, GetPathName());
-    WriteProjectKey(GetPathName(), "PdfFiles", nullptr, nullptr);
+    if (m_foreignSession) return TellKeyWrites(w, GetPathName());
+    for (Document* d : ProjectDocuments()) w(SavePlacement(d, GetPathName()));
+    w(WriteProjectKey(GetPathName(), "PdfFiles", nullptr, nullptr));
     for (size_t i = 0; i < m_pdfList.size(); ++i)
-        WriteProjectKey(GetPathName(), "PdfFiles", ("PdfFiles" + std::to_string(i)).c_str(), m_pdfList[i].c_str());
+        w(WriteProjectKey(GetPathName(), "PdfFiles", ("PdfFiles" + std::to_string(i)).c_str(), m_pdfList[i].c_str()));
+    TellKeyWrites(w, GetPathName());
 }
 
-void CProjectDoc::SavePlacement(Document* document, const std::string& projectFile) {
+bool CProjectDoc::SavePlacement(Document* document, const std::string& projectFile) {
     FrameWnd* f = FrameOf(document);
-    if (!f || document->GetPathName().empty()) return;
+    if (!f || document->GetPathName().empty()) return true;
     Placement p;
     p.showCmd = IsZoomed(f->m_hWnd) ? 3 : IsIconic(f->m_hWnd) ? 2 : !plat::IsWindowVisible(f->m_hWnd) ? 0 : 5;
     p.normal = ParentRect(f->m_hWnd);
     char value[160];
     std::snprintf(value, sizeof value, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", 0u, p.showCmd, p.minX, p.minY, p.maxX, p.maxY,
                   p.normal.left, p.normal.top, p.normal.right, p.normal.bottom);
-    WriteProjectKey(projectFile, "MRU List", document->GetPathName().c_str(), value);
+    return WriteProjectKey(projectFile, "MRU List", document->GetPathName().c_str(), value);
 }
 
 void CProjectDoc::RestorePlacement(Document* document, const std::string& projectFile) {

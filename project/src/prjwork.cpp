@@ -325,7 +325,9 @@ void CProjectDoc::AddSymbolSearchPath(const char* text) {
                     "Project command.",
                 "SkipAddPathDlg");
     paths.push_back(dir);
-    WriteSearchPaths(GetPathName(), paths);
+    KeyWrites w;
+    w(WriteSearchPaths(GetPathName(), paths));
+    TellKeyWrites(w, GetPathName());
 }
 
 void CProjectDoc::SaveAsWarning() {

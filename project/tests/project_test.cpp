@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <cstring>
+
+#include "faults.h"
 #include "linkmsg.h"
 #include "plat/dde.h"
 #include "prjfile.h"
@@ -193,6 +196,34 @@ TEST_F(Project, SearchPathsThatCarryCommandsAreNotSent) {
     EXPECT_TRUE(SaidSomething(":exec rm -rf ~"));
     // The editor got the others, quoted as its command words want them.
     EXPECT_NE(ProjectWindow("ProjectCmdUI"), nullptr);
+}
+
+// A project whose file can no longer be written (its device full) says so, once for each
+// operation and in the project's words and the system's, when Modify Project cannot save its
+// search paths and when Update Project cannot save its keys.
+TEST_F(Project, KeysThatCannotBeWrittenAreToldOncePerOperation) {
+    brvtest::FullFolder dev(512);
+    ASSERT_TRUE(Start());
+    const std::string ssp = WriteProject("sys", "sys_top.sch");
+    const std::string held = dev.file("sys.ssp");
+    fs::copy_file(ssp, held);
+    ASSERT_TRUE(WritePrivateProfileString("Project", "Location", (dev.path() + "/").c_str(), held.c_str()));
+    ASSERT_NE(Open(held), nullptr);
+    const std::string before = ReadAll(held);
+    dev.Fill();
+    const char* told = "Error occured while updating project";
+    boxes->answers = {26820};  // the dialog's "&Update"
+    Command(kModifyProject);
+    EXPECT_EQ(Boxes(told), 1);
+    EXPECT_EQ(Boxes(held + ":\n" + std::strerror(ENOSPC)), 1);
+    EXPECT_EQ(ReadAll(held), before) << "the file is whole as it was";
+    // Each operation that could not write says so, once.
+    Command(kUpdateProject);
+    EXPECT_EQ(Boxes(told), 2);
+    dev.Free();
+    Command(kUpdateProject);
+    EXPECT_EQ(Boxes(told), 2);
+    EXPECT_NE(ReadAll(held), before);
 }
 
 TEST_F(Project, RecoveryTakesOnlyTheProjectsOwnWorkFolder) {

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -155,9 +156,15 @@ bool Save(const Ini& ini) {
     std::string dir = PathDirectory(ini.path);
     // The Windows directory is made on the first write; other folders must exist.
     if (!dir.empty() && !DirectoryExists(dir) && dir == NormalizePath(WindowsDirectory())) os::MakeFolders(dir);
-    const bool saved = SaveFileContents(ini.path, text);
+    int why = 0;
+    {
+        SaveFile f(ini.path);
+        if (!f.Open() || !f.Write(text) || !f.Commit()) why = f.ErrorCode() ? f.ErrorCode() : EIO;
+    }
     g_writes.fetch_add(1);
-    return saved;
+    // The cause stays in errno for the caller, as the system's last error would.
+    errno = why;
+    return why == 0;
 }
 
 // A "[name]" line gives the name; anything else nothing.

@@ -86,9 +86,12 @@ std::string FollowLinks(std::string path) {
     return path;
 }
 
-bool ReadOnlyMode(const struct stat& st, const std::string& path) {
-    // Root may write anything; a file without any write bit is still read-only to the user.
-    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+// 0 when the user may write there, else why not: what the system says of a read-only mount,
+// EACCES otherwise. Root may write anything; a file without any write bit is still read-only
+// to the user.
+int WriteRefusal(const struct stat& st, const std::string& path) {
+    if (::access(path.c_str(), W_OK) != 0) return errno == EROFS ? EROFS : EACCES;
+    return (st.st_mode & 0222) == 0 ? EACCES : 0;
 }
 
 std::string FolderOf(const std::string& target) {
@@ -110,7 +113,8 @@ int Check(const std::string& target, struct stat* st, bool* exists) {
     if (::stat(target.c_str(), st) == 0) {
         *exists = true;
         if (S_ISDIR(st->st_mode)) return EISDIR;
-        if (S_ISREG(st->st_mode) && ReadOnlyMode(*st, target)) return EACCES;
+        if (S_ISREG(st->st_mode))
+            if (const int why = WriteRefusal(*st, target)) return why;
     } else if (errno != ENOENT) {
         return errno;
     }
@@ -118,7 +122,7 @@ int Check(const std::string& target, struct stat* st, bool* exists) {
     const std::string dir = FolderOf(target);
     if (::stat(dir.c_str(), &dst) != 0) return errno;
     if (!S_ISDIR(dst.st_mode)) return ENOTDIR;
-    if (ReadOnlyMode(dst, dir)) return EACCES;
+    if (const int why = WriteRefusal(dst, dir)) return why;
     return 0;
 }
 

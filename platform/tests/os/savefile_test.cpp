@@ -94,6 +94,22 @@ TEST_F(Save, RefusesWhatCannotBeSaved) {
     EXPECT_EQ(Mode(ro), 0444u);
 }
 
+// A read-only mount is said as the system says it, for a new file and for one that exists.
+TEST_F(Save, ARefusalOnAReadOnlyMountSaysSo) {
+    brvtest::ReadOnlyMount mount;
+    if (!mount.real()) GTEST_SKIP() << "no mount allowed here";
+    WriteAll(mount.file("held.sch"), "keep");
+    ASSERT_TRUE(mount.Seal());
+    for (const std::string& path : {mount.file("held.sch"), mount.file("new.sch")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(SaveRefusal(path), EROFS);
+        std::string why;
+        EXPECT_FALSE(SaveFileContents(path, "x", &why));
+        EXPECT_EQ(why, std::strerror(EROFS));
+    }
+    EXPECT_EQ(ReadAll(mount.file("held.sch")), "keep");
+}
+
 TEST_F(Save, KeepsPermissionsOrFollowsTheUmask) {
     ::chmod(file.c_str(), 0640);
     ASSERT_TRUE(SaveFileContents(file, "a"));
