@@ -8,6 +8,7 @@
 
 #include "ktitools.h"
 #include "plat/plat.h"
+#include "plat/unattended.h"
 
 using namespace plat;
 
@@ -210,30 +211,41 @@ void CCommandDialog::ChooseScript() {
 
 bool CCommandDialog::LoadCommandScript(size_t index) {
     const std::string path = index < m_scripts.size() ? m_scripts[index] : std::string();
-    if (TooLong(path)) return false;
+    if (TooLong(path)) return NotLoaded();
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
         const std::string text = "Failed to open the command script file:\n\n" + path + "\n";
         MessageBox(m_hWnd, text.c_str(), "YQ Command Processor", MB_OK);
-        return false;
+        return NotLoaded();
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size < 0) {
         MessageBox(m_hWnd, "Can not open the test script file", "ERR", MB_OK);
-        return false;
+        return NotLoaded();
     }
     in.seekg(0);
     std::string text(size_t(size), '\0');
     if (!in.read(text.data(), size)) {
         MessageBox(m_hWnd, "Can not read the test script file", "ERR", MB_OK);
-        return false;
+        return NotLoaded();
     }
     m_script = Script{};
     m_script.text = std::move(text);
     m_script.loaded = true;
     Continue();
     return true;
+}
+
+bool CCommandDialog::NotLoaded() {
+    // With nobody there to pick another, a command line's script that cannot be read is passed
+    // over as one that ran: the next one runs, and after the last the application ends.
+    if (!m_commandLineMode || !Unattended()) return false;
+    if (++m_index < m_scripts.size())
+        PostMessage(WM_COMMAND, ID_CHOOSE_SCRIPT, 0);
+    else if (HWND main = GetMainHwnd())
+        ::plat::PostMessage(main, WM_CLOSE, 0, 0);
+    return false;
 }
 
 int CCommandDialog::RunScriptLines() {

@@ -53,6 +53,8 @@ public:
 
     void ChooseScript();
     bool LoadCommandScript(size_t index);
+    // After a script that could not be loaded: false, for LoadCommandScript to answer.
+    bool NotLoaded();
     int RunScriptLines();
     void RunTyped();
     void RunCommandLine(const std::string& line);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,11 +38,26 @@ std::string ReadAll(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The audit file whose failed write the user was told of: told once, until a write works again.
+std::string g_auditTold;
+
+bool Written(const std::string& file, bool ok, const std::string& error, const char* what) {
+    if (ok) {
+        g_auditTold.clear();
+    } else if (g_auditTold != file) {
+        g_auditTold = file;
+        WarningBox((std::string(what) + "\n" + file + ": " + error).c_str());
+    }
+    return ok;
+}
+
 // The audit file grown by a text, saved whole.
 bool AppendToAudit(const std::string& text, bool create) {
     const std::string file = AuditFileName(S().CircuitFileName);
     if (!create && !FileExists(file)) return false;
-    return SaveFileContents(file, ReadAll(file) + text);
+    std::string error;
+    const bool ok = SaveFileContents(file, ReadAll(file) + text, &error);
+    return Written(file, ok, error, "The audit file could not be written:");
 }
 
 bool Delimiter(char c) { return std::strchr(" \t\r\n=:,()", c) != nullptr; }
@@ -99,9 +115,10 @@ std::string Fill(const char* pattern, const std::string& name, int i = 0, int j 
     return text;
 }
 
-void Pairs(std::vector<std::string>* out, const char* const* patterns, int count, int n, const std::string& name) {
-    for (int a = 1; a <= n; ++a)
-        for (int b = 1; b <= n; ++b) {
+void Pairs(std::vector<std::string>* out, const char* const* patterns, int count, int n, const std::string& name,
+           size_t limit) {
+    for (int a = 1; a <= n && out->size() < limit; ++a)
+        for (int b = 1; b <= n && out->size() < limit; ++b) {
             // Two ports go column first (S11, S21, S12, S22), more row first.
             const int i = n == 2 ? b : a, j = n == 2 ? a : b;
             for (int p = 0; p < count; ++p) out->push_back(Fill(patterns[p], name, i, j));
@@ -213,8 +230,8 @@ void WriteAuditStamp() {
     const std::string stamp = std::string(name ? name : "") + std::string(14, ' ') + date + "       " + time + "\n\n";
     const std::string file = AuditFileName(S().CircuitFileName);
     std::string error;
-    if (!SaveFileContents(file, stamp, &error))
-        WarningBox(("The audit file could not be started:\n" + file + ": " + error).c_str());
+    g_auditTold.clear();  // a circuit opened anew hears of its audit file anew
+    Written(file, SaveFileContents(file, stamp, &error), error, "The audit file could not be started:");
 }
 
 std::string AuditNotice(const char* eol) {
@@ -226,7 +243,9 @@ std::string AuditNotice(const char* eol) {
 void WriteAuditHeader(const std::string& path, bool crlf) {
     const std::string file = path.empty() ? AuditFileName(S().CircuitFileName) : path;
     if (file.empty() || !FileExists(file)) return;
-    static_cast<void>(SaveFileContents(file, ReadAll(file) + AuditNotice(crlf ? "\r\n" : "\n")));
+    std::string error;
+    Written(file, SaveFileContents(file, ReadAll(file) + AuditNotice(crlf ? "\r\n" : "\n"), &error), error,
+            "The file could not be written:");
 }
 
 std::string AuditTableText(HWND grid, const char* date, const char* time) {
@@ -287,29 +306,79 @@ bool ParsePrintRequest(const std::string& line, PrintRequest* out) {
     return true;
 }
 
-int CircuitPortCount(const std::string& text, const std::string& name) {
-    size_t pos = 0;
-    while (pos < text.size()) {
+namespace {
+
+// Where the value of `name`'s definition begins on a line ("TWO: 2POR 1 2"), or npos.
+size_t DefinitionValue(const std::string& line, const std::string& name) {
+    for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+        if (at > 0 && !Delimiter(line[at - 1])) continue;
+        size_t k = at + name.size();
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+        if (k >= line.size() || line[k] != ':') continue;
+        ++k;
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+        return k;
+    }
+    return std::string::npos;
+}
+
+// The count at *k as atoi reads it, but a count past any a circuit can have stays at the
+// largest int; *k moves past the word that holds it ("2POR").
+int CountAt(const std::string& line, size_t* k) {
+    size_t d = *k;
+    const bool negative = d < line.size() && line[d] == '-';
+    if (d < line.size() && (line[d] == '-' || line[d] == '+')) ++d;
+    long long v = 0;
+    for (; d < line.size() && std::isdigit(static_cast<unsigned char>(line[d])); ++d)
+        v = std::min<long long>(v * 10 + (line[d] - '0'), INT_MAX);
+    while (d < line.size() && !Delimiter(line[d])) ++d;
+    *k = d;
+    return negative ? -int(v) : int(v);
+}
+
+// Adds the node numbers of a text; false when a word that is no number ends them.
+bool CountNodes(const std::string& text, int* listed) {
+    for (const std::string& w : Tokens(text)) {
+        if (!std::isdigit(static_cast<unsigned char>(w[0]))) return false;
+        ++*listed;
+    }
+    return true;
+}
+
+}  // namespace
+
+CircuitPorts CircuitPortsOf(const std::string& text, const std::string& name) {
+    CircuitPorts ports;
+    bool defined = false;
+    for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
         const std::string line = Uncommented(text.substr(pos, end - pos));
         pos = end + 1;
+        if (defined) {
+            // A long port line goes on after a "+".
+            const size_t plus = line.find_first_not_of(" \t");
+            if (plus == std::string::npos || line[plus] != '+' || !CountNodes(line.substr(plus + 1), &ports.listed))
+                break;
+            continue;
+        }
         const std::vector<std::string> t = Tokens(line);
         if (!t.empty() && Same(t[0], "OUT")) break;
-        for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
-            if (at > 0 && !Delimiter(line[at - 1])) continue;
-            size_t k = at + name.size();
-            while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
-            if (k >= line.size() || line[k] != ':') continue;
-            ++k;
-            while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
-            return std::atoi(line.c_str() + k);
-        }
+        size_t k = DefinitionValue(line, name);
+        if (k == std::string::npos) continue;
+        defined = true;
+        ports.declared = CountAt(line, &k);
+        if (!CountNodes(line.substr(k), &ports.listed)) break;
     }
-    return 0;
+    return ports;
 }
 
-std::vector<std::string> PrintRequestResponses(const PrintRequest& q, int n) {
+int CircuitPortCount(const std::string& text, const std::string& name) {
+    const CircuitPorts p = CircuitPortsOf(text, name);
+    return std::max(0, std::min(p.declared, p.listed));
+}
+
+std::vector<std::string> PrintRequestResponses(const PrintRequest& q, int n, size_t limit) {
     std::vector<std::string> out;
     const std::string& N = q.circuit;
     switch (q.kind) {
@@ -320,13 +389,13 @@ std::vector<std::string> PrintRequestResponses(const PrintRequest& q, int n) {
                   "Im(Z11(CKT=%s))", "Re(Y11(CKT=%s))", "Im(Y11(CKT=%s))"},
                  N);
         } else if (n >= 2) {
-            Pairs(&out, kSPair, 2, n, N);
+            Pairs(&out, kSPair, 2, n, N, limit);
             if (n == 2) out.push_back(Fill("dB(S21(CKT=%s))", N));
         }
         break;
     case 2: {
         const char* const dB[] = {"dB(S%d%d(CKT=%s))"};
-        if (n >= 2) Pairs(&out, dB, 1, n, N);
+        if (n >= 2) Pairs(&out, dB, 1, n, N, limit);
         break;
     }
     case 3:
@@ -350,7 +419,7 @@ std::vector<std::string> PrintRequestResponses(const PrintRequest& q, int n) {
         break;
     case 5:
         if (n != 2) break;
-        Pairs(&out, kSPair, 2, n, N);
+        Pairs(&out, kSPair, 2, n, N, limit);
         Each(&out, {"dB(S21(CKT=%s))", "K(CKT=%s)", "SGN(BI(CKT=%s))"}, N);
         break;
     case 6:
@@ -362,7 +431,7 @@ std::vector<std::string> PrintRequestResponses(const PrintRequest& q, int n) {
         if (n == 1)
             for (const char* p : all) out.push_back(Fill(p, N, 1, 1));
         else if (n >= 2)
-            Pairs(&out, all + 2, 2, n, N);
+            Pairs(&out, all + 2, 2, n, N, limit);
         break;
     }
     case 8:
@@ -374,7 +443,7 @@ std::vector<std::string> PrintRequestResponses(const PrintRequest& q, int n) {
         break;
     case 9:
         if (n < 2) break;
-        Pairs(&out, kSPair, 2, n, N);
+        Pairs(&out, kSPair, 2, n, N, limit);
         out.push_back(q.delay + "(CKT=" + N + ")");
         break;
     case 10:
@@ -386,6 +455,7 @@ std::vector<std::string> PrintRequestResponses(const PrintRequest& q, int n) {
         break;
     default: break;
     }
+    if (out.size() > limit) out.resize(limit);
     return out;
 }
 
@@ -432,6 +502,16 @@ ReportSelection RequestSelection(const std::vector<std::string>& responses) {
     return s;
 }
 
+// A print request, or the rest of it, refused.
+void OutputFileError(const std::string& what) {
+    MessageBox(S().FrameWindow, ("Invalid command: " + what).c_str(), "Output File Error", MB_OK | MB_ICONSTOP);
+}
+
+std::string Trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
 }  // namespace
 
 int LoadAuditReports() {
@@ -459,7 +539,20 @@ int LoadAuditReports() {
     for (const std::string& line : lines) {
         PrintRequest q;
         if (!ParsePrintRequest(line, &q)) continue;
-        const std::vector<std::string> responses = PrintRequestResponses(q, CircuitPortCount(text, q.circuit));
+        const CircuitPorts ports = CircuitPortsOf(text, q.circuit);
+        if (ports.declared > ports.listed) {
+            // The engine reads as many port nodes as the count says: without them there is
+            // nothing to ask it for.
+            OutputFileError(Trimmed(Uncommented(line)) + "\n\nCircuit " + q.circuit + " declares " +
+                            std::to_string(ports.declared) + " ports; its definition lists " +
+                            std::to_string(ports.listed) + " port nodes.");
+            out += "\n\n\n";
+            continue;
+        }
+        // One more than a report holds, to know whether the request asks for more.
+        const std::vector<std::string> responses =
+            PrintRequestResponses(q, CircuitPortCount(text, q.circuit), GRAPH_MAX_TRACES + 1);
+        bool refused = false;
         auto* r = static_cast<GraphReport*>(GetMem(sizeof(GraphReport)));
         if (!r) break;
         InitializeGraphicsStructure(r, 1);
@@ -478,15 +571,18 @@ int LoadAuditReports() {
             if (!ok) {
                 for (int k = t0; k < r->traceCount; ++k) FreeSingleTraceVector(r->traces[k]), r->traces[k] = nullptr;
                 r->traceCount = std::min(r->traceCount, t0);
-                MessageBox(S().FrameWindow, ("Invalid command: " + responses[i]).c_str(), "Output File Error",
-                           MB_OK | MB_ICONSTOP);
+                OutputFileError(responses[i]);
                 for (size_t j = i; j < responses.size() && j < GRAPH_MAX_TRACES; ++j)
                     r->responses[j] = ReportResponse{};
+                refused = true;
                 break;
             }
             resp.words[0] = 1;
             ++r->responseCount;
         }
+        if (!refused && responses.size() > GRAPH_MAX_TRACES)
+            OutputFileError(responses[GRAPH_MAX_TRACES] + "\n\nA table holds " + std::to_string(GRAPH_MAX_TRACES) +
+                            " responses; the rest of the request is left out.");
         if (r->traceCount > 0) out += PrintRequestTable(r, q);
         FreeReport(r);
         out += "\n\n\n";

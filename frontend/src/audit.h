@@ -1,6 +1,7 @@
 #pragma once
 // The audit file beside the circuit ("name.aud"): a stamp when the circuit opens, the analysis's
 // warnings, and, in command-test mode, the tables of the circuit's print requests after a run.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,20 @@ struct PrintRequest {
 };
 // False when the line is no print request.
 bool ParsePrintRequest(const std::string& line, PrintRequest* out);
-// The port count of a circuit: the number after "N:" on the first line before the "OUT" block
-// that defines it; 0 when there is none.
+// The ports of a circuit as its definition, the first line before the "OUT" block that holds
+// "N:", gives them: the count after "N:" (0 when there is none) and how many port nodes follow
+// it on that line and on the lines that go on after a "+".
+struct CircuitPorts {
+    int declared = 0;
+    int listed = 0;
+};
+CircuitPorts CircuitPortsOf(const std::string& text, const std::string& name);
+// The ports a request can use: the count, but no more than the nodes listed for them.
 int CircuitPortCount(const std::string& text, const std::string& name);
-// The responses a request asks for with n ports, in order; empty when the kind needs other ports.
-std::vector<std::string> PrintRequestResponses(const PrintRequest& request, int ports);
+// The responses a request asks for with n ports, in order, at most `limit` of them; empty when
+// the kind needs other ports.
+std::vector<std::string> PrintRequestResponses(const PrintRequest& request, int ports,
+                                               size_t limit = std::numeric_limits<size_t>::max());
 // The table of a request's evaluated report: rules, terminations, perturbation, titles, units
 // and one line per point, each column 24 wide.
 std::string PrintRequestTable(const GraphReport* report, const PrintRequest& request);

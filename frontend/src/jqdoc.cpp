@@ -274,6 +274,9 @@ LRESULT CJQIFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     default: break;
     }
+    // The open request answers 0 when the circuit did not open: it is not run a second time
+    // through the command routing, which would say its failure twice.
+    if (msg == WM_COMMAND && LOWORD(wp) == ID_OPEN_REQUEST) return JQFrameProc(m_hWnd, msg, wp, lp);
     if (LRESULT r = JQFrameProc(m_hWnd, msg, wp, lp)) return r;
     return MDIChildWnd::WindowProc(msg, wp, lp);
 }

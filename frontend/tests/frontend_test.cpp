@@ -113,6 +113,23 @@ TEST_F(FrontEnd, ACircuitOpensOnlyBesideAProjectWindow) {
     EXPECT_NE(std::find(project.codes.begin(), project.codes.end(), 200), project.codes.end());
 }
 
+// Results the run cannot replace (a read-only results file in a writable folder) stay as they
+// were: the run fails, and neither it nor closing the circuit deletes them.
+TEST_F(FrontEnd, ResultsThatCannotBeReplacedAreKept) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const std::string sig = Work("held.sig");
+    std::ofstream(sig, std::ios::binary) << "earlier results";
+    ASSERT_EQ(::chmod(sig.c_str(), 0444), 0);
+    Document* circuit = Open(WriteCircuit("held.sph", kChain));
+    ASSERT_NE(circuit, nullptr) << Boxes();
+    Analyse();
+    EXPECT_EQ(ReadAll(sig), "earlier results") << Boxes() << ErrorLog();
+    circuit->OnCloseDocument();
+    PumpMessages();
+    EXPECT_EQ(ReadAll(sig), "earlier results") << Boxes() << ErrorLog();
+}
+
 TEST_F(FrontEnd, AnalysisThenReportGivesAGraphOfTheResponse) {
     ASSERT_TRUE(Start());
     RegisterProject();
@@ -461,6 +478,21 @@ TEST_F(FrontEnd, ASaveOnAFullDeviceKeepsTheEarlierReportFile) {
     plat::testing::SetSaveWriteHook(nullptr);
     EXPECT_NE(Boxes().find("Error During Report Writing"), std::string::npos) << Boxes();
     EXPECT_EQ(ReadAll(file), before);
+}
+
+// An audit file that cannot take the run's tables says so once, with what the system said, and
+// stays as it was.
+TEST_F(FrontEnd, AnAuditFileThatCannotGrowSaysSoOnce) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", std::string(kChain) + "OUT\nPRI F SdB\nEND\n")), nullptr) << Boxes();
+    const std::string audit = Work("chain.aud");
+    const std::string stamp = ReadAll(audit);
+    ASSERT_EQ(::chmod(audit.c_str(), 0444), 0);
+    Analyse();
+    EXPECT_EQ(Boxes(), "The audit file could not be written:\n" + audit + ": " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(ReadAll(audit), stamp);
 }
 
 // The audit file starts afresh with one stamp at every open; in command-test mode each run

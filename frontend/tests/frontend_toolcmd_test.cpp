@@ -265,6 +265,20 @@ TEST_F(ToolCommands, AScriptWritesTheTableOfAPrintRequestWithTheEnginesValues) {
     SysCloseEngine();
 }
 
+// A request for a name whose definition is a variable (its value no port count the circuit
+// bears out) is refused with one message and builds nothing; the request after it is written.
+TEST_F(ToolCommands, APrintRequestForPortsTheCircuitDoesNotListIsRefusedOnce) {
+    ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
+    WriteCircuit("k.sph", "K: 4000\n" + std::string(kChain) + "OUT\nPRI K SdB\nPRI F SdB\nEND\n");
+    RunScript("ANALYZE FILE=k.sph\n");
+    EXPECT_EQ(Boxes(),
+              "Invalid command: PRI K SdB\n\nCircuit K declares 4000 ports; its definition lists 0 port "
+              "nodes.\n");
+    const std::string audit = ReadAll(Work("k.aud"));
+    EXPECT_EQ(audit.find("PRI K"), std::string::npos);
+    EXPECT_NE(audit.find("S21 dB"), std::string::npos) << audit;
+}
+
 TEST_F(ToolCommands, TheGraphicsDataCodeSaysItIsNotThere) {
     Send(1217);
     EXPECT_NE(Boxes().find("SETX Y Z DIV"), std::string::npos) << Boxes();

@@ -2,6 +2,7 @@
 // responses each kind of request asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "audit.h"
@@ -51,6 +52,45 @@ TEST(PrintRequests, PortCountComesFromTheCircuitsDefinitionLine) {
     EXPECT_EQ(CircuitPortCount(text, "ONE"), 1);
     EXPECT_EQ(CircuitPortCount(text, "THREE"), 0) << "only lines before the OUT block count";
     EXPECT_EQ(CircuitPortCount(text, "TW"), 0);
+}
+
+// The count is bounded by the port nodes the definition lists, as the engine reads them.
+TEST(PrintRequests, PortsAreTheOnesTheDefinitionLists) {
+    std::string twenty = "T: 20POR";
+    for (int i = 1; i <= 20; ++i) twenty += (i == 16 ? "\n+ " : " ") + std::to_string(i);
+    const struct {
+        std::string text;
+        const char* name;
+        int declared, listed, usable;
+    } cases[] = {
+        {"K: 4000\nSYS\nF: 2POR 1 2\nEND\n", "K", 4000, 0, 0},  // a variable
+        {"F: 2POR 1 2\n", "F", 2, 2, 2},
+        {"F: 2POR 1,3 2\n", "F", 2, 3, 2},  // a port of two nodes
+        {"F: 3POR 1 2\n", "F", 3, 2, 2},    // fewer nodes than the count
+        {"F: 99999999999999999999POR 1 2\n", "F", 2147483647, 2, 2},
+        {"F: -5POR 1\n", "F", -5, 1, 0},
+        {twenty + "\nEND\n", "T", 20, 20, 20},  // going on after "+"
+        {"F: 2POR 1 R=50\n", "F", 2, 1, 1},     // the nodes end at the first word that is no number
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CircuitPorts p = CircuitPortsOf(c.text, c.name);
+        EXPECT_EQ(p.declared, c.declared);
+        EXPECT_EQ(p.listed, c.listed);
+        EXPECT_EQ(CircuitPortCount(c.text, c.name), c.usable);
+    }
+}
+
+TEST(PrintRequests, OnlyTheResponsesThatCanBeUsedAreBuilt) {
+    PrintRequest q;
+    ASSERT_TRUE(ParsePrintRequest("PRI N S", &q));
+    const std::vector<std::string> all = PrintRequestResponses(q, 30);
+    ASSERT_EQ(all.size(), 1800u);
+    const std::vector<std::string> some = PrintRequestResponses(q, 30, 502);
+    ASSERT_EQ(some.size(), 502u);
+    EXPECT_TRUE(std::equal(some.begin(), some.end(), all.begin()));
+    ASSERT_TRUE(ParsePrintRequest("PRI N S GD", &q));
+    EXPECT_EQ(PrintRequestResponses(q, 2, 3).size(), 3u);
 }
 
 TEST(PrintRequests, EachKindAsksForItsResponsesInOrder) {

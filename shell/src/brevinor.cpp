@@ -11,6 +11,7 @@
 #include "instance.h"
 #include "mainfrm.h"
 #include "plat/plat.h"
+#include "plat/unattended.h"
 #include "recent.h"
 #include "shellhooks.h"
 #include "shellids.h"
@@ -46,6 +47,14 @@ struct WaitCursor {
 };
 
 }  // namespace
+
+void PrepareRun(int& argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? " " : "") + argv[i];
+    if (HasSwitch(line, 'c')) SetOffscreenFallback(true);
+    if (HasSwitch(line, 'u')) SetUnattended(true);
+    if (InitGui(argc, argv) && ShowsNothing()) SetUnattended(true);
+}
 
 CBrevinor::CBrevinor() : WinApp("Brevinor") {}
 
@@ -174,6 +183,10 @@ BOOL CBrevinor::InitInstance() {
     ClearInstanceMarker();
     SetStatusSink([](const std::string& text) {
         if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SETMESSAGESTRING, 0, LPARAM(text.c_str()));
+    });
+    // The boxes of a run nobody watches are kept with the run's other diagnostics.
+    SetUnattendedLog([](const std::string& text) {
+        if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_LOG_TEXT, 0, LPARAM(text.c_str()));
     });
     // Without the server a second start runs beside this one instead of raising it.
     (void)StartInstanceServer([] {
@@ -710,6 +723,9 @@ int CBrevinor::ExitInstance() {
     m_pProjectList = nullptr;
     int code = WinApp::ExitInstance();
     if (code == 0 && !(m_nFlags & kInstalled)) code = 2;
+    // A run nobody watched says by its status that something went wrong.
+    if (code == 0 && Unattended() && UnattendedFailures() > 0) code = 1;
+    SetUnattendedLog(nullptr);
     ClearInstanceMarker();
     StopInstanceServer();
     SetStatusSink(nullptr);

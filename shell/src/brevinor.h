@@ -9,6 +9,11 @@
 
 namespace shell {
 
+// Before the toolkit starts: a command line that runs a script needs no display (the offscreen
+// platform stands in for a missing one), and a run with nobody to answer its boxes (the
+// offscreen platform, or the switch -U) is made unattended.
+void PrepareRun(int& argc, char** argv);
+
 class CRecentPathList;
 class CMainFrame;
 

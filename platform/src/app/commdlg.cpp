@@ -15,6 +15,7 @@
 #include "gdi/qt_backend.h"
 #include "plat/msgbox.h"
 #include "plat/print.h"
+#include "plat/unattended.h"
 #include "window_internal.h"
 
 namespace plat {
@@ -32,14 +33,19 @@ int g_fontAnswerTenths = 0;
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
-// The hook's answer: -1 when it passed, else IDOK or another button.
-int AskHook(HWND owner, const char* name) {
+ModalRequest Request(HWND owner, const char* name) {
     ModalRequest req;
     req.kind = ModalRequest::OtherDialog;
     req.owner = owner;
     req.templateName = name;
-    return CallModalHook(req);
+    return req;
 }
+
+// The hook's answer: -1 when it passed, else IDOK or another button.
+int AskHook(HWND owner, const char* name) { return CallModalHook(Request(owner, name)); }
+
+// Whether the toolkit's own dialog may be shown when the hook passed.
+bool MayShow(HWND owner, const char* name) { return MayShowModal(Request(owner, name), IDCANCEL); }
 
 }  // namespace
 
@@ -78,7 +84,7 @@ BOOL PrintDlg(PRINTDLG* pd) {
         if (a != IDOK || !answered || g_printAnswer.empty()) return FALSE;
         chosen = g_printAnswer;
     } else {
-        if (!GuiAvailable()) return FALSE;
+        if (!MayShow(pd->hwndOwner, "PrintDlg")) return FALSE;
         const QString f = QFileDialog::getSaveFileName(OwnerWidget(pd->hwndOwner), QStringLiteral("Print to PDF File"),
                                                        QString(), QStringLiteral("PDF Files (*.pdf)"));
         if (f.isEmpty()) return FALSE;
@@ -116,7 +122,7 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
         if (answered) cc->rgbResult = g_colorAnswer;
         return TRUE;
     }
-    if (!GuiAvailable()) return FALSE;
+    if (!MayShow(cc->hwndOwner, "ChooseColor")) return FALSE;
     // Qt keeps its custom colours per process: load and read back the caller's sixteen.
     if (cc->lpCustColors)
         for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
@@ -150,7 +156,7 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
         }
         return TRUE;
     }
-    if (!GuiAvailable()) return FALSE;
+    if (!MayShow(cf->hwndOwner, "ChooseFont")) return FALSE;
     QFont initial;
     if (cf->Flags & CF_INITTOLOGFONTSTRUCT) {
         initial = QFont(FaceFor(lf));

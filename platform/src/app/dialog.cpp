@@ -14,6 +14,7 @@
 #include "plat/gdi.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"
+#include "plat/unattended.h"
 
 namespace plat {
 
@@ -146,12 +147,22 @@ std::intptr_t RunModal(HWND d, HWND owner, const std::string& name) {
     }
     s = StateOf(d);
     if (s && !s->ended) {
-        if (!answered && GuiAvailable()) {
+        // Nobody to answer: the dialog is taken as it stands, as Return would take it.
+        const LRESULT def = SendMessage(d, DM_GETDEFID, 0, 0);
+        const int id = HIWORD(std::uintptr_t(def)) == 0x534B ? int(LOWORD(std::uintptr_t(def))) : int(IDOK);
+        if (!answered && MayShowModal(req, Unattended() ? id : int(IDCANCEL))) {
             const bool ownerEnabled = owner && IsWindowEnabled(owner);
             if (ownerEnabled) EnableWindow(owner, FALSE);
             ShowWindow(d, SW_SHOW);
             app::RunModalLoop(d, s->ended);
             if (ownerEnabled) EnableWindow(owner, TRUE);
+        } else if (!answered && Unattended()) {
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(GetDlgItem(d, id)));
+            // One that will not take what it holds is cancelled.
+            if (IsWindow(d) && StateOf(d) && !StateOf(d)->ended) {
+                ReportUnanswered(req, IDCANCEL);
+                EndDialog(d, IDCANCEL);
+            }
         } else {
             EndDialog(d, IDCANCEL);  // no display, or the hook kept it open: cancelled
         }
@@ -715,7 +726,7 @@ std::intptr_t FileDialog::DoModal() {
         g_fileAnswered = false;
         return IDCANCEL;
     }
-    if (!GuiAvailable()) return IDCANCEL;
+    if (!MayShowModal(req, IDCANCEL)) return IDCANCEL;
     // "name\0pattern\0" pairs become Qt's "name (pattern);;" list.
     QStringList filters;
     for (size_t i = 0; i < m_filter.size();) {

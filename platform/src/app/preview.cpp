@@ -13,6 +13,7 @@
 #include "gdi/qt_backend.h"
 #include "plat/msgbox.h"
 #include "plat/print.h"
+#include "plat/unattended.h"
 
 namespace plat::app {
 
@@ -24,7 +25,7 @@ bool RunPrintPreview(HWND owner, HDC dc, const std::string& title) {
     req.caption = title;
     const int answer = CallModalHook(req);
     if (answer != -1) return answer == IDOK;
-    if (!GuiAvailable() || !PreviewPage(dc, 0)) return false;
+    if (!PreviewPage(dc, 0) || !MayShowModal(req, IDCANCEL)) return false;
     int count = 0;
     while (PreviewPage(dc, count)) ++count;
 

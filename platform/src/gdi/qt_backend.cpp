@@ -31,6 +31,7 @@
 #include "plat/app/resource.h"
 #include "plat/clock.h"
 #include "plat/msgbox.h"
+#include "plat/unattended.h"
 
 namespace plat {
 
@@ -915,6 +916,7 @@ void ApplyDeferredTopStates() {
 
 namespace {
 bool g_headlessApp = false;  // made for fonts, with no display to show anything on
+bool g_offscreenFallback = false;
 
 // The toolkit's own style, drawing as it does, that makes each of its standard icons once: every
 // MDI child's title bar and system menu asked for theirs anew, reading their pictures again.
@@ -955,8 +957,13 @@ void EnsureQtApp() {
 bool InitGui(int& argc, char** argv) {
     if (g_backend) return true;
     if (!QCoreApplication::instance()) {
-        // Without a display (and no platform named) stay headless rather than abort.
-        if (NoDisplay()) return false;
+        // Without a display (and no platform named) stay headless rather than abort, or, for a
+        // run that needs nobody, go on where nothing is shown.
+        if (NoDisplay()) {
+            if (!g_offscreenFallback) return false;
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            SetUnattended(true);
+        }
         // A display named but out of reach leaves the program headless too, rather than
         // aborting inside the toolkit.
         const bool named = !qgetenv("QT_QPA_PLATFORM").isEmpty();
@@ -966,8 +973,11 @@ bool InitGui(int& argc, char** argv) {
         if (x11) {
             qunsetenv("QT_QPA_PLATFORM");  // not for the programs this one starts
             if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-                g_headlessApp = true;
-                return false;
+                if (!g_offscreenFallback) {
+                    g_headlessApp = true;
+                    return false;
+                }
+                SetUnattended(true);
             }
         }
     } else if (g_headlessApp) {
@@ -996,5 +1006,19 @@ bool InitGuiDefault() {
 }
 
 bool GuiAvailable() { return g_backend != nullptr; }
+
+void SetOffscreenFallback(bool on) { g_offscreenFallback = on; }
+
+bool MayShowModal(const ModalRequest& req, int answer) {
+    if (GuiAvailable() && !Unattended()) return true;
+    ReportUnanswered(req, answer);
+    return false;
+}
+
+bool ShowsNothing() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    const QString name = QGuiApplication::platformName();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "plat/messages.h"
+#include "plat/unattended.h"
 #include "window_internal.h"
 
 namespace plat {
@@ -14,7 +15,82 @@ ModalHook& Hook() {
     static ModalHook h;
     return h;
 }
+
+bool g_unattended = false;
+int g_failures = 0;
+UnattendedLog& Log() {
+    static UnattendedLog log;
+    return log;
+}
+
+const char* AnswerName(int answer) {
+    switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "Abort";
+    case IDRETRY: return "Retry";
+    case IDIGNORE: return "Ignore";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    default: return nullptr;
+    }
+}
+
+// A box with one button that does not merely inform tells of something that went wrong; a
+// dialog does when it had to be cancelled.
+bool TellsOfFailure(const ModalRequest& req, int answer) {
+    if (req.kind != ModalRequest::MessageBox) return answer == IDCANCEL;
+    return (req.type & MB_TYPEMASK) == MB_OK && (req.type & MB_ICONMASK) != MB_ICONASTERISK;
+}
+
+// A request nobody answers: on standard error always, in the run's log and counted when the run
+// is unattended.
+void Say(const ModalRequest& req, int answer) {
+    const std::string text = UnansweredText(req, answer);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (!g_unattended) return;
+    if (TellsOfFailure(req, answer)) ++g_failures;
+    // Copied, so that the log may write boxes of its own without running into itself.
+    if (UnattendedLog log = Log()) {
+        static bool logging = false;
+        if (logging) return;
+        logging = true;
+        try {
+            log(text);
+        } catch (...) {}
+        logging = false;
+    }
+}
 }  // namespace
+
+void SetUnattended(bool on) { g_unattended = on; }
+bool Unattended() { return g_unattended; }
+void SetUnattendedLog(UnattendedLog log) { Log() = std::move(log); }
+int UnattendedFailures() { return g_failures; }
+void ResetUnattendedFailures() { g_failures = 0; }
+
+std::string UnansweredText(const ModalRequest& req, int answer) {
+    std::string text = req.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    std::string what;
+    switch (req.kind) {
+    case ModalRequest::MessageBox: what = text; break;
+    case ModalRequest::FileDialog: what = "(file dialog, not shown)"; break;
+    default:
+        what =
+            "(dialog " + (req.templateName.empty() ? std::string("without a name") : req.templateName) + ", not shown)";
+        break;
+    }
+    const std::string caption =
+        req.caption.empty() && req.kind != ModalRequest::MessageBox ? req.templateName : req.caption;
+    const char* name = AnswerName(answer);
+    return "[" + caption + "] " + what + " => " + (name ? name : "button " + std::to_string(answer));
+}
+
+void ReportUnanswered(const ModalRequest& req, int answer) {
+    if (g_unattended) Say(req, answer);
+}
 
 ModalHook SetModalHook(ModalHook hook) {
     ModalHook old = std::move(Hook());
@@ -57,10 +133,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     req.type = type;
     int answer = CallModalHook(req);
     if (answer != -1) return answer;
-    if (g_showMessageBox) return g_showMessageBox(owner, req.text.c_str(), req.caption.c_str(), type);
-    std::fprintf(stderr, "[%s] %s\n", req.caption.c_str(), req.text.c_str());
-    std::fflush(stderr);
-    return DefaultMessageBoxAnswer(type);
+    if (g_showMessageBox && !g_unattended) return g_showMessageBox(owner, req.text.c_str(), req.caption.c_str(), type);
+    const int def = DefaultMessageBoxAnswer(type);
+    Say(req, def);
+    return def;
 }
 
 }  // namespace plat
