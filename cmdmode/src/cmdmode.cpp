@@ -233,6 +233,8 @@ bool CCommandDialog::LoadCommandScript(size_t index) {
     m_script = Script{};
     m_script.text = std::move(text);
     m_script.loaded = true;
+    // The end of the previous script let OutputFile go: every script's runs must report their end.
+    HoldOutputFile();
     Continue();
     return true;
 }

@@ -371,14 +371,15 @@ void ExecuteCommand(const CommandRecord& r, CommandHost& host) {
         host.Continue();
         return false;
     };
-    // Waits for the end notice, unless no simulator can send it.
-    auto wait = [&](std::initializer_list<int> answers) {
-        for (int a : answers)
-            if (a == KTI_TOOLS_UNKNOWN_CODE) {
-                host.Echo("The simulator does not handle this command; the script goes on.");
-                host.Continue();
-                return;
-            }
+    // Waits for the end notice of the run that the command's last call started, unless no
+    // simulator can send it. The calls before it only set the run up: one the simulator does not
+    // know leaves the run to its defaults, and the run still ends with its notice.
+    auto wait = [&](int started) {
+        if (started == KTI_TOOLS_UNKNOWN_CODE) {
+            host.Echo("The simulator does not handle this command; the script goes on.");
+            host.Continue();
+            return;
+        }
         if (!GetHWNDFrame()) {
             host.Echo("No simulator is running; the script goes on.");
             host.Continue();
@@ -387,18 +388,18 @@ void ExecuteCommand(const CommandRecord& r, CommandHost& host) {
         host.Wait();
     };
     if (const NonLinearCommand* c = NonLinearCommandOf(r.kind)) {
-        const int a = SetSmiTypeToQY70(0, 0);
+        SetSmiTypeToQY70(0, 0);
         if (!load()) return;
-        const int open = c->open();
-        const int block = c->block ? c->block(r) : 0;
-        const int option = SetNonLinOptionParas(OptionBlock(r).data(), c->option_mode);
-        wait({a, open, block, option, c->start()});
+        c->open();
+        if (c->block) c->block(r);
+        SetNonLinOptionParas(OptionBlock(r).data(), c->option_mode);
+        wait(c->start());
         return;
     }
     switch (r.kind) {
     case rule::VerbLinear: {
-        const int a = SetSmiTypeToQY70(1, 0);
-        if (load()) wait({a, StartAnalysis()});
+        SetSmiTypeToQY70(1, 0);
+        if (load()) wait(StartAnalysis());
         break;
     }
     case rule::VerbAnalyze: {
@@ -406,7 +407,7 @@ void ExecuteCommand(const CommandRecord& r, CommandHost& host) {
         const int a = StartAnalysis();
         int answer = 0;
         ToFrame(kQueryAnalysisDialog, reinterpret_cast<plat::LPARAM>(&answer));
-        wait({a});
+        wait(a);
         break;
     }
     case rule::VerbLoad:
@@ -414,22 +415,26 @@ void ExecuteCommand(const CommandRecord& r, CommandHost& host) {
     case rule::VerbEnd:
     case rule::VerbQuit: host.ReleaseScript(); break;
     case rule::VerbLinOpt: {
-        const int a = SetSmiTypeToQY70(1, 0), b = OpenLinOptDialogBox();
+        SetSmiTypeToQY70(1, 0);
+        OpenLinOptDialogBox();
         if (!load()) break;
         const auto lo = LinearOptBlock(r);
-        wait({a, b, SetLinOptParas(lo.data()), StartOpt()});
+        SetLinOptParas(lo.data());
+        wait(StartOpt());
         break;
     }
     case rule::VerbSave: SaveUserFileName(r.Has(F::Name) ? r.name.c_str() : ""); break;
     case rule::VerbYOpt: {
-        const int a = SetSmiTypeToQY70(1, 0), b = OpenYOptDialogBox();
+        SetSmiTypeToQY70(1, 0);
+        OpenYOptDialogBox();
         if (!load()) break;
         const auto yo = YOptBlock(r);
-        wait({a, b, SetYOptParas(yo.data()), StartOpt()});
+        SetYOptParas(yo.data());
+        wait(StartOpt());
         break;
     }
     case rule::VerbSimulator:
-        if (r.Has(F::Mode)) wait({SetSmiTypeToQY70(r.mode, 1)});
+        if (r.Has(F::Mode)) wait(SetSmiTypeToQY70(r.mode, 1));
         break;
     default: break;  // REM, NOTE, PASS, SKIP, NOOP: accepted, nothing to do
     }

@@ -221,14 +221,21 @@ TEST_F(Interp, AFailedLoadSkipsTheAnalysis) {
     EXPECT_NE(host.echoes[0].find("/circuits/gone.ckt"), std::string::npos);
 }
 
-TEST_F(Interp, AnUnknownCodeOrNoSimulatorEndsTheWait) {
-    g_answers[1208] = KTI_TOOLS_UNKNOWN_CODE;  // the broadband optimisation dialog
+// A start the simulator does not know, or no simulator, ends the wait; a set-up call it does not
+// know (the simulator type before LINEAR) does not, for the run it started still ends with its
+// notice.
+TEST_F(Interp, AnUnknownStartOrNoSimulatorEndsTheWait) {
+    g_answers[1221] = KTI_TOOLS_UNKNOWN_CODE;  // the start of an optimisation
     ASSERT_EQ(ParseCommand("BROADBANDOPT;", host), 0);
     EXPECT_EQ(host.waits, 0);
     EXPECT_EQ(host.continues, 1);
+    g_answers[1226] = KTI_TOOLS_UNKNOWN_CODE;  // the simulator type
+    ASSERT_EQ(ParseCommand("LINEAR;", host), 0);
+    EXPECT_EQ(host.waits, 1);
+    EXPECT_EQ(host.continues, 1);
     InitializeKTITools(nullptr, KTI_SLOT_FRAME);
     ASSERT_EQ(ParseCommand("STABILITY;", host), 0);
-    EXPECT_EQ(host.waits, 0);
+    EXPECT_EQ(host.waits, 1);
     EXPECT_EQ(host.continues, 2);
 }
 

@@ -49,7 +49,7 @@ TEST_F(CommandMode, TwoScriptsRunInTurnAndTheLastClosesTheShell) {
 }
 
 TEST_F(CommandMode, FailuresEndAsTheyShould) {
-    rx.unknown = {1208};
+    rx.unknown = {1208, 1221};  // neither the dialog nor the start of a broadband optimisation
     Write("b.ckt", "x");
     const std::string script = Write("f.cmd",
                                      "LINEAR FILE=missing.ckt\n"  // the load fails: no analysis

@@ -18,6 +18,8 @@
 #include "plat/plat.h"
 #include "plugin_notify.h"
 #include "errlog.h"
+#include "mainfrm.h"
+#include "outpane.h"
 #include "shell_fixture.h"
 
 namespace fetest {
@@ -168,6 +170,12 @@ protected:
             plat::LPARAM(&s));
         return s.found;
     }
+    // The path of the open circuit's document.
+    std::string CircuitPath() const {
+        auto* f = CircuitFrame() ? dynamic_cast<plat::FrameWnd*>(plat::Wnd::FromHandle(CircuitFrame())) : nullptr;
+        plat::View* v = f ? f->GetActiveView() : nullptr;
+        return v && v->GetDocument() ? v->GetDocument()->GetPathName() : std::string();
+    }
     plat::HWND Editor() const { return CircuitFrame() ? FindChild(CircuitFrame(), "RICHEDIT") : nullptr; }
     std::string EditorText() const { return Editor() ? plat::GetWindowTextString(Editor()) : std::string(); }
     static plat::HWND TopWindow(const std::string& title) { return plat::FindWindow(nullptr, title.c_str()); }
@@ -216,6 +224,14 @@ protected:
         auto* frame = dynamic_cast<plat::FrameWnd*>(plat::Wnd::FromHandle(Main()));
         plat::StatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
         return bar ? bar->GetPaneText(0) : std::string("<no status bar>");
+    }
+    // Every line of the Program Messages pane, oldest first.
+    static std::string ProgramMessages() {
+        std::string all;
+        auto* frame = dynamic_cast<shell::CMainFrame*>(plat::GetMainWnd());
+        shell::COutputView* v = frame && frame->OutputPane() ? frame->OutputPane()->View() : nullptr;
+        for (const std::string& l : v ? v->Lines() : std::deque<std::string>{}) all += l + "\n";
+        return all;
     }
     // Every line of the Error Log, oldest first.
     static std::string ErrorLog() {

@@ -23,10 +23,55 @@ constexpr int kUntouched = 77;
 const char kPad[] =
     "SYS\nA: ATTE* 1 2 ATTENUATION=3dB\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n";
 
-class ToolCommands : public ShellWithFrontEnd {
+// A circuit whose print request asks for its S parameters in dB.
+const std::string kPrinted = std::string(kChain) + "OUT\nPRI F SdB\nEND\n";
+
+// The rows of the first print table of an audit file: the lines of five 24-character columns
+// after its second rule of dashes.
+std::vector<std::vector<double>> PrintTable(const std::string& audit) {
+    std::istringstream in(ReadAll(audit));
+    std::vector<std::vector<double>> rows;
+    int rules = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("------", 0) == 0) {
+            ++rules;
+            continue;
+        }
+        if (rules != 2 || line.size() != 120) continue;
+        std::vector<double> row;
+        for (size_t c = 0; c < line.size(); c += 24) row.push_back(std::atof(line.substr(c, 24).c_str()));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The shell with the front end, run as a command line with scripts starts it.
+class CommandLineRuns : public ShellWithFrontEnd {
+protected:
+    // Runs command scripts as the command line starts them, until the shell closes after the
+    // last; a pump that never returns ends the test program.
+    void RunScripts(const std::vector<std::string>& scripts) {
+        std::string line = "-P " + env.path("work") + " -C";
+        for (size_t i = 0; i < scripts.size(); ++i)
+            line += " " + WriteCircuit("run" + std::to_string(i) + ".cmd", scripts[i]);
+        app->m_lpCmdLine = line;  // as the program was started: the editors read it too
+        ASSERT_EQ(app->LoadCommandMode(line.c_str(), true), 1);
+        brvtest::HangGuard bound(std::chrono::seconds(90), "the command scripts " + line);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Main() && IsWindow(Main()) && std::chrono::steady_clock::now() < until) {
+            PumpMessages();
+            usleep(2000);
+        }
+        EXPECT_FALSE(Main() && IsWindow(Main()))
+            << "the shell was not closed after the scripts: " << Boxes() << ProgramMessages();
+    }
+    void RunScript(const std::string& lines) { RunScripts({lines}); }
+};
+
+class ToolCommands : public CommandLineRuns {
 protected:
     void SetUp() override {
-        ShellWithFrontEnd::SetUp();
+        CommandLineRuns::SetUp();
         ASSERT_TRUE(Start());
         RegisterProject();
         circuit = WriteCircuit("chain.sph", kChain);
@@ -40,19 +85,6 @@ protected:
         int v = kUntouched;
         Send(WPARAM(code), LPARAM(&v));
         return v;
-    }
-    // Runs a command script as the command line starts one, until the shell closes after it; a
-    // pump that never returns ends the test program.
-    void RunScript(const std::string& lines) {
-        const std::string script = WriteCircuit("run.cmd", lines);
-        ASSERT_EQ(app->LoadCommandMode(("-P " + env.path("work") + " -C " + script).c_str(), true), 1);
-        brvtest::HangGuard bound(std::chrono::seconds(90), "the command script " + lines);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Main() && IsWindow(Main()) && std::chrono::steady_clock::now() < until) {
-            PumpMessages();
-            usleep(2000);
-        }
-        EXPECT_FALSE(Main() && IsWindow(Main())) << "the shell was not closed after the script: " << Boxes();
     }
     std::string circuit;
 };
@@ -209,6 +241,29 @@ TEST_F(ToolCommands, AScriptAnalysesOneCircuitThenLoadsAndAnalysesAnother) {
     EXPECT_TRUE(std::filesystem::exists(Work("pad2.sig"))) << "the second analysis did not end: " << Boxes();
 }
 
+// Two scripts on one command line, each analysing its own circuit: both write their tables and
+// the shell closes after the second by itself (OutputFile, which the first script's end switches
+// off again, is on for the second as well).
+TEST_F(ToolCommands, TwoScriptsOnOneCommandLineEachWriteTheirTables) {
+    WriteCircuit("one.sph", kPrinted);
+    WriteCircuit("two.sph", kPrinted);
+    RunScripts({"ANALYZE FILE=one.sph\n", "ANALYZE FILE=two.sph\n"});
+    EXPECT_EQ(PrintTable(Work("one.aud")).size(), 11u) << Boxes();
+    EXPECT_EQ(PrintTable(Work("two.aud")).size(), 11u) << Boxes();
+    char flag[16] = "";
+    IniReadString("GlobalSettings", "OutputFile", "", flag, sizeof flag);
+    EXPECT_STREQ(flag, "FALSE") << "the setting goes back to what it was";
+}
+
+// LINEAR asks first for a simulator type the front end does not know, then starts the analysis:
+// the script waits for that run to end before it goes on, so the circuit is closed after it.
+TEST_F(ToolCommands, LinearAfterLoadWaitsForItsRun) {
+    WriteCircuit("c.sph", kPrinted);
+    RunScript("LOAD FILE=c.sph\nLINEAR FILE=c.sph\n");
+    EXPECT_EQ(PrintTable(Work("c.aud")).size(), 11u) << Boxes();
+    EXPECT_EQ(Boxes().find("engine is running"), std::string::npos) << Boxes();
+}
+
 namespace {
 int Quiet(SysMessageList*) { return 0; }
 int NoProgress(const char*, const char*, const char*, const char*, const char*, double, const char*) { return 0; }
@@ -219,22 +274,10 @@ int NoStop() { return 0; }
 // (S parameters in dB) into the audit file; its S21 column holds the engine's own trace.
 TEST_F(ToolCommands, AScriptWritesTheTableOfAPrintRequestWithTheEnginesValues) {
     ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
-    const std::string text = std::string(kChain) + "OUT\nPRI F SdB\nEND\n";
+    const std::string text = kPrinted;
     WriteCircuit("s21.sph", text);
     RunScript("ANALYZE FILE=s21.sph\n");
-    std::istringstream audit(ReadAll(Work("s21.aud")));
-    std::vector<std::vector<double>> rows;
-    int rules = 0;  // the rows follow the second rule of dashes
-    for (std::string line; std::getline(audit, line);) {
-        if (line.rfind("------", 0) == 0) {
-            ++rules;
-            continue;
-        }
-        if (rules != 2 || line.size() != 120) continue;
-        std::vector<double> row;
-        for (size_t c = 0; c < line.size(); c += 24) row.push_back(std::atof(line.substr(c, 24).c_str()));
-        rows.push_back(row);
-    }
+    const std::vector<std::vector<double>> rows = PrintTable(Work("s21.aud"));
     ASSERT_FALSE(rows.empty()) << ReadAll(Work("s21.aud")) << Boxes();
 
     // The same response asked of the engine directly, once the shell has let go of it.
@@ -282,6 +325,30 @@ TEST_F(ToolCommands, APrintRequestForPortsTheCircuitDoesNotListIsRefusedOnce) {
 TEST_F(ToolCommands, TheGraphicsDataCodeSaysItIsNotThere) {
     Send(1217);
     EXPECT_NE(Boxes().find("SETX Y Z DIV"), std::string::npos) << Boxes();
+}
+
+}  // namespace
+
+namespace {
+
+// A script that opens a project: the project manager netlists its schematic hierarchy into the
+// front end and opens the top-level schematic, whose editor meets the command line's words
+// without a question; the analysis of the netlist runs to its end and the shell closes.
+class ProjectScripts : public CommandLineRuns {
+protected:
+    void SetUp() override {
+        CommandLineRuns::SetUp();
+        UseProjectManager();
+        ASSERT_TRUE(Start());
+        SetINICktFileName(nullptr);  // the shared tools' settings file of this test's home
+    }
+};
+
+TEST_F(ProjectScripts, AScriptOpensAProjectAndAnalysesItsNetlist) {
+    WriteProject("lev", "lev_top.sch");
+    RunScript("LOAD FILE=lev.ssp\nANALYZE\n");
+    EXPECT_TRUE(std::filesystem::exists(Work("lev.sig"))) << "the analysis did not end: " << Boxes();
+    EXPECT_EQ(Boxes().find("Unrecognized option"), std::string::npos) << Boxes();
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ constexpr std::size_t kLineMax = 255;
 
 bool is_white(char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
 
-// The shell's command-mode words ("-c" and the word after it) are not the editor's.
+// The shell's command-mode words are not the editor's: "-c" and the word after it, and in a
+// command-mode line also "-p" with its word, which there names command mode's circuit folder.
 std::string editor_words(const char* command_line) {
     std::vector<std::string> words;
     std::string cur;
@@ -65,9 +66,11 @@ std::string editor_words(const char* command_line) {
         }
         cur += *p;
     }
+    bool command_mode = false;
+    for (const std::string& w : words) command_mode = command_mode || string_cmpi(w.c_str(), "-c") == 0;
     std::string out;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (string_cmpi(words[i].c_str(), "-c") == 0) {
+        if (string_cmpi(words[i].c_str(), "-c") == 0 || (command_mode && string_cmpi(words[i].c_str(), "-p") == 0)) {
             ++i;
             continue;
         }
