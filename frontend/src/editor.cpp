@@ -74,9 +74,11 @@ void SetTextColour(COLORREF colour) {
     ToEditor(EM_SETCHARFORMAT, SCF_ALL, LPARAM(&cf));
 }
 
-bool WriteBackup(const std::string& text) {
-    if (S().BackupFileName.empty()) return false;
-    return SaveFileContents(S().BackupFileName, text);
+// The backup holds the circuit file's bytes as they were loaded or last saved, its line ends
+// among them: what Reload, Save As and a close without saving put back is the file as it was.
+bool WriteBackup() {
+    if (S().BackupFileName.empty() || S().CircuitFileName == kUntitled) return false;
+    return SaveFileCopy(S().CircuitFileName, S().BackupFileName) == 0;
 }
 
 void RestoreFromBackup() {
@@ -407,7 +409,7 @@ int OpenRequestCommand(const CircuitOpenRequest* request) {
     }
     if (!MapForProject("Fail to set up mapping table")) return 0;
     StatusText("File Operation Completed");
-    if (path != kUntitled) WriteBackup(GetEditorText());
+    if (path != kUntitled) WriteBackup();
     AfterLoad();
     SetSimulatorName("Marrowel 8.5");
     if (request->kind != kOpenClear) S().ReportsOffered = 0;
@@ -436,7 +438,7 @@ int SaveCommand(LPARAM lp) {
     if (!WriteCircuitFile(S().CircuitFileName)) return kSaveFailed;
     if (lp != kInternal && lp != kInternalSave) {
         SetEditorModified(0);
-        WriteBackup(GetEditorText());
+        WriteBackup();
     }
     return 1;
 }
@@ -455,7 +457,7 @@ int SaveAsCommand(LPARAM lp) {
     MakeBackupName(path);
     if (r == kSaveFailed) return 0;
     SetEditorModified(0);
-    WriteBackup(GetEditorText());
+    WriteBackup();
     g_saveAsCancelled = 0;
     return 1;
 }

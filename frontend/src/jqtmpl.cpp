@@ -385,7 +385,10 @@ int CJQIMDITemplate::OnTemplateCommand(HWND, UINT id, LPARAM argument) {
         if (auto* f = dynamic_cast<MDIFrameWnd*>(GetMainWnd())) f->MDINext();
         return 1;
     }
-    id = MapCommandId(id);
+    // Only printing has ids of its own here: the shell's Save and Save As go on to the template's
+    // own handlers (its Save As dialog), which reach the front end's save through the document.
+    if (id >= 36865 && id <= 53246) id -= 36864;
+    if (id != ID_SHELL_SAVE && id != ID_SHELL_SAVE_AS) id = MapCommandId(id);
     if (IsSaveAsBlocked(id)) return 1;
     switch (id) {
     case ID_FILE_NEW_CIRCUIT: return LoadThroughCommand(nullptr);

@@ -96,6 +96,11 @@ protected:
         Set("Template List", "Template4", kMarrowelEntry);
         Set("Template List", "Simulator", "Marrowel");
         Project() = &project;
+        // The shared tools keep the settings file they found first: this test's home's.
+        SetINICktFileName(nullptr);
+        // The quit that ended an earlier test's shell is not this one's.
+        plat::MSG m;
+        while (plat::PeekMessage(&m, nullptr, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE)) {}
     }
     void TearDown() override {
         ShellWithEditor::TearDown();

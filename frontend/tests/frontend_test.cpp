@@ -42,6 +42,12 @@ std::vector<std::pair<double, double>> ChainS21() {
     return out;
 }
 
+// A text with each line ended by CR LF.
+std::string CrLf(std::string text) {
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, 1, '\r');
+    return text;
+}
+
 class FrontEnd : public ShellWithFrontEnd {
 protected:
     // The analysis of the open circuit, run to its end; the dialog's last stage text.
@@ -188,11 +194,7 @@ TEST_F(FrontEnd, ARunLocksTheEditorWithoutStoringTheLock) {
 TEST_F(FrontEnd, ARunSavesTheCircuitOnlyWhenTheFileDiffers) {
     ASSERT_TRUE(Start());
     RegisterProject();
-    auto crlf = [](std::string text) {
-        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, 1, '\r');
-        return text;
-    };
-    const std::string path = WriteCircuit("chain.sph", crlf(kChain));
+    const std::string path = WriteCircuit("chain.sph", CrLf(kChain));
     ASSERT_NE(Open(path), nullptr);
     auto inode = [&] {
         struct stat st {};
@@ -202,17 +204,17 @@ TEST_F(FrontEnd, ARunSavesTheCircuitOnlyWhenTheFileDiffers) {
     Analyse();
     ASSERT_EQ(TopWindow("System Analysis"), nullptr) << Boxes();
     EXPECT_EQ(inode(), first) << "the file was written again";
-    EXPECT_EQ(ReadAll(path), crlf(kChain));
+    EXPECT_EQ(ReadAll(path), CrLf(kChain));
 
-    std::ofstream(path, std::ios::binary) << crlf("SYS\nEND\n");
+    std::ofstream(path, std::ios::binary) << CrLf("SYS\nEND\n");
     Analyse();
-    EXPECT_EQ(ReadAll(path), crlf(kChain));
+    EXPECT_EQ(ReadAll(path), CrLf(kChain));
 
     SendMessage(Editor(), EM_SETSEL, 0, 0);
     SendMessage(Editor(), EM_REPLACESEL, 0, LPARAM("\n"));
     PumpMessages();
     Analyse();
-    EXPECT_EQ(ReadAll(path), crlf("\n" + std::string(kChain)));
+    EXPECT_EQ(ReadAll(path), CrLf("\n" + std::string(kChain)));
 }
 
 TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {
@@ -238,6 +240,47 @@ TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {
     ASSERT_EQ(t->pointCount, 1);
     // Three matched stages of gain 2 in cascade.
     EXPECT_NEAR(t->yValues[0], 20 * std::log10(8.0), 1e-4);
+}
+
+// A circuit written with CR LF keeps its line ends whatever copy of it comes back: the one that
+// Reload puts back when the edits are discarded, the one Save As leaves under the old name, and
+// the one a close without saving restores.
+TEST_F(FrontEnd, ACrLfCircuitStaysCrLfAfterReloadSaveAsAndADiscardedClose) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const std::string path = WriteCircuit("chain.sph", CrLf(kChain)), other = Work("other.sph");
+    auto edit = [&] {
+        SendMessage(Editor(), EM_SETSEL, 0, 0);
+        SendMessage(Editor(), EM_REPLACESEL, 0, LPARAM("* edited\n"));
+        PumpMessages();
+    };
+    // Each step answers the dialogs it meets: the file dialog with the other name, the closing
+    // dialog with the circuit unticked, the boxes with their default.
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
+        if (r.kind == ModalRequest::FileDialog) {
+            AnswerFileDialog(other.c_str());
+            return IDOK;
+        }
+        if (r.kind == ModalRequest::Dialog && r.templateName == "SHUTDOWN") {
+            CheckDlgButton(CurrentModalDialog(), 1095, BST_UNCHECKED);
+            return IDOK;
+        }
+        return r.kind == ModalRequest::MessageBox ? DefaultMessageBoxAnswer(r.type) : int(IDCANCEL);
+    });
+    const struct {
+        const char* step;
+        UINT command;
+    } steps[] = {{"Reload", 25619}, {"Save As", 25604}, {"a close without saving", 25602}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        std::ofstream(path, std::ios::binary) << CrLf(kChain);
+        ASSERT_NE(Open(path), nullptr);
+        edit();
+        Command(s.command);
+        EXPECT_EQ(ReadAll(path), CrLf(kChain));
+    }
+    EXPECT_EQ(ReadAll(other), CrLf("* edited\n" + std::string(kChain))) << "Save As writes the file's own line ends";
+    SetModalHook(previous);
 }
 
 // Save Reports writes every report window with its placement beside the circuit; after the

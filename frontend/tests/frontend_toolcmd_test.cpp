@@ -340,7 +340,6 @@ protected:
         CommandLineRuns::SetUp();
         UseProjectManager();
         ASSERT_TRUE(Start());
-        SetINICktFileName(nullptr);  // the shared tools' settings file of this test's home
     }
 };
 
