@@ -145,9 +145,11 @@ int CProjectDoc::OpenNetlistDocument() {
     if (!m_simInfo) SetSimulator(m_simulator);
     const std::string ext = m_simInfo->GetExtension();
     // A simulator whose front end is not installed has no netlist document; the project opens.
+    // The session has no simulator of its own: it has none either, and there is nothing to say.
     const std::string library = LibraryServing(ext);
     if (ext.empty() || library.empty() || ResolveModulePath(library.c_str()).empty()) {
-        ShowStatus("The simulator's front end is not installed: the project has no netlist document.");
+        if (!IsSessionProject())
+            ShowStatus("The simulator's front end is not installed: the project has no netlist document.");
         return -1;
     }
     m_netlistGuard = true;

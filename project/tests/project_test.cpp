@@ -80,6 +80,14 @@ TEST_F(Project, ASchematicOfTheLibrarysPartsNetlistsThroughItsProject) {
     ExpectEngineReads(netlist, Work("lna.sph"));
 }
 
+// The session that opens at start has no simulator: it has no netlist document, and says
+// nothing of a front end.
+TEST_F(Project, TheSessionAtStartSaysNothingOfAFrontEnd) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(ProjectWindow(), nullptr);
+    EXPECT_FALSE(SaidSomething("not installed"));
+}
+
 TEST_F(Project, BothNetlistersRunTwiceInOneProcess) {
     InstallBothSimulators();
     ASSERT_TRUE(Start());
