@@ -85,6 +85,24 @@ TEST_F(Traces, FilterChainTransmissionAgainstScikitRf) {
     EXPECT_NEAR(20 * std::log10(c->yValues[0]), db[0], 1e-4);
 }
 
+// GD21 names the group delay from port 1 to port 2 as S21 names that transmission: where the
+// digits read as one port name none, they name two, and the delay is the one at port 2.
+TEST_F(Traces, GroupDelayTakesTwoPortsWhereOneIndexNamesNoPort) {
+    ASSERT_EQ(analyse(kChain), 1) << all();
+    auto values = [&](const char* expression) {
+        Report rep;
+        if (build(rep, "SRC", "Sweep", {"FREQ"}, expression) != 1 || rep.r->traceCount != 1)
+            return std::vector<double>{};
+        return Report::values(rep[0]->yValues, rep[0]->pointCount);
+    };
+    const std::vector<double> at2 = values("GD2");
+    ASSERT_FALSE(at2.empty()) << all();
+    EXPECT_EQ(values("GD21"), at2);
+    EXPECT_EQ(values("GD12"), values("GD1"));
+    EXPECT_TRUE(values("GD3").empty()) << "a port the circuit does not have";
+    EXPECT_TRUE(values("GD31").empty());
+}
+
 TEST_F(Traces, ElementsThatFollowTheFrequencyFollowItAlongASweep) {
     // An inductance set by a variable of the frequency, beside lumped elements of constant values:
     // each point of a sweep gives the transmission that the first point of a sweep at its

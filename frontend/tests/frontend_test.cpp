@@ -544,7 +544,8 @@ TEST_F(FrontEnd, TheAuditFileHoldsTheStampAndThePrintRequestsOfARun) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(IniWriteString("GlobalSettings", "OutputFile", "TRUE"));
     RegisterProject();
-    const std::string circuit = WriteCircuit("chain.sph", std::string(kChain) + "OUT\nPRI F SdB\nPRI F S2\nEND\n");
+    const std::string circuit =
+        WriteCircuit("chain.sph", std::string(kChain) + "OUT\nPRI F SdB\nPRI F S GD\nPRI F S2\nEND\n");
     ASSERT_NE(Open(circuit), nullptr) << Boxes();
     ASSERT_NE(Open(circuit), nullptr) << Boxes();
     const std::string audit = Work("chain.aud");
@@ -579,6 +580,9 @@ TEST_F(FrontEnd, TheAuditFileHoldsTheStampAndThePrintRequestsOfARun) {
     // name, and its section holds nothing.
     EXPECT_EQ(text.substr(text.size() - 6), "\n\n\n\n\n\n") << text;
     EXPECT_NE(Boxes().find("Invalid command: Mag(KCSO(CKT=F))"), std::string::npos) << Boxes();
+    // The group delay of the S request, GD21, is the delay from port 1 to port 2.
+    EXPECT_EQ(Boxes().find("Invalid command: GD21"), std::string::npos) << Boxes();
+    EXPECT_NE(text.find("                      GD\n"), std::string::npos) << "its column in the table: " << text;
 }
 
 // An audit file that cannot be started is told, with the system's cause; the circuit opens.

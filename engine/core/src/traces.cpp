@@ -247,20 +247,27 @@ bool parse_expression(ExpressionContext* c, const char* text) {
         if (code <= 0) return false;
         c->response = code;
         const std::string head = tok.substr(0, 9);
+        // S21: the first digit and the one right after it, each a port.
+        auto two_ports = [&] {
+            const size_t d = tok.find_first_of("0123456789");
+            c->first_index = d == std::string::npos ? 0 : tok[d] - '0';
+            c->second_index = d != std::string::npos && d + 1 < tok.size() && tok[d + 1] >= '0' && tok[d + 1] <= '9'
+                                  ? tok[d + 1] - '0'
+                                  : 0;
+        };
         if (code == RESP_S) {
             const size_t comma = head.find(',');
             if (comma == std::string::npos) {
-                const size_t d = tok.find_first_of("0123456789");
-                c->first_index = d == std::string::npos ? 0 : tok[d] - '0';
-                c->second_index = d != std::string::npos && d + 1 < tok.size() && tok[d + 1] >= '0' && tok[d + 1] <= '9'
-                                      ? tok[d + 1] - '0'
-                                      : 0;
+                two_ports();
             } else {
                 c->first_index = read_number(tok.substr(0, comma));
                 c->second_index = read_number(tok.substr(comma + 1));
             }
         } else {
             c->first_index = read_number(head.substr(0, head.find(' ')));
+            // GD21 names the group delay from port 1 to port 2 as S21 names that transmission:
+            // digits that name no port as one index are read as two.
+            if (code == RESP_GD && c->first_index > c->ports) two_ports();
         }
     }
     return true;
