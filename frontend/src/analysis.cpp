@@ -126,7 +126,7 @@ void Start(HWND dlg) {
         return Failed();
     }
     static_cast<void>(fm_close());
-    static_cast<void>(fm_open(S().CircuitFileName.c_str()));
+    static_cast<void>(OpenResultsStore(S().CircuitFileName));
     S().AnalysisRunning = 1;
     SetBusyState(kBusyAnalysis, 1);
     PumpMessages();

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,17 @@
 using namespace plat;
 
 namespace jq {
+
+int OpenResultsStore(const std::string& path) {
+    errno = 0;
+    const int r = fm_open(path.c_str());
+    if (r != 0) {
+        const int cause = errno;
+        AppendErrorLog("ERROR: The results store " + NamesOf(path).signal + " cannot be made" +
+                       (cause ? ": " + std::string(std::strerror(cause)) : std::string()) + ".");
+    }
+    return r;
+}
 
 namespace {
 
@@ -103,7 +115,7 @@ void ReopenResults(const std::string& path) {
         }
         static_cast<void>(fm_closer());
     }
-    static_cast<void>(fm_open(path.c_str()));
+    static_cast<void>(OpenResultsStore(path));
 }
 
 // What a load ends with: the caret at the start, the flags and panes as a fresh circuit has them.

@@ -29,6 +29,9 @@ int OpenCircuitFile();
 // Writes the editor's text to path (1) or tells the user why not (0). With unlessHeld, a file
 // that holds the text already is not written again.
 int WriteCircuitFile(const std::string& path, bool unlessHeld = false);
+// A fresh results store beside the circuit; when it cannot be made, the Error Log tells where
+// and the system's reason. 0 when it was made, as the engine's fm_open answers.
+int OpenResultsStore(const std::string& path);
 int SaveBeforeContinue();
 
 // The commands of the editor (the command procedure hands them here).

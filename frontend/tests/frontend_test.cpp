@@ -283,6 +283,19 @@ TEST_F(FrontEnd, ACrLfCircuitStaysCrLfAfterReloadSaveAsAndADiscardedClose) {
     SetModalHook(previous);
 }
 
+// A results store that cannot be made beside the circuit (a folder stands where its file goes)
+// is told with its place and the system's reason, not only as the engine's storage error.
+TEST_F(FrontEnd, AResultsStoreThatCannotBeMadeIsToldWithItsCause) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    std::filesystem::create_directory(Work("chain.sig"));
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr) << Boxes() << ErrorLog();
+    Analyse();
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find(Work("chain.sig")), std::string::npos) << log;
+    EXPECT_NE(log.find(std::strerror(EISDIR)), std::string::npos) << log;
+}
+
 // Save Reports writes every report window with its placement beside the circuit; after the
 // windows are closed, Display Reports brings them back evaluated again, where they were and in
 // the styles they had.

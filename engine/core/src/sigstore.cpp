@@ -900,7 +900,10 @@ bool store_values(Store* s, Record& r, int probe, int64_t p, const double* v, in
 // follows, if any, is the caller's to remove.
 bool open_temp(Store* s) {
     auto save = std::make_unique<plat::SaveFile>(s->name);
-    if (!save->Open()) return false;
+    if (!save->Open()) {
+        errno = save->ErrorCode();  // the host tells the user why
+        return false;
+    }
     if (s->save) s->save->Release();
     s->save = std::move(save);
     s->fd = s->save->Descriptor();
