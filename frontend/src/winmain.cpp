@@ -51,6 +51,19 @@ std::string ModuleFolder(HINSTANCE instance) {
     return PathDirectory(path);
 }
 
+// The system simulator's user models: the installation's bin/MarrowelUDM folder beside the
+// folder the application profile names "~p3", where the schematic editor and the project look
+// for their symbols too, so that a model dropped into its MATLAB folder is found by all of them.
+// Without that setting, beside the library.
+std::string UserModelFolder(const std::string& libraryFolder) {
+    WinApp* app = GetApp();
+    std::string p3 = app ? app->GetProfileString("Brevinor", "~p3", "") : std::string();
+    while (!p3.empty() && (p3.back() == '/' || p3.back() == '\\')) p3.pop_back();
+    const size_t sep = p3.find_last_of("/\\");
+    if (sep == std::string::npos) return PathJoin(libraryFolder, "MarrowelUDM");
+    return PathJoin(PathJoin(p3.substr(0, sep), "bin"), "MarrowelUDM");
+}
+
 // A toggle's state brought to its stored setting through its command.
 void ApplyToggle(UINT id, int state, int setting) {
     if ((state != 0) != (setting != 0)) plat::SendMessage(S().FrameWindow, WM_COMMAND, id, kInternal);
@@ -156,7 +169,7 @@ int InitSystemSimulator(HINSTANCE instance, const char* commandLine) {
     if (S().CircuitTemplate) S().CircuitTemplate->LoadAccelerators("Accelerators");
     S().ProgramFolder = folder;
     S().CircuitFileName = kUntitled;
-    if (!SysInitializeEngine(PathJoin(folder, "MarrowelUDM").c_str(), EngineMessageCallback))
+    if (!SysInitializeEngine(UserModelFolder(folder).c_str(), EngineMessageCallback))
         ErrorBox(LoadResString(IDS_ENGINE_START).c_str());
     INIReadDefaultTerms(&S().DefaultTermRe, &S().DefaultTermIm);
     FreeElementMap();

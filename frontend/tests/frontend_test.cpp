@@ -296,6 +296,26 @@ TEST_F(FrontEnd, AResultsStoreThatCannotBeMadeIsToldWithItsCause) {
     EXPECT_NE(log.find(std::strerror(EISDIR)), std::string::npos) << log;
 }
 
+// The engine looks for MATLAB-language models in the installation's bin/MarrowelUDM/MATLAB, the
+// folder where the schematic editor looks for their symbols: a model put there is registered
+// when the front end starts (this one under a built-in name, which the engine refuses aloud).
+TEST_F(FrontEnd, TheEngineTakesTheModelsOfTheInstallationsModelFolder) {
+    const std::string root = env.path("inst/");
+    std::filesystem::create_directories(root + "bin/MarrowelUDM/MATLAB");
+    std::ofstream(root + "bin/MarrowelUDM/MATLAB/cap.m")
+        << "% FUNCTIONAL_MODEL(CAP, 1, r, 1, r, NO_DATA_REQ, NOT_APPLICABLE, \"\")\n"
+        << "function [SIG_OUT, QSTATE, status_out] = CAP(SIG_IN, QSTATE, Status)\nend\n";
+    // An installation of the test's own: the shell keeps its paths while they lead somewhere.
+    std::filesystem::create_directories(root + "support/messages");
+    std::ofstream(root + "support/messages/erparser.err") << "";
+    Set("YQENV", "KTERRMSGDIR", root + "support/messages");
+    Set("Brevinor", "~p3", root + "support");
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr) << Boxes();
+    EXPECT_NE(ErrorLog().find("The CAP is a built-in model name"), std::string::npos) << ErrorLog();
+}
+
 // Save Reports writes every report window with its placement beside the circuit; after the
 // windows are closed, Display Reports brings them back evaluated again, where they were and in
 // the styles they had.
