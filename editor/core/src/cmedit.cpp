@@ -28,6 +28,7 @@
 
 #include "edhooks.h"
 #include "edmem.h"
+#include "edstart.h"
 #include "edstring.h"
 #include "undodb.h"
 #include "variables.h"
@@ -309,6 +310,7 @@ Continuation current_continuation() { return g_current; }
 
 void run_commands(const char* text) {
     if (text) {
+        bell_command_begins();
         if (ed_hooks().commit_undo)
             ed_hooks().commit_undo();
         else

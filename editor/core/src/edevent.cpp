@@ -190,6 +190,13 @@ void deselect_at(int x, int y) {
     if (Canvas* c = canvas()) display_object(c, hit.obj, -1);
 }
 
+// A command waits for the user's points, keys or its continuation: what the user does next
+// belongs to it.
+bool in_command() {
+    return g_hooks.left || g_hooks.middle || g_hooks.right || g_hooks.motion || g_hooks.character ||
+           current_continuation();
+}
+
 // Runs a command of the table only when the table has it.
 void run_if_known(const char* line) {
     char word[64];
@@ -456,6 +463,7 @@ int last_event_type() { return g_event_type; }
 
 int canvas_event_handler(Canvas* c, CanvasEvent* e) {
     if (e->type == EV_CHAR || e->type == EV_KEY_DOWN || e->type == EV_HELP) return frame_event_handler(c, e);
+    if (!in_command()) bell_command_begins();
     int x = 0, y = 0;
     if (e->type >= EV_LEFT_DOUBLE && e->type <= EV_RIGHT_UP && c) {
         io_view_to_app(c, e->x, e->y, &x, &y);
@@ -502,6 +510,7 @@ int canvas_event_handler(Canvas* c, CanvasEvent* e) {
 }
 
 int frame_event_handler(Canvas* c, CanvasEvent* e) {
+    if (!in_command()) bell_command_begins();
     int consumed = 1;  // 1 consumed, 0 not (the handler's answer is the other way round)
     switch (e->type) {
     case EV_MENU_POPUP:

@@ -377,12 +377,21 @@ void report_cursor() {
 
 void set_output_sink(OutputLineSink sink) { g_sink = sink; }
 
+namespace {
+bool g_bell_rung = false;  // in the current command
+}  // namespace
+
+void bell_command_begins() { g_bell_rung = false; }
+
 void output_text(const char* text, bool error_log) {
     if (g_output_switch == 0 || !text) return;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         if (*p == 7) {
-            if (ed_vars.beep == VAR_YES) io_beep(g_frame);
+            if (ed_vars.beep == VAR_YES && !g_bell_rung) {
+                io_beep(g_frame);
+                g_bell_rung = true;
+            }
             ++p;
         } else if (*p == '\n' || *p == '\r') {
             g_line.clear();

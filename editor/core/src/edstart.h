@@ -48,6 +48,10 @@ void report_cursor();
 using OutputLineSink = void (*)(const char* line, bool error_log);
 void set_output_sink(OutputLineSink sink);
 void output_text(const char* text, bool error_log);
+// The bell of the messages sounds at most once in a command, from the start of its command
+// line or of the user's action that began it to the start of the next: a command that warns of
+// many things rings once, and every warning line is still written.
+void bell_command_begins();
 // Forgets the current line (tests).
 void output_reset();
 

@@ -1259,6 +1259,43 @@ TEST_F(DrawingOnScreen, PartsAreSelectedMovedTurnedMirroredAndDeletedWithTheMous
     });
 }
 
+TEST_F(DrawingOnScreen, AMoveOfWiresWithFreeEndsWarnsAndRingsOnce) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(NewSchematic(d));
+        Place(d, 14124, 512, 320, -32, -16);                          // low-pass filter
+        for (int y : {128, 192, 256}) Wire(d, {{128, y}, {320, y}});  // three wires, nothing at their ends
+        const POINT from = Screen(64, 448), over = Screen(640, 64);
+        d.drag(from.x, from.y, over.x, over.y);
+        ASSERT_TRUE(d.wait_ui([&] { return MessagesNow().rfind("  4 items selected", 0) == 0; })) << Messages(d);
+        ASSERT_TRUE(Idle(d));
+        const auto warnings = [&] {
+            const std::string all = Messages(d);
+            int n = 0;
+            for (size_t at = all.find("leaving a wire with a free end"); at != std::string::npos;
+                 at = all.find("leaving a wire with a free end", at + 1))
+                ++n;
+            return n;
+        };
+        const int warned = warnings();
+        const unsigned rung = d.query<unsigned>([] { return MessageBeepCount(); });
+        // The Move button, then a click where the set goes: a warning for each wire (the pane
+        // shows a line written again as one) and one bell for the whole command.
+        const POINT b = Button(d, 1016);
+        ASSERT_GE(b.x, 0);
+        d.click(b.x, b.y);
+        ASSERT_TRUE(d.wait_ui([&] { return MessagesNow().rfind("Please position", 0) == 0; })) << Messages(d);
+        const POINT to = Screen(512 + 64, 320 - 64);
+        d.move(to.x, to.y);
+        d.click(to.x, to.y);
+        ASSERT_TRUE(Idle(d));
+        EXPECT_EQ(warnings() - warned, 1) << Messages(d);
+        EXPECT_EQ(Messages(d).rfind("Warning: leaving a wire with a free end", 0), 0u) << Messages(d);
+        EXPECT_EQ(d.query<unsigned>([] { return MessageBeepCount(); }) - rung, 1u);
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_free_ends.png");
+    });
+}
+
 namespace {
 
 // The tool panes docked at the top and shown, by their places on the screen, in rows from the

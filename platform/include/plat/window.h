@@ -166,6 +166,8 @@ PLAT_API BOOL GetClipCursor(RECT* rect);
 PLAT_API short GetKeyState(int vk);
 PLAT_API short GetAsyncKeyState(int vk);
 PLAT_API void MessageBeep(UINT type);
+// The beeps asked for since the program started (what a test hears).
+PLAT_API unsigned MessageBeepCount();
 
 // The standard scroll bars of a window with WS_HSCROLL or WS_VSCROLL, along its right and
 // bottom edges: they take their width from the client area while the range is not empty and

@@ -629,8 +629,15 @@ short GetAsyncKeyState(int vk) {
     return short(S().asyncKeys[vk] & 0x8000);
 }
 
+namespace {
+unsigned g_beeps = 0;
+}  // namespace
+
 void MessageBeep(UINT type) {
+    ++g_beeps;
     if (g_messageBeep) g_messageBeep(type);
 }
+
+unsigned MessageBeepCount() { return g_beeps; }
 
 }  // namespace plat
