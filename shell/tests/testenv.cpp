@@ -12,7 +12,30 @@ namespace fs = std::filesystem;
 
 namespace shelltest {
 
+namespace {
+
+// The opener's variables as the test found them.
+struct OpenerVariables {
+    std::string dataHome, configHome;
+    bool hadData = false, hadConfig = false;
+};
+OpenerVariables& Saved() {
+    static OpenerVariables v;
+    return v;
+}
+void Restore(const char* name, bool had, const std::string& value) {
+    if (had)
+        setenv(name, value.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+}  // namespace
+
 TestEnv::TestEnv(bool withMachineReg) {
+    OpenerVariables& v = Saved();
+    if (const char* d = std::getenv("XDG_DATA_HOME")) v.dataHome = d, v.hadData = true;
+    if (const char* c = std::getenv("XDG_CONFIG_HOME")) v.configHome = c, v.hadConfig = true;
     char tmpl[] = "/tmp/brvshellXXXXXX";
     root_ = mkdtemp(tmpl);
     fs::create_directories(root_ + "/home");
@@ -31,6 +54,9 @@ TestEnv::TestEnv(bool withMachineReg) {
 }
 
 TestEnv::~TestEnv() {
+    const OpenerVariables& v = Saved();
+    Restore("XDG_DATA_HOME", v.hadData, v.dataHome);
+    Restore("XDG_CONFIG_HOME", v.hadConfig, v.configHome);
     plat::SetRegistryFiles("", "");
     plat::SetLibraryFolder("");
     std::error_code ec;
@@ -55,11 +81,18 @@ std::string TestEnv::readFile(const std::string& rel) const {
 namespace shelltest {
 
 std::string TestEnv::recordingOpener() const {
+    // The desktop's own opener, as installed, finds the stand-in as the viewer of PDF files in
+    // the user's applications folder.
     const std::string log = path("opened.txt");
-    writeFile("opener/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
-    std::filesystem::permissions(path("opener/xdg-open"), std::filesystem::perms::owner_all);
-    const char* was = std::getenv("PATH");
-    setenv("PATH", (path("opener") + ":" + (was ? was : "")).c_str(), 1);
+    const std::string apps = path("share/applications");
+    writeFile("viewer/brv-pdf-viewer", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+    std::filesystem::permissions(path("viewer/brv-pdf-viewer"), std::filesystem::perms::owner_all);
+    writeFile("share/applications/brv-pdf-viewer.desktop",
+              "[Desktop Entry]\nType=Application\nName=Recording viewer\nExec=" + path("viewer/brv-pdf-viewer") +
+                  " %f\nMimeType=application/pdf;\n");
+    writeFile("share/applications/mimeapps.list", "[Default Applications]\napplication/pdf=brv-pdf-viewer.desktop\n");
+    setenv("XDG_DATA_HOME", path("share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", path("xdgconfig").c_str(), 1);
     return log;
 }
 

@@ -15,8 +15,8 @@ public:
     void writeFile(const std::string& rel, const std::string& text) const;
     std::string readFile(const std::string& rel) const;
 
-    // A stand-in for the desktop's opener, first on PATH: each document it is asked to show
-    // becomes a line of the file whose path it returns.
+    // A stand-in viewer of PDF files that the desktop's opener (xdg-open, as installed) starts:
+    // each document it is asked to show becomes a line of the file whose path it returns.
     std::string recordingOpener() const;
     std::vector<std::string> lines(const std::string& file) const;
 

@@ -21,8 +21,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <unistd.h>
 
 #include "brevinor.h"
+#include "docopen.h"
 #include "errlog.h"
 #include "homedir.h"
 #include "mainfrm.h"
@@ -54,6 +57,25 @@ void RunProgram(std::vector<std::string> args, std::atomic<int>* exitCode) {
     for (std::string& a : args) argv.push_back(a.data());
     int argc = int(argv.size());
     *exitCode = RunApplication(argc, argv.data());
+}
+
+// Children of this process that have ended and were never waited for.
+int ZombieChildren() {
+    int n = 0;
+    const std::string self = std::to_string(getpid());
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        std::ifstream in(e.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (state == "Z" && parent == self) ++n;
+    }
+    return n;
 }
 
 HWND Find(xdrv::Driver& d, const char* title) {
@@ -604,9 +626,11 @@ TEST_F(ShellOnDisplay, LongPathsOpenFromTheDialogAndTheCommandLine) {
         [&] { RunProgram({}, &exitCode); }, 30000);
 }
 
-// Every item of the Help menu opens a document of the suite's own.
+// Every item of the Help menu opens a document of the suite's own through the desktop's opener,
+// as installed, which starts the viewer of PDF files; the opener, once done, is no zombie.
 TEST_F(ShellOnDisplay, EveryHelpItemOpensADocument) {
     Prepared();
+    ASSERT_FALSE(FindOnPath("xdg-open").empty()) << "the desktop's opener is not installed";
     const std::string opened = env->recordingOpener();
     xdrv::RunScript(
         [&](xdrv::Driver& d) {
@@ -625,6 +649,7 @@ TEST_F(ShellOnDisplay, EveryHelpItemOpensADocument) {
                 std::string head(5, '\0');
                 pdf.read(head.data(), 5);
                 EXPECT_EQ(head, "%PDF-") << lines.back();
+                EXPECT_TRUE(d.wait_ui([] { return ZombieChildren() == 0; })) << "the opener was left a zombie";
             }
             if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/shell_x_help.png");
             Quit(d);

@@ -73,6 +73,18 @@ void ReapDetached() {
         it = Poll(it->first, it->second, false) ? Detached().erase(it) : std::next(it);
 }
 
+// A child let go while it runs (a viewer the desktop's opener started, say) is waited for by a
+// thread of its own, so that it leaves no zombie however long the program goes on without
+// starting another; without a thread it is reaped whenever we pass by.
+void ReapWhenEnded(int pid, const Child& c) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        }).detach();
+    } catch (...) { Detached()[pid] = c; }
+}
+
 bool IsExecutableFile(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
@@ -188,7 +200,7 @@ void CloseProcess(ProcessInfo* p) {
     if (!p || p->pid <= 0) return;
     auto it = Children().find(p->pid);
     if (it != Children().end()) {
-        if (!Poll(p->pid, it->second, false)) Detached()[p->pid] = it->second;
+        if (!Poll(p->pid, it->second, false)) ReapWhenEnded(p->pid, it->second);
         Children().erase(it);
     }
     ReapDetached();

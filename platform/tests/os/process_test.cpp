@@ -1,6 +1,9 @@
 #include "plat/process.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "os_fixture.h"
 
@@ -100,14 +103,12 @@ TEST_F(Process, ClosingARunningProcessLeavesNoZombie) {
     int pid = p.pid;
     CloseProcess(&p);
     EXPECT_EQ(p.pid, 0);
-    for (int i = 0; i < 200 && IsProcessAlive(pid); ++i) {
-        ProcessInfo q;
-        ASSERT_TRUE(StartProcess({"true"}, &q));  // passing by reaps the closed one
-        EXPECT_TRUE(WaitForProcess(q, 5000, nullptr));
-        CloseProcess(&q);
-    }
+    // Reaped once it ends, though nothing else is started or waited for meanwhile: its entry
+    // in /proc goes.
+    const std::string entry = "/proc/" + std::to_string(pid);
+    for (int i = 0; i < 2000 && std::filesystem::exists(entry); ++i) usleep(5000);
+    EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_FALSE(IsProcessAlive(pid));
-    EXPECT_EQ(ProcessExecutable(pid), "");
 }
 
 TEST(ProcessText, SplitCommandLine) {
