@@ -1,15 +1,18 @@
 // The shell's resources as a user meets them: every dialog as its template lays it out (no
 // control covers another or runs past the dialog, every text fits the room its control gives
-// it in the dialog's font), and menus whose items each have a key of their own.
+// it in the dialog's font), menus whose items each have a key of their own, and every module's
+// own resources found by its own code where ids repeat between modules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "dialogs.h"
 #include "plat/app.h"
+#include "plat/module.h"
 #include "plat/plat.h"
 
 using namespace plat;
@@ -185,4 +188,52 @@ TEST(ShellMenus, EveryItemOfAMenuHasAKeyOfItsOwn) {
     ASSERT_NE(bar, nullptr);
     CheckPopup(bar, "menu bar");
     DestroyMenu(bar);
+}
+
+// Every module of the suite loaded at once, as a day's work loads them. Where two modules hold a
+// resource of one id (command mode's dialog and the schematic editor's Visibility page, say),
+// each module's own code gets its own, in whichever order they were loaded; and no module gives
+// one id twice.
+TEST(ModuleResources, EachModuleFindsItsOwnWhereIdsRepeat) {
+    SetLibraryFolder(BRV_BINARY_DIR "/lib");
+    for (const char* name : {"Schemar", "Symbol", "Project", "JQ", "YQCMD", "Splash"})
+        ASSERT_NE(LoadLibrary(name), nullptr) << name << ": " << LastLoadError();
+    const std::vector<ResourceSetInfo> sets = RegisteredResourceSets();
+    struct Kind {
+        ResourceKind kind;
+        const char* what;
+        std::vector<std::string> (*names)(const ResourceSetInfo&);
+    };
+    const Kind kinds[] = {
+        {ResourceKind::Dialog, "dialog", [](const ResourceSetInfo& s) { return s.dialogs; }},
+        {ResourceKind::Menu, "menu", [](const ResourceSetInfo& s) { return s.menus; }},
+        {ResourceKind::Accelerators, "accelerators", [](const ResourceSetInfo& s) { return s.accelerators; }},
+        {ResourceKind::String, "string",
+         [](const ResourceSetInfo& s) {
+             std::vector<std::string> out;
+             for (UINT id : s.strings) out.push_back(std::to_string(id));
+             return out;
+         }},
+    };
+    int repeated = 0;
+    for (const Kind& k : kinds) {
+        std::map<std::string, std::vector<const ResourceSetInfo*>> holders;
+        for (const ResourceSetInfo& s : sets)
+            for (const std::string& n : k.names(s)) holders[n].push_back(&s);
+        for (const auto& [name, in] : holders) {
+            if (in.size() < 2) continue;
+            const std::string id = k.kind == ResourceKind::String ? std::string() : name;
+            const char* asked = k.kind == ResourceKind::String ? MAKEINTRESOURCE(UINT(std::stoul(name))) : id.c_str();
+            for (const ResourceSetInfo* h : in) {
+                SCOPED_TRACE(std::string(k.what) + " " + name + " of " + h->path);
+                EXPECT_EQ(std::count_if(in.begin(), in.end(), [&](const auto* o) { return o->path == h->path; }), 1)
+                    << "given twice in one module";
+                const ResourceCaller caller(h->anchor);
+                EXPECT_EQ(ResourceOrigin(asked, k.kind), h->path);
+                ++repeated;
+            }
+        }
+    }
+    // Command mode's dialog 109 is one of them: the check above looked at something.
+    EXPECT_GT(repeated, 0);
 }

@@ -1435,3 +1435,26 @@ TEST_F(DrawingOnScreen, ASymbolMadeFromThePortsIsPlacedAndNetlisted) {
     EXPECT_NE(sph.find("R2: R 1 3 R = 75"), std::string::npos) << sph;
     EXPECT_NE(sph.find("\n amp 1 2 3 ;X1\n"), std::string::npos) << sph;
 }
+
+// Tools › Batch Processor once a schematic has been open (and closed, for the desktop's menus to
+// come back) shows command mode's own dialog, not one of the editor's pages of its number.
+TEST_F(SchemarOnScreen, TheBatchProcessorShowsItsOwnDialogOnceASchematicIsOpen) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenNow(d, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        d.on_ui([&] { SendMessage(GetParent(v), WM_CLOSE, 0, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return FindView() == nullptr; }));
+        ASSERT_TRUE(ClickMenuPath(d, "&Tools", "&Batch Processor"));
+        ASSERT_TRUE(d.wait_window("Brevinor Command"));
+        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Brevinor Command"); });
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(d.query<bool>([&] {
+            HWND edit = GetDlgItem(dlg, 1005);
+            return edit && IsWindowVisible(edit) && GetDlgItem(dlg, 240) == nullptr;
+        })) << "the dialog is not the command dialog";
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
+        EXPECT_TRUE(d.wait_no_window("Brevinor Command"));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_batch.png");
+    });
+}

@@ -246,13 +246,20 @@ HWND CreateDialogIndirectParam(const DialogTemplate& t, HWND owner, DLGPROC proc
     return IsWindow(d) ? d : nullptr;
 }
 
-HWND CreateDialogParam(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+__attribute__((noinline)) HWND CreateDialogParam(HINSTANCE module, const char* name, HWND owner, DLGPROC proc,
+                                                 LPARAM param) {
+    const ResourceCaller caller(__builtin_return_address(0));
     const DialogTemplate* t = TemplateOf(module, name);
     return t ? CreateDialogIndirectParam(*t, owner, proc, param) : nullptr;
 }
 
-std::intptr_t DialogBoxParam(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
-    const DialogTemplate* t = TemplateOf(module, name);
+__attribute__((noinline)) std::intptr_t DialogBoxParam(HINSTANCE module, const char* name, HWND owner, DLGPROC proc,
+                                                       LPARAM param) {
+    const DialogTemplate* t = nullptr;
+    {
+        const ResourceCaller caller(__builtin_return_address(0));
+        t = TemplateOf(module, name);
+    }
     if (!t) return -1;
     DialogTemplate modal = *t;
     modal.style &= ~WS_VISIBLE;
@@ -591,6 +598,8 @@ static HWND OwnerOf(Wnd* parent) { return GetSafeOwner(parent ? parent->m_hWnd :
 
 const DialogTemplate* Dialog::Template() const {
     if (m_pTemplate) return m_pTemplate;
+    // The template of the module that defines the dialog's class, before another module's.
+    const ResourceCaller caller(ClassAddress(this));
     return FindDialogTemplate(nullptr, m_nIDTemplate ? MAKEINTRESOURCE(m_nIDTemplate) : m_templateName.c_str());
 }
 

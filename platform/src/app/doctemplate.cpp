@@ -22,6 +22,7 @@ DocTemplate::~DocTemplate() {
 }
 
 void DocTemplate::LoadTemplate() {
+    const ResourceCaller caller(ClassAddress(this));
     if (m_strDocStrings.empty()) m_strDocStrings = LoadStringText(m_nIDResource);
     if (!m_hMenuShared) m_hMenuShared = LoadMenu(nullptr, MAKEINTRESOURCE(m_nIDResource));
     if (!m_hAccelTable) m_hAccelTable = LoadAccelerators(nullptr, MAKEINTRESOURCE(m_nIDResource));

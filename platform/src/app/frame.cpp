@@ -44,6 +44,7 @@ BOOL FrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
 BOOL FrameWnd::LoadFrame(UINT resourceId, DWORD style, Wnd* parent, CreateContext* context) {
     if (style == 0) style = DWORD(WS_OVERLAPPEDWINDOW) | FWS_ADDTOTITLE;
     m_nIDHelp = resourceId;
+    const ResourceCaller caller(ClassAddress(this));
     m_strTitle = app::Field(LoadStringText(resourceId), 0);
     HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(resourceId));
     m_hMenuDefault = menu;
@@ -157,7 +158,10 @@ HACCEL FrameWnd::GetDefaultAccelerator() {
     return d && d->GetDocTemplate() ? d->GetDocTemplate()->m_hAccelTable : nullptr;
 }
 
-void FrameWnd::GetMessageString(UINT id, std::string& out) const { out = app::Field(LoadStringText(id), 0); }
+void FrameWnd::GetMessageString(UINT id, std::string& out) const {
+    const ResourceCaller caller(ClassAddress(this));
+    out = app::Field(LoadStringText(id), 0);
+}
 
 void FrameWnd::AddControlBar(ControlBar* bar) {
     if (std::find(m_listControlBars.begin(), m_listControlBars.end(), bar) == m_listControlBars.end())

@@ -118,21 +118,40 @@ std::string ModulePath(HINSTANCE m) {
     return RealPath(buf);
 }
 
-// The sets searched for a module (one) or for the chain (the current module, the program,
-// then every other module that registered resources).
-std::vector<const ModuleResources*> Chain(HINSTANCE module, bool chain) {
+// The file of the module whose code or data lies at an address, or empty; remembered by the
+// module's base, since status texts and menus ask often.
+std::string PathOfAddress(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
+    static std::map<const void*, std::string> known;
+    auto it = known.find(info.dli_fbase);
+    if (it == known.end()) it = known.emplace(info.dli_fbase, RealPath(info.dli_fname)).first;
+    return it->second;
+}
+
+// The code a lookup without a module is made for, while a ResourceCaller lives.
+thread_local const void* g_caller = nullptr;
+
+// The sets searched for a module (one) or for the chain: the current module when one was set,
+// then the module of the object the class library looks up for (a ResourceCaller) and that of
+// the code that asked (`from`, the return address of the exported lookup), so that a plug-in
+// finds its own resources whatever else is loaded; then the program, and every other module
+// that registered resources.
+std::vector<const ModuleResources*> Chain(HINSTANCE module, bool chain, const void* from = nullptr) {
     std::vector<const ModuleResources*> out;
-    auto addModule = [&](HINSTANCE m) {
-        const std::string p = ModulePath(m);
+    auto addPath = [&](const std::string& p) {
         for (auto& s : Sets())
             if (!p.empty() && SetPath(*s) == p && std::find(out.begin(), out.end(), s.get()) == out.end())
                 out.push_back(s.get());
     };
+    auto addModule = [&](HINSTANCE m) { addPath(ModulePath(m)); };
     if (!chain) {
         addModule(module);
         return out;
     }
     if (g_resourceModule) addModule(g_resourceModule);
+    if (g_caller) addPath(PathOfAddress(g_caller));
+    if (from) addPath(PathOfAddress(from));
     addModule(nullptr);
     for (auto& s : Sets())
         if (std::find(out.begin(), out.end(), s.get()) == out.end()) out.push_back(s.get());
@@ -625,9 +644,9 @@ HMENU BuildMenu(const std::vector<MenuNode>& items, bool bar) {
     return m;
 }
 
-const std::vector<unsigned char>* FindFile(HINSTANCE module, const char* name, int kind) {
+const std::vector<unsigned char>* FindFile(HINSTANCE module, const char* name, int kind, const void* from) {
     const std::string key = KeyOf(name);
-    for (const ModuleResources* r : Chain(module, module == nullptr)) {
+    for (const ModuleResources* r : Chain(module, module == nullptr, from)) {
         auto it = r->files[kind].find(key);
         if (it != r->files[kind].end()) return &it->second;
     }
@@ -709,8 +728,14 @@ HINSTANCE FindResourceModule(const char* name, ResourceKind kind) {
     return nullptr;
 }
 
-bool LoadStringExists(UINT id, std::string* out, HINSTANCE module) {
-    for (const ModuleResources* r : Chain(module, module == nullptr)) {
+// The exported lookups below pass the address they return to, so that a module's own code
+// finds its own resources first (see Chain).
+#define BRV_CALLER __builtin_return_address(0)
+
+namespace {
+
+bool StringOf(UINT id, std::string* out, HINSTANCE module, const void* from) {
+    for (const ModuleResources* r : Chain(module, module == nullptr, from)) {
         auto it = r->strings.find(id);
         if (it != r->strings.end()) {
             if (out) *out = it->second;
@@ -720,15 +745,50 @@ bool LoadStringExists(UINT id, std::string* out, HINSTANCE module) {
     return false;
 }
 
-std::string LoadStringText(UINT id, HINSTANCE module) {
+const ModuleResources* SetHolding(const char* name, ResourceKind kind, const void* from) {
+    const std::string key = KeyOf(name);
+    for (const ModuleResources* r : Chain(nullptr, true, from)) {
+        switch (kind) {
+        case ResourceKind::String:
+            if (IS_INTRESOURCE(name) && r->strings.count(UINT(std::uintptr_t(name)))) return r;
+            break;
+        case ResourceKind::Menu:
+            if (r->menus.count(key)) return r;
+            break;
+        case ResourceKind::Accelerators:
+            if (r->accels.count(key)) return r;
+            break;
+        case ResourceKind::Dialog:
+            if (r->dialogs.count(key)) return r;
+            break;
+        case ResourceKind::Bitmap:
+        case ResourceKind::Icon:
+        case ResourceKind::Cursor:
+            if (r->files[kind == ResourceKind::Bitmap ? 0 : kind == ResourceKind::Icon ? 1 : 2].count(key)) return r;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ResourceCaller::ResourceCaller(const void* address) : m_previous(g_caller) { g_caller = address; }
+ResourceCaller::~ResourceCaller() { g_caller = m_previous; }
+
+__attribute__((noinline)) bool LoadStringExists(UINT id, std::string* out, HINSTANCE module) {
+    return StringOf(id, out, module, BRV_CALLER);
+}
+
+__attribute__((noinline)) std::string LoadStringText(UINT id, HINSTANCE module) {
     std::string s;
-    LoadStringExists(id, &s, module);
+    StringOf(id, &s, module, BRV_CALLER);
     return s;
 }
 
-int LoadString(HINSTANCE module, UINT id, char* buf, int size) {
+__attribute__((noinline)) int LoadString(HINSTANCE module, UINT id, char* buf, int size) {
     std::string s;
-    if (!LoadStringExists(id, &s, module) || !buf || size <= 0) {
+    if (!StringOf(id, &s, module, BRV_CALLER) || !buf || size <= 0) {
         if (buf && size > 0) buf[0] = 0;
         return 0;
     }
@@ -738,18 +798,18 @@ int LoadString(HINSTANCE module, UINT id, char* buf, int size) {
     return n;
 }
 
-HMENU LoadMenu(HINSTANCE module, const char* name) {
+__attribute__((noinline)) HMENU LoadMenu(HINSTANCE module, const char* name) {
     const std::string key = KeyOf(name);
-    for (const ModuleResources* r : Chain(module, module == nullptr)) {
+    for (const ModuleResources* r : Chain(module, module == nullptr, BRV_CALLER)) {
         auto it = r->menus.find(key);
         if (it != r->menus.end()) return BuildMenu(it->second.items, true);
     }
     return nullptr;
 }
 
-HACCEL LoadAccelerators(HINSTANCE module, const char* name) {
+__attribute__((noinline)) HACCEL LoadAccelerators(HINSTANCE module, const char* name) {
     const std::string key = KeyOf(name);
-    for (const ModuleResources* r : Chain(module, module == nullptr)) {
+    for (const ModuleResources* r : Chain(module, module == nullptr, BRV_CALLER)) {
         auto it = r->accels.find(key);
         if (it == r->accels.end()) continue;
         std::unique_ptr<AccelObj>& loaded = r->loadedAccels[key];
@@ -763,9 +823,9 @@ HACCEL LoadAccelerators(HINSTANCE module, const char* name) {
     return nullptr;
 }
 
-const DialogTemplate* FindDialogTemplate(HINSTANCE module, const char* name) {
+__attribute__((noinline)) const DialogTemplate* FindDialogTemplate(HINSTANCE module, const char* name) {
     const std::string key = KeyOf(name);
-    for (const ModuleResources* r : Chain(module, module == nullptr)) {
+    for (const ModuleResources* r : Chain(module, module == nullptr, BRV_CALLER)) {
         auto it = r->dialogs.find(key);
         if (it != r->dialogs.end()) return &it->second;
     }
@@ -780,16 +840,37 @@ std::vector<std::string> DialogTemplateNames(HINSTANCE module) {
     return out;
 }
 
-const std::vector<unsigned char>* FindResourceData(HINSTANCE module, const char* name, ResourceKind kind) {
+__attribute__((noinline)) const std::vector<unsigned char>* FindResourceData(HINSTANCE module, const char* name,
+                                                                             ResourceKind kind) {
     const int k = kind == ResourceKind::Bitmap   ? 0
                   : kind == ResourceKind::Icon   ? 1
                   : kind == ResourceKind::Cursor ? 2
                                                  : -1;
-    return k < 0 ? nullptr : FindFile(module, name, k);
+    return k < 0 ? nullptr : FindFile(module, name, k, BRV_CALLER);
 }
 
-HBITMAP LoadBitmap(HINSTANCE module, const char* name) {
-    const std::vector<unsigned char>* data = FindFile(module, name, 0);
+__attribute__((noinline)) std::string ResourceOrigin(const char* name, ResourceKind kind) {
+    const ModuleResources* r = SetHolding(name, kind, BRV_CALLER);
+    return r ? SetPath(*const_cast<ModuleResources*>(r)) : std::string();
+}
+
+std::vector<ResourceSetInfo> RegisteredResourceSets() {
+    std::vector<ResourceSetInfo> out;
+    for (auto& r : Sets()) {
+        ResourceSetInfo i;
+        i.path = SetPath(*r);
+        i.anchor = r->anchor;
+        for (const auto& [id, text] : r->strings) i.strings.push_back(id);
+        for (const auto& m : r->menus) i.menus.push_back(m.first);
+        for (const auto& a : r->accels) i.accelerators.push_back(a.first);
+        for (const auto& d : r->dialogs) i.dialogs.push_back(d.first);
+        out.push_back(std::move(i));
+    }
+    return out;
+}
+
+__attribute__((noinline)) HBITMAP LoadBitmap(HINSTANCE module, const char* name) {
+    const std::vector<unsigned char>* data = FindFile(module, name, 0, BRV_CALLER);
     if (!data) return nullptr;
     QImage img = QImage::fromData(data->data(), int(data->size()));
     if (img.isNull()) return nullptr;
@@ -800,8 +881,8 @@ HBITMAP LoadBitmap(HINSTANCE module, const char* name) {
     return CreateBitmap(img.width(), img.height(), 1, 32, bits.data());
 }
 
-static IconObj* LoadIconKind(HINSTANCE module, const char* name, int kind, int cx, int cy) {
-    const std::vector<unsigned char>* data = FindFile(module, name, kind);
+static IconObj* LoadIconKind(HINSTANCE module, const char* name, int kind, int cx, int cy, const void* from) {
+    const std::vector<unsigned char>* data = FindFile(module, name, kind, from);
     if (!data) return nullptr;
     QImage img = QImage::fromData(data->data(), int(data->size()));
     if (img.isNull()) return nullptr;
@@ -809,8 +890,10 @@ static IconObj* LoadIconKind(HINSTANCE module, const char* name, int kind, int c
     return new IconObj{img};
 }
 
-HICON LoadIcon(HINSTANCE module, const char* name) { return LoadIconKind(module, name, 1, 0, 0); }
-HCURSOR LoadCursor(HINSTANCE module, const char* name) {
+__attribute__((noinline)) HICON LoadIcon(HINSTANCE module, const char* name) {
+    return LoadIconKind(module, name, 1, 0, 0, BRV_CALLER);
+}
+__attribute__((noinline)) HCURSOR LoadCursor(HINSTANCE module, const char* name) {
     if (!module && IS_INTRESOURCE(name)) {
         const int id = int(std::uintptr_t(name));
         static IconObj stock[3] = {{QImage(), 32512}, {QImage(), 32513}, {QImage(), 32514}};
@@ -818,7 +901,7 @@ HCURSOR LoadCursor(HINSTANCE module, const char* name) {
         if (id >= 32512 && id <= 32514) return &stock[id - 32512];
         if (id == 32650) return &starting;
     }
-    return LoadIconKind(module, name, 2, 0, 0);
+    return LoadIconKind(module, name, 2, 0, 0, BRV_CALLER);
 }
 
 int StockCursorId(HCURSOR cursor) { return cursor ? cursor->stock : 0; }
@@ -829,9 +912,10 @@ BOOL DestroyIcon(HICON icon) {
     return TRUE;
 }
 
-HANDLE LoadImage(HINSTANCE module, const char* name, UINT type, int cx, int cy, UINT) {
+__attribute__((noinline)) HANDLE LoadImage(HINSTANCE module, const char* name, UINT type, int cx, int cy, UINT) {
+    const ResourceCaller caller(BRV_CALLER);
     if (type == IMAGE_BITMAP) return LoadBitmap(module, name);
-    return LoadIconKind(module, name, type == IMAGE_ICON ? 1 : 2, cx, cy);
+    return LoadIconKind(module, name, type == IMAGE_ICON ? 1 : 2, cx, cy, nullptr);
 }
 
 // Accelerators.

@@ -2,7 +2,8 @@
 // Module resources: menus, accelerators, dialog templates, string tables, bitmaps and icons
 // of each module, written in the layer's resource text (a "<module>.rc.txt" compiled into the
 // module by brv_add_resources) and looked up by id or name along the module chain: the
-// current resource module first, then the program, then the class library's own.
+// current resource module first, then the module of the code (or of the dialog, frame or
+// template object) that asks, the program, the other modules, and the class library's own.
 #include <string>
 #include <vector>
 #include "plat/gdi.h"
@@ -78,6 +79,35 @@ PLAT_API const DialogTemplate* FindDialogTemplate(HINSTANCE module, const char* 
 // The names of the dialog templates a module holds (the chain's with a null module), as
 // FindDialogTemplate takes them.
 PLAT_API std::vector<std::string> DialogTemplateNames(HINSTANCE module = nullptr);
+// Lookups without a module made while one lives look first in the module that holds `address`
+// (besides the module of the code that asks): the class library passes an object's own class,
+// so that a dialog, frame or template defined in a plug-in finds that plug-in's resources
+// whatever other modules are loaded.
+class PLAT_API ResourceCaller {
+public:
+    explicit ResourceCaller(const void* address);
+    ~ResourceCaller();
+    ResourceCaller(const ResourceCaller&) = delete;
+    ResourceCaller& operator=(const ResourceCaller&) = delete;
+
+private:
+    const void* m_previous;
+};
+// An address inside the module that defines a polymorphic object's class (its class table).
+template <class T>
+const void* ClassAddress(const T* object) {
+    return object ? *reinterpret_cast<const void* const*>(static_cast<const void*>(object)) : nullptr;
+}
+// The module file a lookup without a module, made here, takes a resource from (empty: none).
+PLAT_API std::string ResourceOrigin(const char* name, ResourceKind kind);
+// What each module registered, for checks over every loaded module.
+struct ResourceSetInfo {
+    std::string path;
+    const void* anchor = nullptr;  // an address inside the module
+    std::vector<UINT> strings;
+    std::vector<std::string> menus, accelerators, dialogs;
+};
+PLAT_API std::vector<ResourceSetInfo> RegisteredResourceSets();
 // The embedded bytes of a bitmap or icon file (png, bmp, ...), or null.
 PLAT_API const std::vector<unsigned char>* FindResourceData(HINSTANCE module, const char* name, ResourceKind kind);
 
