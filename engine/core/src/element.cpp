@@ -458,6 +458,18 @@ ElementRecord* elt_read_statement(SystemRecord* system, const char* keyword, con
         int idx = e->width > 0 ? elt_param_index(e, name) : -1;
         char trimmed[64];
         copy_trimmed(trimmed, name, 63);
+        // A name longer than the element's names is none of them, though it begins like one
+        // (MS21X is not MS21): it is reported whole.
+        const int skipped = static_cast<int>(std::strspn(p, " \t=:"));
+        if (e->width > 0 && n - skipped > width) {
+            const int shown_len = n - skipped < 63 ? n - skipped : 63;
+            for (int i = 0; i < shown_len; ++i) {
+                const char ch = p[skipped + i];
+                trimmed[i] = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+            }
+            trimmed[shown_len] = 0;
+            idx = -1;
+        }
         if (idx < 0) {
             if (e->flags & (EF_DATA | EF_SUBSTRATE)) {
                 char dn[9];

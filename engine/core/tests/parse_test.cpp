@@ -108,6 +108,9 @@ TEST_F(ParseTest, BlockDiagnosticsCarryTheirLines) {
         {"SYS\nA: PSDP* 1 NAME=P1 TYPE=2\nS: SYS_NAME: S\nEND\n", "PSDP element may only assume the values 0 or 1", 2},
         {"SYS\nA: WINDOW 1 2 NSAMP=10 WINDOW_TYPE=9\nS: SYS_NAME: S\nEND\n", "WINDOW_TYPE parameter", 2},
         {"SYS\nA: TWO 1 2 FOO=1\nS: 2POR 1 2\nEND\nSOURCE\nEND\n", "Unrecognized component data keyword: FOO.", 2},
+        // A name that only begins like one of the element's is not taken for it.
+        {"SYS\nA: AMP* 1 2 MS21X=20\nS: 2POR 1 2\nEND\nSOURCE\nEND\n", "Unrecognized component data keyword: MS21X.",
+         2},
         {"SYS\nA: BLPF 1 2\nS: 2POR 1 2\nEND\nSOURCE\nEND\n", "Required paraemter FC not provided.", 2},
         {"SYS\nA: BBPF 1 2 fc=3 FL=1 FU=2\nS: 2POR 1 2\nEND\nSOURCE\nEND\n", "Unrecognized component data keyword: FC.",
          2},
