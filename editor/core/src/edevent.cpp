@@ -461,16 +461,21 @@ void last_event_point(int* x, int* y) {
 
 int last_event_type() { return g_event_type; }
 
+void note_canvas_event(Canvas* c, const CanvasEvent* e, int* x, int* y) {
+    *x = *y = 0;
+    if (e->type >= EV_LEFT_DOUBLE && e->type <= EV_RIGHT_UP && c) {
+        io_view_to_app(c, e->x, e->y, x, y);
+        g_event_x = *x;
+        g_event_y = *y;
+    }
+    g_event_type = e->type;
+}
+
 int canvas_event_handler(Canvas* c, CanvasEvent* e) {
     if (e->type == EV_CHAR || e->type == EV_KEY_DOWN || e->type == EV_HELP) return frame_event_handler(c, e);
     if (!in_command()) bell_command_begins();
     int x = 0, y = 0;
-    if (e->type >= EV_LEFT_DOUBLE && e->type <= EV_RIGHT_UP && c) {
-        io_view_to_app(c, e->x, e->y, &x, &y);
-        g_event_x = x;
-        g_event_y = y;
-    }
-    g_event_type = e->type;
+    note_canvas_event(c, e, &x, &y);
     int r = 0;
     switch (e->type) {
     case EV_MENU_POPUP:

@@ -52,5 +52,8 @@ int frame_event_handler(Canvas* canvas, CanvasEvent* event);
 // The mouse position of the last event, in application units, and the kind of that event.
 void last_event_point(int* x, int* y);
 int last_event_type();
+// A canvas event taken as the last one (its type, and its point in design units, given back in
+// x and y): every editor's handler notes its events so, for the tools that ask what came last.
+void note_canvas_event(Canvas* c, const CanvasEvent* e, int* x, int* y);
 
 void events_reset();

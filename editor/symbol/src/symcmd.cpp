@@ -523,7 +523,7 @@ int zozuv_frame_event_handler(Canvas* c, CanvasEvent* e) {
 int zozuv_canvas_event_handler(Canvas* c, CanvasEvent* e) {
     if (e->type == EV_CHAR || e->type == EV_KEY_DOWN || e->type == EV_HELP) return zozuv_frame_event_handler(c, e);
     int x = 0, y = 0;
-    if (e->type >= EV_LEFT_DOUBLE && e->type <= EV_RIGHT_UP && c) io_view_to_app(c, e->x, e->y, &x, &y);
+    note_canvas_event(c, e, &x, &y);
     InteractionHooks& h = ev_hooks();
     switch (e->type) {
     case EV_LEFT_DOWN:

@@ -372,6 +372,11 @@ SymbolItem* zozuv_make_rectangle(int x1, int y1, int x2, int y2) {
     zozuv_unselect_all();
     const int ax = std::int16_t(x1), ay = std::int16_t(y1), bx = std::int16_t(x2), by = std::int16_t(y2);
     const int lx = std::min(ax, bx), hx = std::max(ax, bx), ly = std::min(ay, by), hy = std::max(ay, by);
+    // Two clicks on one grid point, or on one line, enclose nothing: no rectangle is made.
+    if (lx == hx || ly == hy) {
+        message_out("\n\aA rectangle needs two corners apart in both directions");
+        return nullptr;
+    }
     PointNode* points = nullptr;
     point_append(lx, ly, &points);
     point_append(hx, hy, &points);

@@ -346,6 +346,11 @@ bool db_function(int f) {
     return f == FN_DBC || f == FN_DB || f == FN_DBM || f == FN_DBW || f == FN_DB10 || f == FN_DB20;
 }
 
+// A swept response's Y axis opens logarithmic only for values that cannot go below zero, a
+// magnitude: a value in dB is a logarithm already, and phases, real and imaginary parts can be
+// negative. Columns open on a linear axis.
+int log_axis_flag(int f, int unit) { return f == FN_MAG && unit != UNIT_RAD ? 1 : 0; }
+
 std::string compose_label(ExpressionContext* c, bool table) {
     std::string resp, fn, qual;
     if (c->response == RESP_XAXIS || c->response == RESP_NAMES) {
@@ -657,7 +662,7 @@ int column_builder(GraphReport* r, ExpressionContext* c, int axis) {
     if (r->traceCount == 0) first_trace_setup(r, p.xlabel, p.xunit);
     const bool several = p.lists.ny > 1;
     const std::vector<Combination> ks = eng_combinations(c);
-    const int log = db_function(c->function) ? 1 : 0;
+    const int log = 0;
     int64_t px = 0, py = 0, py2 = 0;
     for (int i = 0; i < p.lists.ny; ++i) {
         const int n = static_cast<int>(p.lists.y[py]);
@@ -726,7 +731,7 @@ int sweep_builder(GraphReport* r, ExpressionContext* c, int axis) {
         traces = c->n2;
     const int points = swept && c->var1 >= 0 ? c->n1 : X;
     SweepRecord* rec = SweepRecordOf(c->run_name, c->reloaded, c->flags);
-    const int log = f != FN_NONE && c->unit != UNIT_RAD ? 1 : 0;
+    const int log = log_axis_flag(f, c->unit);
     const double* y2 = p.second ? p.lists.y2 : nullptr;
     // The selected values of the first variable, looked up once for all points.
     std::vector<char> chosen(static_cast<size_t>(X), c->var1 < 0);

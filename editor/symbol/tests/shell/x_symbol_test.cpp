@@ -88,6 +88,10 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
             ASSERT_TRUE(Choose(d, "&Draw", "&Rectangle"));
             ClickIn(d, v, 140, 80);
             ClickIn(d, v, 260, 160);
+            // Two clicks on one point enclose nothing: no rectangle comes of them.
+            ASSERT_TRUE(Choose(d, "&Draw", "&Rectangle"));
+            ClickIn(d, v, 200, 200);
+            ClickIn(d, v, 200, 200);
             TypeCommand(d, v, "property A primitive:res+A type:ideal+A R:50");
             // Saved through the save dialog.
             d.key("ctrl+s");
@@ -101,6 +105,13 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
             EXPECT_NE(saved.find(" a symbol 1 "), std::string::npos) << saved;
             EXPECT_NE(saved.find(" b symbol 2 "), std::string::npos) << saved;
             EXPECT_EQ(Lines(saved, "r "), 1) << saved;
+            // The rectangle spans the two corners clicked.
+            int brush = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            const std::size_t r = saved.find("\nr ");
+            ASSERT_NE(r, std::string::npos) << saved;
+            ASSERT_EQ(std::sscanf(saved.c_str() + r, "\nr %d %d %d %d %d", &brush, &x1, &y1, &x2, &y2), 5) << saved;
+            EXPECT_NE(x1, x2) << saved;
+            EXPECT_NE(y1, y2) << saved;
             EXPECT_NE(saved.find("primitive:res"), std::string::npos) << saved;
             char title[256] = "";
             d.on_ui([&] { GetWindowText(GetParent(v), title, sizeof title); });
