@@ -124,6 +124,21 @@ TEST_F(MainRoad, LevTopSchematicToAGraphOfItsGain) {
         ASSERT_EQ(gain.size(), 1u) << Log(d);
         // Three matched stages of gain 2 in cascade.
         EXPECT_NEAR(gain[0], 20 * std::log10(8.0), 1e-4);
+        // A gain in dB can be negative: its axis opens linear.
+        EXPECT_EQ(d.query<int>([&] {
+            const GraphReport* r = GraphReports()[0];
+            return r->axes[r->traces[0]->yAxis]->logarithmic;
+        }),
+                  0);
+        // Loading the schematic said nothing misleading in Program Messages.
+        EXPECT_FALSE(d.query<bool>([] {
+            auto* frame = dynamic_cast<shell::CMainFrame*>(GetMainWnd());
+            shell::COutputView* v = frame && frame->OutputPane() ? frame->OutputPane()->View() : nullptr;
+            if (!v) return true;
+            for (const std::string& l : v->Lines())
+                if (l.find("not implemented") != std::string::npos) return true;
+            return false;
+        })) << "a line of Program Messages says something is not implemented";
         // The schematic opened maximised: the graph comes up maximised in front of it, the
         // active child, where the user sees it.
         HWND graph = d.query<HWND>([&] { return GraphReports()[0]->frame; });
@@ -256,7 +271,10 @@ TEST_F(MainRoad, LevTopGainAsADataTableFromTheReportsDialog) {
             d.on_ui([] { SetClipboardText(""); });
             ASSERT_TRUE(TableMenu(d, grid, "Copy  All to Clipboard"));
             ASSERT_TRUE(d.wait_ui([] { return !GetClipboardText().empty(); }));
-            const std::vector<std::string> all = Split(d.query<std::string>([] { return GetClipboardText(); }), "\r\n");
+            // The desktop's clipboard holds LF line ends, as text on Linux has.
+            const std::string copied = d.query<std::string>([] { return GetClipboardText(); });
+            EXPECT_EQ(copied.find('\r'), std::string::npos);
+            const std::vector<std::string> all = Split(copied, "\n");
             ASSERT_EQ(all.size(), 2u) << all[0];
             std::vector<std::string> values;
             for (const std::string& v : Split(all[1], " "))
@@ -315,7 +333,7 @@ TEST_F(MainRoad, LevTopGainAsADataTableFromTheReportsDialog) {
             EXPECT_TRUE(d.wait_ui([&] { return GetClipboardText() == title + "   " + value; }))
                 << d.query<std::string>([] { return GetClipboardText(); });
             ASSERT_TRUE(TableMenu(d, grid, "Copy Selection to Clipboard", "Without Headers"));
-            EXPECT_TRUE(d.wait_ui([&] { return GetClipboardText() == value + "\r\n"; }))
+            EXPECT_TRUE(d.wait_ui([&] { return GetClipboardText() == value + "\n"; }))
                 << d.query<std::string>([] { return GetClipboardText(); });
         },
         120000);

@@ -48,7 +48,6 @@ int choice_index(const char* choices, const char* word) {
     }
 }
 
-void on_libchoice() { message_out("\nERROR: not implemented in the Schematic"); }
 void on_report_cursor() {
     if (ed_hooks().report_cursor) ed_hooks().report_cursor();
 }
@@ -261,7 +260,7 @@ void builtins_init() {
         {"askwnames", C, "YES", &b.askwnames, 0, 0, NY, "Ask for wire names (YES or NO)", nullptr},
         {"autoerc", C, "YES", &b.autoerc, 0, 0, NY, "Automatically perform error checking (YES or NO)", nullptr},
         {"boldbus", C, "YES", &b.boldbus, 0, 0, NY, "Bold lines for buses (YES or NO)", nullptr},
-        {"libchoice", C, "KTI", &b.libchoice, 0, 0, "KTI HXP FWK", "Library choice (kti hxp fwk)", on_libchoice},
+        {"libchoice", C, "KTI", &b.libchoice, 0, 0, "KTI HXP FWK", "Library choice (kti hxp fwk)", nullptr},
         {"readproperties", C, "YES", &b.readproperties, 0, 0, NY, "Edit properties read from Symbols (YES or NO)",
          nullptr},
         {"cellnames", C, "YES", &b.cellnames, 0, 0, NY, "Display symbol names (YES or NO)", nullptr},

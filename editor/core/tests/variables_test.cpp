@@ -175,9 +175,10 @@ TEST_F(Variables, Expansion) {
 }
 
 TEST_F(Variables, ChangeActions) {
-    cm_set("libchoice KTI");
-    EXPECT_EQ(ed_vars.libchoice, 0);
-    EXPECT_EQ(out, "\nERROR: not implemented in the Schematic");
+    // The choice is taken as it is, with no error line: each schematic's load sets it.
+    cm_set("libchoice FWK");
+    EXPECT_EQ(ed_vars.libchoice, 2);
+    EXPECT_EQ(out, "");
     cm_set("snapgridsize 8");
     cm_set("align ortho");
     EXPECT_EQ(panes[4], "SGrid:8");

@@ -38,8 +38,11 @@ BOOL EmptyClipboard() {
 
 BOOL SetClipboardText(const char* text) {
     if (!g_open || !text) return 0;
-    g_text = text;
-    if (QClipboard* c = Desktop()) c->setText(QString::fromUtf8(text));
+    // Text on this desktop's clipboard has LF line ends, whatever the caller built it with.
+    g_text.clear();
+    for (const char* p = text; *p; ++p)
+        if (!(p[0] == '\r' && p[1] == '\n')) g_text += *p;
+    if (QClipboard* c = Desktop()) c->setText(QString::fromUtf8(g_text.c_str()));
     return 1;
 }
 
