@@ -1,8 +1,10 @@
 // The audit file and the circuit's print requests.
 #include "plat/plat.h"
+#include "plat/casename.h"
 #include "audit.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -51,10 +53,25 @@ bool Written(const std::string& file, bool ok, const std::string& error, const c
     return ok;
 }
 
+// The audit file whose other spelling the user would not have replaced.
+std::string g_auditKept;
+
+// The audit file the circuit names; one whose name differs only in case is replaced only when
+// the user agrees (asked once for each open of the circuit).
+bool Claimed(const std::string& file) {
+    plat::CaseTarget named(file);
+    if (named.Twin().empty()) return true;
+    if (g_auditKept == file) return false;
+    if (named.Claim(S().FrameWindow, kCaption)) return true;
+    g_auditKept = file;
+    return false;
+}
+
 // The audit file grown by a text, saved whole.
 bool AppendToAudit(const std::string& text, bool create) {
     const std::string file = AuditFileName(S().CircuitFileName);
-    if (!create && !FileExists(file)) return false;
+    if (!Claimed(file)) return false;
+    if (!create && ::access(file.c_str(), F_OK) != 0) return false;
     std::string error;
     const bool ok = SaveFileContents(file, ReadAll(file) + text, &error);
     return Written(file, ok, error, "The audit file could not be written:");
@@ -231,6 +248,8 @@ void WriteAuditStamp() {
     const std::string file = AuditFileName(S().CircuitFileName);
     std::string error;
     g_auditTold.clear();  // a circuit opened anew hears of its audit file anew
+    g_auditKept.clear();
+    if (!Claimed(file)) return;
     Written(file, SaveFileContents(file, stamp, &error), error, "The audit file could not be started:");
 }
 
@@ -242,7 +261,7 @@ std::string AuditNotice(const char* eol) {
 
 void WriteAuditHeader(const std::string& path, bool crlf) {
     const std::string file = path.empty() ? AuditFileName(S().CircuitFileName) : path;
-    if (file.empty() || !FileExists(file)) return;
+    if (file.empty() || ::access(file.c_str(), F_OK) != 0) return;
     std::string error;
     Written(file, SaveFileContents(file, ReadAll(file) + AuditNotice(crlf ? "\r\n" : "\n"), &error), error,
             "The file could not be written:");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "plat/casename.h"
 #include "plat/paths.h"
 #include "plat/savefile.h"
 
@@ -131,7 +132,7 @@ bool CircuitFileHolds(const std::string& path, const std::string& text, LineEnds
 }
 
 bool SaveCircuitText(const std::string& path, const std::string& text, LineEnds ends, std::string* message) {
-    plat::SaveFile file(plat::ResolvePath(path));
+    plat::SaveFile file(plat::WritePath(path));
     const bool written = file.Open() && file.Write(WithEnds(text, ends)) && file.Commit();
     if (written) return true;
     if (message) {

@@ -1,5 +1,6 @@
 // The circuit editor and the circuit files.
 #include "plat/plat.h"
+#include "plat/casename.h"
 #include "editor.h"
 
 #include <strings.h>
@@ -461,6 +462,10 @@ int SaveAsCommand(LPARAM lp) {
         return 1;
     }
     if (lp == 0) return 1;
+    // The name given is written; a file whose name differs only in case is replaced only when
+    // the user agrees.
+    plat::CaseTarget named(reinterpret_cast<const char*>(lp));
+    if (!named.Claim(S().FrameWindow, kCaption)) return 0;
     const std::string path = reinterpret_cast<const char*>(lp);
     RestoreFromBackup();
     if (!S().BackupFileName.empty()) std::remove(S().BackupFileName.c_str());

@@ -1,5 +1,6 @@
 // Report files: saving the report windows, and reading, evaluating and showing saved reports.
 #include "plat/plat.h"
+#include "plat/casename.h"
 #include "reportfile.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "jqids.h"
 #include "jqstate.h"
 #include "ktitools.h"
+#include "plat/casename.h"
 #include "plat/savefile.h"
 #include "report.h"
 #include "reportwin.h"
@@ -71,6 +73,9 @@ int WriteReportFile(const std::string& file, GraphReport* report, const RECT& pl
 
 int ecw_savereports(int kind, int append) {
     if (kind != kKindGraph && kind != kKindTable && kind != kKindGraphsAndTables) return 0;
+    // The reports file the circuit names, replacing one whose name differs only in case when
+    // the user agrees.
+    if (!plat::CaseTarget(S().ReportFileName).Claim(S().FrameWindow, kCaption)) return 0;
     const std::vector<HWND> list = ReportWindows(kind);
     // Every report goes into one text, and the file is replaced once at the end: a failure half
     // way keeps the reports saved before.
@@ -105,6 +110,7 @@ int SaveTableReport(GraphReport* report) {
     if (!ValidPointer(report) || report->plotKind != kPlotTable || !report->frame || !IsWindow(report->frame)) return 0;
     HWND frame = GetParent(GetParent(report->frame));
     if (!frame || !IsWindow(frame)) return 0;
+    if (!plat::CaseTarget(S().ReportFileName).Claim(S().FrameWindow, kCaption)) return 0;
     const int written = WriteReportFile(S().ReportFileName, report, ReportPlacement(frame), kAppendReport);
     if (!written) WarningBox("Error During Report Writing");
     return written;

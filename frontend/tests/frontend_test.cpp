@@ -136,6 +136,37 @@ TEST_F(FrontEnd, ResultsThatCannotBeReplacedAreKept) {
     EXPECT_EQ(ReadAll(sig), "earlier results") << Boxes() << ErrorLog();
 }
 
+// A circuit opened under a name in another case is the file found: saving writes that file.
+// The reports written beside it take the circuit's name, and a reports file whose name differs
+// only in case is replaced by them only when the user agrees.
+TEST_F(FrontEnd, NamesInAnotherCaseWriteTheFileFoundOrAsk) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const std::string real = WriteCircuit("Chain.sph", kChain);
+    Document* circuit = Open(Work("chain.sph"));
+    ASSERT_NE(circuit, nullptr) << Boxes();
+    EXPECT_EQ(circuit->GetPathName(), real);
+    SendMessage(Editor(), EM_SETSEL, 0, 0);
+    SendMessage(Editor(), EM_REPLACESEL, 0, LPARAM("* saved\n"));
+    PumpMessages();
+    Analyse();
+    EXPECT_EQ(ReadAll(real), "* saved\n" + std::string(kChain));
+    EXPECT_FALSE(std::filesystem::exists(Work("chain.sph")));
+
+    ASSERT_NO_FATAL_FAILURE(GraphOfS21());
+    const std::string twin = Work("CHAIN.xrdio");
+    std::ofstream(twin, std::ios::binary) << "earlier reports";
+    boxes->answers = {IDCANCEL};
+    Command(1138);
+    EXPECT_EQ(Boxes(), twin + "\nThis file already exists.\n\nReplace existing file?\n");
+    EXPECT_EQ(ReadAll(twin), "earlier reports");
+    EXPECT_FALSE(std::filesystem::exists(Work("Chain.xrdio")));
+    boxes->answers = {IDOK};
+    Command(1138);
+    EXPECT_FALSE(std::filesystem::exists(twin));
+    EXPECT_NE(ReadAll(Work("Chain.xrdio")).find("S21"), std::string::npos) << Boxes();
+}
+
 TEST_F(FrontEnd, AnalysisThenReportGivesAGraphOfTheResponse) {
     ASSERT_TRUE(Start());
     RegisterProject();

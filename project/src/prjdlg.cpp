@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "plat/plat.h"
+#include "plat/casename.h"
 #include "prjdoc.h"
 #include "prjfile.h"
 #include "prjids.h"
@@ -421,6 +422,13 @@ void CProjectDlg::OnCreate() {
     }
     const std::string projectFile = m_location + m_name + ".ssp";
     if (m_mode == ID_NEW_PROJECT || m_mode == ID_RENAME_PROJECT) {
+        // The name given is written. A file whose name differs from it only in case takes it
+        // first, when the user agreed to overwrite it above or does now (the project's own
+        // file, renamed in case only, needs no question).
+        plat::CaseTarget named(projectFile);
+        const bool own = m_pDoc && !named.Twin().empty() && EqualNoCase(named.Twin(), m_pDoc->GetPathName());
+        if (!overwrite && !own && !named.Agreed(m_hWnd, kCaption)) return;
+        (void)named.Take();
         if (!WriteProjectFile(projectFile)) {
             Warn("Error occured while updating project", IDC_NAME);
             return;

@@ -536,11 +536,12 @@ Document* CBrevinor::OpenDocumentFile(const char* path) {
         return nullptr;
     }
     SaveChildMaximized();
+    // The document is the file found, under its own name: saving it writes that file.
     Document* doc = nullptr;
     if (ext == ".ssp" && m_pHiddenProject)
-        doc = m_pHiddenProject->OpenDocumentFile(path, TRUE);
+        doc = m_pHiddenProject->OpenDocumentFile(found.c_str(), TRUE);
     else
-        doc = WinApp::OpenDocumentFile(path);
+        doc = WinApp::OpenDocumentFile(found.c_str());
     RestoreChildMaximized();
     return doc;
 }

@@ -15,6 +15,7 @@
 #include "edpath.h"
 #include "edstart.h"
 #include "edstring.h"
+#include "plat/casename.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"
 #include "variables.h"
@@ -66,6 +67,12 @@ std::string rewrite(const char* file, const char* remembered, Builder build, con
     if (::stat(resolved(target).c_str(), &st) == 0 &&
         (::access(resolved(target).c_str(), W_OK) != 0 || !(st.st_mode & 0222))) {
         box(target + " : Doesn't have write permission, so change not saved.");
+        return {};
+    }
+    // A file whose name differs only in case is replaced only when the user agrees.
+    plat::CaseTarget named(target);
+    if (!named.Claim(nullptr, "Schematic")) {
+        box(named.Twin() + " : not replaced, so change not saved.");
         return {};
     }
     std::vector<std::string> old;

@@ -375,6 +375,11 @@ bool Reader::next_line(bool raw) {
         if (len && l[len - 1] == '\r') --len;
         if (!raw && len && l[0] == '#') continue;
         cur_.assign(l, len);
+        // A line read as text ends at its first NUL; a CR there ends it as it does before a line
+        // feed, so that a text written back as a line reads again as the same text.
+        if (const std::size_t text = std::strlen(cur_.c_str());
+            text < cur_.size() && text > 0 && cur_[text - 1] == '\r')
+            cur_[text - 1] = '\0';
         has_line_ = true;
         return true;
     }

@@ -21,6 +21,7 @@
 #include "edutil.h"
 #include "plat/clock.h"
 #include "plat/paths.h"
+#include "plat/casename.h"
 #include "plat/savefile.h"
 #include "rdschsym.h"
 #include "variables.h"
@@ -302,7 +303,7 @@ const char* write_sch(const char* path, char** full, TextRecord* comments, TextR
     path_canon(path, nullptr, &name, 0);
     if (full) *full = name;
     // Saved whole or not at all: a failure leaves the file as it was.
-    plat::SaveFile f(plat::ResolvePath(name ? name : path));
+    plat::SaveFile f(plat::WritePath(name ? name : path));
     if (text.empty() || !f.Open() || !f.Write(text) || !f.Commit()) {
         g_w.error = text.empty() ? why : f.Error();
         if (!full) nu_free(name);
@@ -314,7 +315,7 @@ const char* write_sch(const char* path, char** full, TextRecord* comments, TextR
 }
 
 int write_text_file(const char* path, const std::string& text) {
-    plat::SaveFile f(plat::ResolvePath(path));
+    plat::SaveFile f(plat::WritePath(path));
     if (!f.Open()) {
         errno = f.ErrorCode();
         return 1;
@@ -328,7 +329,7 @@ int write_text_file(const char* path, const std::string& text) {
 
 int copy_file(const char* source, const char* target, int move) {
     bool reading = false;
-    if (int err = plat::SaveFileCopy(source, plat::ResolvePath(target), &reading)) {
+    if (int err = plat::SaveFileCopy(source, plat::WritePath(target), &reading)) {
         errno = err;
         return reading ? 1 : 2;
     }
@@ -360,7 +361,7 @@ int write_to_file(const char* path, int mode, int completion) {
     message_out("\nWriting file ...");
     std::string target = path;
     // A file that cannot be replaced (read-only, a folder, a name too long) is refused first.
-    if (int why = plat::SaveRefusal(plat::ResolvePath(target))) {
+    if (int why = plat::SaveRefusal(plat::WritePath(target))) {
         message_outf(WRITE_CANT_WRITE, target.c_str(), std::strerror(why));
         if (completion == WRITE_COMMAND) write_done(nullptr);
         return 0;
@@ -416,7 +417,9 @@ void write_design_named(const char* name) {
     }
     std::string file = expand(with_sch_extension(chosen.c_str()).c_str());
     // Found as opening finds it, whatever its case: a write never replaces another spelling of
-    // a file unasked, even one the save dialog did not know of.
+    // a file unasked, even one the save dialog did not know of. The name written is the name
+    // given.
+    plat::CaseTarget target(file);
     bool exists = plat::FileExists(file);
     const bool asked = g_w.dialog && file_exists(file);
     const char* fullname = ed_vars.fullname ? ed_vars.fullname : "";
@@ -428,6 +431,8 @@ void write_design_named(const char* name) {
             return;
         }
     }
+    // Agreed to: the other spelling takes the name given and is replaced as the file it is.
+    (void)target.Take();
     write_to_file(file.c_str(), exists ? WRITE_EXISTING : WRITE_NEW, WRITE_COMMAND);
 }
 

@@ -269,6 +269,26 @@ TEST_F(Files, NetlistFixtures) {
     EXPECT_GT(symbols, 0);
 }
 
+// The schematic is written under the name typed; a file whose name differs only in case is
+// asked about and, when the user agrees, replaced by it.
+TEST_F(Files, WriteOfANameInAnotherCaseAsksAndReplacesThatFile) {
+    backup_dir_init();
+    ASSERT_EQ(load(data() + "/hier.sch"), DB_DONE);
+    const fs::path twin = root / "work" / "Out.sch", typed = root / "work" / "out.sch";
+    put(twin, "old contents\n");
+    box_answer = ED_ID_CANCEL;
+    write_design(typed.c_str(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(slurp(twin), "old contents\n");
+    EXPECT_FALSE(fs::exists(typed));
+    box_answer = ED_ID_OK;
+    write_design(typed.c_str(), nullptr);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(slurp(typed).rfind("[schematic2]\nver 40\n", 0), 0u);
+    EXPECT_FALSE(fs::exists(twin));
+    EXPECT_EQ(std::string(ed_vars.fullname), typed.string());
+}
+
 TEST_F(Files, WriteUnderNameThroughTemporaryFile) {
     backup_dir_init();
     ASSERT_TRUE(fs::is_directory(bak()));

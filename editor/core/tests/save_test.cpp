@@ -101,15 +101,17 @@ TEST_F(Save, NamesThatMustNotBeWrittenUnasked) {
             EXPECT_EQ(slurp(ed_vars.fullname), design);
         }
     }
-    // Answered yes, the other spelling is the file written, once asked.
+    // Answered yes, once asked, the other spelling is replaced by the name typed.
     boxes.clear();
     answer = ED_ID_OK;
     cm_write((work / "OUT.sch").c_str());
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(slurp(work / "out.sch"), design);
+    EXPECT_EQ(slurp(work / "OUT.sch"), design);
+    EXPECT_FALSE(fs::exists(work / "out.sch"));
     // The save dialog knows only exact names: it did not ask, so the editor does.
     boxes.clear();
     answer = ED_ID_CANCEL;
+    fs::remove(work / "OUT.sch");
     put(work / "out.sch", "someone else's\n");
     builtin_set_text(&ed_vars.fullname, (work / "design.sch").c_str());
     ed_hooks().save_dialog = [&](const char*, const char*) { return (work / "oUt.sch").string(); };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "edcolour.h"
+#include "plat/casename.h"
 #include "edmem.h"
 #include "edsettings.h"
 #include "plat/app.h"
@@ -107,6 +108,9 @@ void UpdateAll(ColourDialog& d) {
 void Save(HWND dlg, ColourDialog& d) {
     ColourRecord records[IO_COLOUR_COUNT];
     for (int i = 0; i < IO_COLOUR_COUNT; ++i) records[i] = ToRecord(d.working[i]);
+    // A file whose name differs only in case is replaced only when the user agrees.
+    plat::CaseTarget target(color_file_target(d.file.c_str()));
+    if (!target.Claim(dlg, "Color")) return;
     if (!color_file_write(d.file.c_str(), records)) {
         const std::string text = "Failed to save color to " + d.file;
         Canvas owner{};

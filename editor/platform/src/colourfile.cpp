@@ -12,6 +12,7 @@
 #include "edsettings.h"
 #include "edstring.h"
 #include "edutil.h"
+#include "plat/casename.h"
 #include "plat/paths.h"
 #include "plat/profile.h"
 #include "plat/savefile.h"
@@ -80,7 +81,7 @@ int color_file_read(const char* name, char** full, ColourRecord* table) {
     return result;
 }
 
-int color_file_write(const char* name, const ColourRecord* table) {
+std::string color_file_target(const char* name) {
     std::string target;
     if (name && *name) {
         target = WriteName(name);
@@ -90,13 +91,18 @@ int color_file_write(const char* name, const ColourRecord* table) {
         target = canon ? canon : color_file_default_name();
         nu_free(canon);
     }
+    return WritePath(target);
+}
+
+int color_file_write(const char* name, const ColourRecord* table) {
+    const std::string target = color_file_target(name);
     std::string text;
     char line[64];
     for (int i = 0; i < IO_COLOUR_COUNT; ++i) {
         std::snprintf(line, sizeof line, "\t%d,\t%d,\t%d,\n", table[i].red, table[i].green, table[i].blue);
         text += line;
     }
-    return SaveFileContents(ResolvePath(target), text) ? 1 : 0;
+    return SaveFileContents(target, text) ? 1 : 0;
 }
 
 void read_custom_colours(COLORREF custom[16]) {

@@ -2,6 +2,8 @@
 // The editor's colours on the layer: colour files (".col": the 22 colours of the colour table,
 // one line of red, green and blue each), the chooser's sixteen custom colours kept in the
 // editor's settings file, and the colour dialog over the table.
+#include <string>
+
 #include "edio.h"
 
 constexpr int IO_COLOUR_COUNT = 22;
@@ -14,6 +16,8 @@ enum { COLOUR_FILE_READ = 0, COLOUR_FILE_BAD = 1, COLOUR_FILE_MISSING = 2 };
 // 1 when all 22 lines were saved. Without a name the file is the program's ".col" in the
 // directory that `controldir` chooses (the current one, "~" or "~p3/kvd/lib").
 [[nodiscard]] int color_file_write(const char* name, const ColourRecord* table);
+// The file color_file_write writes for a name (or none): the name as given, its folders found.
+std::string color_file_target(const char* name);
 // The default colour file's name: the program name with ".col".
 const char* color_file_default_name();
 

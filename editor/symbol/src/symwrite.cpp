@@ -1,8 +1,10 @@
 #include "symwrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "dbutil.h"
 #include "edevent.h"
@@ -14,6 +16,7 @@
 #include "cmload.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"
+#include "plat/casename.h"
 #include "plat/savefile.h"
 #include "symstore.h"
 #include "variables.h"
@@ -56,8 +59,18 @@ const SymbolItem* next_of(const SymbolItem* it, int selector) {
     return selector == SYM_CHAIN_SELECTION ? it->sel_next : it->next;
 }
 
+// The chain's items oldest first. The store keeps the newest first and the reader puts each
+// line before the ones above it, so a symbol written this way reads back in its own order and
+// is written again as it was.
+std::vector<const SymbolItem*> in_order(const SymbolItem* first, int selector) {
+    std::vector<const SymbolItem*> items;
+    for (const SymbolItem* it = first; it; it = next_of(it, selector)) items.push_back(it);
+    std::reverse(items.begin(), items.end());
+    return items;
+}
+
 const char* port_lines(std::string& out, const SymbolItem* first, int selector, int kind) {
-    for (const SymbolItem* it = first; it; it = next_of(it, selector)) {
+    for (const SymbolItem* it : in_order(first, selector)) {
         if (it->kind != kind || !it->pin) continue;
         const PinRecord* pin = it->pin;
         const TextRecord* name = pin->names;
@@ -80,21 +93,22 @@ void chain_lines(std::string& out, const SymbolItem* it, const char* letter) {
 }
 
 const char* item_lines(std::string& out, const SymbolItem* first, int selector) {
-    for (const SymbolItem* it = first; it; it = next_of(it, selector)) {
+    const std::vector<const SymbolItem*> items = in_order(first, selector);
+    for (const SymbolItem* it : items) {
         const PointNode* c = it->points;
         const PointNode* s = c ? c->next : nullptr;
         if (it->kind == ITEM_ARC && s)
             text_appendf(out, "a %d %d %d %d %d %d\n", it->number1, c->x, c->y, s->x, s->y, it->orientation);
     }
-    for (const SymbolItem* it = first; it; it = next_of(it, selector))
+    for (const SymbolItem* it : items)
         if (it->kind == ITEM_CCHAIN) chain_lines(out, it, "c");
-    for (const SymbolItem* it = first; it; it = next_of(it, selector)) {
+    for (const SymbolItem* it : items) {
         if (it->kind != ITEM_LABEL || !it->texts) continue;
         const TextRecord* t = it->texts;
         if (const char* bad = unwritable_line(t->text)) return bad;
         text_appendf(out, "l %d %d %d %d %d %s\n", t->size, t->justification, t->orientation, t->x, t->y, t->text);
     }
-    for (const SymbolItem* it = first; it; it = next_of(it, selector)) {
+    for (const SymbolItem* it : items) {
         const PointNode* a = it->points;
         const PointNode* b = a ? a->next : nullptr;
         if (it->kind != ITEM_NOTE || !b) continue;
@@ -105,12 +119,12 @@ const char* item_lines(std::string& out, const SymbolItem* first, int selector) 
         }
         out += "_\n";
     }
-    for (const SymbolItem* it = first; it; it = next_of(it, selector)) {
+    for (const SymbolItem* it : items) {
         const PointNode* a = it->points;
         const PointNode* b = a ? a->next : nullptr;
         if (it->kind == ITEM_RECT && b) text_appendf(out, "r %d %d %d %d %d\n", it->number1, a->x, a->y, b->x, b->y);
     }
-    for (const SymbolItem* it = first; it; it = next_of(it, selector))
+    for (const SymbolItem* it : items)
         if (it->kind == ITEM_VCHAIN) chain_lines(out, it, "v");
     return nullptr;
 }
@@ -187,7 +201,7 @@ const char* zozuv_write_sym(const char* name, char** found, const PropertyRecord
         std::string why;
         const std::string text = symbol_text(attrs, comments, tools, first, selector, &why);
         const std::string full = canonical(name);
-        plat::SaveFile f(plat::ResolvePath(full));
+        plat::SaveFile f(plat::WritePath(full));
         if (text.empty() || !f.Open() || !f.Write(text) || !f.Commit()) {
             g_w.error = text.empty() ? why : f.Error();
             return SYM_WRITE_FAILED;
@@ -248,9 +262,13 @@ void zozuv_write_cmd(const char* given) {
         }
     }
     const std::string file = canonical(with_sym_extension(chosen.c_str()).c_str());
+    // The name written is the name given; another spelling of it is asked about as an existing
+    // file.
+    plat::CaseTarget target(file);
     const bool exists = plat::FileExists(file);
     const char* fullname = ed_vars.fullname ? ed_vars.fullname : "";
-    if (exists && !g_w.dialog && string_cmpi(file.c_str(), fullname) != 0) {
+    // The save dialog asked about the very name only.
+    if (exists && !(g_w.dialog && target.Twin().empty()) && string_cmpi(file.c_str(), fullname) != 0) {
         const std::string q = file + "\nThis file already exists.\n\nReplace existing file?";
         const int a = ed_message_box(q.c_str(), plat::MB_OKCANCEL | plat::MB_ICONEXCLAMATION);
         if (a != ED_ID_OK) {
@@ -259,6 +277,8 @@ void zozuv_write_cmd(const char* given) {
             return;
         }
     }
+    // Agreed to: the other spelling takes the name given and is replaced as the file it is.
+    (void)target.Take();
     zozuv_write_file(file.c_str(), exists ? SYM_WRITE_EXISTING : SYM_WRITE_NEW, SYM_BY_COMMAND);
 }
 

@@ -230,6 +230,41 @@ TEST_F(SymbolFile, WriteAsksBeforeReplacingAnotherFileOnly) {
     EXPECT_NE(slurp(root / "work" / "sym.sym"), saved);
 }
 
+// The name typed is written; a file whose name differs from it only in case is asked about as
+// an existing file and, when the user agrees, replaced by it.
+// Opened and saved, a symbol keeps the order of its lines: two rounds give the same text.
+TEST_F(SymbolFile, ASymbolOpenedAndSavedTwiceKeepsItsText) {
+    put(root / "work" / "two.sym",
+        "[symbol2]\nbbox -32 -32 32 32\nport -20 0 100 0 in symbol 1 -20 0 0\nport 20 0 100 0 out symbol 2 20 0 "
+        "0\nuniq 0\n[attributes]\np 0 -20 50 0 1 gain:10\np 0 -30 50 0 0 note:ends in cr\r\n[layers]\n<symbol>\n"
+        "l 100 7 0 0 0 amp\nl 100 7 0 0 9 second\nr 0 -20 -10 20 10\nr 0 -2 -1 2 1\n");
+    read_back(root / "work" / "two.sym");
+    const std::string first = write(root / "work" / "one.sym");
+    EXPECT_LT(first.find("port -20 0"), first.find("port 20 0")) << first;
+    EXPECT_LT(first.find(" amp\n"), first.find(" second\n")) << first;
+    read_back(root / "work" / "one.sym");
+    EXPECT_EQ(write(root / "work" / "again.sym"), first);
+    read_back(root / "work" / "again.sym");
+    EXPECT_EQ(write(root / "work" / "third.sym"), first);
+}
+
+TEST_F(SymbolFile, WriteOfANameInAnotherCaseAsksAndReplacesThatFile) {
+    draw_everything();
+    put(root / "work" / "Other.sym", "other\n");
+    box_answers = {ED_ID_CANCEL};
+    run(":write other");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("This file already exists."), std::string::npos);
+    EXPECT_EQ(slurp(root / "work" / "Other.sym"), "other\n");
+    EXPECT_FALSE(fs::exists(root / "work" / "other.sym"));
+    boxes.clear();
+    box_answers = {ED_ID_OK};
+    run(":write other");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(slurp(root / "work" / "other.sym").rfind("[symbol2]\n", 0), 0u);
+    EXPECT_FALSE(fs::exists(root / "work" / "Other.sym"));
+}
+
 TEST_F(SymbolFile, AFailedSaveLeavesTheEarlierFileAndTheSymbolModified) {
     draw_everything();
     run(":write $fullname");

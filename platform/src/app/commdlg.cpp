@@ -13,6 +13,7 @@
 #include "app/app_internal.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
+#include "plat/casename.h"
 #include "plat/msgbox.h"
 #include "plat/print.h"
 #include "plat/unattended.h"
@@ -91,6 +92,10 @@ BOOL PrintDlg(PRINTDLG* pd) {
         chosen = f.toStdString();
     }
     chosen = app::PdfName(chosen);
+    // A PDF whose name differs only in case is replaced only when the user agrees.
+    CaseTarget named(chosen);
+    if (!named.Claim(pd->hwndOwner, "Print")) return FALSE;
+    chosen = named.Path();
     pd->output = chosen;
     if (pd->Flags & PD_RETURNDC) {
         pd->hDC = CreateDC(nullptr, kDefaultPrinter, chosen.c_str(), &pd->devMode);

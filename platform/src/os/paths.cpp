@@ -1,4 +1,7 @@
 #include "plat/paths.h"
+#include "plat/casename.h"
+#include "plat/msgbox.h"
+#include "plat/messages.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -329,6 +332,44 @@ bool PathIsAbsolute(const std::string& path) {
     if (path.empty()) return false;
     if (IsSep(path[0])) return true;
     return HasDrive(path) && path.size() >= 3 && IsSep(path[2]);
+}
+
+std::string WritePath(const std::string& path) {
+    const std::string norm = NormalizePath(path);
+    const std::string dir = PathDirectory(norm), name = PathFileName(norm);
+    if (dir.empty() || dir == norm || name.empty()) return norm;
+    const std::string found = FindPathNoCase(dir);
+    return found.empty() ? norm : PathJoin(found, name);
+}
+
+std::string CaseTwin(const std::string& path) {
+    const std::string target = WritePath(path);
+    if (target.empty() || Exists(target)) return {};
+    const std::string found = FindPathNoCase(target);
+    return found == target ? std::string() : found;
+}
+
+std::string ReplaceQuestion(const std::string& file) {
+    return file + "\nThis file already exists.\n\nReplace existing file?";
+}
+
+CaseTarget::CaseTarget(const std::string& path) : m_path(WritePath(path)), m_twin(CaseTwin(path)) {}
+
+bool CaseTarget::Agreed(HWND owner, const char* caption) {
+    if (m_twin.empty()) return true;
+    if (m_answer == 0)
+        m_answer = MessageBox(owner, ReplaceQuestion(m_twin).c_str(), caption,
+                              MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK
+                       ? 1
+                       : -1;
+    return m_answer > 0;
+}
+
+bool CaseTarget::Take() {
+    if (m_twin.empty()) return true;
+    if (::rename(m_twin.c_str(), m_path.c_str()) != 0) return false;
+    m_twin.clear();
+    return true;
 }
 
 }  // namespace plat

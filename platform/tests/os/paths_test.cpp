@@ -1,5 +1,11 @@
 #include "plat/paths.h"
 
+#include <filesystem>
+
+#include "plat/casename.h"
+#include "plat/messages.h"
+#include "plat/msgbox.h"
+
 #include "os_fixture.h"
 
 using namespace plat;
@@ -37,6 +43,44 @@ TEST_F(Paths, CaseInsensitiveFallback) {
     EXPECT_FALSE(FileExists(root + "/alpha/beta"));
     EXPECT_TRUE(DirectoryExists(root + "\\ALPHA\\beta"));
     EXPECT_FALSE(DirectoryExists(root + "/alpha/beta/file.txt"));
+}
+
+// A writer writes the name given, in the folder found without case; a file of that name in
+// another case is its twin, replaced only when the user agrees.
+TEST_F(Paths, AWriterWritesTheNameGivenAndAsksBeforeItsTwin) {
+    ::mkdir((root + "/Alpha").c_str(), 0755);
+    WriteText(root + "/Alpha/F.x", "twin");
+    WriteText(root + "/Alpha/g.x", "own");
+    struct {
+        std::string given, path, twin;
+    } cases[] = {
+        {root + "/alpha/f.x", root + "/Alpha/f.x", root + "/Alpha/F.x"},
+        {root + "/alpha/F.x", root + "/Alpha/F.x", ""},  // the very name
+        {root + "/alpha/g.x", root + "/Alpha/g.x", ""},
+        {root + "/alpha/new.x", root + "/Alpha/new.x", ""},
+        {root + "/nowhere/f.x", root + "/nowhere/f.x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(WritePath(c.given), c.path);
+        EXPECT_EQ(CaseTwin(c.given), c.twin);
+    }
+    ModalRecorder boxes;
+    boxes.answers = {IDCANCEL};
+    CaseTarget refused(root + "/alpha/f.x");
+    EXPECT_FALSE(refused.Claim(nullptr, "Cap"));
+    EXPECT_FALSE(refused.Claim(nullptr, "Cap")) << "asked once";
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, root + "/Alpha/F.x\nThis file already exists.\n\nReplace existing file?");
+    EXPECT_EQ(DefaultMessageBoxAnswer(boxes.requests[0].type), IDCANCEL);
+    EXPECT_EQ(ReadText(root + "/Alpha/F.x"), "twin");
+    boxes.answers = {IDOK};
+    CaseTarget agreed(root + "/alpha/f.x");
+    EXPECT_TRUE(agreed.Claim(nullptr, "Cap"));
+    EXPECT_EQ(ReadText(root + "/Alpha/f.x"), "twin") << "the twin took the name given";
+    EXPECT_FALSE(std::filesystem::exists(root + "/Alpha/F.x"));
+    EXPECT_TRUE(CaseTarget(root + "/alpha/g.x").Claim(nullptr, "Cap"));
+    EXPECT_EQ(boxes.requests.size(), 2u);
 }
 
 TEST_F(Paths, LookupsWithoutCaseFollowTheFolder) {
