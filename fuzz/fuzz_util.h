@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
@@ -33,6 +34,26 @@ inline std::string WriteFile(const std::string& name, const uint8_t* data, size_
 inline std::string Text(const uint8_t* data, size_t size) {
     std::string s(reinterpret_cast<const char*>(data), size);
     return s.substr(0, s.find('\0'));
+}
+
+// The lines of a text, without their line feeds.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// The next of the parts of an input that lines "%%" separate; *rest keeps what follows it.
+inline std::string Part(std::string* rest) {
+    const size_t cut = rest->find("\n%%\n");
+    const std::string piece = rest->substr(0, cut);
+    *rest = cut == std::string::npos ? std::string() : rest->substr(cut + 4);
+    return piece;
 }
 
 }  // namespace fuzz

@@ -65,3 +65,39 @@ printf '[Project]\nProjectID=lpf\nDateCreated=11/14/23 22:13:20\nTopLevelSchemat
 seed project_file project "" "$tmp/p.ssp"
 printf 'lpf /w/filt/lpf.sch\n 1 stage U1 /w/filt/stage.sch\n  2 cell X1 /w/filt/cell.sch\nFiles\n/w/filt/lpf.sch 0 res.sym stage.sym\n' > "$tmp/tree.st"
 seed project_file tree "" "$tmp/tree.st"
+
+# Circuits as the front end reads them, with engine messages that name their lines.
+chain='SYS\nL1: IND 1 2 L=8nH\nC1: CAP 2 0 C=3.2pF\nF: 2POR 1 2\nEND\nSOURCE\nSRC: FREQ STEP 1GHZ 2GHZ 0.5GHZ\nEND\n'
+printf "$chain"'OUT\nPRI F S\nPRI F SdB R1 50 Z2 25 10\nPRI F S GD12 PERT 0.002\nPRI K VG GD\nEND\n%%%%\nLine No: 2 Invalid keyword\nLine No: 40 Unknown node\nplain message\n' > "$tmp/c.sph"
+seed circuit_text requests "" "$tmp/c.sph"
+printf "K: 4000\r\n${chain//\\n/\\r\\n}OUT\r\nPRI K SdB\r\nEND\r\n" > "$tmp/k.sph"
+seed circuit_text crlf "" "$tmp/k.sph"
+for s in rfchain sys_top lev_top amp; do seed circuit_text "$s" "" "netlist/sch2wz/tests/golden/$s.sph"; done
+
+# Symbols as both editors write them, one with a text that ends in a carriage return.
+for s in "$sch/amp.sym" "$sch/res.sym" "$sch/rfchain.sym" "$sch/pair.sym" editor/core/tests/data/hier.golden.sym \
+  editor/core/tests/data/block.golden.sym; do
+  seed symbol_editor "$(basename "$s" .sym)" "" "$s"
+done
+printf '[symbol2]\nbbox 0 0 64 64\nport 0 32 100 0 in symbol 1 0 32 0\n[attributes]\np 0 70 50 0 1 note:ends in cr\r\n[layers]\nr 0 0 0 64 64\n' > "$tmp/cr.sym"
+seed symbol_editor cr "" "$tmp/cr.sym"
+
+# The synthesis tools' circuits: a filter ladder and a Smith-chart match.
+printf '! n = 3\nCIRCUIT\nyqunhier\t0\t0\t1\t0\t0\t1\t0\t0\nWIRE\t2\t0\t1\t1\t0\t4\nyqind1\t0\t0\t0\t0\t0\t2\t1\t2\t1\tL:7.96NH\nWIRE\t2\t2\t3\t1\t0\t4\nyqunhier\t0\t0\t1\t0\t0\t1\t3\t0\nWIRE\t2\t2\t6\t2\t270\t6\t0\t2\nyqcap1\t0\t0\t0\t0\t270\t2\t6\t7\t1\tC:6.37PF\nyqsconn GND\t0\t0\t1\t0\t0\t1\t7\t1\tconnectortype:global\nEND\nFREQUENCY\n0.25GHZ 3GHZ 0.25GHZ\nEND\nVARIABLE\n2\tA:1\tB:2\nEND\n' > "$tmp/ladder.flt"
+seed synthesis_import filter 00 "$tmp/ladder.flt"
+printf 'Smith chart circuit\nind 1 2 L=3.3 0\ncap 2 0 C=1.5 1\ntrl 2 3 Z=50 E=90 0\n  port 1 3  \n\nend\n' > "$tmp/match.smt"
+seed synthesis_import smith 01 "$tmp/match.smt"
+
+# Colour files and the start-up files the rewrites change.
+printf 'gridsize 32\nlib+other+%s\n' "$sch" > "$tmp/words"
+seed colour_files homeset "" homeset/durodid.col homeset/durodid.rc homeset/cad.rc "$tmp/words"
+seed colour_files zozuv "" homeset/zozuv.col homeset/zozuv.rc "$sch/cad.rc" "$tmp/words"
+
+# The project's texts: its tree file, a schematic, a netlist, a rules-check report and the
+# machine registry, then the names of a rename and of files and tools.
+printf '.LIB "models.lib"\nD1: DATA FILE=amp.s2p\nD2: DATA file=sub/two.s2p\nD3: DATA FILE=$KTPARTBANK/x.s2p\nD4: DATA FILE=/abs/three.s2p\nD5: DATA FILE=../up.s2p\n' > "$tmp/n.ckt"
+printf 'QC/ERC report\n3 errors found\nU1 unconnected pin\n  X2 two outputs  \n' > "$tmp/r.erc"
+printf 'stage\nstage2\nlpf\n-o\n/w/filt/lpf.sch\n' > "$tmp/names"
+seed project_texts project "" "$tmp/tree.st" "$sch/rfchain.sch" "$tmp/n.ckt" "$tmp/r.erc" homeset/machine.reg "$tmp/names"
+seed project_texts pages "" "$tmp/tree.st" "$sch/page1.sch" netlist/sch2wz/tests/golden/pages.sph "$tmp/r.erc" \
+  fuzz/corpus/registry/machine.reg "$tmp/names"
