@@ -21,6 +21,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataflow.h"
@@ -230,6 +231,7 @@ struct EntryPoints {
     Engine* (*engOpen)(const char*);
     int (*engClose)(Engine*);
     mxArray* (*engGetArray)(Engine*, const char*);
+    int (*engGetArrays)(Engine*, int, const char* const*, mxArray**);  // optional
     int (*engPutArray)(Engine*, const mxArray*);
     int (*engOutputBuffer)(Engine*, char*, int);
     mxArray* (*mxCreateCellArray)(int, const int*);
@@ -317,6 +319,41 @@ void destroy(mxArray*& a) {
 void eval(const std::string& text) { g_mat.fn.engEvalString(g_mat.engine, text.c_str()); }
 
 mxArray* get(const char* name) { return g_mat.fn.engGetArray(g_mat.engine, name); }
+
+// Variables of the workspace after a call, asked for at once: the call's puts, its evaluation and
+// these reach the session as one exchange. Each array, or null; destroyed with the set.
+class Gotten {
+public:
+    explicit Gotten(std::vector<const char*> names) : names_(std::move(names)), arrays_(names_.size(), nullptr) {
+        const int n = static_cast<int>(names_.size());
+        if (g_mat.fn.engGetArrays) {
+            if (g_mat.fn.engGetArrays(g_mat.engine, n, names_.data(), arrays_.data()) != 0)
+                std::fill(arrays_.begin(), arrays_.end(), nullptr);
+            return;
+        }
+        for (int k = 0; k < n; ++k) arrays_[k] = get(names_[k]);
+    }
+    ~Gotten() {
+        for (mxArray*& a : arrays_) destroy(a);
+    }
+    Gotten(const Gotten&) = delete;
+    Gotten& operator=(const Gotten&) = delete;
+    mxArray* operator[](const char* name) const {
+        for (size_t k = 0; k < names_.size(); ++k)
+            if (std::strcmp(names_[k], name) == 0) return arrays_[k];
+        return nullptr;
+    }
+    // The array, which the caller now owns.
+    mxArray* take(const char* name) {
+        for (size_t k = 0; k < names_.size(); ++k)
+            if (std::strcmp(names_[k], name) == 0) return std::exchange(arrays_[k], nullptr);
+        return nullptr;
+    }
+
+private:
+    std::vector<const char*> names_;
+    std::vector<mxArray*> arrays_;
+};
 
 double first_value(mxArray* a, double missing) {
     if (!a || g_mat.fn.mxGetM(a) * g_mat.fn.mxGetN(a) < 1) return missing;
@@ -449,7 +486,6 @@ void put_inputs(ElementRecord* e) {
     const char* names[3] = {"TS_IN", "CF_IN", "NS_IN"};
     const std::vector<double> rows[3] = {ts, cf, ns};
     put_rows(names, rows);
-    eval("global TS_IN CF_IN NS_IN");
 }
 
 void put_outputs(ElementRecord* e) {
@@ -462,7 +498,6 @@ void put_outputs(ElementRecord* e) {
     const char* names[3] = {"TS_OUT", "CF_OUT", "NS_OUT"};
     const std::vector<double> rows[3] = {ts, cf, ns};
     put_rows(names, rows);
-    eval("global TS_OUT CF_OUT NS_OUT");
 }
 
 bool all_inputs_ended(ElementRecord* e) {
@@ -772,6 +807,8 @@ int mat_bind_entry_points() {
         release_libraries();
         return 0;
     }
+    // Several variables in one exchange, where the engine library offers it.
+    (void)bind(eng, "engGetArrays", &f.engGetArrays);
     g_mat.bound = true;
     return 1;
 }
@@ -810,18 +847,31 @@ int mat_functional_step(ElementRecord* e) {
         put("MAX_BLOCK", g_mat.max_block);
         put("CNT", g_mat.cnt);
     }
-    if (e->inputs > 0) put_inputs(e);
-    if (e->outputs > 0) put_outputs(e);
-    eval("global MAX_BLOCK");
-    eval("global CNT");
-    eval(h->call);
-    mxArray* q = get("QSTATE");
+    // The globals declared and the call made in one evaluation.
+    std::string call = "global";
+    if (e->inputs > 0) {
+        put_inputs(e);
+        call += " TS_IN CF_IN NS_IN";
+    }
+    if (e->outputs > 0) {
+        put_outputs(e);
+        call += " TS_OUT CF_OUT NS_OUT";
+    }
+    eval(call + " MAX_BLOCK CNT; " + h->call);
+    // What the steps below may look at, asked for together.
+    const bool source = (e->flags & EF_SOURCE) && e->inputs == 0;
+    std::vector<const char*> names = {"QSTATE", "status_out"};
+    if (source) names.push_back("SOURCE_SAMP");
+    const char* const back_names[6] = {"TS_IN", "NS_IN", "CF_IN", "NS_OUT", "TS_OUT", "CF_OUT"};
+    for (int k = 0; k < 6; ++k)
+        if ((k < 3 && e->inputs > 0) || (k >= 3 && e->outputs > 0)) names.push_back(back_names[k]);
+    names.push_back("SIG_OUT");
+    Gotten got(names);
+    mxArray* q = got.take("QSTATE");
     if (!q) return fail(e, EM_MATLAB_NULL);
     destroy(h->qstate);
     h->qstate = q;
-    mxArray* st = get("status_out");
-    const double status = first_value(st, 0);
-    destroy(st);
+    const double status = first_value(got["status_out"], 0);
     if (status == 1) return fail(e, EM_MATLAB_CALCULATION);
     if (status == 2) {
         if (e->inputs > 0 && !all_inputs_ended(e)) {
@@ -834,21 +884,15 @@ int mat_functional_step(ElementRecord* e) {
         return 0;
     }
     if (status != 0) return fail(e, EM_MATLAB_PARAMETER);
-    if ((e->flags & EF_SOURCE) && e->inputs == 0) {
-        mxArray* samp = get("SOURCE_SAMP");
-        const double want = first_value(samp, 0);
-        destroy(samp);
+    if (source) {
+        const double want = first_value(got["SOURCE_SAMP"], 0);
         if (e->outputs > 0 && blk_output_space(e, 0, static_cast<int64_t>(want > 0 ? want : 0)) == 0) return 0;
     }
     mxArray* back[6] = {};
-    const char* names[6] = {"TS_IN", "NS_IN", "CF_IN", "NS_OUT", "TS_OUT", "CF_OUT"};
     for (int k = 0; k < 6; ++k) {
         if ((k < 3 && e->inputs == 0) || (k >= 3 && e->outputs == 0)) continue;
-        back[k] = get(names[k]);
-        if (!back[k]) {
-            for (mxArray*& a : back) destroy(a);
-            return fail(e, EM_MATLAB_NULL);
-        }
+        back[k] = got[back_names[k]];
+        if (!back[k]) return fail(e, EM_MATLAB_NULL);
     }
     for (int i = 0; i < e->inputs; ++i) {
         DataflowWire* w = blk_in(e, i);
@@ -856,14 +900,12 @@ int mat_functional_step(ElementRecord* e) {
         if (w && left != w->count && left >= 0 && left <= w->count) w->count = left;
     }
     int produced = 0;
-    if (mxArray* sig = get("SIG_OUT")) {
+    if (mxArray* sig = got["SIG_OUT"]) {
         if (e->outputs > 0)
             produced = write_outputs(e, sig, back[3], back[4], back[5]) ? 1 : 0;
         else
             write_probe(e, h, sig), produced = 1;
-        destroy(sig);
     }
-    for (mxArray*& a : back) destroy(a);
     return produced;
 }
 
@@ -886,9 +928,8 @@ int mat_electrical_step(ElementRecord* e) {
     g_mat.freq = scalar(f < 1.0 ? 1.0 : f);
     put("FREQ", g_mat.freq);
     eval(h->call);
-    mxArray* st = get("status_out");
-    const double status = first_value(st, 0);
-    destroy(st);
+    Gotten got({"status_out", "QSTATE", "SIG_OUT", "NOI_OUT"});
+    const double status = first_value(got["status_out"], 0);
     if (status == 1) fail(e, EM_MATLAB_CALCULATION);
     const int n = e->nodes;
     std::memset(e->response, 0, sizeof(Cd) * n * n);
@@ -900,13 +941,11 @@ int mat_electrical_step(ElementRecord* e) {
         if (code < 0) fail(e, EM_MATLAB_PARAMETER);
         rep = 0;
     }
-    mxArray* q = get("QSTATE");
-    mxArray* sig = get("SIG_OUT");
-    mxArray* noi = get("NOI_OUT");
+    mxArray* q = got.take("QSTATE");
+    mxArray* sig = got["SIG_OUT"];
+    mxArray* noi = got["NOI_OUT"];
     if (!q || !sig) {
         destroy(q);
-        destroy(sig);
-        destroy(noi);
         e->repr = 0;
         return fail(e, EM_MATLAB_NULL);
     }
@@ -924,8 +963,6 @@ int mat_electrical_step(ElementRecord* e) {
     const bool own_noise = noi && e->reserved == 1;
     if (own_noise) fill(noi, e->noise);
     e->repr = (rep & 0xFF) | ((own_noise ? rep : 0) << 8);
-    destroy(sig);
-    destroy(noi);
     return 1;
 }
 

@@ -29,12 +29,19 @@ BRV_C_API int mxGetN(const mxArray* a);
 // the program instead); null when it cannot be started.
 BRV_C_API Engine* engOpen(const char* startcmd);
 BRV_C_API int engClose(Engine* ep);  // 0 when the session ended cleanly
-// 0 when the text reached the engine, whatever its outcome; 1 when the session is gone.
+// Puts and evaluations wait in the engine and reach the session with the next request that needs
+// an answer (a get, an evaluation whose output is wanted, the close), in one exchange: 0 when
+// queued (or, with an output buffer, evaluated), whatever its outcome; 1 when the session is
+// known to be gone.
 BRV_C_API int engEvalString(Engine* ep, const char* text);
-BRV_C_API int engPutArray(Engine* ep, const mxArray* a);  // under its name; 0 done
+BRV_C_API int engPutArray(Engine* ep, const mxArray* a);  // under its name (a plain identifier); 0 done
 // A new array holding the workspace variable's values (the caller destroys it); null when the
 // variable does not exist or is not numeric.
 BRV_C_API mxArray* engGetArray(Engine* ep, const char* name);
+// Several variables at once, in one exchange with the session: out[k] as engGetArray(names[k])
+// would give it. 1 when the session is gone or a name is none a variable can have (then every
+// out[k] is null).
+BRV_C_API int engGetArrays(Engine* ep, int count, const char* const* names, mxArray** out);
 // The engine's printed output of each later evaluation goes into buf (n characters, cut and
 // terminated); a null buf stops it.
 BRV_C_API int engOutputBuffer(Engine* ep, char* buf, int n);

@@ -1,5 +1,5 @@
-// The engine session over Octave: arrays in and out bit for bit, evaluation that survives its
-// errors, the output buffer, and a session that cannot start.
+// The engine session over Octave: arrays in and out bit for bit, several at once, evaluation that
+// survives its errors, texts that come again, the output buffer, and a session that cannot start.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,6 +73,78 @@ TEST_F(Session, ErrorsAndMissingNamesLeaveTheSessionWorking) {
     EXPECT_EQ(mxGetPr(s)[0], 299999.0 * 300000 / 2);
     mxDestroyArray(big);
     mxDestroyArray(s);
+}
+
+TEST_F(Session, SeveralArraysComeBackInOneAskingEachAsAloneItWould) {
+    ASSERT_EQ(engEvalString(ep,
+                            "A = [1 2; 3 4]; Z = complex([1 -2], [0.5 0]); I = int32([7 8]); "
+                            "L = true; S = struct('a', 1); E = []; R = zeros(1, 200000) + 0.25;"),
+              0);
+    const char* names[] = {"A", "Z", "I", "L", "S", "NOPE", "E", "R"};
+    mxArray* got[8] = {};
+    ASSERT_EQ(engGetArrays(ep, 8, names, got), 0);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(names[k]);
+        mxArray* alone = engGetArray(ep, names[k]);
+        ASSERT_EQ(got[k] == nullptr, alone == nullptr);
+        if (alone) {
+            ASSERT_EQ(mxGetM(got[k]), mxGetM(alone));
+            ASSERT_EQ(mxGetN(got[k]), mxGetN(alone));
+            ASSERT_EQ(mxIsComplex(got[k]), mxIsComplex(alone));
+            const size_t bytes = size_t(mxGetM(alone)) * mxGetN(alone) * 8;
+            EXPECT_EQ(std::memcmp(mxGetPr(got[k]), mxGetPr(alone), bytes), 0);
+            if (mxIsComplex(alone)) EXPECT_EQ(std::memcmp(mxGetPi(got[k]), mxGetPi(alone), bytes), 0);
+        }
+        mxDestroyArray(got[k]);
+        mxDestroyArray(alone);
+    }
+    EXPECT_EQ(got[4], nullptr);  // a structure holds no numbers
+    ASSERT_EQ(engGetArrays(ep, 8, names, got), 0);
+    EXPECT_EQ(mxGetPr(got[0])[1], 3.0);  // column by column
+    EXPECT_EQ(mxGetPi(got[1])[0], 0.5);
+    EXPECT_EQ(mxGetPr(got[2])[1], 8.0);  // an integer array as doubles
+    EXPECT_EQ(mxGetM(got[6]) * mxGetN(got[6]), 0);
+    EXPECT_EQ(mxGetN(got[7]), 200000);  // more than a pipe holds at once
+    EXPECT_EQ(mxGetPr(got[7])[199999], 0.25);
+    for (mxArray* a : got) mxDestroyArray(a);
+    const char* bad[] = {"A", "x(1)"};
+    EXPECT_EQ(engGetArrays(ep, 2, bad, got), 1);  // no name a variable can have
+    EXPECT_EQ(got[0], nullptr);
+}
+
+// The same puts, evaluations and gets again and again, as a model's calls make them: each time
+// the workspace changes as the first time, errors are told, and a put is never lost.
+TEST_F(Session, TextsThatComeAgainWorkAsTheFirstTime) {
+    char out[256];
+    mxArray* x = matrix("X", 1, 2, false);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        mxGetPr(x)[0] = 1;
+        mxGetPr(x)[1] = 2;
+        ASSERT_EQ(engPutArray(ep, x), 0);
+        ASSERT_EQ(engEvalString(ep, "X(1) = X(1) + 10; I = int32(X);"), 0);
+        mxArray* back = engGetArray(ep, "X");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(mxGetPr(back)[0], 11.0);  // the put reached the workspace every time
+        mxDestroyArray(back);
+        // I held as an integer array, then put as doubles of the same values: doubles it holds.
+        mxArray* i = engGetArray(ep, "I");
+        ASSERT_NE(i, nullptr);
+        ASSERT_EQ(engPutArray(ep, i), 0);
+        ASSERT_EQ(engEvalString(ep, "D = double(isa(I, 'double'));"), 0);
+        mxArray* d = engGetArray(ep, "D");
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(mxGetPr(d)[0], 1.0);
+        mxDestroyArray(d);
+        mxDestroyArray(i);
+        ASSERT_EQ(engOutputBuffer(ep, out, sizeof out), 0);
+        EXPECT_EQ(engEvalString(ep, "y = no_such_function(3);"), 0);
+        EXPECT_NE(std::string(out).find("no_such_function"), std::string::npos) << out;
+        EXPECT_EQ(engEvalString(ep, "function_like = 4; disp(function_like * 2)"), 0);
+        EXPECT_EQ(std::string(out), "8\n");
+        engOutputBuffer(ep, nullptr, 0);
+    }
+    mxDestroyArray(x);
 }
 
 TEST(SessionStart, AMissingProgramGivesNoSession) { EXPECT_EQ(engOpen("/nonexistent/octave-cli"), nullptr); }
