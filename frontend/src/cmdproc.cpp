@@ -28,17 +28,51 @@ namespace jq {
 
 namespace {
 
-// The kind of the active MDI child or of its parents.
+// The kind of the active MDI child or of its parents; for the circuit's frame, of its view,
+// which carries the circuit editor's kind.
 int ActiveKind(HWND* active) {
     auto* mdi = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
     HWND w = mdi ? mdi->MDIGetActiveHwnd() : nullptr;
     if (active) *active = w;
     for (HWND p = w; p; p = GetParent(p))
         if (const int k = int(std::intptr_t(GetProp(p, "gwwmdichildtye")))) return k;
+    if (w && w == S().FrameWindow && S().ViewWindow)
+        return int(std::intptr_t(GetProp(S().ViewWindow, "gwwmdichildtye")));
     return 0;
 }
 
 void Toggle(int& flag) { flag = flag ? 0 : 1; }
+
+// The table background from the colour dialog, as the screen can show it.
+int TableBackgroundCommand() {
+    HWND active = nullptr;
+    ActiveKind(&active);
+    int cancelled = 0;
+    const COLORREF chosen = GetCommDlgColor(S().TableBackground, 0, &cancelled, S().FrameWindow);
+    if (cancelled) return 1;
+    HDC dc = GetDC(active);
+    S().TableBackground = dc ? GetNearestColor(dc, chosen) : chosen;
+    if (dc) ReleaseDC(active, dc);
+    plat::SendMessage(S().FrameWindow, WM_SYSCOLORCHANGE, 0, 0);
+    for (HWND frame : ReportWindows(kKindTable)) ApplyTableBackground(TableGridOf(frame));
+    if (active) InvalidateRect(active, nullptr, TRUE);
+    return 1;
+}
+
+// The font or the colours of the active window's kind: the graphs' dialogs for a graph, the
+// editor's for the circuit, the table's font or background for a table.
+int ActiveWindowStyle(bool font) {
+    HWND active = nullptr;
+    switch (ActiveKind(&active)) {
+    case kKindGraph: return JQCommandProc(S().FrameWindow, font ? ID_GRAPH_FONTS : ID_GRAPH_COLOURS, kInternal);
+    case kKindEditor: return JQCommandProc(S().FrameWindow, font ? ID_EDITOR_FONT : ID_EDITOR_COLOURS, kInternal);
+    case kKindTable:
+        if (!font) return JQCommandProc(S().FrameWindow, ID_TABLE_BACKGROUND, kInternal);
+        ChooseTableFont(TableGridOf(active), nullptr);
+        return 1;
+    default: return 1;
+    }
+}
 
 int Accumulate() {
     if (S().AccumulateMode) {
@@ -225,12 +259,17 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
     case ID_EDITOR_FONT: return EditorFontCommand();
     case ID_EDITOR_COLOURS: return EditorColoursCommand();
     case ID_SIMULATOR_PREFERENCES: return SimulatorPreferencesCommand();
-    case 3125:
-        if (ActiveKind(nullptr) == kKindEditor) return EditorFontCommand();
+    case ID_GRAPH_COLOURS: {
+        int cancelled = 0;
+        GetCommDlgColor(S().EditorSettings.colours[kColourBackground], 1, &cancelled, S().FrameWindow);
         return 1;
-    case 3130:
-        if (ActiveKind(nullptr) == kKindEditor) return EditorColoursCommand();
-        return 1;
+    }
+    case ID_DATA_SYMBOLS: GraphicsDataSymbolDialog(S().FrameWindow); return 1;
+    case ID_GRAPH_FONTS: GraphicsFontDialog(S().FrameWindow); return 1;
+    case ID_LINE_STYLE: GraphicsLineStyleDialog(S().FrameWindow); return 1;
+    case ID_TABLE_BACKGROUND: return TableBackgroundCommand();
+    case ID_ACTIVE_WINDOW_FONT:
+    case ID_ACTIVE_WINDOW_COLOURS: return ActiveWindowStyle(id == ID_ACTIVE_WINDOW_FONT);
     case ID_ANALYSIS:
         ClearErrorLog();
         S().AnalysisDialog = OpenAnalysisDialog(S().Instance);

@@ -75,6 +75,7 @@ struct FrontEndState {
     int AutoOutput = 0, SaveScreen = 1, UseWorkingDir = 0, AutoDataLoad = 1, AutoReport = 0, AutoMinimize = 0;
     int AutoScale = 1, AutoUnits = 1, FFTParamPrompt = 0, ClosePrompt = 1, EnableVNA = 0, ErrorBeep = 1;
     int AccumulateMode = 0, TileEditor = 0, FloatDataCursor = 0, GridLabels = 1;
+    plat::COLORREF TableBackground = 0xFFFFFF;  // the cells of every table, for the session
     int AutoClose = 0, ToolFlag = 0, Unnamed1145 = 0, Unnamed1151 = 0;
     int LinearMode = 1, VoltageProbe = 0;
     float DefaultTermRe = 50, DefaultTermIm = 0;  // [GlobalSettings] ReDefaultTerm and ImDefaultTerm at start-up

@@ -173,6 +173,51 @@ int BuildResponseTraces(GraphReport* r, int axis, int index) {
     return 1;
 }
 
+namespace {
+
+char* CopyOfText(const char* text) {
+    if (!text) return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    auto* c = static_cast<char*>(GetMem(unsigned(n)));
+    if (c) std::memcpy(c, text, n);
+    return c;
+}
+
+// The old report's tags, each a record of its own with its own texts, appended in order to the
+// new report's list, and its slot table when the new report has none yet. The tags are drawn
+// again, with windows of their own, when the graph is built from the new report.
+void CopyTags(const GraphReport* old, GraphReport* fresh, bool polar) {
+    if (!old->tagHead) return;
+    if (old->tagSlots && !fresh->tagSlots) {
+        fresh->tagSlots = static_cast<TagSlot*>(GetMem(unsigned(sizeof(TagSlot) * GRAPH_TAG_SLOTS)));
+        if (fresh->tagSlots) std::memcpy(fresh->tagSlots, old->tagSlots, sizeof(TagSlot) * GRAPH_TAG_SLOTS);
+    }
+    for (const TagNode* n = old->tagHead; n; n = n->next) {
+        if (!n->tag) continue;
+        auto* node = static_cast<TagNode*>(GetMem(sizeof(TagNode)));
+        auto* tag = static_cast<TagRecord*>(GetMem(sizeof(TagRecord)));
+        if (!node || !tag) {
+            FreeMem(node);
+            FreeMem(tag);
+            return;
+        }
+        *tag = *n->tag;
+        tag->text1 = CopyOfText(n->tag->text1);
+        tag->text2 = CopyOfText(n->tag->text2);
+        tag->text3 = polar ? CopyOfText(n->tag->text3) : nullptr;
+        tag->segment = GRAPH_NO_SEGMENT;
+        tag->window = nullptr;
+        *node = TagNode{tag, fresh->tagTail, nullptr};
+        if (fresh->tagTail)
+            fresh->tagTail->next = node;
+        else
+            fresh->tagHead = node;
+        fresh->tagTail = node;
+    }
+}
+
+}  // namespace
+
 int CopyReportSettings(GraphReport* old, GraphReport* fresh) {
     if (!ValidPointer(old) || !ValidPointer(fresh)) return 0;
     const bool same = old->plotKind == fresh->plotKind;
@@ -207,11 +252,10 @@ int CopyReportSettings(GraphReport* old, GraphReport* fresh) {
             auto* l = static_cast<LabelRecord*>(GetMem(sizeof(LabelRecord)));
             if (!l) break;
             *l = *from;
-            const size_t n = from->text ? std::strlen(from->text) + 1 : 1;
-            l->text = static_cast<char*>(GetMem(unsigned(n)));
-            if (l->text && from->text) std::memcpy(l->text, from->text, n);
+            l->text = CopyOfText(from->text ? from->text : "");
             fresh->labels[fresh->labelCount++] = l;
         }
+        CopyTags(old, fresh, old->plotKind == kPlotPolar);
     }
     fresh->arrows = old->arrows;
     fresh->symbols = old->symbols;

@@ -20,6 +20,7 @@
 #include "plat/app.h"
 #include "report.h"
 #include "services.h"
+#include "reportwin.h"
 #include "tablewin.h"
 #include "winmain.h"
 
@@ -548,16 +549,22 @@ int CreateSystemReport(HWND dlg) {
         SetFocus(S().FrameWindow);
     }
     if (GraphReport* r = S().NewReport) {
-        const bool modify = S().ModifyMode && S().EditedReport;
+        GraphReport* old = S().ModifyMode ? S().EditedReport : nullptr;
         S().NewReport = nullptr;  // handed on: to a window, or freed by it
-        if (modify && S().EditedReport->plotKind == kPlotTable) {
-            if (!ReplaceTableReport(S().EditedReport, r, g_pendingMap.empty() ? nullptr : &g_pendingMap)) FreeReport(r);
+        const bool table = r->plotKind == kPlotTable;
+        if (old && old->plotKind == kPlotTable && table) {
+            if (!ReplaceTableReport(old, r, g_pendingMap.empty() ? nullptr : &g_pendingMap)) FreeReport(r);
+        } else if (old && old->plotKind != kPlotTable && !table) {
+            ReplaceInWindow(r);
+        } else {
+            // A report of the other kind gets a window of its kind, in place of the old one.
+            if (old) CloseReportWindow(old->plotKind == kPlotTable ? FrameOfGrid(old->frame) : old->frame);
+            if (table ? !CreateDataTable(r) : !OpenGraphWindow(r, 1)) FreeReport(r);
+        }
+        if (old) {
             g_pendingMap.clear();
             S().EditedReport = nullptr;
-        } else if (modify)
-            ReplaceInWindow(r);
-        else if (r->plotKind == kPlotTable ? !CreateDataTable(r) : !OpenGraphWindow(r, 1))
-            FreeReport(r);
+        }
     }
     EndBusyCursor();
     if (S().ModifyMode || closeAfter) {

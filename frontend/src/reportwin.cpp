@@ -60,11 +60,14 @@ int CountSaveableGraphs() {
     return n;
 }
 
+void CloseReportWindow(HWND frame) {
+    if (frame && IsWindow(frame)) plat::SendMessage(frame, WM_CLOSE, 0, kInternal);
+}
+
 void CloseReportWindows(int kind) {
     // Listed first: closing changes the set.
     const std::vector<HWND> list = ReportWindows(kind);
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (IsWindow(*it)) plat::SendMessage(*it, WM_CLOSE, 0, kInternal);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) CloseReportWindow(*it);
 }
 
 GraphReport* ReportOfWindow(HWND w) {

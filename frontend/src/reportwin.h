@@ -13,7 +13,8 @@ std::vector<plat::HWND> ReportWindows(int kind);
 int CountReportWindows(int kind);
 // Graph windows whose report is not marked special (not saveable otherwise).
 int CountSaveableGraphs();
-// Closes the windows of a kind (WM_CLOSE with the internal mark).
+// Closes a report window's frame, or the windows of a kind (WM_CLOSE with the internal mark).
+void CloseReportWindow(plat::HWND frame);
 void CloseReportWindows(int kind);
 GraphReport* ReportOfWindow(plat::HWND window);
 // After a run: every graph's responses evaluated again, replacing (or, accumulating, joining)

@@ -162,11 +162,6 @@ MultiDocTemplate* Template() {
     return t;
 }
 
-HWND FrameOfGrid(HWND grid) {
-    HWND view = grid ? GetParent(grid) : nullptr;
-    return view ? GetParent(view) : nullptr;
-}
-
 HWND CreateTableDocument(const char* title) {
     auto* doc = dynamic_cast<CYQTabDoc*>(Template()->OpenDocumentFile(nullptr, FALSE));
     if (!doc) return nullptr;
@@ -176,6 +171,11 @@ HWND CreateTableDocument(const char* title) {
 
 }  // namespace
 
+HWND FrameOfGrid(HWND grid) {
+    HWND view = grid ? GetParent(grid) : nullptr;
+    return view ? GetParent(view) : nullptr;
+}
+
 HWND CreateTableWindow(GraphReport* r) {
     char title[128] = "";
     CreateReportTitle(r, title);
@@ -184,7 +184,12 @@ HWND CreateTableWindow(GraphReport* r) {
         ErrorBox("Unable To Create Table Child Window");
         return nullptr;
     }
+    ApplyTableBackground(grid);
     return grid;
+}
+
+void ApplyTableBackground(HWND grid) {
+    if (grid && IsWindow(grid)) plat::SendMessage(grid, GRM_SETBKCOLOR, 0, LPARAM(S().TableBackground));
 }
 
 namespace {

@@ -35,6 +35,9 @@ void ShiftTraceMapIndexes(std::vector<TraceMapEntry>& map, int index, int count)
 // Fills the grid again from its report's traces: titles, rows, widths.
 void FillDataTable(plat::HWND grid);
 plat::HWND TableGridOf(plat::HWND frame);
+plat::HWND FrameOfGrid(plat::HWND grid);
+// The session's table background on a grid.
+void ApplyTableBackground(plat::HWND grid);
 GraphReport* TableReportOf(plat::HWND grid);
 // The table as text: every row with its titles, or the grid's selected rows with or without them.
 std::string TableClipboardText(plat::HWND grid, bool selection, bool titles);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "graphwin.h"
@@ -345,6 +346,56 @@ TEST_F(FrontEnd, TheEngineTakesTheModelsOfTheInstallationsModelFolder) {
     RegisterProject();
     ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr) << Boxes();
     EXPECT_NE(ErrorLog().find("The CAP is a built-in model name"), std::string::npos) << ErrorLog();
+}
+
+// The font and colour commands of the active window ask for the dialog of its kind: the graphs'
+// dialogs, the editor's, the table's font and its background colour, which the table then shows.
+TEST_F(FrontEnd, TheActiveWindowsFontAndColourCommandsOpenItsDialogs) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    ASSERT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr);
+    Analyse();
+    GraphOfS21();
+    TableOfS21();
+    ASSERT_EQ(GraphReports().size(), 1u);
+    ASSERT_NE(TableWindow(), nullptr);
+    std::string asked;
+    HWND owner = nullptr;
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
+        asked = r.templateName;
+        owner = r.owner;
+        if (r.templateName == "ChooseColor") AnswerChooseColor(RGB(40, 80, 120));
+        return r.templateName == "ChooseColor" ? int(IDOK) : int(IDCANCEL);
+    });
+    const struct {
+        std::function<HWND()> window;
+        UINT command;
+        const char* dialog;
+    } cases[] = {
+        {[&] { return GraphReports()[0]->frame; }, 3125, "CHOOSEGRAPHFONT"},
+        {[&] { return GraphReports()[0]->frame; }, 3130, "CHOOSECOLOR"},
+        {[&] { return CircuitFrame(); }, 3125, "FONTDLG"},
+        {[&] { return CircuitFrame(); }, 3130, "NEWEDITCOLOR"},
+        {[&] { return TableWindow(); }, 3125, "FONTDLG"},  // the table's own, over its grid
+        {[&] { return TableWindow(); }, 3130, "ChooseColor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " " + c.dialog);
+        SendMessage(GetParent(c.window()), WM_MDIACTIVATE, WPARAM(c.window()), 0);
+        asked.clear();
+        Command(c.command);
+        EXPECT_EQ(asked, c.dialog);
+        if (c.window() == TableWindow() && c.command == 3125) EXPECT_EQ(owner, GridOf(TableWindow()));
+    }
+    SetModalHook(previous);
+    // The table's cells show the colour chosen, where no cell is.
+    HWND grid = GridOf(TableWindow());
+    RECT r{};
+    GetClientRect(grid, &r);
+    UpdateWindow(grid);
+    HDC dc = GetDC(grid);
+    EXPECT_EQ(GetPixel(dc, r.right - 3, r.bottom - 3), RGB(40, 80, 120));
+    ReleaseDC(grid, dc);
 }
 
 // Save Reports writes every report window with its placement beside the circuit; after the

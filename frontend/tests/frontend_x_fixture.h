@@ -205,6 +205,17 @@ protected:
         if (!d.wait_window("System Analysis Reports") || !d.wait_placed("System Analysis Reports")) return nullptr;
         return d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
     }
+    // The chain analysed with F10 and one response of it on a graph from the report dialog,
+    // which is then closed.
+    void GraphOfTheChain(xdrv::Driver& d, const std::string& response = "S21", const std::string& function = "dB") {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
+        HWND dlg = RunThenOpenReports(d, 5000);
+        ASSERT_NE(dlg, nullptr) << Log(d);
+        ASSERT_TRUE(ShowGraph(d, dlg, response, function));
+        ASSERT_TRUE(d.click_dlg_item(dlg, plat::IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+    }
     bool done = false;
 };
 

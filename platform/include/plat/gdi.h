@@ -286,6 +286,8 @@ PLAT_API BOOL DrawFocusRect(HDC dc, const RECT* r);
 PLAT_API void Draw3dRect(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight);
 PLAT_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF c);
 PLAT_API COLORREF GetPixel(HDC dc, int x, int y);
+// The colour the context shows nearest to c: every context here holds true colour, so c itself.
+PLAT_API COLORREF GetNearestColor(HDC dc, COLORREF c);
 PLAT_API BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop);
 PLAT_API BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
 PLAT_API BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop);

@@ -60,6 +60,7 @@ struct Grid {
     int sizing = -1, sizeFrom = 0, sizeWidth = 0;
     bool selecting = false;
     HFONT font = nullptr;
+    COLORREF background = RGB(255, 255, 255);
     int maxRows = 0;  // 0: no limit
     int position(int column) const {
         for (size_t i = 0; i < order.size(); ++i)
@@ -217,7 +218,7 @@ void Paint(HWND w, const Grid& g) {
         FillRect(dc, &r, b);
         DeleteObject(b);
     };
-    fill(rc, RGB(255, 255, 255));
+    fill(rc, g.background);
     HGDIOBJ oldFont = SelectObject(dc, g.font ? static_cast<HGDIOBJ>(g.font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     int right = 0;
@@ -730,6 +731,10 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case GRM_FIXEDWIDTH: return kNumberWidth;
     case GRM_ROWCOUNT: return LRESULT(g->rows.size());
     case GRM_ROWSIZE: return LRESULT(g->recordSize());
+    case GRM_SETBKCOLOR:
+        g->background = COLORREF(lp);
+        InvalidateRect(w, nullptr, TRUE);
+        return 1;
     case GRM_SETSELECTION: {
         const Cell c{int(std::intptr_t(wp)), -1};
         SetSelection(w, *g, c, c, false);

@@ -1023,6 +1023,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF c) {
     return c & 0xFFFFFF;
 }
 
+COLORREF GetNearestColor(HDC dc, COLORREF c) { return dc ? c & 0xFFFFFFu : CLR_INVALID; }
+
 COLORREF GetPixel(HDC dc, int x, int y) {
     OpTarget t;
     if (!BeginOp(dc, t)) return CLR_INVALID;

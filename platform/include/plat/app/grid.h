@@ -69,6 +69,7 @@ enum : UINT {
     GRM_COLSTATE = 1442,       // the state bits of column wParam
     GRM_SETCOLSTATE = 1443,    // column wParam; lParam: the bits of its high word set to its low word
     GRM_ROWSIZE = 1444,        // the size of a row record in bytes
+    GRM_SETBKCOLOR = 1445,     // lParam the colour of the cells' background (white at first)
 };
 enum : WORD { GRN_SELCHANGE = 3, GRN_FULL = 13, GRN_COLMOVED = 21, GRN_COLSIZED = 23, GRN_EDITED = 24 };
 enum : DWORD { GRS_SELECTCOLUMNS = 0x0100 };
