@@ -18,6 +18,7 @@
 #include "reportwin.h"
 #include "services.h"
 #include "winmain.h"
+#include "xrdio.h"
 
 using namespace plat;
 
@@ -254,7 +255,11 @@ LRESULT CJQIFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_JQ_ANALYSIS_RUNNING:
         if (auto* out = reinterpret_cast<int*>(lp)) *out = S().AnalysisRunning;
         return 0;
-    case WM_JQ_REPORT_FILES: return 0;  // the report files list nothing until they are kept
+    case WM_JQ_REPORT_FILES:
+        if (wp && lp)
+            XRDIOGetDataFileList(reinterpret_cast<const char*>(wp), 50,
+                                 reinterpret_cast<std::vector<std::string>*>(lp));
+        return 0;
     case WM_JQ_FATAL:
         S().CloseConfirmed = 1;
         NotifyProject(PN_FATAL, 0, S().LastErrorText.c_str());

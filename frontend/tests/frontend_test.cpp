@@ -61,6 +61,14 @@ protected:
     }
     // Chooses an entry of a list or combo box of the report dialog as a click does.
     static void Choose(HWND dlg, int id, const std::string& text) { ChooseEntry(dlg, id, text); }
+    // A response with its function added to the report dialog's list, then displayed.
+    static void AddAndDisplay(HWND dlg, const std::string& response, const std::string& function) {
+        Choose(dlg, kResponse, response);
+        Choose(dlg, kFunction, function);
+        SendMessage(dlg, WM_COMMAND, kAdd, 0);
+        SendMessage(dlg, WM_COMMAND, kDisplay, 0);
+        PumpMessages();
+    }
     // A graph of S21 in dB through the report dialog, for the open circuit's results.
     void GraphOfS21() {
         Command(5005);
@@ -262,11 +270,7 @@ TEST_F(FrontEnd, AProjectsNetlistOpensInTheFrontEndAndIsAnalysed) {
     ASSERT_NE(dlg, nullptr) << Boxes();
     EXPECT_EQ(Entries(dlg, kSource), std::vector<std::string>{"SRC1"});
     EXPECT_EQ(Entries(dlg, kDomain), (std::vector<std::string>{"Sweep", "Budget"}));
-    Choose(dlg, kResponse, "S21");
-    Choose(dlg, kFunction, "dB");
-    SendMessage(dlg, WM_COMMAND, kAdd, 0);
-    SendMessage(dlg, WM_COMMAND, kDisplay, 0);
-    PumpMessages();
+    AddAndDisplay(dlg, "S21", "dB");
     ASSERT_EQ(GraphReports().size(), 1u) << Boxes();
     const TraceVector* t = GraphReports()[0]->traces[0];
     ASSERT_EQ(t->pointCount, 1);
@@ -396,6 +400,33 @@ TEST_F(FrontEnd, TheActiveWindowsFontAndColourCommandsOpenItsDialogs) {
     HDC dc = GetDC(grid);
     EXPECT_EQ(GetPixel(dc, r.right - 3, r.bottom - 3), RGB(40, 80, 120));
     ReleaseDC(grid, dc);
+}
+
+// Copy Project of a project whose netlist has saved reports takes the results they are drawn
+// from along, so that the copy shows its reports without another analysis.
+TEST_F(FrontEnd, CopyProjectTakesTheDataOfTheSavedReports) {
+    UseProjectManager();
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("lev", "lev_top.sch")), nullptr) << Boxes();
+    Analyse();
+    Command(5005);
+    HWND dlg = TopWindow("System Analysis Reports");
+    ASSERT_NE(dlg, nullptr) << Boxes();
+    AddAndDisplay(dlg, "S21", "dB");
+    ASSERT_EQ(GraphReports().size(), 1u) << Boxes();
+    Command(1138);
+    ASSERT_TRUE(std::filesystem::exists(Work("lev.xrdio"))) << Boxes();
+    ASSERT_TRUE(std::filesystem::exists(Work("lev.sig")));
+    const std::string target = Work("copy");
+    ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+        if (r.kind != ModalRequest::Dialog || r.templateName != "26368") return previous(r);
+        SetDlgItemText(CurrentModalDialog(), 459, target.c_str());
+        return 26820;
+    });
+    Command(26458);  // Project › Copy Project
+    SetModalHook(previous);
+    EXPECT_TRUE(std::filesystem::exists(target + "/lev.xrdio")) << Boxes();
+    EXPECT_EQ(ReadAll(target + "/lev.sig"), ReadAll(Work("lev.sig"))) << Boxes();
 }
 
 // Save Reports writes every report window with its placement beside the circuit; after the

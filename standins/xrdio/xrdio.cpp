@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ktitools.h"
+#include "plat/paths.h"
 #include "plat/savefile.h"
 
 namespace {
@@ -317,4 +318,18 @@ int XRDIORead(const char* file, int max, GraphReport** reports, plat::RECT** pla
         ++n;
     }
     return n;
+}
+
+int XRDIOGetDataFileList(const char* file, int max, std::vector<std::string>* files) {
+    std::string text;
+    if (!file || !files || max <= 0 || !ReadAll(file, &text) || text.size() <= std::strlen(kHeader) ||
+        text.compare(0, std::strlen(kHeader), kHeader) != 0)
+        return 0;
+    std::string store = file;
+    const size_t slash = store.find_last_of("/\\"), dot = store.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) store.resize(dot);
+    store += ".sig";
+    if (!plat::FileExists(store)) return 0;
+    files->push_back(store);
+    return 1;
 }

@@ -4,6 +4,7 @@
 // window. What it reads comes back in GetMem blocks: the report (freed with FreeTraceVectors and
 // FreeGraph, which frees a table's layout), its placement and each saved trace record (FreeMem).
 #include <string>
+#include <vector>
 
 #include "graphreport.h"
 #include "plat/types.h"
@@ -21,3 +22,8 @@ int XRDIOWrite(const char* file, const GraphReport* report, const plat::RECT* pl
 // Reads at most `max` reports into the first entries of both arrays; the number read (0 when
 // the file is missing or holds none). A damaged record ends the reading; those before it stay.
 int XRDIORead(const char* file, int max, GraphReport** reports, plat::RECT** placements);
+// The data files that the reports of a report file are drawn from, appended to *files (at most
+// `max`): the results store of their circuit's analysis, which the reports are evaluated against
+// again and which lies beside the report file under its name, with the extension ".sig". The
+// number appended; 0 for a file that holds no report or whose results are not kept.
+int XRDIOGetDataFileList(const char* file, int max, std::vector<std::string>* files);

@@ -195,4 +195,27 @@ TEST(Xrdio, AWriterKilledHalfWayLeavesTheEarlierFileWhole) {
     Free(a);
 }
 
+// The data of a report file's reports: the results store beside it, once it is kept; nothing for
+// a file without reports.
+TEST(Xrdio, TheDataFilesOfAReportFileAreItsResultsStore) {
+    const std::string file = Temp("amp.xrdio"), store = Temp("amp.sig"), empty = Temp("none.xrdio");
+    std::filesystem::remove(store);
+    GraphReport* r = Report("gain", 1);
+    const plat::RECT at{1, 2, 3, 4};
+    ASSERT_NE(XRDIOWrite(file.c_str(), r, &at, 0), 0);
+    Free(r);
+    ASSERT_TRUE(plat::SaveFileContents(empty, XRDIOHeader()));
+    ASSERT_TRUE(plat::SaveFileContents(Temp("none.sig"), "results"));
+    std::vector<std::string> files;
+    EXPECT_EQ(XRDIOGetDataFileList(file.c_str(), 50, &files), 0) << "no results kept";
+    ASSERT_TRUE(plat::SaveFileContents(store, "results"));
+    EXPECT_EQ(XRDIOGetDataFileList(file.c_str(), 50, &files), 1);
+    EXPECT_EQ(files, std::vector<std::string>{store});
+    files.clear();
+    for (const std::string& f : {empty, Temp("missing.xrdio")})
+        EXPECT_EQ(XRDIOGetDataFileList(f.c_str(), 50, &files), 0) << f;
+    EXPECT_EQ(XRDIOGetDataFileList(file.c_str(), 0, &files), 0) << "no room";
+    EXPECT_TRUE(files.empty());
+}
+
 }  // namespace
