@@ -1,8 +1,9 @@
-// A data table's grid with 40 columns and 100 000 rows, as the table window makes it: the rows
-// appended as 40 cells of 125 characters, the grid shown, then scrolled a screen at a time to
-// its end, each screen painted before the next. Prints the time to open (fill and first screen)
-// and per screen of scrolling (median and worst), each beside the limit of 100 ms a screen, with
-// the machine's load. Usage: bench_TableGrid [rows]
+// A data table's grid with 40 columns and 100 000 rows, as the table window makes it: the grid
+// given its rows as a source whose cells are formatted when the grid draws or reads them, shown,
+// then scrolled a screen at a time to its end, each screen painted before the next. Prints the
+// time to open (filled and first screen painted) and per screen of scrolling (median and worst),
+// each beside the limit of 100 ms, with the machine's load; the cells of the last screen are
+// read back and checked against their values. Usage: bench_TableGrid [rows]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,11 @@ constexpr int kColumns = 40, kCell = 125;
 constexpr double kLimitMs = 100;
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The value of a cell, as a data table's cells are formatted.
+void Cell(void*, int row, int column, char* text, int size) {
+    std::snprintf(text, size_t(size), "%.6g", (row + 1) * 1e-3 * (column + 1));
+}
 
 }  // namespace
 
@@ -55,13 +61,8 @@ int main(int argc, char** argv) {
         SendMessage(grid, GRM_SETHEADING, WPARAM(c), LPARAM(h.c_str()));
         SendMessage(grid, GRM_SETCOLWIDTH, WPARAM(c), 90);
     }
-    std::vector<char> record(size_t(kColumns * kCell));
-    for (int r = 0; r < rows; ++r) {
-        std::fill(record.begin(), record.end(), '\0');
-        for (int c = 0; c < kColumns; ++c)
-            std::snprintf(&record[size_t(c * kCell)], kCell, "%.6g", (r + 1) * 1e-3 * (c + 1));
-        SendMessage(grid, GRM_APPENDROW, 0, LPARAM(record.data()));
-    }
+    const GridSource source{Cell, nullptr};
+    SendMessage(grid, GRM_SETSOURCE, WPARAM(rows), LPARAM(&source));
     SendMessage(grid, GRM_REDRAW, 0, 0);
     UpdateWindow(grid);
     PumpMessages();
@@ -79,15 +80,25 @@ int main(int argc, char** argv) {
         PumpMessages();
         screens.push_back(Ms(std::chrono::steady_clock::now() - s0));
     }
-    const bool ok = int(SendMessage(grid, GRM_ROWCOUNT, 0, 0)) == rows;
+    // The last row as the grid holds it, cell by cell.
+    bool ok = int(SendMessage(grid, GRM_ROWCOUNT, 0, 0)) == rows;
+    std::vector<char> record(size_t(kColumns * kCell));
+    ok = ok && SendMessage(grid, GRM_GETROW, WPARAM(rows - 1), LPARAM(record.data()));
+    for (int c = 0; ok && c < kColumns; ++c) {
+        char want[kCell];
+        Cell(nullptr, rows - 1, c, want, kCell);
+        ok = std::strcmp(&record[size_t(c * kCell)], want) == 0;
+    }
     std::vector<double> sorted = screens;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2], worst = sorted.back();
     std::printf("%d rows x %d columns (%s)\n", rows, kColumns, bench_load().c_str());
-    std::printf("open (fill and first screen): %9.1f ms\n", open);
+    std::printf("open (fill and first screen): %9.1f ms   open / limit %.3f (limit %.0f ms)\n", open, open / kLimitMs,
+                kLimitMs);
     std::printf("scroll, %zu screens: median %7.2f ms   worst %7.2f ms   worst / limit %.3f (limit %.0f ms a screen)\n",
                 screens.size(), median, worst, worst / kLimitMs, kLimitMs);
-    std::printf("%s\n", ok ? "every row in the grid, scrolled to its end" : "THE GRID DID NOT HOLD OR SCROLL ITS ROWS");
+    std::printf("%s\n", ok ? "every row in the grid, scrolled to its end, its last row's cells as formatted"
+                           : "THE GRID DID NOT HOLD OR SCROLL ITS ROWS OR CELLS");
     DestroyWindow(top);
     return ok ? 0 : 1;
 }

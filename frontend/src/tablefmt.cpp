@@ -106,12 +106,35 @@ double ReduceModulo(double value, int n) {
     return (value - whole) + std::fmod(whole, double(n));
 }
 
+namespace {
+
+// The significant digits a number's text shows: from its first digit that is not 0 to its last.
+int SignificantDigits(const char* text) {
+    int n = 0;
+    bool started = false;
+    for (const char* p = text; *p && *p != 'E' && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9') continue;
+        started = started || *p != '0';
+        if (started) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
 std::string FormatTableValue(double value, const UnitFormat& f) {
     const int code = ValidDataPoint(value);
     if (code == 0) {
         // The formatter writes the field, its longest suffix and the end beyond the size it is given.
         char out[kTableCellSize + 16] = {};
         FormatUnitsAndPrecision(value, &f, out, kTableCellSize, 0);
+        // A value that the column's places would round away, or leave with fewer significant digits
+        // than the places, keeps them in scientific form (a bit-error rate of 0.002 is not 0.00).
+        if (!f.scientific && value != 0 && SignificantDigits(out) < std::max(1, f.precision)) {
+            UnitFormat scientific = f;
+            scientific.scientific = 1;
+            FormatUnitsAndPrecision(value, &scientific, out, kTableCellSize, 0);
+        }
         return out;
     }
     if (code == 6) return "NAN";

@@ -267,7 +267,16 @@ void ShowColumns(HWND grid, int shown) {
         SendMessage(grid, GRM_SETCOLSTATE, WPARAM(c), MAKELONG(c < shown ? 0 : GRCOL_HIDDEN, GRCOL_HIDDEN));
 }
 
-// The table's traces as columns, their points as rows.
+// A cell of the table's grid, formatted from its report when the grid draws or reads it.
+void ReportCell(void* owner, int row, int column, char* text, int size) {
+    const GraphReport* r = TableReportOf(static_cast<HWND>(owner));
+    const std::string cell = r && column < TableColumnCount(r) ? FormatCell(r, row, column) : std::string();
+    const size_t n = std::min(cell.size(), size_t(std::max(size, 1) - 1));
+    std::memcpy(text, cell.data(), n);
+    text[n] = 0;
+}
+
+// The table's traces as columns, their points as rows: the grid asks for the cells it shows.
 void FillColumns(HWND grid, GraphReport* r) {
     bool cut = false;
     const int rows = TableRowCount(r, &cut), cols = TableColumnCount(r);
@@ -277,12 +286,8 @@ void FillColumns(HWND grid, GraphReport* r) {
         SendMessage(grid, GRM_SETHEADING, WPARAM(c), reinterpret_cast<LPARAM>(title.c_str()));
     }
     ShowColumns(grid, cols);
-    std::string record(size_t(kTableColumns * kTableCellSize), '\0');
-    std::vector<std::string> cells(static_cast<size_t>(cols));
-    for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < cols; ++c) cells[size_t(c)] = FormatCell(r, row, c);
-        PutRow(grid, record, cells);
-    }
+    const GridSource source{ReportCell, grid};
+    SendMessage(grid, GRM_SETSOURCE, WPARAM(rows), reinterpret_cast<LPARAM>(&source));
     AutoSizeColumns(grid, r);
 }
 
@@ -355,10 +360,8 @@ void RedrawTableCells(HWND grid, int column) {
                             reinterpret_cast<LPARAM>(TransposedCell(r, c, k).c_str()));
             continue;
         }
+        // The grid formats its cells from the report as it shows them: the new format is theirs.
         SendMessage(grid, GRM_SETHEADING, WPARAM(c), reinterpret_cast<LPARAM>(BuildColumnTitle(r, c).c_str()));
-        for (int row = 0; row < rows; ++row)
-            SendMessage(grid, GRM_SETCELL, MAKEWPARAM(WORD(row), WORD(c)),
-                        reinterpret_cast<LPARAM>(FormatCell(r, row, c).c_str()));
         AutoSizeColumns(grid, r, c);
     }
     if (transposed) AutoSizeTransposedColumns(grid, r);

@@ -3,7 +3,9 @@
 // shows S21 in dB as a rectangular graph, S11 on a Smith chart and a bit-error rate against noise;
 // an engine error on a line of the circuit selects that line in the editor; closing a circuit
 // with a graph open asks what to save.
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +15,7 @@
 #include "frontend_x_fixture.h"
 #include "plat/app/commdlg.h"
 #include "plat/app/grid.h"
+#include "plat/clipboard.h"
 #include "plat/menu.h"
 
 using namespace plat;
@@ -174,6 +177,35 @@ TEST_F(FrontEndOnScreen, ABitStreamThroughAFilterGivesItsErrorRateGraph) {
         for (size_t i = 0; i < 4; ++i) {
             const double p = 0.5 * std::erfc(std::sqrt(snr[i] / 2));
             EXPECT_NEAR(ber[i], p, 5 * std::sqrt(p * (1 - p) / 4000)) << snr[i];
+        }
+        // As a data table, and copied from the table's menu: every rate with its significant
+        // digits, the smallest (about 0.002) too.
+        ASSERT_TRUE(ShowTable(d, dlg, "E(BER)", "None"));
+        HWND grid = d.query<HWND>([this] { return GetWindow(GetWindow(TableFrames()[0], GW_CHILD), GW_CHILD); });
+        ASSERT_TRUE(d.wait_ui([&] { return SendMessage(grid, GRM_ROWCOUNT, 0, 0) == 4; }));
+        const std::vector<std::string> cells = d.query<std::vector<std::string>>([&] {
+            std::vector<std::string> out;
+            std::vector<char> record(size_t(SendMessage(grid, GRM_ROWSIZE, 0, 0)) + 1);
+            for (int row = 0; row < 4; ++row)
+                if (SendMessage(grid, GRM_GETROW, WPARAM(row), LPARAM(record.data()))) {
+                    const std::string cell(record.data() + 125);
+                    out.push_back(cell.substr(cell.find_first_not_of(' ')));
+                }
+            return out;
+        });
+        ASSERT_EQ(cells.size(), 4u);
+        ASSERT_TRUE(TableMenu(d, grid, "Copy  All to Clipboard"));
+        const std::string copied = d.query<std::string>([] { return GetClipboardText(); });
+        for (size_t i = 0; i < 4; ++i) {
+            // The rate rounded to the significant digits the cell shows, at least two of them.
+            int digits = 0;
+            bool started = false;
+            for (char c : cells[i].substr(0, cells[i].find('E')))
+                if (std::isdigit(static_cast<unsigned char>(c)) && (started = started || c != '0')) ++digits;
+            EXPECT_GE(digits, 2) << cells[i];
+            const double place = std::pow(10.0, std::floor(std::log10(ber[i])) - digits + 1);
+            EXPECT_NEAR(std::strtod(cells[i].c_str(), nullptr), ber[i], 0.5001 * place) << cells[i];
+            EXPECT_NE(copied.find(cells[i]), std::string::npos) << cells[i] << " in\n" << copied;
         }
     });
 }

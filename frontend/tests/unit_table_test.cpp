@@ -100,6 +100,24 @@ TEST(TableCells, ValuesThatAreNotFinite) {
     EXPECT_EQ(FormatCell(&fx.r, 1, 2), "NAN");  // a complex cell too: one special value
 }
 
+// A value the column's places would round away, or show with fewer significant digits than its
+// places, takes scientific form with as many digits after the point; others keep the fixed form.
+TEST(TableCells, ValuesKeepTheirSignificantDigits) {
+    const struct {
+        double v;
+        UnitFormat f;
+        const char* text;
+    } cases[] = {
+        {0.25, {4, 2, 0, 0, 0}, "0.25"},           {0.0023, {4, 2, 0, 0, 0}, "2.30E-03"},
+        {0.004, {4, 2, 0, 0, 0}, "4.00E-03"},      {0.06, {4, 2, 0, 0, 0}, "6.00E-02"},
+        {123.456, {4, 2, 0, 0, 0}, "123.46"},      {0.0, {4, 2, 0, 0, 0}, "0.00"},
+        {-0.0012, {10, 3, 0, 0, 0}, "-1.200E-03"}, {0.1234, {10, 3, 0, 0, 0}, "0.123"},
+        {1e-12, {10, 0, 0, 0, 0}, "1E-12"},        {0.0012, {10, 3, 1, 0, 0}, "1.200E-03"},
+        {0.0012, {10, 2, 0, 5, 3}, "1.20"},  // 1.2 mV: the prefix keeps its digits
+    };
+    for (const auto& c : cases) EXPECT_EQ(Trim(FormatTableValue(c.v, c.f)), c.text) << c.v;
+}
+
 TEST(TableCells, ReduceModuloKeepsFractionAndSign) {
     EXPECT_DOUBLE_EQ(ReduceModulo(370.5, 360), 10.5);
     EXPECT_DOUBLE_EQ(ReduceModulo(-725.25, 360), -5.25);

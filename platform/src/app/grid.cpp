@@ -37,6 +37,13 @@ struct Column {
     bool shown() const { return !(state & GRCOL_HIDDEN) && width > 0; }
 };
 
+// A row: the texts of its cells, or, while it keeps the row of the owner's source it came from,
+// none (its cells are asked for when they are drawn or read).
+struct Row {
+    std::vector<std::string> cells;
+    int source = -1;
+};
+
 struct Cell {
     int row = -1, column = -1;  // column -1: the whole row; row kHeading: the whole column
     bool none() const { return row == -1; }
@@ -45,7 +52,8 @@ struct Cell {
 struct Grid {
     std::vector<Column> columns;
     std::vector<int> order;  // display position -> column
-    std::vector<std::vector<std::string>> rows;
+    std::vector<Row> rows;
+    GridSource source{};
     Cell anchor, end;
     int top = 0;   // the first row shown
     int left = 0;  // pixels scrolled sideways
@@ -110,19 +118,45 @@ std::vector<Column> Columns(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> FromRecord(const Grid& g, const char* record) {
-    std::vector<std::string> row;
+Row FromRecord(const Grid& g, const char* record) {
+    Row row;
     for (const Column& c : g.columns) {
         const char* p = record ? record + c.offset : "";
-        row.emplace_back(p, record ? strnlen(p, c.size - 1) : 0);
+        row.cells.emplace_back(p, record ? strnlen(p, c.size - 1) : 0);
     }
     return row;
 }
 
-void ToRecord(const Grid& g, const std::vector<std::string>& row, char* record) {
+// The text of a cell, from the row or from the owner's source.
+std::string CellText(const Grid& g, int row, size_t column) {
+    const Row& r = g.rows[size_t(row)];
+    if (r.source < 0) return column < r.cells.size() ? r.cells[column] : std::string();
+    if (!g.source.cell || column >= g.columns.size()) return std::string();
+    std::vector<char> text(g.columns[column].size, '\0');
+    g.source.cell(g.source.owner, r.source, int(column), text.data(), int(text.size()));
+    text.back() = 0;
+    return text.data();
+}
+
+// The row's cells as texts of its own, before one of them changes.
+Row& Own(Grid& g, int row) {
+    Row& r = g.rows[size_t(row)];
+    if (r.source >= 0) {
+        std::vector<std::string> cells;
+        for (size_t k = 0; k < g.columns.size(); ++k) cells.push_back(CellText(g, row, k));
+        r.cells = std::move(cells);
+        r.source = -1;
+    }
+    r.cells.resize(g.columns.size());
+    return r;
+}
+
+void ToRecord(const Grid& g, int row, char* record) {
     std::memset(record, 0, g.recordSize());
-    for (size_t k = 0; k < g.columns.size() && k < row.size(); ++k)
-        std::memcpy(record + g.columns[k].offset, row[k].data(), std::min(row[k].size(), g.columns[k].size - 1));
+    for (size_t k = 0; k < g.columns.size(); ++k) {
+        const std::string t = CellText(g, row, k);
+        std::memcpy(record + g.columns[k].offset, t.data(), std::min(t.size(), g.columns[k].size - 1));
+    }
 }
 
 DWORD Packed(const Cell& c) {
@@ -257,7 +291,7 @@ void Paint(HWND w, const Grid& g) {
             const RECT r{left[k], y, left[k] + g.columns[k].width, y + rh};
             if (column && !on) fill(r, RGB(0, 0, 128));
             SetTextColor(dc, on || column ? RGB(255, 255, 255) : locked ? RGB(128, 128, 128) : RGB(0, 0, 0));
-            text(g.rows[size_t(i)][k], r, DT_LEFT);
+            text(CellText(g, i, k), r, DT_LEFT);
         }
     }
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(160, 160, 160));
@@ -315,7 +349,7 @@ void EndEdit(HWND w, Grid& g, bool keep) {
     typed.resize(std::min(typed.size(), g.columns[size_t(cell.column)].size - 1));
     g.lastEdit = cell;
     const bool changed = typed != g.before;
-    g.rows[size_t(cell.row)][size_t(cell.column)] = typed;
+    Own(g, cell.row).cells[size_t(cell.column)] = typed;
     Changed(w, g);
     if (changed) Notify(w, GRN_EDITED);
 }
@@ -338,7 +372,7 @@ bool BeginEdit(HWND w, Grid& g, Cell c, const std::string* typed) {
     if (!Editable(g, c)) return false;
     Reveal(w, g, c.row);
     Changed(w, g);
-    g.before = g.rows[size_t(c.row)][size_t(c.column)];
+    g.before = CellText(g, c.row, size_t(c.column));
     const RECT r = CellRect(g, c.row, c.column);
     g.edit =
         CreateWindowEx(0, kEditClass, typed ? typed->c_str() : g.before.c_str(),
@@ -584,15 +618,24 @@ LRESULT RowMessage(HWND w, Grid& g, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     }
     case GRM_DELETEALL:
+    case GRM_SETSOURCE: {
         EndEdit(w, g, false);
         g.rows.clear();
         g.anchor = g.end = g.lastEdit = Cell{};
         g.top = 0;
+        if (msg == GRM_SETSOURCE) {
+            const auto* source = reinterpret_cast<const GridSource*>(lp);
+            g.source = source ? *source : GridSource{};
+            const int count = g.source.cell ? std::max(0, int(wp)) : 0;
+            g.rows.resize(size_t(g.maxRows > 0 ? std::min(count, g.maxRows) : count));
+            for (size_t i = 0; i < g.rows.size(); ++i) g.rows[i].source = int(i);
+        }
         Changed(w, g);
         return 1;
+    }
     case GRM_GETROW:
         if (int(wp) < 0 || int(wp) >= n || !lp) return 0;
-        ToRecord(g, g.rows[size_t(wp)], reinterpret_cast<char*>(lp));
+        ToRecord(g, int(wp), reinterpret_cast<char*>(lp));
         return 1;
     default: return 0;
     }
@@ -667,7 +710,7 @@ LRESULT SetCell(HWND w, Grid& g, int column, int row, const char* text) {
     if (row < 0 || row >= int(g.rows.size()) || column < 0 || column >= int(g.columns.size())) return 0;
     std::string t = text ? text : "";
     t.resize(std::min(t.size(), g.columns[size_t(column)].size - 1));
-    g.rows[size_t(row)][size_t(column)] = t;
+    Own(g, row).cells[size_t(column)] = t;
     Changed(w, g);
     return 1;
 }
@@ -692,6 +735,7 @@ LRESULT GridProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case GRM_INSERTROW:
     case GRM_DELETEROW:
     case GRM_DELETEALL:
+    case GRM_SETSOURCE:
     case GRM_GETROW: return RowMessage(w, *g, msg, wp, lp);
     case GRM_GETSELECTION:
     case GRM_SETANCHOR:

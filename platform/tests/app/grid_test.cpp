@@ -1,9 +1,11 @@
-// The grid: rows as records of the layout's cells, their order under insertions and deletions,
+// The grid: rows as records of the layout's cells or of a source that writes them when they are
+// shown, their order under insertions and deletions,
 // the selection a click makes, a cell edited in place, the columns scrolled sideways and moved,
 // whole columns selected through their headings, and the row heights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,6 +111,51 @@ TEST_F(GridControl, ADoubleClickEditsOnlyAnEditableCell) {
     SetWindowText(edit, "4");
     SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(cell(0, 1022), "3");
+}
+
+// Rows of a source: the cells come from it, only those drawn or read, each as the source writes
+// it then; a cell set or edited keeps its own text, and the rows inserted beside them keep theirs.
+TEST_F(GridControl, RowsOfASourceAreAskedForTheirCellsAsTheyAreDrawnOrRead) {
+    struct Asked {
+        std::vector<std::pair<int, int>> cells;
+        std::string suffix = "";
+    } asked;
+    const GridSource source{[](void* owner, int row, int column, char* text, int size) {
+                                auto* a = static_cast<Asked*>(owner);
+                                a->cells.emplace_back(row, column);
+                                std::snprintf(text, size_t(size), "r%dc%d%s", row, column, a->suffix.c_str());
+                            },
+                            &asked};
+    add("old", "", "");
+    SendMessage(grid, GRM_SETSOURCE, 100000, LPARAM(&source));
+    EXPECT_EQ(SendMessage(grid, GRM_ROWCOUNT, 0, 0), 100000);
+    EXPECT_TRUE(asked.cells.empty());  // nothing formatted yet
+    ShowWindow(parent, SW_SHOW);
+    UpdateWindow(grid);
+    ASSERT_FALSE(asked.cells.empty());
+    // Only the rows in view were drawn: ten rows of 18 pixels fill the grid's 200.
+    for (const auto& [row, column] : asked.cells) EXPECT_LT(row, 12);
+    EXPECT_EQ(cell(99999, 511), "r99999c1");
+    asked.suffix = "'";
+    EXPECT_EQ(cell(99999, 511), "r99999c1'");  // as the source writes it now
+    // A set cell keeps its text; the other cells of its row are those the source gave then.
+    SendMessage(grid, GRM_SETCELL, MAKEWPARAM(5, 2), LPARAM("own"));
+    asked.suffix = "\"";
+    EXPECT_EQ(cell(5, 1022), "own");
+    EXPECT_EQ(cell(5, 0), "r5c0'");
+    EXPECT_EQ(cell(6, 0), "r6c0\"");
+    add("new", "", "", 1);
+    EXPECT_EQ(cell(1, 0), "new");
+    EXPECT_EQ(cell(2, 0), "r1c0\"");  // the source's row 1 moved down a row
+    SendMessage(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, at(3, 2));
+    HWND edit = GetWindow(grid, GW_CHILD);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(GetWindowTextString(edit), "r2c2\"");
+    SetWindowText(edit, "9");
+    SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(cell(3, 1022), "9");
+    SendMessage(grid, GRM_DELETEALL, 0, 0);
+    EXPECT_EQ(SendMessage(grid, GRM_ROWCOUNT, 0, 0), 0);
 }
 
 // The grid of the table: columns wider than the view, to be scrolled to.

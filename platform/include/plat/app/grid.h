@@ -70,6 +70,7 @@ enum : UINT {
     GRM_SETCOLSTATE = 1443,    // column wParam; lParam: the bits of its high word set to its low word
     GRM_ROWSIZE = 1444,        // the size of a row record in bytes
     GRM_SETBKCOLOR = 1445,     // lParam the colour of the cells' background (white at first)
+    GRM_SETSOURCE = 1446,      // every row replaced by wParam rows of the source at lParam (below)
 };
 enum : WORD { GRN_SELCHANGE = 3, GRN_FULL = 13, GRN_COLMOVED = 21, GRN_COLSIZED = 23, GRN_EDITED = 24 };
 enum : DWORD { GRS_SELECTCOLUMNS = 0x0100 };
@@ -77,6 +78,14 @@ inline constexpr int kGridHeadingSize = 256;
 enum : int { GRCOL_HIDDEN = 1, GRCOL_LOCKED = 4 };  // a locked column's cells are not edited
 inline constexpr int kGridEditId = 1;               // the cell edit while it is open, a child of the grid
 inline constexpr DWORD kGridNoCell = 0xFFFFFFFF;
+
+// Rows whose cells the owner writes when they are drawn or read (a grid of many rows opens at
+// once): `cell` writes the text of the source's row and column into text (size bytes with its
+// ending zero). The grid keeps a copy of the record; a cell set or edited later keeps its own text.
+struct GridSource {
+    void (*cell)(void* owner, int row, int column, char* text, int size);
+    void* owner;
+};
 
 // Registers the grid under another class name, holding at most `maxRows` rows (0: no limit).
 PLAT_API void RegisterGridClass(const char* className, int maxRows);
