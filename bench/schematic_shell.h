@@ -80,6 +80,20 @@ public:
         plat::PumpMessages();
         return FindView(app_->MainFrame()->m_hWnd);
     }
+    // The view as a user has it: the program's window over a whole screen of width x height and
+    // the schematic's window maximised in it. The view's client size.
+    plat::SIZE Maximise(plat::HWND view, int width, int height) {
+        using namespace plat;
+        HWND main = app_->MainFrame()->m_hWnd;
+        MoveWindow(main, 0, 0, width, height, TRUE);
+        HWND client = app_->MainFrame()->m_hWndMDIClient, child = view;
+        while (child && GetParent(child) != client) child = GetParent(child);
+        if (child) SendMessage(client, WM_MDIMAXIMIZE, WPARAM(child), 0);
+        PumpMessages();
+        RECT rc{};
+        GetClientRect(view, &rc);
+        return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+    }
 
 private:
     static plat::HWND FindView(plat::HWND main) {

@@ -576,11 +576,12 @@ void draw_vector_text(Canvas* c, const char* text, int x, int y, int size, int o
     double sx = std::fabs(double(size)) * ed_vars.textaspect * 0.0002, sy = std::fabs(double(size)) * 0.01;
     if (orientation == 1 || orientation == 2) std::swap(sx, sy);
     const double kx = sx * c->width / double(vw), ky = sy * c->height / double(vh);
-    // A text under two pixels high shows no letters: a line through its box stands for it.
+    // A text under three pixels high shows no letters (two rows of pixels cannot draw them): a
+    // line through its box stands for it.
     int bx1, by1, bx2, by2;
     px(c, box.x1, box.y1, &bx1, &by1);
     px(c, box.x2, box.y2, &bx2, &by2);
-    if (std::abs(orientation & 1 ? bx2 - bx1 : by2 - by1) < 2) {
+    if (std::abs(orientation & 1 ? bx2 - bx1 : by2 - by1) < 3) {
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
             if (*p >= 128 && stroke_glyph_index(*p) == 136 && !g_question_off) g_question_pending = true;
         if (orientation & 1)

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -793,6 +794,51 @@ BOOL BoxShape(HDC dc, int l, int tp, int r, int b, Draw draw) {
 
 enum class ArcKind { Arc, Pie, Chord };
 
+// The outlines of small arcs of a solid pen, as Qt draws them at the origin: a drawing of many
+// small circles (a schematic's wire ends seen whole) draws each shape once, then copies its
+// pixels, which an aliased outline moved by whole pixels keeps.
+struct ArcKey {
+    int w, h, a0, span, width;
+    bool operator==(const ArcKey&) const = default;
+};
+struct ArcKeyHash {
+    size_t operator()(const ArcKey& k) const {
+        size_t h = 0;
+        for (int v : {k.w, k.h, k.a0, k.span, k.width}) h = h * 1000003u ^ size_t(unsigned(v));
+        return h;
+    }
+};
+constexpr int kCachedArc = 64;  // pixels across at most
+constexpr size_t kCachedArcs = 512;
+
+// The pen's pixels of the arc in `box`, from the shape drawn once at the origin.
+PenMasks CachedArc(const OpTarget& t, const QRect& box, const PenInfo& pen, int a0, int span) {
+    static std::unordered_map<ArcKey, QImage, ArcKeyHash> cache;
+    const QRect b = box.adjusted(-pen.width - 1, -pen.width - 1, pen.width + 1, pen.width + 1);
+    const ArcKey key{box.width(), box.height(), a0, span, pen.width};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= kCachedArcs) cache.clear();
+        QImage shape(b.size(), QImage::Format_Alpha8);
+        shape.fill(0);
+        {
+            QPainter p(&shape);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.translate(-b.left(), -b.top());
+            p.setPen(MaskPen(pen, true));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(OutlineRect(box), a0, span);
+        }
+        it = cache.emplace(key, std::move(shape)).first;
+    }
+    PenMasks pm;
+    pm.on = NewMask(t, b);
+    for (int y = pm.on.box.top(); y <= pm.on.box.bottom(); ++y)
+        std::memcpy(pm.on.img.scanLine(y - pm.on.box.top()),
+                    it->second.constScanLine(y - b.top()) + (pm.on.box.left() - b.left()), size_t(pm.on.box.width()));
+    return pm;
+}
+
 BOOL ArcShape(HDC dc, ArcKind kind, int l, int tp, int r, int b, int xs, int ys, int xe, int ye) {
     return BoxShape(dc, l, tp, r, b, [&](OpTarget& t, const QRect& box, const PenInfo& pen) {
         const QPoint s = ToDevice(dc->s, xs, ys), e = ToDevice(dc->s, xe, ye);
@@ -800,6 +846,12 @@ BOOL ArcShape(HDC dc, ArcKind kind, int l, int tp, int r, int b, int xs, int ys,
         int span = a1 - a0;
         if (span <= 0) span += 360 * 16;  // counter-clockwise; equal radials give the whole ellipse
         const QRect q = OutlineRect(box);
+        if (kind == ArcKind::Arc && !pen.null && pen.style == PS_SOLID && box.width() <= kCachedArc &&
+            box.height() <= kCachedArc) {
+            PenMasks pm = CachedArc(t, box, pen, a0, span);
+            ApplyPen(t, pen, pm);
+            return;
+        }
         auto draw = [&](QPainter& p) {
             switch (kind) {
             case ArcKind::Arc: p.drawArc(q, a0, span); break;

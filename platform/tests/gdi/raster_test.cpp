@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include <QPainter>
+
 #include "gdi_test_util.h"
 
 using namespace plat;
@@ -381,6 +383,43 @@ TEST(GdiGeometry, ArcRunsCounterClockwise) {
     EXPECT_LE(q.left(), 1);
     EXPECT_GE(q.bottom(), 19);
     EXPECT_EQ(m.at(17, 3), RGB(255, 255, 255));  // the upper right quarter stays empty
+}
+
+// Small whole ellipses, drawn many times over as a schematic's wire ends are, anywhere and clipped
+// by the bitmap's edges: each covers the pixels Qt's aliased outline of its box covers there.
+TEST(GdiGeometry, SmallEllipsesCoverQtsOutlineWhereverTheyAre) {
+    MemDc m(40, 30);
+    for (int width : {1, 2})
+        for (int size : {2, 3, 4, 5, 7, 12, 30})
+            for (const QPoint at : {QPoint(5, 5), QPoint(6, 9), QPoint(-3, 7), QPoint(33, 24), QPoint(5, 5)}) {
+                SCOPED_TRACE(testing::Message()
+                             << "pen " << width << ", size " << size << " at " << at.x() << "," << at.y());
+                m.fill(RGB(255, 255, 255));
+                HPEN pen = CreatePen(PS_SOLID, width, RGB(0, 0, 0));
+                HGDIOBJ old = SelectObject(m.dc, pen);
+                // Equal radials from three o'clock: the whole ellipse.
+                const int r = at.x() + size, b = at.y() + size, mid = at.y() + size / 2;
+                Arc(m.dc, at.x(), at.y(), r, b, r, mid, r, mid);
+                SelectObject(m.dc, old);
+                DeleteObject(pen);
+                QImage want(40, 30, QImage::Format_RGB32);
+                want.fill(Qt::white);
+                {
+                    QPainter p(&want);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.setPen(QPen(Qt::black, width, Qt::SolidLine, width > 1 ? Qt::RoundCap : Qt::FlatCap,
+                                  width > 1 ? Qt::RoundJoin : Qt::MiterJoin));
+                    // From the ellipse's point on the start radial, whose angle is the ellipse's parameter.
+                    const double half = size / 2.0, dy = at.y() + half - mid, dx = r - (at.x() + half);
+                    const int a0 = int(std::lround(std::atan2(dy, dx) * 180.0 / M_PI * 16.0 + 5760)) % 5760;
+                    p.drawArc(QRect(at.x(), at.y(), size - 1, size - 1), a0, 360 * 16);
+                }
+                int differ = 0;
+                for (int y = 0; y < 30; ++y)
+                    for (int x = 0; x < 40; ++x)
+                        differ += (m.at(x, y) == RGB(0, 0, 0)) != (QColor(want.pixel(x, y)) == Qt::black);
+                EXPECT_EQ(differ, 0);
+            }
 }
 
 TEST(GdiObjects, SelectReturnsPreviousAndDeleteRefusedWhileSelected) {
