@@ -140,6 +140,8 @@ unsigned SetBusyState(unsigned bits, int set) {
         g_mask = 0;
     else
         g_mask &= ~bits;
+    // Files dropped on the frame are refused while busy.
+    if (S().FrameWindow && IsWindow(S().FrameWindow)) DragAcceptFiles(S().FrameWindow, g_mask == 0);
     if (g_mask != 0) {
         EnableReportDialog((g_mask & 0x1E) == 0);
         UseAccelerators(S().BlockedAccelerators);

@@ -213,6 +213,7 @@ int SetupJQSettings() {
     }
     ResetBusyState();
     RegisterStandardBusyCommands();
+    DragAcceptFiles(S().FrameWindow, TRUE);
     ReadINIFont("EditorFont", &S().EditorSettings.font, &S().EditorPointSize);
     return 1;
 }

@@ -205,6 +205,16 @@ protected:
         if (!d.wait_window("System Analysis Reports") || !d.wait_placed("System Analysis Reports")) return nullptr;
         return d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
     }
+    // The middle of a window's client area on the screen.
+    static plat::POINT CentreOf(xdrv::Driver& d, plat::HWND w) {
+        return d.query<plat::POINT>([&] {
+            plat::RECT r{};
+            plat::GetClientRect(w, &r);
+            plat::POINT p{r.right / 2, r.bottom / 2};
+            plat::ClientToScreen(w, &p);
+            return p;
+        });
+    }
     // The chain analysed with F10 and one response of it on a graph from the report dialog,
     // which is then closed.
     void GraphOfTheChain(xdrv::Driver& d, const std::string& response = "S21", const std::string& function = "dB") {

@@ -138,13 +138,7 @@ TEST_F(ModifyOnScreen, AModifiedGraphKeepsItsTags) {
             });
         };
         HWND view = d.query<HWND>([&] { return GraphReports()[0]->graphicChild; });
-        const POINT at = d.query<POINT>([&] {
-            RECT r{};
-            GetClientRect(view, &r);
-            POINT p{r.right / 2, r.bottom / 2};
-            ClientToScreen(view, &p);
-            return p;
-        });
+        const POINT at = CentreOf(d, view);
         d.click(at.x, at.y, 3);
         ASSERT_TRUE(ClickPopupItem(d, "Data Marker"));
         ASSERT_TRUE(d.wait_ui([&] { return GraphReports()[0]->markerMode == 1; }));

@@ -15,3 +15,4 @@
 #include "plat/savefile.h"
 #include "plat/process.h"
 #include "plat/dde.h"
+#include "plat/drop.h"

@@ -336,12 +336,29 @@ void FrameWnd::OnIdleUpdateCmdUI() {
         if (b->m_hWnd && (b->GetStyle() & WS_VISIBLE)) b->OnUpdateCmdUI(this, TRUE);
 }
 
+void FrameWnd::OnDropFiles(HDROP drop) {
+    std::vector<std::string> files(DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0));
+    for (UINT i = 0; i < files.size(); ++i) {
+        files[i].resize(DragQueryFile(drop, i, nullptr, 0) + 1);
+        files[i].resize(DragQueryFile(drop, i, files[i].data(), UINT(files[i].size())));
+    }
+    DragFinish(drop);
+    HWND top = m_hWnd;
+    while (::plat::GetParent(top)) top = ::plat::GetParent(top);
+    SetActiveWindow(top);
+    // Opening a document may close this frame's own: nothing of the frame is used after.
+    WinApp* app = GetApp();
+    for (const std::string& f : files)
+        if (app) app->OpenDocumentFile(f.c_str());
+}
+
 LRESULT FrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT r = 0;
     if (DispatchMapMessage(msg, wp, lp, &r)) return r;
     switch (msg) {
     case WM_SETMESSAGESTRING: return OnSetMessageString(wp, lp);
     case WM_IDLEUPDATECMDUI: OnIdleUpdateCmdUI(); return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE)
             if (View* v = GetActiveView()) v->OnActivateFrame(LOWORD(wp), this);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "plat/app/doctemplate.h"
+#include "plat/drop.h"
 
 namespace plat {
 
@@ -90,6 +91,8 @@ public:
     void OnMenuSelect(UINT item, UINT flags, HMENU menu) override;
     virtual LRESULT OnSetMessageString(WPARAM wp, LPARAM lp);
     virtual void OnIdleUpdateCmdUI();
+    // Files dropped on the frame: it is activated and the application opens each of them.
+    virtual void OnDropFiles(HDROP drop);
     void PostNcDestroy() override;  // deletes the frame
     const MessageMap* GetMessageMap() const override;
 
