@@ -144,7 +144,8 @@ bool ChooseFile(const char* title, DWORD flags, std::string* path) {
     std::string filter = LoadResString(IDS_OPEN_FILTER);
     for (char& c : filter)
         if (c == '|') c = '\0';
-    FileDialog dlg(TRUE, nullptr, nullptr, flags, nullptr, S().FrameWindow);
+    FileDialog dlg(TRUE, nullptr, nullptr, flags | OFN_ENABLEHOOK, nullptr, S().FrameWindow);
+    dlg.m_hook = FileDialogHook;  // it keeps the dialog's place
     dlg.m_title = title;
     dlg.m_filter = filter;
     char folder[300] = "";

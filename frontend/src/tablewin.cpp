@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audit.h"
+#include "cmdstate.h"
 #include "editor.h"
 #include "graphglue.h"
 #include "graphwin.h"
@@ -723,7 +724,8 @@ bool WriteTableFile(HWND grid, const std::string& path, std::string* error) {
 namespace {
 
 void CopyTableToFile(HWND grid) {
-    FileDialog dlg(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, nullptr, grid);
+    FileDialog dlg(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLEHOOK, nullptr, grid);
+    dlg.m_hook = FileDialogHook;  // it keeps the dialog's place
     dlg.m_title = "Save As";
     dlg.m_filter = std::string("Data Files(*.txt)\0*.txt\0All Files(*.*)\0*.*\0", 41);
     std::string folder = S().CircuitFileName;

@@ -1,6 +1,8 @@
-// The front end's circuit files on a real display: File › Save As into a new folder and the
-// saved circuit opened again from there.
+// The front end's files on a real display: File › Save As of a circuit into a new folder and the
+// saved circuit opened again from there; the file dialog of a table's Copy to File opens where
+// the user last moved it.
 #include <filesystem>
+#include <optional>
 
 #include "frontend_x_fixture.h"
 
@@ -48,6 +50,35 @@ TEST_F(CircuitFilesOnScreen, SaveAsIntoANewFolderThenOpenedFromThere) {
         ASSERT_TRUE(TypeIntoFileDialog(d, "Open", saved)) << Boxes();
         ASSERT_TRUE(d.wait_ui([&] { return Editor() && EditorText() == text; }, 10000)) << Boxes();
         EXPECT_EQ(d.query<std::string>([&] { return CircuitPath(); }), saved);
+    });
+}
+
+TEST_F(CircuitFilesOnScreen, TheTablesFileDialogOpensWhereItWasMoved) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d, true));
+        HWND grid = d.query<HWND>([&] { return GridOf(TableFrames()[0]); });
+        auto open = [&]() -> std::optional<xdrv::XWindow> {
+            if (!TableMenu(d, grid, "Copy to File") || !d.wait_window("Save As") || !d.wait_placed("Save As"))
+                return std::nullopt;
+            return d.find_window("Save As");
+        };
+        std::optional<xdrv::XWindow> first = open();
+        ASSERT_TRUE(first.has_value());
+        // Its title bar dragged up and to the left, then the dialog cancelled with Escape.
+        const int tx = first->frame_x + first->frame_width / 2, ty = first->frame_y + (first->y - first->frame_y) / 2;
+        d.drag(tx, ty, tx - 150, ty - 100);
+        ASSERT_TRUE(d.wait_placed("Save As"));
+        const std::optional<xdrv::XWindow> moved = d.find_window("Save As");
+        ASSERT_TRUE(moved.has_value());
+        ASSERT_NE(moved->x, first->x);
+        d.key("Escape");
+        ASSERT_TRUE(d.wait_no_window("Save As"));
+        std::optional<xdrv::XWindow> again = open();
+        ASSERT_TRUE(again.has_value());
+        EXPECT_NEAR(again->x, moved->x, 2);
+        EXPECT_NEAR(again->y, moved->y, 2);
+        d.key("Escape");
+        EXPECT_TRUE(d.wait_no_window("Save As"));
     });
 }
 

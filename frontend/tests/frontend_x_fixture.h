@@ -215,14 +215,14 @@ protected:
             return p;
         });
     }
-    // The chain analysed with F10 and one response of it on a graph from the report dialog,
-    // which is then closed.
-    void GraphOfTheChain(xdrv::Driver& d, const std::string& response = "S21", const std::string& function = "dB") {
+    // The chain analysed with F10 and its S21 in dB on a graph (or a data table) from the report
+    // dialog, which is then closed.
+    void ChainReport(xdrv::Driver& d, bool asTable = false) {
         ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
         HWND dlg = RunThenOpenReports(d, 5000);
         ASSERT_NE(dlg, nullptr) << Log(d);
-        ASSERT_TRUE(ShowGraph(d, dlg, response, function));
+        ASSERT_TRUE(asTable ? ShowTable(d, dlg, "S21", "dB") : ShowGraph(d, dlg, "S21", "dB")) << Log(d);
         ASSERT_TRUE(d.click_dlg_item(dlg, plat::IDCANCEL));
         ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
     }

@@ -91,7 +91,7 @@ protected:
 
 TEST_F(ModifyOnScreen, AGraphModifiedIntoATableAndBack) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(GraphOfTheChain(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d));
         const std::vector<double> s21 = GraphPoints(d).y;
 
         // The graph into a table: the graph window goes, a table of the same values comes.
@@ -128,7 +128,7 @@ TEST_F(ModifyOnScreen, AGraphModifiedIntoATableAndBack) {
 // A tag set with the data marker on the graph stays on it when the graph is modified.
 TEST_F(ModifyOnScreen, AModifiedGraphKeepsItsTags) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(GraphOfTheChain(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d));
         auto tags = [&] {
             return d.query<std::vector<std::string>>([&] {
                 std::vector<std::string> out;

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(GraphStylesOnScreen, ColorsGiveTheGraphTheColourTyped) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(GraphOfTheChain(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d));
         HWND dlg = FromMenu(d, "&Colors ...", "Graph Colors");
         ASSERT_NE(dlg, nullptr) << Boxes();
         // The background's line of the item list, the first.
@@ -83,7 +83,7 @@ TEST_F(GraphStylesOnScreen, ColorsGiveTheGraphTheColourTyped) {
 
 TEST_F(GraphStylesOnScreen, FontsGiveTheGraphTheFontChosen) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(GraphOfTheChain(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d));
         const LONG before = d.query<LONG>([&] { return Graph()->items[kItemTitles].font.lfHeight; });
         HWND dlg = FromMenu(d, "F&onts ...", "Graph Font");
         ASSERT_NE(dlg, nullptr) << Boxes();
@@ -114,7 +114,7 @@ TEST_F(GraphStylesOnScreen, FontsGiveTheGraphTheFontChosen) {
 
 TEST_F(GraphStylesOnScreen, LineStyleGivesTheTracesThePenChosen) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(GraphOfTheChain(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d));
         HWND dlg = FromMenu(d, "&Line Style ...", "Graph Line Style");
         ASSERT_NE(dlg, nullptr) << Boxes();
         ASSERT_TRUE(d.click_dlg_item(dlg, 420));   // a dashed pen for all traces
@@ -128,7 +128,7 @@ TEST_F(GraphStylesOnScreen, LineStyleGivesTheTracesThePenChosen) {
 // Update All put symbols on the graph.
 TEST_F(GraphStylesOnScreen, DataSymbolsFromTheMenuAndFromCtrlAltT) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(GraphOfTheChain(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d));
         const std::string title = "Data Trace Symbol Setup";
         HWND dlg = FromMenu(d, "Data &Symbols ...", title);
         ASSERT_NE(dlg, nullptr) << Boxes();

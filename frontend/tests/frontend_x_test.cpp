@@ -38,17 +38,6 @@ protected:
                ClickMenu(d, "&Reports", "&Close Reports") &&
                d.wait_ui([&] { return GraphReports().empty() && TableFrames().empty(); }, 10000);
     }
-    // The chain analysed with F10 and a table of S21 in dB shown from the report dialog, which
-    // is then closed.
-    void TableOfS21(xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        ASSERT_NE(OpenCircuit(d, kChain), nullptr) << Boxes();
-        HWND dlg = RunThenOpenReports(d, 5000);
-        ASSERT_NE(dlg, nullptr) << Log(d);
-        ASSERT_TRUE(ShowTable(d, dlg, "S21", "dB")) << Log(d);
-        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
-        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
-    }
     // A report window's rectangle in the MDI client.
     RECT PlacementOf(xdrv::Driver& d, const std::function<HWND()>& frame) {
         return d.query<RECT>([&] {
@@ -316,7 +305,7 @@ TEST_F(FrontEndOnScreen, ASavedGraphComesBackWhereItWas) {
 // Reports dialog, its line chosen with the mouse: where it was, with the same cells.
 TEST_F(FrontEndOnScreen, ASavedTableComesBackThroughTheLoadSavedReportsDialog) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(TableOfS21(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d, true));
         auto cells = [&] {
             return d.query<std::vector<std::string>>([&] {
                 std::vector<std::string> out;
@@ -391,7 +380,7 @@ TEST_F(FrontEndOnScreen, TwoCircuitsChosenForABatchAreEachAnalysed) {
 // open table. Modify Report from the table's own menu, displayed: one column for the response again.
 TEST_F(FrontEndOnScreen, AnAccumulatedTableIsModifiedFromItsMenu) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(TableOfS21(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d, true));
         HWND frame = d.query<HWND>([&] { return TableFrames()[0]; });
         HWND grid = d.query<HWND>([&] { return GridOf(frame); });
         auto columns = [&] {
@@ -418,7 +407,7 @@ TEST_F(FrontEndOnScreen, AnAccumulatedTableIsModifiedFromItsMenu) {
 
 TEST_F(FrontEndOnScreen, ATablesUnitAndFontDialogsApplyWhatIsTyped) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_NO_FATAL_FAILURE(TableOfS21(d));
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d, true));
         HWND grid = d.query<HWND>([&] { return GridOf(TableFrames()[0]); });
         // Places after the point, read on the UI thread.
         auto places = [&](int row) {

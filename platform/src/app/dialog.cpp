@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <unordered_map>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QVBoxLayout>
 #include <QStringList>
 #include "app/app_internal.h"
 #include "gdi/qt_backend.h"
@@ -678,6 +680,77 @@ BOOL Dialog::PreTranslateMessage(MSG* m) { return IsDialogMessage(m_hWnd, m); }
 
 // The file dialog.
 
+namespace {
+
+// The file dialog with the caller's hook: a dialog window of the layer holding the toolkit's file
+// chooser, so that the hook sees the dialog's messages and can place it as any dialog.
+std::vector<FileDialog*> g_hooked;
+
+std::intptr_t HookedFileDialogProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
+    FileDialog* f = g_hooked.empty() ? nullptr : g_hooked.back();
+    if (f && f->m_hook && f->m_hook(d, msg, wp, msg == WM_INITDIALOG ? LPARAM(f) : lp)) return TRUE;
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        EndDialog(d, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+QStringList RunHookedFileDialog(FileDialog& f, const QStringList& filters, const QString& start, QString* sel) {
+    DialogTemplate t;
+    t.caption = !f.m_title.empty() ? f.m_title : f.m_bOpen ? "Open" : "Save As";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t.cx = 380;
+    t.cy = 230;
+    g_hooked.push_back(&f);
+    HWND d = CreateDialogIndirectParam(t, f.m_owner, HookedFileDialogProc, 0);
+    QStringList out;
+    DlgState* s = d ? StateOf(d) : nullptr;
+    if (WinWidget* ww = s ? WinWidgetOf(d) : nullptr) {
+        auto* chooser = new QFileDialog(ww);
+        chooser->setWindowFlags(Qt::Widget);  // a dialog is a window of its own: this one is inside ours
+        chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+        chooser->setNameFilters(filters);
+        if (!sel->isEmpty()) chooser->selectNameFilter(*sel);
+        chooser->setAcceptMode(f.m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        chooser->setFileMode(!f.m_bOpen                           ? QFileDialog::AnyFile
+                             : (f.m_flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                                                                  : QFileDialog::ExistingFile);
+        if (!(f.m_flags & OFN_OVERWRITEPROMPT)) chooser->setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!f.m_defExt.empty()) chooser->setDefaultSuffix(QString::fromStdString(f.m_defExt));
+        const QFileInfo info(start);
+        if (start.isEmpty() || info.isDir()) {
+            if (!start.isEmpty()) chooser->setDirectory(start);
+        } else {
+            chooser->setDirectory(info.absolutePath());
+            chooser->selectFile(info.fileName());
+        }
+        auto* layout = new QVBoxLayout(ww);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(chooser);
+        QObject::connect(chooser, &QDialog::finished, chooser, [&out, sel, d, chooser](int r) {
+            if (r == QDialog::Accepted) {
+                out = chooser->selectedFiles();
+                *sel = chooser->selectedNameFilter();
+            }
+            EndDialog(d, r == QDialog::Accepted ? IDOK : IDCANCEL);
+        });
+        const bool ownerEnabled = f.m_owner && IsWindowEnabled(f.m_owner);
+        if (ownerEnabled) EnableWindow(f.m_owner, FALSE);
+        ShowWindow(d, SW_SHOW);
+        chooser->show();
+        chooser->setFocus();
+        app::RunModalLoop(d, s->ended);
+        if (ownerEnabled) EnableWindow(f.m_owner, TRUE);
+    }
+    if (d && IsWindow(d)) DestroyWindow(d);
+    if (f.m_owner && IsWindow(f.m_owner)) SetActiveWindow(f.m_owner);
+    g_hooked.pop_back();
+    return out;
+}
+
+}  // namespace
+
 void AnswerFileDialog(const char* path) {
     g_fileAnswer = path ? path : "";
     g_fileAnswered = true;
@@ -760,22 +833,28 @@ std::intptr_t FileDialog::DoModal() {
     // The dialog starts on the caller's filter (index 1 the first) and tells which one was used.
     QString sel = filters.value(m_filterIndex > 0 ? m_filterIndex - 1 : 0);
     QWidget* parent = DialogParent(m_owner);
-    if (m_bOpen && (m_flags & OFN_ALLOWMULTISELECT)) {
-        const QStringList files = QFileDialog::getOpenFileNames(parent, caption, start, filters.join(";;"), &sel);
-        if (files.isEmpty()) return IDCANCEL;
-        if (const qsizetype used = filters.indexOf(sel); used >= 0) m_filterIndex = int(used) + 1;
-        for (const QString& f : files) m_paths.push_back(f.toStdString());
-        // The Windows form as well: one path, or the folder and the names.
-        m_fileName = m_paths.size() == 1 ? m_paths[0] : PathDirectory(m_paths[0]);
-        for (size_t i = 0; m_paths.size() > 1 && i < m_paths.size(); ++i)
-            m_fileName += " " + m_paths[i].substr(m_paths[i].find_last_of('/') + 1);
+    const bool multiple = m_bOpen && (m_flags & OFN_ALLOWMULTISELECT);
+    QStringList files;
+    if ((m_flags & OFN_ENABLEHOOK) && m_hook) {
+        files = RunHookedFileDialog(*this, filters, start, &sel);
+    } else if (multiple) {
+        files = QFileDialog::getOpenFileNames(parent, caption, start, filters.join(";;"), &sel);
+    } else {
+        const QString chosen = m_bOpen ? QFileDialog::getOpenFileName(parent, caption, start, filters.join(";;"), &sel)
+                                       : QFileDialog::getSaveFileName(parent, caption, start, filters.join(";;"), &sel);
+        if (!chosen.isEmpty()) files << chosen;
+    }
+    if (files.isEmpty()) return IDCANCEL;
+    if (const qsizetype used = filters.indexOf(sel); used >= 0) m_filterIndex = int(used) + 1;
+    if (!multiple) {
+        m_fileName = files[0].toStdString();
         return IDOK;
     }
-    const QString chosen = m_bOpen ? QFileDialog::getOpenFileName(parent, caption, start, filters.join(";;"), &sel)
-                                   : QFileDialog::getSaveFileName(parent, caption, start, filters.join(";;"), &sel);
-    if (chosen.isEmpty()) return IDCANCEL;
-    if (const qsizetype used = filters.indexOf(sel); used >= 0) m_filterIndex = int(used) + 1;
-    m_fileName = chosen.toStdString();
+    for (const QString& f : files) m_paths.push_back(f.toStdString());
+    // The Windows form as well: one path, or the folder and the names.
+    m_fileName = m_paths.size() == 1 ? m_paths[0] : PathDirectory(m_paths[0]);
+    for (size_t i = 0; m_paths.size() > 1 && i < m_paths.size(); ++i)
+        m_fileName += " " + m_paths[i].substr(m_paths[i].find_last_of('/') + 1);
     return IDOK;
 }
 

@@ -104,6 +104,7 @@ enum : DWORD {
     OFN_OVERWRITEPROMPT = 0x2,
     OFN_HIDEREADONLY = 0x4,
     OFN_NOCHANGEDIR = 0x8,
+    OFN_ENABLEHOOK = 0x20,
     OFN_ALLOWMULTISELECT = 0x200,
     OFN_PATHMUSTEXIST = 0x800,
     OFN_FILEMUSTEXIST = 0x1000,
@@ -131,6 +132,10 @@ public:
     DWORD m_flags;
     int m_filterIndex = 1;
     HWND m_owner;
+    // With OFN_ENABLEHOOK the dialog shown is a dialog window of the layer holding the chooser,
+    // and the hook sees its messages first: WM_INITDIALOG with this record in lParam, WM_DESTROY
+    // as it goes (a hook that keeps the dialog's place reads and writes it there).
+    DLGPROC m_hook = nullptr;
 
 private:
     std::vector<std::string> m_paths;  // the files the real dialog chose, whatever their names hold
