@@ -233,6 +233,10 @@ int RunSystemAnalysis() {
         Show(IDC_STAGE, "Analyzing ....");
     }
     g_lastPump = 0;
+    // Threads for the batched stretches of a time-domain run: the profile's [Settings]
+    // AnalysisThreads, one unless the user asks for more (the results are the same).
+    WinApp* app = GetApp();
+    SysSetWorkerThreads(app ? int(app->GetProfileInt("Settings", "AnalysisThreads", 1)) : 1);
     const int result = SysAnalysis(&callbacks);
     if (S().AnalysisProgressBar && IsWindow(S().AnalysisProgressBar)) DestroyWindow(S().AnalysisProgressBar);
     S().AnalysisProgressBar = nullptr;

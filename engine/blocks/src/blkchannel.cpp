@@ -17,7 +17,7 @@ namespace {
 enum { SNR, PIN, FACT, SEED };
 
 // The noisy samples on their way out (and an input of another kind on its way in).
-std::vector<double> g_noisy;
+thread_local std::vector<double> g_noisy;  // a batch may run on a worker thread
 
 // n input samples with noise added onto the output, the Gaussian deviates from gauss() (two a
 // sample on a complex envelope, real part first).

@@ -94,7 +94,7 @@ __attribute__((target_clones("avx", "default"))) void fir_sums(const double* h, 
 }
 
 // The batch's input after the L - 1 samples before it, and its outputs.
-std::vector<double> g_history, g_sums;
+thread_local std::vector<double> g_history, g_sums;  // a batch may run on a worker thread
 
 }  // namespace
 

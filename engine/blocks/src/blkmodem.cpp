@@ -185,8 +185,9 @@ void qam_sizes(int m, int* bits, int* levels) {
     *levels = l;
 }
 
-// Work arrays of the modulator and demodulator: levels, inputs of another kind, bits.
-std::vector<double> g_levels_i, g_levels_q, g_in_a, g_in_b, g_bits;
+// Work arrays of the modulator and demodulator: levels, inputs of another kind, bits (of each
+// thread: a batch may run on a worker).
+thread_local std::vector<double> g_levels_i, g_levels_q, g_in_a, g_in_b, g_bits;
 
 // n symbols of b bits each from the input onto the I and Q outputs, at b times its sampling time.
 void qam_map(DataflowWire* in, DataflowWire* i_out, DataflowWire* q_out, int64_t n, int b, int l) {

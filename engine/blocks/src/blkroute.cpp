@@ -1,6 +1,7 @@
 // Delays, toggles, multiplexers and demultiplexers, each real block with a complex twin that does
 // the same on envelope samples (the wire's kind decides).
 #include <cstdint>
+#include <vector>
 
 #include "blkutil.h"
 #include "eltdesc.h"
@@ -24,6 +25,27 @@ void delay_calc(ElementRecord* e) {
     wire_consume(in, n - zeros);
     e->state |= ST_PRODUCED;
 }
+
+// Once its zeros are out, a delay moves one sample a step: it runs in batches.
+bool delay_rates(const ElementRecord* e, BlkBatchRates* r) {
+    const DataflowWire* out = blk_out(e, 0);
+    return out && out->produced >= par_count(e, 0) && fixed_rates(r, 1, 1);
+}
+
+thread_local std::vector<double> g_delayed;  // a batch may run on a worker thread
+
+void delay_batch(ElementRecord* e, int64_t steps, const double*) {
+    DataflowWire *in = blk_in(e, 0), *out = batch_room(e, 0, steps);
+    if (!out) return;
+    set_rate(out, in->ts, in->carrier);
+    if ((in->flags & (WF_COMPLEX | WF_REAL)) == WF_REAL)
+        append_reals(out, real_parts(in, steps, g_delayed), steps);
+    else
+        for (int64_t j = 0; j < steps; ++j) wire_put(out, wire_get(in, static_cast<int>(j)));
+    wire_consume(in, static_cast<int>(steps));
+}
+
+const BlkBatchForm kDelayBatch{delay_rates, delay_batch};
 
 // RTOGGLE and CTOGGLE: input 0 for the first NS samples of a run, input 1 after; both inputs
 // are consumed in step.
@@ -96,9 +118,14 @@ void dmux_calc(ElementRecord* e) {
 }
 
 const EltRegistration kRouting[] = {
-    {ELT_RDELAY, {.block = delay_calc}},   {ELT_CDELAY, {.block = delay_calc}}, {ELT_RTOGGLE, {.block = toggle_calc}},
-    {ELT_CTOGGLE, {.block = toggle_calc}}, {ELT_RMUX, {.block = mux_calc}},     {ELT_CMUX, {.block = mux_calc}},
-    {ELT_RDMUX, {.block = dmux_calc}},     {ELT_CDMUX, {.block = dmux_calc}},
+    {ELT_RDELAY, {.block = delay_calc, .batch = &kDelayBatch}},
+    {ELT_CDELAY, {.block = delay_calc, .batch = &kDelayBatch}},
+    {ELT_RTOGGLE, {.block = toggle_calc}},
+    {ELT_CTOGGLE, {.block = toggle_calc}},
+    {ELT_RMUX, {.block = mux_calc}},
+    {ELT_CMUX, {.block = mux_calc}},
+    {ELT_RDMUX, {.block = dmux_calc}},
+    {ELT_CDMUX, {.block = dmux_calc}},
 };
 
 }  // namespace

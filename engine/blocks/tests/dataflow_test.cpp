@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "blktest.h"
 #include "dfbatch.h"
@@ -181,7 +182,8 @@ TEST_F(Dataflow, FilterAndNoiseChainsKeepEveryValue) {
 
 // Where the passes come round with the same counts, the loop runs many rounds at once; every probe
 // value and message must be what the passes alone give, bit for bit, whatever stops the batches (a
-// source's end, a second source ending first, MAX_BLOCK_SIZE) and however long a round is.
+// source's end, a second source ending first, MAX_BLOCK_SIZE, a delay's zeros) and however long a
+// round is.
 TEST_F(Dataflow, BatchesGiveWhatThePassesGive) {
     const std::string rrc = " FC=250HZ BETA=0.35 FILT_LENGTH=33\n";
     const std::string modem = "M: QAMMOD 1 2 3 M=4\nT1: RRCF 2 4" + rrc + "T2: RRCF 3 5" + rrc +
@@ -212,6 +214,11 @@ TEST_F(Dataflow, BatchesGiveWhatThePassesGive) {
          "T2: FIR 3 5 H\nN1: AWGN 4 6 SNR=3 PIN=1 SEED=5\nN2: AWGN 5 7 SNR=3 PIN=1 SEED=6\n"
          "D: QAMDEM 6 7 8 M=16\nP6: SP 6 NAME=I\nP8: SP 8 NAME=D\n",
          {"P6(I)", "P8(D)"}},
+        {"the bits delayed to meet their decisions",
+         "",
+         "B: BSRC 1 NB=1201 BR=1KHZ SEED=1\n" + modem.substr(0, modem.find("E: BERP")) +
+             "DL: RDELAY 1 11 D=64\nE: BERP 10 11 NAME=BER\n" + probes,
+         {"E(BER)", "P10(D)"}},
         {"two sources, the shorter ending first",
          "",
          "B: BSRC 1 NB=250 BR=1KHZ SEED=1\nP1: SP 1 NAME=B\nC: BSRC 2 NB=700 BR=1KHZ SEED=8\n"
@@ -247,6 +254,72 @@ TEST_F(Dataflow, BatchesGiveWhatThePassesGive) {
         }
         EXPECT_EQ(got, want);
     }
+}
+
+// Worker threads run the batches as a pipeline; every probe value, message and progress report is
+// what one core gives, bit for bit, in long runs of many batches and when the host stops the run.
+TEST_F(Dataflow, WorkerThreadsGiveWhatOneCoreGives) {
+    const std::string rrc = " FC=250HZ BETA=0.35 FILT_LENGTH=33\n";
+    const std::string chain =
+        "B: BSRC 1 NB=400001 BR=1KHZ SEED=1\nM: QAMMOD 1 2 3 M=4\nT1: RRCF 2 4" + rrc + "T2: RRCF 3 5" + rrc +
+        "N1: AWGN 4 6 SNR=2 PIN=1 SEED=2\nN2: AWGN 5 7 SNR=2 PIN=1 SEED=3\n" + "R1: RRCF 6 8" + rrc + "R2: RRCF 7 9" +
+        rrc + "D: QAMDEM 8 9 10 M=4\nE: BERP 10 1 NAME=BER\nP8: SP 8 NAME=I\nP10: SP 10 NAME=D\n";
+    const std::vector<std::string> probes = {"E(BER)", "P8(I)", "P10(D)"};
+    struct Run {
+        std::vector<std::vector<double>> values;
+        std::string messages;
+        std::vector<double> progress;
+        int64_t pipelined = 0;
+    };
+    // The host's callbacks, which must all come from this thread.
+    static std::vector<double> reported;
+    static int polls = 0, stop_after = 0;
+    static std::thread::id host;
+    static bool elsewhere = false;
+    host = std::this_thread::get_id();
+    auto run = [&](int workers, const char* before, int stop) {
+        Run r;
+        df_set_workers(workers);
+        polls = 0;
+        stop_after = stop;
+        reported.clear();
+        elsewhere = false;
+        EXPECT_TRUE(parse_system(chain, before)) << all();
+        g_blk_msgs.clear();
+        SysAnalysisCallbacks cb{
+            [](const char*, const char*, const char*, const char*, const char*, double f, const char*) {
+                elsewhere = elsewhere || std::this_thread::get_id() != host;
+                reported.push_back(f);
+                return 0;
+            },
+            [] {
+                elsewhere = elsewhere || std::this_thread::get_id() != host;
+                return stop_after > 0 && ++polls > stop_after ? 1 : 0;
+            },
+            blk_collect};
+        const int result = SysAnalysis(&cb);
+        df_set_workers(1);
+        EXPECT_EQ(result, stop > 0 ? 2 : 1) << all();
+        EXPECT_FALSE(elsewhere) << "a callback from another thread";
+        for (const std::string& p : probes) r.values.push_back(probe(p));
+        r.messages = all();
+        r.progress = reported;
+        r.pipelined = df_pipelined_batches();
+        return r;
+    };
+    for (const char* before : {"", "MAX_BLOCK_SIZE: 64\n"})
+        for (const int stop_after : {0, 300}) {
+            SCOPED_TRACE(testing::Message() << before << " stop after " << stop_after);
+            const Run one = run(1, before, stop_after);
+            EXPECT_EQ(one.pipelined, 0);
+            for (int workers : {2, 4}) {
+                const Run many = run(workers, before, stop_after);
+                EXPECT_GT(many.pipelined, 0) << workers;
+                EXPECT_EQ(many.values, one.values) << workers;
+                EXPECT_EQ(many.messages, one.messages) << workers;
+                EXPECT_EQ(many.progress, one.progress) << workers;
+            }
+        }
 }
 
 }  // namespace

@@ -360,6 +360,8 @@ int32_t eng_analyse(SysAnalysisCallbacks* callbacks) {
     fm_clear_probe_records();
     std::memset(sys_run_facts.domain_bits, 0, sizeof sys_run_facts.domain_bits);
     d = Driver{};
+    // The samples of the last analysis's last point are none of this one's.
+    blk_reset_run_counters();
     const DfRunHost host{stop_poll, SysReportProgress};
     df_set_run_host(&host);
     eng_free_string_list(g.runs);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ bool grow_wire(DataflowWire* w, int samples) {
     w->capacity = samples;
     return true;
 }
+
+}  // namespace
+
+bool blk_wire_room(DataflowWire* w, int64_t samples) {
+    if (!w || samples > INT32_MAX) return false;
+    return samples <= w->capacity || grow_wire(w, static_cast<int>(samples));
+}
+
+namespace {
 
 DataflowWire* new_wire(ElementRecord* owner, int node) {
     auto* w = static_cast<DataflowWire*>(eng_calloc(1, sizeof(DataflowWire)));

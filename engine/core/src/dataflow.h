@@ -207,6 +207,10 @@ const BlkBatchForm* blk_batch_form(const ElementRecord* e);
 
 // --- Dispatch --------------------------------------------------------------------------------
 
+// Room on a wire for `samples` samples in all, whatever MAX_BLOCK_SIZE: the batches that worker
+// threads run hold many rounds at once. False when memory ran out.
+[[nodiscard]] bool blk_wire_room(DataflowWire* w, int64_t samples);
+
 // Runs the element's routine once: a compiled user model, a MATLAB model, the fan-out, the RF
 // subsystem or the block of its catalogue id; an element without one gets "No calc routine for
 // this element!" and ST_ERROR. The outcome is in the state word and the wires.

@@ -907,14 +907,17 @@ void df_execute(SystemRecord* s, const char* path, int nested) {
         if (g_host.progress) g_host.progress(s, nested, nullptr);
         if (poll_stop()) return;
         batcher.observe();
-        while (const int64_t rounds = batcher.rounds()) {
-            if (ElementRecord* e = batcher.run(rounds)) {
-                (void)stopped_by(s, e, path);
-                return;
-            }
-            if (g_host.progress) g_host.progress(s, nested, nullptr);
-            if (poll_stop()) return;
+        bool stopped = false;
+        if (ElementRecord* e = batcher.run_batches(
+                [&] {
+                    if (g_host.progress) g_host.progress(s, nested, nullptr);
+                    return !poll_stop();
+                },
+                &stopped)) {
+            (void)stopped_by(s, e, path);
+            return;
         }
+        if (stopped) return;
         int worked = 0;
         for (int i = 0; i < n; ++i) {
             const Step& step = steps[i];

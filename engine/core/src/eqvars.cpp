@@ -113,17 +113,22 @@ inline double next_uniform(RandState& g) {
     return g.shuffle_y * 3.051850947599719e-05;
 }
 
+// A pair of the polar method: two uniforms on [-1, 1] until their point falls inside the circle.
+inline void polar_pair(RandState& g, double* a, double* b, double* r) {
+    do {
+        *a = 2.0 * next_uniform(g) - 1.0;
+        *b = 2.0 * next_uniform(g) - 1.0;
+        *r = *a * *a + *b * *b;
+    } while (*r >= 1.0);
+}
+
 inline double next_gauss(RandState& g) {
     if (g.gauss_pending) {
         g.gauss_pending = false;
         return g.gauss_saved;
     }
     double a, b, r;
-    do {
-        a = 2.0 * next_uniform(g) - 1.0;
-        b = 2.0 * next_uniform(g) - 1.0;
-        r = a * a + b * b;
-    } while (r >= 1.0);
+    polar_pair(g, &a, &b, &r);
     double f = std::sqrt(-2.0 * std::log(r) / r);
     g.gauss_saved = a * f;
     g.gauss_pending = true;
@@ -832,6 +837,51 @@ void eng_draw_runs(const EngDrawRun* runs, size_t count, int64_t times) {
                 for (int64_t k = 0; k < r.n; ++k) *out++ = next_uniform(g);
             *r.at = out;
         }
+    g_rand = g;
+}
+
+void eng_draw_runs_split(const EngSplitRun* runs, size_t count, int64_t times) {
+    RandState g = g_rand;
+    // The pair whose second draw is pending: its factor and radius.
+    double pending_a = 0, pending_r = 0;
+    bool pending_raw = false;
+    for (int64_t t = 0; t < times; ++t)
+        for (size_t i = 0; i < count; ++i) {
+            const EngSplitRun& r = runs[i];
+            double* out = *r.at;
+            if (r.gauss) {
+                double* radius = *r.radius;
+                for (int64_t k = 0; k < r.n; ++k) {
+                    if (g.gauss_pending) {
+                        // As next_gauss: the saved second draw of the last pair.
+                        g.gauss_pending = false;
+                        if (pending_raw) {
+                            *out++ = pending_a;
+                            *radius++ = pending_r;
+                            pending_raw = false;
+                        } else {
+                            *out++ = g.gauss_saved;  // drawn whole before this call
+                            *radius++ = 0;
+                        }
+                        continue;
+                    }
+                    double a, b, q;
+                    polar_pair(g, &a, &b, &q);
+                    *out++ = b;
+                    *radius++ = q;
+                    pending_a = a;
+                    pending_r = q;
+                    pending_raw = true;
+                    g.gauss_pending = true;
+                }
+                *r.radius = radius;
+            } else {
+                for (int64_t k = 0; k < r.n; ++k) *out++ = next_uniform(g);
+            }
+            *r.at = out;
+        }
+    // A pair left half drawn keeps its second draw for the next, as next_gauss keeps it.
+    if (pending_raw) g.gauss_saved = eng_gauss_of(pending_a, pending_r);
     g_rand = g;
 }
 

@@ -3,6 +3,7 @@
 // variables of the netlist), the number scanner that reads every numeric netlist text, the unit
 // table and the engine's random generator.
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 
 struct SysStringList;
@@ -159,3 +160,17 @@ struct EngDrawRun {
     bool gauss;
 };
 void eng_draw_runs(const EngDrawRun* runs, size_t count, int64_t times);
+// As eng_draw_runs, with each Gaussian draw left in two parts, its pair's factor at *at and the
+// pair's radius at *radius (which moves on with *at): eng_gauss_of(factor, radius) then makes the
+// draw, as eng_gauss would have (worker threads make them apart from the one sequence). A radius of
+// 0, which no pair has, leaves the draw whole in its factor.
+struct EngSplitRun {
+    double** at;
+    double** radius;  // for a Gaussian run
+    int64_t n;
+    bool gauss;
+};
+void eng_draw_runs_split(const EngSplitRun* runs, size_t count, int64_t times);
+inline double eng_gauss_of(double factor, double radius) {
+    return radius == 0 ? factor : factor * std::sqrt(-2.0 * std::log(radius) / radius);
+}

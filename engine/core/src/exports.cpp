@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "dfbatch.h"
 #include "dfsystem.h"
 #include "engapi.h"
 #include "engstate.h"
@@ -56,6 +57,10 @@ int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback) {
 
 void SysCloseEngine(void) {
     GuardVoid([] { eng_close(); });
+}
+
+void SysSetWorkerThreads(int32_t threads) {
+    GuardVoid([threads] { df_set_workers(threads); });
 }
 
 int32_t SysParsing(const char* text, const char* path, SysMessageCallback callback) {

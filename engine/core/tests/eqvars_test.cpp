@@ -285,6 +285,35 @@ TEST_F(VariableTest, RandomGeneratorRepeats) {
     for (double x : g) EXPECT_EQ(eng_gauss(), x);
 }
 
+// Draws made in two parts and joined afterwards are, bit for bit and in order, the draws made
+// whole: runs of both kinds, a pair split between runs and between calls, and one left pending.
+TEST_F(VariableTest, DrawsMadeInPartsJoinToTheDrawsMadeWhole) {
+    auto make = [](bool split) {
+        eq_reset_variables();
+        eq_define_variable("RAND_SEE", "5", 0);
+        (void)eng_gauss();  // a pair's second draw pending before the runs
+        std::vector<double> u(7 * 4), g(5 * 4), r(g.size());
+        double *ua = u.data(), *ga = g.data(), *ra = r.data();
+        for (int call = 0; call < 4; ++call) {
+            if (split) {
+                const EngSplitRun runs[] = {{&ua, nullptr, 3, false}, {&ga, &ra, 5, true}, {&ua, nullptr, 4, false}};
+                eng_draw_runs_split(runs, 3, 1);
+            } else {
+                const EngDrawRun runs[] = {{&ua, 3, false}, {&ga, 5, true}, {&ua, 4, false}};
+                eng_draw_runs(runs, 3, 1);
+            }
+        }
+        if (split)
+            for (size_t k = 0; k < g.size(); ++k) g[k] = eng_gauss_of(g[k], r[k]);
+        u.push_back(eng_gauss());  // what follows the runs
+        u.insert(u.end(), g.begin(), g.end());
+        return u;
+    };
+    const std::vector<double> whole = make(false), parts = make(true);
+    ASSERT_EQ(whole.size(), parts.size());
+    EXPECT_EQ(std::memcmp(whole.data(), parts.data(), whole.size() * sizeof(double)), 0);
+}
+
 TEST_F(VariableTest, GaussianMoments) {
     double sum = 0, sq = 0;
     const int n = 20000;

@@ -36,6 +36,9 @@ BRV_C_API_NODISCARD int32_t SysInitializeEngine(const char* folder, SysMessageCa
 BRV_C_API void SysCloseEngine(void);
 BRV_C_API_NODISCARD int32_t SysParsing(const char* text, const char* path, SysMessageCallback callback);
 BRV_C_API_NODISCARD int32_t SysAnalysis(struct SysAnalysisCallbacks* callbacks);
+// Threads that a time-domain analysis runs its batched chains on, the calling one among them
+// (1, the default: the calling thread alone); the callbacks always come from the calling thread.
+BRV_C_API void SysSetWorkerThreads(int32_t threads);
 BRV_C_API_NODISCARD struct SysStringList* SysGetSources(void);
 BRV_C_API_NODISCARD struct SysStringList* SysGetSweeps(void);
 BRV_C_API_NODISCARD struct SysStringList* SysGetDomains(const char* run);
