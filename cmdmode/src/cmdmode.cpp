@@ -54,10 +54,17 @@ std::vector<std::string> WordsAfter(const std::string& line, size_t at, bool onl
     return out;
 }
 
+// Where an option starts a word of the line (not inside a path such as "/data/rf-Parts").
+size_t OptionWord(const std::string& line, const char* option) {
+    for (size_t p = line.find(option); p != std::string::npos; p = line.find(option, p + 1))
+        if (p == 0 || std::isspace(static_cast<unsigned char>(line[p - 1]))) return p;
+    return std::string::npos;
+}
+
 // The first of two spellings of an option: the position after it, or npos.
 size_t Option(const std::string& line, const char* a, const char* b) {
-    size_t p = line.find(a);
-    if (p == std::string::npos) p = line.find(b);
+    size_t p = OptionWord(line, a);
+    if (p == std::string::npos) p = OptionWord(line, b);
     return p == std::string::npos ? p : p + 2;
 }
 

@@ -48,6 +48,18 @@ TEST_F(CommandMode, TwoScriptsRunInTurnAndTheLastClosesTheShell) {
     EXPECT_EQ(tmpl->opened.back(), root + "/a.ckt");
 }
 
+// An option is a word of its own: "-C" or "-p" inside a folder's name is part of the path.
+TEST_F(CommandMode, OptionsInsideFolderNamesArePartOfThePath) {
+    fs::create_directories(root + "/rf-Cases-p2");
+    Write("rf-Cases-p2/a.ckt", "x");
+    const std::string script = Write("rf-Cases-p2/run.cmd", "LINEAR FILE=a.ckt\n");
+    load(("-P " + root + "/rf-Cases-p2 -C " + script).c_str());
+    Drain();
+    EXPECT_EQ(Count(1196), 1u);
+    ASSERT_FALSE(tmpl->opened.empty());
+    EXPECT_EQ(tmpl->opened.back(), root + "/rf-Cases-p2/a.ckt");
+}
+
 TEST_F(CommandMode, FailuresEndAsTheyShould) {
     rx.unknown = {1208, 1221};  // neither the dialog nor the start of a broadband optimisation
     Write("b.ckt", "x");

@@ -18,14 +18,15 @@ struct Outcome {
 };
 
 // The program in a home of its own, made here or given (and then kept), with the environment
-// and arguments given; `prepare` fills the home first. A run that does not end by itself is
-// ended after `bound` seconds (status 124).
+// and arguments given, started in the home or in its folder `from`; `prepare` fills the home
+// first. A run that does not end by itself is ended after `bound` seconds (status 124).
 Outcome Start(const std::string& env, const std::string& args = "", void (*prepare)(const std::string& home) = nullptr,
-              const std::string& given = "", int bound = 300) {
+              const std::string& given = "", int bound = 300, const std::string& from = "") {
     char home[] = "/tmp/brvprogXXXXXX";
     const std::string dir = given.empty() ? std::string(mkdtemp(home)) : given;
     if (prepare) prepare(dir);
-    const std::string cmd = "cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + dir +
+    const std::string cmd = "cd " + dir + "/" + from +
+                            " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + dir +
                             " BREVINOR_CONFIG_HOME=" + dir + "/config " + env + " timeout -k 10 " +
                             std::to_string(bound) + " " BRV_BINARY_DIR "/bin/brevinor " + args + " 2>&1";
     Outcome r;
@@ -117,4 +118,23 @@ TEST(Program, AScriptWithNobodyToAnswerGoesToItsEndAndFails) {
         EXPECT_NE(audit.find("   2.000   "), std::string::npos) << audit;
         std::system(("rm -rf " + home).c_str());
     }
+}
+
+// Started in the folder of its script and circuit, the program finds both by the names given
+// there, although it works in the user's work folder.
+TEST(Program, AScriptNamedFromTheFolderItWasStartedInRuns) {
+    char dir[] = "/tmp/brvprogXXXXXX";
+    const std::string home = mkdtemp(dir);
+    const Outcome r = Start(
+        "QT_QPA_PLATFORM=offscreen", "-P . -C run.cmd",
+        [](const std::string& h) {
+            std::system(("mkdir -p " + h + "/work").c_str());
+            Write(h + "/work/c.sph", std::string(kCircuit) + "OUT\nPRI F SdB\nEND\n");
+            Write(h + "/work/run.cmd", "ANALYZE FILE=c.sph\n");
+        },
+        home, 300, "work");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string audit = ReadAll(home + "/work/c.aud");
+    EXPECT_NE(audit.find("S21 dB"), std::string::npos) << r.output;
+    std::system(("rm -rf " + home).c_str());
 }

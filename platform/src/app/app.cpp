@@ -1,6 +1,7 @@
 // The application object: start-up, the message loop with idle processing, the profile.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include "app/app_internal.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"
@@ -243,13 +244,29 @@ BOOL WinApp::DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, 
     return m_pDocManager->DoPromptFileName(fileName, titleId, flags, open, tmpl);
 }
 
+namespace {
+
+// The program moves to its work folder while it starts, so a file or folder that a word of the
+// command line names relative to the folder the program was started in is taken by its full
+// path. Switches, absolute paths and words that name nothing there are kept as given.
+std::string StartRelative(const std::string& word) {
+    namespace fs = std::filesystem;
+    if (word.empty() || word[0] == '-' || PathIsAbsolute(word)) return word;
+    std::error_code ec;
+    if (!fs::exists(word, ec)) return word;
+    const fs::path full = fs::absolute(word, ec);
+    return ec ? word : full.lexically_normal().string();
+}
+
+}  // namespace
+
 void WinApp::SetCommandLine(int argc, char** argv) {
     m_argv.clear();
     m_lpCmdLine.clear();
     for (int i = 1; i < argc; ++i) {
-        m_argv.push_back(argv[i]);
+        m_argv.push_back(StartRelative(argv[i]));
         if (i > 1) m_lpCmdLine += ' ';
-        m_lpCmdLine += argv[i];
+        m_lpCmdLine += m_argv.back();
     }
 }
 

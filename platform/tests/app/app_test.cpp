@@ -425,6 +425,25 @@ TEST_F(AppTest, CommandLineSwitchesStartWithADashOnly) {
     }
 }
 
+// The program changes to its work folder as it starts: files and folders named relative to the
+// folder it was started in reach it by their full paths; other words stay as they are.
+TEST_F(AppTest, CommandLinePathsRelativeToTheStartFolderBecomeFull) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("brv_cmdline_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "proj");
+    std::ofstream(dir / "c.sph") << "x";
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const char* args[] = {"prog", "c.sph", "-P", "proj", "-C", "run.cmd", "-b", "/abs/x.sch"};
+    app->SetCommandLine(int(std::size(args)), const_cast<char**>(args));
+    fs::current_path(before);
+    const std::string d = dir.string();
+    EXPECT_EQ(app->m_argv,
+              (std::vector<std::string>{d + "/c.sph", "-P", d + "/proj", "-C", "run.cmd", "-b", "/abs/x.sch"}));
+    EXPECT_EQ(app->m_lpCmdLine, d + "/c.sph -P " + d + "/proj -C run.cmd -b /abs/x.sch");
+    fs::remove_all(dir);
+}
+
 class SettingsDialog : public Dialog {
 public:
     SettingsDialog() : Dialog(500u, nullptr) {}
