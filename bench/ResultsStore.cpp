@@ -1,7 +1,10 @@
 // Results-store throughput beside raw file I/O of the same bytes: a waveform probe's samples
 // written in blocks of 1025 complex samples (what a time-domain probe hands over per call) into
-// the store and read back whole, against fwrite and fread of the same bytes in the same blocks.
-// Prints megabytes per second of each and the store's ratio to the raw figure.
+// the store, the writes it holds back sent to the file, then read back whole; against fwrite of
+// the same bytes in the same blocks through a buffer of the store's own piece size (1 MiB, so
+// both sides hand the file the same pieces), flushed, and fread of them. The flushes belong to
+// the writes on both sides. Prints megabytes per second of each and the store's ratio to the raw
+// figure; both reads are checked against what was written.
 #include <unistd.h>
 
 #include <chrono>
@@ -16,8 +19,9 @@
 
 namespace {
 
-constexpr int kBlock = 2 * 1025;  // doubles per write
-constexpr int kWrites = 8192;     // 128 MiB in all
+constexpr int kBlock = 2 * 1025;            // doubles per write
+constexpr int kWrites = 8192;               // 128 MiB in all
+constexpr size_t kPiece = size_t{1} << 20;  // what the store gathers before it writes to the file
 
 double seconds(std::chrono::steady_clock::time_point a) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
@@ -46,19 +50,24 @@ int main() {
     int64_t pos = 0;
     int refused = 0;
     for (int k = 0; k < kWrites; ++k) refused += fm_store_write(0, kBlock, block.data(), &pos, 1e-6, 0, 8);
+    refused += fm_store_flush();
     const double store_write = seconds(t0);
     if (refused) std::printf("the store refused %d writes\n", refused);
     t0 = std::chrono::steady_clock::now();
     FmProbeData d{};
     const int failed = fm_read_probe("TOP", "", "P(X)", 0, -1, &d);
     const double store_read = seconds(t0);
-    if (failed || d.count != kBlock * kWrites) std::printf("the store did not read back what it wrote\n");
+    bool same = !failed && d.count == kBlock * kWrites;
+    for (int64_t i = 0; same && i < d.count; ++i) same = d.values[i] == block[static_cast<size_t>(i % kBlock)];
+    if (!same) std::printf("THE STORE DID NOT READ BACK WHAT IT WROTE\n");
     if (fm_store_close(true) != 0) std::printf("the store did not close cleanly\n");
     eng_free_string_list(systems);
 
     // Raw file I/O of the same bytes in the same blocks.
     const std::string raw = (dir / "raw.bin").string();
     std::FILE* f = std::fopen(raw.c_str(), "w+b");
+    std::vector<char> buffer(kPiece);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     t0 = std::chrono::steady_clock::now();
     for (int k = 0; k < kWrites; ++k) std::fwrite(block.data(), sizeof(double), kBlock, f);
     std::fflush(f);
@@ -71,7 +80,9 @@ int main() {
     const size_t got = std::fread(back.get(), sizeof(double), total, f);
     const double raw_read = seconds(t0);
     std::fclose(f);
-    if (got != total) std::printf("raw read short\n");
+    bool raw_same = got == total;
+    for (size_t i = 0; raw_same && i < total; ++i) raw_same = back[i] == block[i % kBlock];
+    if (!raw_same) std::printf("THE RAW FILE DID NOT READ BACK WHAT WAS WRITTEN\n");
     std::filesystem::remove_all(dir);
 
     std::printf("ResultsStore: %.0f MiB in %d writes of %d doubles\n", mb, kWrites, kBlock);
@@ -79,5 +90,5 @@ int main() {
                 raw_write / store_write);
     std::printf("  read:  store %.0f MiB/s, raw fread %.0f MiB/s, ratio %.2f\n", mb / store_read, mb / raw_read,
                 raw_read / store_read);
-    return 0;
+    return same && raw_same ? 0 : 1;
 }

@@ -8,8 +8,9 @@
 // SysAnalysis into a results store beside the netlist (S-parameters and noise of every point,
 // stored), against ngspice's AC analysis followed by its noise analysis; and the S-parameters
 // alone (the network solution at every point without noise, rf_solve_point and
-// rf_port_sparams, in memory), against ngspice's AC analysis alone. Each peer is timed with its
-// vectors kept in memory and with them written to a raw file.
+// rf_port_sparams, in memory), against ngspice's AC analysis alone. Each peer is timed with every
+// node's vector kept in memory, with the output node's alone kept (save v(out): ours keeps the
+// outputs, not every node), and with every vector written to a raw file.
 //
 //   bench_RfSweep --decks DIR   writes each network as an ngspice circuit (DIR/NAME.cir) and
 //                               prints "NAME POINTS F0 F1 OUTNODE" per network
@@ -294,8 +295,10 @@ int main(int argc, char** argv) {
         };
         const Row rows[] = {
             {"analysis (S and noise, stored)", r.analysis, "acnoise", "ngspice AC + noise, in memory"},
+            {nullptr, r.analysis, "acnoise_save", "ngspice AC + noise, v(out) alone"},
             {nullptr, r.analysis, "acnoise_raw", "ngspice AC + noise, raw file"},
             {"S-parameters alone", r.sparams, "ac", "ngspice AC, in memory"},
+            {nullptr, r.sparams, "ac_save", "ngspice AC, v(out) alone"},
             {nullptr, r.sparams, "ac_raw", "ngspice AC, raw file"},
         };
         for (const Row& row : rows) {

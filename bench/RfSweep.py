@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Peers of bench/RfSweep.cpp: ngspice on the benchmark's own networks (bench_RfSweep --decks DIR
-writes them as ngspice circuits and lists them), four ways: its AC analysis alone and its AC
-analysis followed by its noise analysis (output at the load, input at the source), each with its
-vectors kept in memory (batch mode with a control block) and with them also written to a binary
-raw file. Each way is timed as the median of five runs, with start-up and parsing measured on a
+writes them as ngspice circuits and lists them), six ways: its AC analysis alone and its AC
+analysis followed by its noise analysis (output at the load, input at the source), each with every
+node's vector kept in memory (batch mode with a control block), with the output node's alone kept
+(save v(out), as ours keeps the outputs), and with every vector also written to a binary raw
+file. Each way is timed as the median of five runs, with start-up and parsing measured on a
 one-point run of the same circuit and taken off. Only the networks named after the benchmark's
 path are run, when any are. Prints "MODE_NAME POINTS_PER_SECOND" lines for
 the benchmark, each followed by "load_MODE_NAME LOAD" with the load as its timing began, and "s21_NAME" with |S21| at the last frequency (2 |V(out)| behind 50 ohms) so that
@@ -20,8 +21,8 @@ import time
 RUNS = 5
 
 
-def control(points, f0, f1, out, mode, raw):
-    lines = [f"ac lin {points} {f0} {f1}"]
+def control(points, f0, f1, out, mode, raw, save=False):
+    lines = ([f"save v({out})"] if save else []) + [f"ac lin {points} {f0} {f1}"]
     if raw:
         lines.append(f"write {raw}_ac.raw")
     if mode == "acnoise":
@@ -39,12 +40,12 @@ def run_once(path):
     return elapsed, done
 
 
-def timed(circuit, work, name, points, f0, f1, out, mode, raw):
+def timed(circuit, work, name, points, f0, f1, out, mode, raw, save):
     def seconds(n):
         deck = os.path.join(work, f"{name}_{mode}_{n}.cir")
         rawbase = os.path.join(work, f"{name}_{mode}_{n}") if raw else None
         with open(deck, "w") as f:
-            f.write(circuit + control(n, f0, f1, out, mode, rawbase))
+            f.write(circuit + control(n, f0, f1, out, mode, rawbase, save))
         times = []
         for _ in range(RUNS):
             t, done = run_once(deck)
@@ -84,10 +85,10 @@ def main():
             with open(os.path.join(work, name + ".cir")) as f:
                 circuit = f.read()
             for mode in ("ac", "acnoise"):
-                for raw in (False, True):
+                for way in ("", "_save", "_raw"):
                     load = os.getloadavg()[0]
-                    rate = timed(circuit, work, name, points, f0, f1, node, mode, raw)
-                    key = f"{mode}{'_raw' if raw else ''}_{name}"
+                    rate = timed(circuit, work, name, points, f0, f1, node, mode, way == "_raw", way == "_save")
+                    key = f"{mode}{way}_{name}"
                     out.write(f"{key} {rate:.1f}\nload_{key} {load:.1f}\n")
                     out.flush()
             value = s21(circuit, work, name, points, f0, f1, node)

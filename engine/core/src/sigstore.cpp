@@ -1113,6 +1113,11 @@ int fm_set_point(int nvars, const int* indexes) {
     return 0;
 }
 
+int fm_store_flush() {
+    Store* s = g_store;
+    return s && s->fd >= 0 && flush(s) ? 0 : 1;
+}
+
 int fm_store_write(int probe, int64_t n, const double* values, int64_t* position, double sampling_time, double carrier,
                    int kind) {
     if (n == 0) return 0;

@@ -28,6 +28,8 @@ std::string fm_file_name(const char* path);
 // Closes the store: remove deletes its results file (and any file being written); otherwise only
 // a file that never got its summary is removed. The result of closing the stream (0 without one).
 [[nodiscard]] int fm_store_close(bool remove);
+// Sends the writes the store holds back to the file now (a read or the close would); 0 done.
+[[nodiscard]] int fm_store_flush();
 bool fm_store_has_file();
 // True once a write failed since the last reset; the analysis reports it.
 bool fm_store_failed();
