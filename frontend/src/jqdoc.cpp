@@ -119,6 +119,8 @@ BOOL CJQIDoc::SaveModified() {
     return v ? CanCloseFrame(v->GetParentFrame()) : TRUE;
 }
 
+int CJQIDoc::AskToSave(BOOL exiting) { return GetFirstView() ? AskClosing(exiting != 0) : 0; }
+
 void CJQIDoc::PreCloseFrame(FrameWnd* frame) {
     if (!frame) return;
     if (auto* f = dynamic_cast<CJQIFrame*>(Wnd::FromHandle(m_frameWindow))) f->PrepareClose();

@@ -15,6 +15,8 @@ public:
     void OnCloseDocument() override;
     plat::BOOL CanCloseFrame(plat::FrameWnd* frame) override;
     plat::BOOL SaveModified() override;
+    int AskToSave(plat::BOOL exiting) override;
+    plat::BOOL SaveBeforeClose() override { return plat::TRUE; }  // its dialog's choices act at its close
     void PreCloseFrame(plat::FrameWnd* frame) override;
 
     plat::HWND m_frameWindow = nullptr;

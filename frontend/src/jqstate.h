@@ -2,6 +2,7 @@
 // The front end's module-wide state: one circuit, one frame and its editor, the run, the report
 // dialog and the settings copies the shared tools keep current. Texts that come from outside
 // (paths, messages, titles) are strings, never fixed buffers.
+#include <optional>
 #include <string>
 
 #include "graphreport.h"
@@ -26,6 +27,11 @@ enum : int { kColourVariables = 5, kColourBackground = 6, kColourText = 7 };
 enum class LineEnds { LF, CRLF };
 
 // The open request of command 1001.
+// What the closing dialog was answered before the close that acts on it.
+struct ClosingChoice {
+    bool saveReports = false, saveCircuit = false;
+};
+
 struct CircuitOpenRequest {
     int pickList = 0;
     int inProgress = 0;
@@ -64,6 +70,8 @@ struct FrontEndState {
     int ProjectMode = 0;
     int CloseConfirmed = 0;
     int ClosingForShell = 0;  // the shell's close-simulators command is being handled
+    // The closing dialog's answer, taken while its document's save answer is IDYES.
+    std::optional<ClosingChoice> ClosingAnswer;
     EditorSettingsRecord EditorSettings;
     int EditorPointSize = 10;
     std::string StatusText, FindText, ReplaceText, LastErrorText;

@@ -19,6 +19,7 @@
 #include "graphglue.h"
 #include "graphwin.h"
 #include "jqeng/jqeng.h"
+#include "jqdoc.h"
 #include "jqids.h"
 #include "jqstate.h"
 #include "jqtmpl.h"
@@ -90,16 +91,40 @@ void FillClosingDialog(HWND dlg, bool moveFocus) {
     cwCenter(dlg, 0);
 }
 
+ClosingChoice ChoiceOf(HWND dlg) {
+    return {IsDlgButtonChecked(dlg, IDC_SAVE_REPORTS) == BST_CHECKED,
+            IsDlgButtonChecked(dlg, IDC_SAVE_CIRCUIT) == BST_CHECKED};
+}
+
 // OK: the reports saved when asked; the circuit saved, or its edits dropped.
-int ConfirmClosing(HWND dlg) {
-    if (IsDlgButtonChecked(dlg, IDC_SAVE_REPORTS) == BST_CHECKED) ecw_savereports(kKindGraphsAndTables, 0);
-    if (IsDlgButtonChecked(dlg, IDC_SAVE_CIRCUIT) != BST_CHECKED) {
+int ConfirmClosing(const ClosingChoice& choice) {
+    if (choice.saveReports) ecw_savereports(kKindGraphsAndTables, 0);
+    if (!choice.saveCircuit) {
         if (IsEditorModified() && FileExists(S().BackupFileName))
             static_cast<void>(SaveFileCopy(S().BackupFileName, S().CircuitFileName));
         return 1;
     }
     const LRESULT r = plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_FILE_SAVE_CIRCUIT, kInternalSaveNoBackup);
     return r == kSaveFailed ? 0 : 1;
+}
+
+// A closing dialog asked ahead of its close keeps what OK chose here and does nothing yet.
+bool g_answerOnly = false;
+
+// OK of a closing dialog: done now, or kept for the close when asked ahead.
+int TakeClosing(HWND dlg) {
+    if (!g_answerOnly) return ConfirmClosing(ChoiceOf(dlg));
+    S().ClosingAnswer = ChoiceOf(dlg);
+    return 1;
+}
+
+// The answer given ahead for the close under way, taken once; null when none was.
+std::optional<ClosingChoice> TakeClosingAnswer() {
+    std::optional<ClosingChoice> answer;
+    answer.swap(S().ClosingAnswer);
+    const CJQIDoc* doc = S().CurrentCircuitDocument;
+    if (!doc || doc->m_saveAnswer != IDYES) answer.reset();
+    return answer;
 }
 
 std::intptr_t ShutdownDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -120,7 +145,7 @@ std::intptr_t ShutdownDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return FALSE;
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK) {
-            if (ConfirmClosing(dlg)) EndDialog(dlg, IDOK);
+            if (TakeClosing(dlg)) EndDialog(dlg, IDOK);
             return TRUE;
         }
         if (LOWORD(wp) == IDCANCEL) {
@@ -145,7 +170,7 @@ std::intptr_t FatalDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
-            ConfirmClosing(dlg);
+            TakeClosing(dlg);
             EndDialog(dlg, IDOK);
             return TRUE;
         }
@@ -282,7 +307,14 @@ LRESULT JQFrameProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         S().MDIClientWindow = nullptr;
         return 0;
     case WM_CLOSE:
-        if (lp == 0) {
+        if (const std::optional<ClosingChoice> answer = TakeClosingAnswer()) {
+            // Asked before the close began: its answer is acted on, and nothing asked again.
+            const int confirmed = ConfirmClosing(*answer);
+            if (lp == 0) {
+                S().CloseConfirmed = confirmed;
+                return 0;
+            }
+        } else if (lp == 0) {
             if (S().AnalysisRunning) {
                 // The run is inside this frame's commands: it cannot go from under them.
                 WarningBox("Cannot close circuit when engine is running.");
@@ -293,8 +325,7 @@ LRESULT JQFrameProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
                 S().CloseConfirmed = 1;
             }
             return 0;
-        }
-        if (lp == ID_SHELL_CLOSE_SIMULATORS) {
+        } else if (lp == ID_SHELL_CLOSE_SIMULATORS) {
             CloseModelessDialogs();
             // After a fault the fatal dialog offers the saves; on an ordinary exit the usual question.
             if (!S().LastErrorText.empty())
@@ -375,6 +406,28 @@ int CloseCircuitDialog(HWND owner) { return int(DialogBoxParam(S().Instance, "SH
 
 int FatalShutdownDialog(HWND owner) {
     return int(DialogBoxParam(S().Instance, "FATALSHUTDOWN", owner, FatalDlgProc, 0));
+}
+
+int AskClosing(bool exiting) {
+    S().ClosingAnswer.reset();
+    if (!S().FrameWindow) return 0;
+    int answer = 0;
+    g_answerOnly = true;
+    if (exiting) {
+        // As the shell's close-simulators command asks.
+        if (!S().LastErrorText.empty())
+            answer = FatalShutdownDialog(S().FrameWindow);
+        else if (IsEditorModified() && !S().ProjectMode)
+            answer = CloseCircuitDialog(S().FrameWindow);
+    } else if (S().AnalysisRunning) {
+        WarningBox("Cannot close circuit when engine is running.");
+        answer = IDCANCEL;
+    } else if ((IsEditorModified() && !S().ProjectMode) || CountReportWindows(kKindGraphsAndTables) > 0) {
+        answer = CloseCircuitDialog(S().FrameWindow);
+    }
+    g_answerOnly = false;
+    if (answer == IDOK) return IDYES;
+    return answer == IDCANCEL ? IDCANCEL : 0;
 }
 
 void ExceptionHandlerMessage(unsigned code) {

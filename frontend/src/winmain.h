@@ -18,6 +18,10 @@ void WindowPositionIni(plat::HWND window, int mode);
 int PumpMessages();
 int CloseCircuitDialog(plat::HWND owner);
 int FatalShutdownDialog(plat::HWND owner);
+// The question of a close, asked before anything closes: the closing dialog that the shell's
+// exit (`exiting`) or a close of the circuit would show, its answer kept for that close.
+// IDYES (answered), IDCANCEL, or 0 when nothing is asked.
+int AskClosing(bool exiting);
 void ExceptionHandlerMessage(unsigned code);
 // A fault that stopped the front end's work: shown, and the frame told (message 1076).
 void ReportFault(unsigned code);

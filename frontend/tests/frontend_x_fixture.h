@@ -176,6 +176,19 @@ protected:
             return plat::HMENU(nullptr);
         });
     }
+    // File › Open Project with the project file typed into the open dialog; the front end then
+    // holds the project's netlist.
+    bool OpenProject(xdrv::Driver& d, const std::string& name, const std::string& topLevel) {
+        const std::string path = WriteProject(name, topLevel);
+        if (!d.wait_ui([&] { return plat::GetProp(Main(), "Project") != nullptr; })) return false;
+        d.settle(300);
+        if (!ClickMenu(d, "&File", "Open &Project") || !d.wait_window("Open")) return false;
+        d.settle(300);
+        d.type(path);
+        d.key("Return");
+        return d.wait_ui(
+            [&] { return Editor() && EditorText() == ReadAll(Work(name + ".sph")) && !EditorText().empty(); }, 30000);
+    }
     using HWND = plat::HWND;
     // The circuit opened beside the test's project window, its editor clicked into focus.
     HWND OpenCircuit(xdrv::Driver& d, const std::string& text) {

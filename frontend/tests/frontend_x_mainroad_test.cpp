@@ -31,19 +31,6 @@ protected:
         ShellOnScreen::SetUp();
         UseProjectManager();
     }
-    // File › Open Project with the project file typed into the open dialog; the front end then
-    // holds the project's netlist.
-    bool OpenProject(xdrv::Driver& d, const std::string& name, const std::string& topLevel) {
-        const std::string path = WriteProject(name, topLevel);
-        if (!d.wait_ui([&] { return GetProp(Main(), "Project") != nullptr; })) return false;
-        d.settle(300);
-        if (!ClickMenu(d, "&File", "Open &Project") || !d.wait_window("Open")) return false;
-        d.settle(300);
-        d.type(path);
-        d.key("Return");
-        return d.wait_ui(
-            [&] { return Editor() && EditorText() == ReadAll(Work(name + ".sph")) && !EditorText().empty(); }, 30000);
-    }
     // Analysis › Analysis run to its end: its dialog closes when the run is complete.
     // The rules check before an analysis lists what it found in rfchain, whose shunt resistor
     // ends in a wire stub: the user reads it and goes on with OK.

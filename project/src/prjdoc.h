@@ -43,6 +43,7 @@ public:
     // Document.
     plat::BOOL IsModified() override;
     plat::BOOL SaveModified() override;
+    int AskToSave(plat::BOOL) override { return 0; }  // its documents are asked on their own
     void SetModifiedFlag(plat::BOOL modified = plat::TRUE) override { m_bModified = modified; }
     void DeleteContents() override;
     plat::BOOL OnNewDocument() override;

@@ -68,6 +68,16 @@ int CProjectDoc::SaveProject(int closing, int keepOpen) {
     const std::string schDir = DirectoryOf(m_topLevel);
     if (!m_topLevel.empty()) m_relativePath = RelativePath(schDir, m_location);
     if (closing) RouteCommand(ID_SAVING_ON);
+    // Written while every window of the project is open: the close's checks below take each
+    // changed document out of the project, and the windows to reopen are those open now.
+    if (ProjectKey(GetPathName(), "Project", "ProjectID", kLineLimit).empty() && !IsSessionProject()) {
+        ProjectKeys k{m_name, m_dateCreated, m_topLevel, m_location, m_relativePath, m_simulator};
+        KeyWrites w;
+        w(UpdateProjectKeys(GetPathName(), k, ReadSearchPaths(), std::time(nullptr)));
+        TellKeyWrites(w, GetPathName());
+    } else {
+        SavePlacements();
+    }
     int result = 1;
     if (closing && !keepOpen) {
         m_savingGuard = true;
@@ -81,14 +91,6 @@ int CProjectDoc::SaveProject(int closing, int keepOpen) {
             if (wasModified && IsLiveDocument(d)) d->SetPathName(d->GetPathName().c_str(), TRUE);
         }
         m_savingGuard = false;
-    }
-    if (ProjectKey(GetPathName(), "Project", "ProjectID", kLineLimit).empty() && !IsSessionProject()) {
-        ProjectKeys k{m_name, m_dateCreated, m_topLevel, m_location, m_relativePath, m_simulator};
-        KeyWrites w;
-        w(UpdateProjectKeys(GetPathName(), k, ReadSearchPaths(), std::time(nullptr)));
-        TellKeyWrites(w, GetPathName());
-    } else {
-        SavePlacements();
     }
     if (result == 1) {
         for (Document* d : ProjectDocuments()) {
@@ -131,7 +133,9 @@ int CProjectDoc::CloseProject() {
         if (main && m_pView && !m_topLevel.empty()) SetProp(main, "ProjectCmdUI", m_pView->m_hWnd);
     };
     if (main) RemoveProp(main, "ProjectCmdUI");
-    if (!SaveProject(1, 0)) {
+    // Every document of the close is asked before any is saved or closed.
+    SaveQuestions questions(app, FALSE);
+    if (!questions.Saved() || !SaveProject(1, 0)) {
         restoreCommands();
         return 0;
     }

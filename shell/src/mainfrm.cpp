@@ -672,6 +672,9 @@ int CMainFrame::CloseAllDocumentsOrStop() {
 }
 
 void CMainFrame::OnExitCommand() {
+    // Every question first: a Cancel leaves every window and file as it was.
+    SaveQuestions questions(GetApp(), TRUE);
+    if (!questions.Saved()) return;
     m_nClosing = -1;
     m_bClosingByCommand = 1;
     for (const char* prop : {"Pellucane", "Marrowel"})
@@ -681,6 +684,11 @@ void CMainFrame::OnExitCommand() {
 }
 
 void CMainFrame::OnClose() {
+    SaveQuestions questions(GetApp(), TRUE);
+    if (!questions.Saved()) {
+        m_nClosing = 0;
+        return;
+    }
     if (m_nClosing == 0) m_nClosing = 1;
     SavePlacement();
     if (!CloseProject()) return;

@@ -1,4 +1,5 @@
 // Documents and views.
+#include <algorithm>
 #include <fstream>
 #include "app/app_internal.h"
 #include "plat/gdi.h"
@@ -118,18 +119,70 @@ void Document::OnCloseDocument() {
 
 void Document::DeleteContents() {}
 
-BOOL Document::SaveModified() {
-    if (!IsModified()) return TRUE;
+int Document::AskToSave(BOOL) {
+    if (!IsModified()) return 0;
     std::string name = m_strPathName.empty() ? m_strTitle : PathFileName(m_strPathName);
     if (name.empty()) name = LoadStringText(IDS_UNTITLED);
     std::string text = LoadStringText(IDP_ASK_TO_SAVE);
     const size_t at = text.find("%1");
     if (at != std::string::npos) text.replace(at, 2, name);
-    switch (AppMessageBox(text.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    return AppMessageBox(text.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+}
+
+BOOL Document::SaveModified() {
+    if (!IsModified()) return TRUE;
+    switch (m_saveAnswer ? m_saveAnswer : AskToSave(FALSE)) {
     case IDCANCEL: return FALSE;
     case IDYES: return DoFileSave();
     default: return TRUE;
     }
+}
+
+BOOL Document::SaveBeforeClose() { return m_saveAnswer == IDYES && IsModified() ? DoFileSave() : TRUE; }
+
+namespace {
+
+std::vector<Document*> OpenDocuments(WinApp* app) {
+    std::vector<Document*> docs;
+    if (!app || !app->m_pDocManager) return docs;
+    for (DocTemplate* t : app->m_pDocManager->GetTemplates())
+        for (POSITION pos = t->GetFirstDocPosition(); pos;)
+            if (Document* d = t->GetNextDoc(pos)) docs.push_back(d);
+    return docs;
+}
+
+}  // namespace
+
+SaveQuestions::SaveQuestions(WinApp* app, BOOL exiting) : m_app(app) {
+    for (Document* d : OpenDocuments(app)) {
+        if (d->m_saveAnswer) continue;  // asked by an outer round
+        const int answer = d->AskToSave(exiting);
+        if (answer == IDCANCEL) {
+            m_answered = false;
+            Forget();
+            return;
+        }
+        if (answer == IDYES || answer == IDNO) {
+            d->m_saveAnswer = answer;
+            m_asked.push_back(d);
+        }
+    }
+}
+
+bool SaveQuestions::Saved() {
+    if (!m_answered) return false;
+    for (Document* d : OpenDocuments(m_app))
+        if (!d->SaveBeforeClose()) return false;
+    return true;
+}
+
+SaveQuestions::~SaveQuestions() { Forget(); }
+
+void SaveQuestions::Forget() {
+    // Only documents still open are touched: the round's closes may have deleted the others.
+    for (Document* d : OpenDocuments(m_app))
+        if (std::find(m_asked.begin(), m_asked.end(), d) != m_asked.end()) d->m_saveAnswer = 0;
+    m_asked.clear();
 }
 
 BOOL Document::CanCloseFrame(FrameWnd* frame) {

@@ -248,6 +248,22 @@ BOOL CSymbolDoc::SaveModified() {
     return answer;
 }
 
+int CSymbolDoc::AskToSave(BOOL) {
+    CSymbolView* v = FirstEditorView();
+    switch (v ? v->SaveQuestion() : 0) {
+    case IO_YES: return IDYES;
+    case IO_NO: return IDNO;
+    case IO_CANCEL: return IDCANCEL;
+    default: return 0;
+    }
+}
+
+BOOL CSymbolDoc::SaveBeforeClose() {
+    CSymbolView* v = FirstEditorView();
+    if (m_saveAnswer != IDYES || !v || !v->IsDesignModified()) return TRUE;
+    return v->SaveDesign(nullptr, 2) == 1;
+}
+
 void CSymbolDoc::PreCloseFrame(FrameWnd* frame) {
     for (View* v : std::vector<View*>(GetViews()))
         if (auto* s = dynamic_cast<CSymbolView*>(v)) s->SaveDesign(nullptr, 0);

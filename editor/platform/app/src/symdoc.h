@@ -30,6 +30,8 @@ public:
     plat::BOOL OnSaveDocument(const char* path) override;
     void OnCloseDocument() override;
     plat::BOOL SaveModified() override;
+    int AskToSave(plat::BOOL exiting) override;
+    plat::BOOL SaveBeforeClose() override;
     void PreCloseFrame(plat::FrameWnd* frame) override;
     plat::BOOL DoSave(const char* path, plat::BOOL replace = plat::TRUE) override;
     plat::BOOL DoFileSave() override;

@@ -279,6 +279,28 @@ void CSymbolView::SetDesignModified(int value) {
     if (ctx_current() == m_ctx) ed_design.modified = value;
 }
 
+int CSymbolView::SaveQuestion() {
+    ContextScope scope(m_ctx);
+    SetEditFile(nullptr);
+    if (!ed_design.modified) return 0;
+    const char* full = ed_vars.fullname && *ed_vars.fullname ? ed_vars.fullname : "(Untitled)";
+    const std::string q = std::string(full) + "\nThis " + DesignWord() + " has changed.\n\nSave current changes?";
+    char output[16] = "FALSE";
+    GetPrivateProfileString("GlobalSettings", "OutputFile", "FALSE", output, 10, tools_settings_file().c_str());
+    if (std::strcmp(output, "FALSE") != 0) {
+        AbortCommand();
+        return IO_YES;
+    }
+    return io_message_box(&m_canvas, ED_TITLE, 1, q.c_str(), 5, 1);
+}
+
+int CSymbolView::SaveAnswer() {
+    const CSymbolDoc* doc = GetDocument();
+    if (doc && doc->m_saveAnswer == IDYES) return IO_YES;
+    if (doc && doc->m_saveAnswer == IDNO) return IO_NO;
+    return SaveQuestion();
+}
+
 int CSymbolView::SaveDesign(const char* path, int mode) {
     if (m_busy) return 0;
     m_busy = 1;
@@ -322,19 +344,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
         } else {
             SetEditFile(nullptr);
             if (ed_design.modified) {
-                const char* full = ed_vars.fullname && *ed_vars.fullname ? ed_vars.fullname : "(Untitled)";
-                const std::string q =
-                    std::string(full) + "\nThis " + DesignWord() + " has changed.\n\nSave current changes?";
-                char output[16] = "FALSE";
-                GetPrivateProfileString("GlobalSettings", "OutputFile", "FALSE", output, 10,
-                                        tools_settings_file().c_str());
-                int answer;
-                if (std::strcmp(output, "FALSE") != 0) {
-                    AbortCommand();
-                    answer = IO_YES;
-                } else {
-                    answer = io_message_box(&m_canvas, ED_TITLE, 1, q.c_str(), 5, 1);
-                }
+                const int answer = mode == 2 ? IO_YES : SaveAnswer();
                 if (answer == IO_CANCEL) {
                     result = 0;
                 } else if (answer == IO_YES && !BeforeSave(false)) {
@@ -360,7 +370,8 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
         }
     }
     if (project_window()) {
-        const int code = result == 1 ? 201 : (mode == 1 ? 202 : 0);
+        // A save before a close (mode 2) is a save: the document is not closed yet.
+        const int code = result == 1 ? (mode == 2 ? 202 : 201) : (mode == 1 ? 202 : 0);
         notify_project(m_hWnd, code, GetDocument(), modified_before);
     }
     m_lastCheck = result;

@@ -68,7 +68,13 @@ public:
     bool IsContextReady() const;
     void ResetLock();
     void AbortCommand();
+    // Mode 1 writes (to path, or as :write names it); mode 0 is a close's check, which asks
+    // and saves a changed design; mode 2 saves it as that check's Yes does, before a close.
     virtual int SaveDesign(const char* path, int mode);
+    // The close's question of a changed design (IO_YES, IO_NO, IO_CANCEL; 0 when unchanged),
+    // and the answer a close acts on: the one its document was given earlier, or the question.
+    int SaveQuestion();
+    int SaveAnswer();
     void ActivateCanvas();
     int IsDesignModified() const;
     void SetDesignModified(int value);

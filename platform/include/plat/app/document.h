@@ -8,6 +8,7 @@
 namespace plat {
 
 class DocTemplate;
+class WinApp;
 class View;
 class FrameWnd;
 
@@ -40,6 +41,13 @@ public:
     virtual void OnCloseDocument();
     virtual void DeleteContents();
     virtual BOOL SaveModified();  // asks to save a modified document; false cancels
+    // Only the question of SaveModified: IDYES, IDNO or IDCANCEL, 0 when there is nothing to
+    // ask. The answer is kept in m_saveAnswer by a SaveQuestions round, and SaveModified (and
+    // every later close of the round) acts on it instead of asking again.
+    virtual int AskToSave(BOOL exiting);
+    // Saves a document answered Yes before anything of the round closes (a document whose
+    // close does more than save leaves it to its close); false when the save failed.
+    virtual BOOL SaveBeforeClose();
     virtual BOOL CanCloseFrame(FrameWnd* frame);
     virtual void PreCloseFrame(FrameWnd* frame);
     virtual BOOL DoSave(const char* path, BOOL replace = TRUE);  // null path: ask for one
@@ -53,6 +61,7 @@ public:
 
     BOOL m_bAutoDelete = TRUE;  // deleted when its last view closes
     BOOL m_bEmbedded = FALSE;
+    int m_saveAnswer = 0;  // IDYES or IDNO taken before the close that acts on it; 0: ask
 
 protected:
     std::string m_strTitle, m_strPathName;
@@ -60,6 +69,28 @@ protected:
     std::vector<View*> m_views;
     BOOL m_bModified = FALSE;
     friend class DocTemplate;
+};
+
+// A close of many documents asks every question before it writes or closes anything: the
+// constructor asks each open document that has no answer yet (AskToSave) and keeps the
+// answers; a Cancel forgets the answers it took and leaves Answered() false. Then Saved()
+// saves the documents answered Yes, before the close begins. The destructor forgets the
+// answers of the documents still open, so a later close asks again.
+class PLAT_API SaveQuestions {
+public:
+    SaveQuestions(WinApp* app, BOOL exiting);
+    ~SaveQuestions();
+    SaveQuestions(const SaveQuestions&) = delete;
+    SaveQuestions& operator=(const SaveQuestions&) = delete;
+    bool Answered() const { return m_answered; }
+    // Answered, and every document answered Yes saved (false at the first that was not).
+    bool Saved();
+
+private:
+    void Forget();
+    WinApp* m_app;
+    std::vector<Document*> m_asked;  // the documents whose answers this round took
+    bool m_answered = true;
 };
 
 // What a print run of a view carries from page to page.
