@@ -3,25 +3,35 @@
 // Analysis menu runs the analysis and the Reports menu's dialog turns a response into a graph:
 // the gain of a cascade of RF stages, the waveform of a bit stream through an RF group. A
 // hierarchy whose RF group would alias is refused with the engine's message on its element, and
-// a double click on the message brings that element's schematic back.
+// a double click on the message brings that element's schematic back. And the road from nothing
+// but the suite's own library: a new project, an RF receiver drawn from the RF Parts menu and the
+// part buttons, netlisted, analysed, its gain, noise figure and budget read back against the
+// stages' cascade, printed, closed and opened again.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QListView>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
 #include "frontend_x_fixture.h"
+#include "x_drawing.h"
 #include "mainfrm.h"
 #include "outpane.h"
 #include "plat/app/grid.h"
 #include "plat/clipboard.h"
 #include "plat/menu.h"
+#include "plat/paths.h"
+#include "plat/print.h"
+#include "plat/profile.h"
 
 using namespace plat;
 using namespace fetest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,10 +60,12 @@ protected:
         });
         return listed && d.click_dlg_item(dlg, IDOK) && d.wait_no_window(title);
     }
-    // A button of the message box that says `text`, clicked where it shows.
     bool Analyse(xdrv::Driver& d, bool findings = false) {
         if (!ClickMenu(d, "&Analysis", "&Analysis")) return false;
         if (findings && !ContinuePastTheRulesCheck(d)) return false;
+        return AnalysisEnded(d);
+    }
+    bool AnalysisEnded(xdrv::Driver& d) {
         // A short run can open and close its dialog between two looks: the project's message
         // that it ended is what counts.
         return d.wait_ui(
@@ -355,6 +367,391 @@ TEST_F(MainRoad, SysTopIsRefusedWithTheEnginesMessageOnItsElement) {
         ASSERT_TRUE(d.wait_ui([&] { return FindView() != nullptr; }));
         EXPECT_EQ(d.query<std::string>([&] { return DocumentPath(FindView()); }), Work("sys_top.sch"));
     });
+}
+
+// The road from the part buttons and the shipped library: a new project, an RF receiver drawn
+// in it from the RF Parts menu and the part buttons, its properties given in the Properties
+// dialog, netlisted through the project, analysed, its gain, noise figure and budget read back.
+class RoadFromTheParts : public schtest::DrawingOn<MainRoad> {
+protected:
+    void SetUp() override {
+        schtest::DrawingOn<MainRoad>::SetUp();
+        UseSystemParts();
+    }
+    HWND WaitDialog(xdrv::Driver& d, const char* title) {
+        HWND found = nullptr;
+        d.wait_ui([&] { return (found = FindWindow(nullptr, title)) != nullptr; });
+        return found;
+    }
+    // The front end's netlist document's text (empty while none is open).
+    std::string NetlistNow() const { return Editor() ? EditorText() : std::string(); }
+    // A list box scrolled with clicks on its bar's lower arrow until its item shows.
+    bool ScrollTo(xdrv::Driver& d, HWND dlg, int id, const std::string& text) {
+        for (int k = 0; k < 40; ++k) {
+            int value = 0;
+            QPoint arrow;
+            const bool shown = d.query<bool>([&] {
+                HWND list = GetDlgItem(dlg, id);
+                auto* w = list ? static_cast<WinWidget*>(list->backend) : nullptr;
+                auto* l = w ? qobject_cast<QListView*>(w->control) : nullptr;
+                if (!l) return false;
+                const QModelIndexList items = l->model()->match(l->model()->index(0, 0), Qt::DisplayRole,
+                                                                QString::fromStdString(text), 1, Qt::MatchExactly);
+                if (!items.isEmpty() && l->viewport()->rect().contains(l->visualRect(items[0]))) return true;
+                QScrollBar* bar = l->verticalScrollBar();
+                value = bar->value();
+                arrow = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - bar->width() / 2));
+                return false;
+            });
+            if (shown) return true;
+            d.click(arrow.x(), arrow.y());
+            d.wait_ui(
+                [&] {
+                    HWND list = GetDlgItem(dlg, id);
+                    auto* l = qobject_cast<QListView*>(static_cast<WinWidget*>(list->backend)->control);
+                    return l->verticalScrollBar()->value() != value;
+                },
+                2000);
+        }
+        return false;
+    }
+    // The points of the trace of a name in the graphs shown.
+    Points TracePoints(xdrv::Driver& d, const std::string& name) {
+        return d.query<Points>([&] {
+            for (const GraphReport* r : GraphReports())
+                for (int i = 0; i < r->traceCount; ++i)
+                    if (const TraceVector* t = r->traces[i]; t && name == t->name)
+                        return Points{{t->xValues, t->xValues + t->pointCount},
+                                      {t->yValues, t->yValues + t->pointCount}};
+            return Points{};
+        });
+    }
+    // An entry of a drop-down list taken with the keys once its list is open: the first, then
+    // the next ones, until the list shows the one wanted.
+    bool Choose(xdrv::Driver& d, HWND dlg, int id, const std::string& entry) {
+        for (int k = 0; k < 10; ++k) {
+            if (Text(d, dlg, id) == entry) return true;
+            if (!d.click_dlg_item(dlg, id) || !d.wait_ui([] { return QApplication::activePopupWidget() != nullptr; }))
+                return false;
+            d.key("Home");
+            for (int i = 0; i < k; ++i) d.key("Down");
+            d.key("Return");
+            if (!d.wait_ui([] { return QApplication::activePopupWidget() == nullptr; })) return false;
+        }
+        return Text(d, dlg, id) == entry;
+    }
+};
+
+// The receiver: a Butterworth band-pass filter, an amplifier, a mixer with its local oscillator
+// and an attenuator, between two ports, driven by a swept and a single-frequency RF source.
+constexpr double kFl = 0.95e9, kFu = 1.05e9, kFlo = 0.8e9;
+constexpr double kAmpGain = 20, kAmpNf = 2, kMixGain = 7, kMixNf = 8, kPad = 3;  // dB
+
+// What the receiver should give, worked from the stages: the filter's power transmission from
+// the Butterworth response with its edges 3 dB down; a lossless filter has an available gain of 1
+// and hands the amplifier a source whose reflection is |G|^2 = 1 - |S21|^2. The amplifier's noise
+// model (a noise resistance RN of 50 ohm against a source resistance of 50 ohm) gives it the noise
+// factor F + 4 RN/RS |G|^2 / (1 - |G|^2) from that source and the available gain g (1 - |G|^2);
+// the stages after it see matched sources (both active stages are unilateral here), so Friis
+// gives the rest.
+struct Receiver {
+    double filter, gain_db, f;  // filter power transmission, transducer gain, noise factor
+};
+Receiver Expected(double freq) {
+    auto ratio = [](double db) { return std::pow(10.0, db / 10); };
+    const double f0 = std::sqrt(kFl * kFu), w = (freq / f0 - f0 / freq) / ((kFu - kFl) / f0);
+    const double t = 1 / (1 + (ratio(3) - 1) * std::pow(w, 6)), reflected = 1 - t;
+    const double rn_over_rs = 50.0 / 50.0;
+    const double f_amp = ratio(kAmpNf) + 4 * rn_over_rs * reflected / (1 - reflected);
+    const double g_amp = ratio(kAmpGain) * (1 - reflected), g_mix = ratio(kMixGain);
+    const double f = f_amp + (ratio(kMixNf) - 1) / g_amp + (ratio(kPad) - 1) / (g_amp * g_mix);
+    return {t, 10 * std::log10(t) + kAmpGain + kMixGain - kPad, f};
+}
+
+// The budget of the chain stage by stage: the noise figure and the gain from the input to each
+// stage's output, in dB.
+struct Stage {
+    std::string element;
+    double nf_db, s21_db;
+};
+std::vector<Stage> Budget(double freq) {
+    auto ratio = [](double db) { return std::pow(10.0, db / 10); };
+    const Receiver r = Expected(freq);
+    const double reflected = 1 - r.filter, ga = ratio(kAmpGain) * (1 - reflected);
+    const double f_amp = ratio(kAmpNf) + 4 * reflected / (1 - reflected), f_mix = f_amp + (ratio(kMixNf) - 1) / ga;
+    const double g = 10 * std::log10(r.filter);
+    return {{"BBPF", 0, g},
+            {"AMP*", 10 * std::log10(f_amp), g + kAmpGain},
+            {"MIXER*", 10 * std::log10(f_mix), g + kAmpGain + kMixGain},
+            {"ATTE*", 10 * std::log10(r.f), r.gain_db}};
+}
+
+// Half a unit of the last digit a table cell shows ("2.14E00": 0.005), or a millionth at least.
+double Shown(const std::string& cell) {
+    const size_t dot = cell.find('.'), e = cell.find_first_of("Ee");
+    if (dot == std::string::npos || e == std::string::npos || e < dot) return 1e-6;
+    const int exponent = std::atoi(cell.c_str() + e + 1), decimals = int(e - dot - 1);
+    return std::max(1e-6, 0.5 * std::pow(10.0, exponent - decimals) * 1.0001);
+}
+
+TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadBack) {
+    const std::string folder = home + "/rxfe";
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            ASSERT_TRUE(d.wait_ui([&] { return GetProp(Main(), "Project") != nullptr; }));  // the session
+            ASSERT_TRUE(d.wait_placed("Brevinor"));
+            // File > New, the project type: the project dialog, named; its top level a new schematic.
+            ASSERT_TRUE(ClickMenu(d, "&File", "&New"));
+            HWND chooser = WaitDialog(d, "New");
+            ASSERT_TRUE(chooser);
+            const int index = d.query<int>([&] {
+                return int(SendDlgItemMessage(chooser, 100, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Project")));
+            });
+            ASSERT_GE(index, 0);
+            d.key("Home");
+            for (int i = 0; i < index; ++i) d.key("Down");
+            ASSERT_TRUE(d.click_dlg_item(chooser, IDOK));
+            HWND dlg = WaitDialog(d, "New Project");
+            ASSERT_TRUE(dlg);
+            ASSERT_TRUE(d.wait_placed("New Project"));
+            ASSERT_TRUE(d.wait_ui([&] { return IsWindowEnabled(dlg) && GetFocus() && IsChild(dlg, GetFocus()); }));
+            ASSERT_TRUE(d.click_dlg_item(dlg, 456));
+            d.type("rxfe");
+            ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, 459) == folder; }));
+            ASSERT_TRUE(d.click_dlg_item(dlg, 26820));  // "&Create"
+            ASSERT_TRUE(d.wait_no_window("New Project"));
+            // The project's new top-level schematic opened in the editor: the receiver drawn in it.
+            HWND v = nullptr;
+            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView()) != nullptr && IsWindowVisible(v); }));
+            ASSERT_TRUE(d.click_hwnd(v));
+            ASSERT_TRUE(Idle(d)) << "[" << Pane(d, 2) << "]";
+            ReadyToDraw(d, v);
+            const std::vector<std::string> amps{"RF &Parts", "&Amplifiers and Mixers"};
+            auto in = [](std::vector<std::string> path, const char* item) {
+                path.push_back(item);
+                return path;
+            };
+            Place(d, 14413, 96, 480, -8, -8);  // the input port, from its button
+            PlaceFromMenu(d, {"RF &Parts", "&Filters", "Butterworth band-pass filter"}, 224, 480, -32, -16,
+                          [&](HWND p) {
+                              Type(d, p, "N", "3");
+                              Type(d, p, "FL", "0.95GHZ");
+                              Type(d, p, "FU", "1.05GHZ");
+                          });
+            PlaceFromMenu(d, in(amps, "Amplifier"), 352, 480, -32, -16, [&](HWND p) {
+                Type(d, p, "MS21", "20DB");
+                Type(d, p, "NF", "2DB");
+                Type(d, p, "MS12", "0");
+            });
+            PlaceFromMenu(d, in(amps, "Mixer"), 480, 480, -32, -16, [&](HWND p) {
+                Type(d, p, "MS21", "7DB");
+                Type(d, p, "NF", "8DB");
+                Type(d, p, "FLO", "0.8GHZ");  // its local oscillator
+                Type(d, p, "MS12", "0");
+            });
+            PlaceFromMenu(d, {"RF &Parts", "&Passive Parts", "Attenuator"}, 608, 480, -32, -16,
+                          [&](HWND p) { Type(d, p, "ATTENUATION", "3DB"); });
+            Place(d, 14413, 704, 480, -8, -8);  // the output port
+            const std::vector<std::string> sources{"RF &Parts", "&Sources and Ports", "RF source"};
+            PlaceFromMenu(d, sources, 224, 320, -12, -12, [&](HWND p) {
+                Type(d, p, "Label", "swp");
+                Type(d, p, "Freq", "STEP 0.9GHZ 1.1GHZ 0.05GHZ");
+            });
+            PlaceFromMenu(d, sources, 352, 320, -12, -12, [&](HWND p) {
+                Type(d, p, "Label", "cw");
+                Type(d, p, "Freq", "1GHZ");
+            });
+            for (int x : {96, 256, 384, 512, 640}) Wire(d, {{x, 480}, {x == 96 ? 192 : x + 64, 480}});
+            ASSERT_FALSE(HasFailure());
+
+            // Saved with the keys; Project > Update Project netlists it: every part's symbol is found
+            // in the library, none lies beside the schematic.
+            ASSERT_TRUE(d.click_hwnd(v));
+            d.key("ctrl+s");
+            const std::string schematic = folder + "/rxfe.sch";
+            ASSERT_TRUE(d.wait_ui([&] { return ReadAll(schematic).find("use mramp") != std::string::npos; }));
+            ASSERT_TRUE(ClickMenu(d, "&Project", "&Update Project"));
+            ASSERT_TRUE(d.wait_ui([&] { return NetlistNow().find(" AMP* ") != std::string::npos; }, 30000))
+                << NetlistNow() << ReadAll(folder + "/rxfe.log");
+            for (const auto& e : fs::directory_iterator(folder)) EXPECT_NE(e.path().extension(), ".sym") << e.path();
+            const std::string netlist = d.query<std::string>([&] { return NetlistNow(); });
+            for (const char* given : {" bbpf ", "FL = 0.95GHZ", " AMP* ", "MS21 = 20DB", " MIXER* ", "FLO = 0.8GHZ",
+                                      " ATTE* ", "ATTENUATION = 3DB", "2POR", " swp: ", " cw: "})
+                EXPECT_NE(netlist.find(given), std::string::npos) << given << "\n" << netlist;
+
+            // F10 runs the analysis; the reports dialog gives the swept source's gain and noise
+            // figure as graphs.
+            ASSERT_TRUE(d.click_hwnd(v));
+            ASSERT_TRUE(d.wait_ui([&] { return GetFocus() == v || IsChild(v, GetFocus()); }));
+            ASSERT_TRUE(Idle(d)) << Pane(d, 2);
+            d.key("F10");
+            ASSERT_TRUE(AnalysisEnded(d)) << Log(d);
+            HWND reports = OpenReports(d);
+            ASSERT_TRUE(reports) << Log(d);
+            ASSERT_TRUE(Choose(d, reports, kSource, "SWP")) << Text(d, reports, kSource);
+            ASSERT_TRUE(Choose(d, reports, kDomain, "Sweep"));
+            ASSERT_TRUE(ShowGraph(d, reports, "S21", "dB")) << Log(d);
+            ASSERT_TRUE(ShowGraph(d, reports, "NF", "dB", 2)) << Log(d);
+            const Points gain = TracePoints(d, "S21 dB"), nf = TracePoints(d, "NF dB");
+            ASSERT_EQ(gain.y.size(), 5u);
+            ASSERT_EQ(nf.y.size(), 5u) << d.query<std::string>([&] {
+                std::string names;
+                for (const GraphReport* r : GraphReports())
+                    for (int i = 0; i < r->traceCount; ++i) names += std::string(r->traces[i]->name) + "|";
+                return names;
+            });
+            for (size_t i = 0; i < gain.y.size(); ++i) {
+                SCOPED_TRACE(gain.x[i]);
+                EXPECT_NEAR(gain.x[i], 0.9e9 + 0.05e9 * double(i), 1);
+                EXPECT_NEAR(gain.y[i], Expected(gain.x[i]).gain_db, 1e-6);
+                EXPECT_NEAR(nf.y[i], 10 * std::log10(Expected(nf.x[i]).f), 1e-6);
+            }
+            // The single-frequency source's budget, stage by stage, as a data table.
+            ASSERT_TRUE(Choose(d, reports, kSource, "CW")) << Text(d, reports, kSource);
+            ASSERT_TRUE(Choose(d, reports, kDomain, "Budget")) << Text(d, reports, kDomain);
+            ASSERT_TRUE(d.click_dlg_item(reports, kOutput));
+            ASSERT_TRUE(d.wait_ui([] { return QApplication::activePopupWidget() != nullptr; }));
+            d.key("End");
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(reports, kOutput) == "Data Table"; }));
+            for (const char* response : {"NF cum", "S21 cum"})
+                ASSERT_TRUE(ScrollTo(d, reports, kResponse, response) && ClickItem(d, reports, kResponse, response) &&
+                            ClickItem(d, reports, kFunction, "dB") && d.click_dlg_item(reports, kAdd));
+            ASSERT_TRUE(d.click_dlg_item(reports, kDisplay));
+            ASSERT_TRUE(
+                d.wait_ui([] { return TableGrid() && SendMessage(TableGrid(), GRM_ROWCOUNT, 0, 0) == 4; }, 20000))
+                << Log(d);
+            HWND grid = d.query<HWND>([] { return TableGrid(); });
+            const std::vector<Stage> budget = Budget(1e9);
+            for (int row = 0; row < 4; ++row) {
+                const std::string name = d.query<std::string>([&] { return Stripped(GridCell(grid, row, 0)); });
+                SCOPED_TRACE(name);
+                EXPECT_EQ(name, budget[size_t(row)].element);
+                for (int column : {1, 2}) {
+                    const std::string cell =
+                        d.query<std::string>([&] { return Stripped(GridCell(grid, row, column)); });
+                    const double want = column == 1 ? budget[size_t(row)].nf_db : budget[size_t(row)].s21_db;
+                    EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), want, Shown(cell)) << cell;
+                }
+            }
+            ASSERT_TRUE(d.click_dlg_item(reports, IDCANCEL));
+            ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+            // The library's folder added to the project's search paths in Modify Project: kept.
+            const std::string lib = d.query<std::string>([] { return plat::InstallDataFolder(); }) + "/support/kvd/lib";
+            ASSERT_TRUE(ClickMenu(d, "&Project", "&Modify Project ..."));
+            HWND modify = WaitDialog(d, "Modify Project");
+            ASSERT_TRUE(modify);
+            ASSERT_TRUE(d.wait_placed("Modify Project"));
+            ASSERT_TRUE(d.click_dlg_item(modify, 26828));  // "&Add"
+            HWND folders = WaitDialog(d, "Choose Directory");
+            ASSERT_TRUE(folders);
+            ASSERT_TRUE(d.wait_placed("Choose Directory"));
+            ASSERT_TRUE(d.click_dlg_item(folders, 26887));
+            d.key("ctrl+a");
+            d.type(lib);
+            ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(folders, 26887) == lib; }));
+            ASSERT_TRUE(d.click_dlg_item(folders, IDOK));
+            ASSERT_TRUE(d.wait_no_window("Choose Directory"));
+            ASSERT_TRUE(d.wait_ui([&] { return SendDlgItemMessage(modify, 460, LVM_GETITEMCOUNT, 0, 0) == 2; }));
+            ASSERT_TRUE(d.click_dlg_item(modify, 26820));  // "&Update"
+            ASSERT_TRUE(d.wait_no_window("Modify Project"));
+            bool kept = false;
+            for (int i = 0; i < 10; ++i) {
+                char value[1024] = "";
+                GetPrivateProfileString("Search Paths", ("SearchPath" + std::to_string(i)).c_str(), "", value,
+                                        sizeof value, (folder + "/rxfe.ssp").c_str());
+                kept = kept || lib == value;
+            }
+            EXPECT_TRUE(kept) << ReadAll(folder + "/rxfe.ssp");
+
+            // The gain's graph printed from its menu: a PDF file of the graph.
+            const std::string pdfs = d.query<std::string>([] { return plat::PrintFolder(); });
+            const auto pdfCount = [&] {
+                int n = 0;
+                std::error_code ec;
+                for (const auto& e : fs::directory_iterator(pdfs, ec)) n += e.path().extension() == ".pdf";
+                return n;
+            };
+            const int before = pdfCount();
+            HWND graph = d.query<HWND>([&] {
+                for (const GraphReport* r : GraphReports())
+                    for (int i = 0; i < r->traceCount; ++i)
+                        if (std::string(r->traces[i]->name) == "S21 dB" && r->traceCount == 1) return r->frame;
+                return HWND{};
+            });
+            ASSERT_TRUE(graph);
+            ASSERT_TRUE(d.click_hwnd(graph));
+            const POINT middle = ClientOnScreen(d, graph, 300, 200);
+            d.click(middle.x, middle.y, 3);
+            ASSERT_TRUE(ClickPopupItem(d, "Print"));
+            // Where the user is asked for the file's name, it goes beside the project.
+            const std::string printed = folder + "/rxfe_gain.pdf";
+            if (d.wait_ui([] { return QApplication::activeModalWidget() != nullptr; }, 3000)) {
+                d.type(printed);
+                d.key("Return");
+            }
+            EXPECT_TRUE(d.wait_ui([&] { return pdfCount() > before || fs::exists(printed); }, 20000));
+            // The schematic, which the rules check marked (its sources are connected to nothing),
+            // brought forward from the Window menu and saved; the project closed, every question
+            // answered Yes, and opened again: it brings its windows back.
+            const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
+            const HMENU windows = SubMenu(d, bar, "&Window");
+            ASSERT_TRUE(windows);
+            ASSERT_TRUE(d.click_menu_item(Main(), bar, "&Window"));
+            const std::string entry = d.query<std::string>([&] {
+                for (int i = 0; i < GetMenuItemCount(windows); ++i) {
+                    char text[512] = "";
+                    GetMenuString(windows, UINT(i), text, sizeof text, MF_BYPOSITION);
+                    if (std::string(text).find("rxfe.sch") != std::string::npos) return std::string(text);
+                }
+                return std::string();
+            });
+            ASSERT_FALSE(entry.empty());
+            ASSERT_TRUE(d.click_menu_item(Main(), windows, entry));
+            ASSERT_TRUE(d.wait_ui([&] { return GetFocus() == v || IsChild(v, GetFocus()); }));
+            d.key("ctrl+s");
+            ASSERT_TRUE(d.wait_ui([&] { return ReadAll(schematic).find("(ERC)") != std::string::npos; }));
+            ASSERT_TRUE(ClickMenu(d, "&File", "Close &Project"));
+            std::vector<std::string> asked;
+            for (int k = 0; k < 20 && !d.wait_ui([&] { return !FindView(); }, 1000); ++k) {
+                const std::string text = d.query<std::string>([] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box ? box->text().toStdString() : std::string();
+                });
+                // The front end asks whether to keep the reports: they are kept.
+                if (HWND closing = d.query<HWND>([] { return FindWindow(nullptr, "Closing Marrowel ..."); })) {
+                    asked.push_back("Closing Marrowel ...");
+                    ASSERT_TRUE(d.wait_placed("Closing Marrowel ..."));
+                    ASSERT_TRUE(d.click_dlg_item(closing, IDOK));
+                    ASSERT_TRUE(d.wait_no_window("Closing Marrowel ..."));
+                    continue;
+                }
+                if (text.empty()) continue;
+                asked.push_back(text);
+                ASSERT_TRUE(ClickBoxButton(d, text, QMessageBox::Yes)) << text;
+            }
+            ASSERT_FALSE(d.query<bool>([&] { return FindView() != nullptr; }));
+            ASSERT_TRUE(ClickMenu(d, "&File", "Open &Project"));
+            ASSERT_TRUE(d.wait_window("Open"));
+            ASSERT_TRUE(d.wait_ui([] {
+                QWidget* w = QApplication::activeModalWidget();
+                return w && w->isActiveWindow();
+            }));
+            d.type(folder + "/rxfe.ssp");
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return Editor() != nullptr; }, 30000));
+            EXPECT_EQ(d.query<std::string>([&] { return NetlistNow(); }), netlist);
+            EXPECT_TRUE(d.wait_ui([&] { return FindView() != nullptr; }, 5000)) << "the schematic's window";
+            // The reports kept come back from the Reports menu with the same values.
+            ASSERT_TRUE(d.wait_ui([&] { return GraphReports().empty(); }));
+            ASSERT_TRUE(ClickMenu(d, "&Reports", "&Display Reports"));
+            ASSERT_TRUE(d.wait_ui([&] { return GraphReports().size() == 2; }, 20000)) << Log(d);
+            const Points again = TracePoints(d, "S21 dB");
+            ASSERT_EQ(again.y.size(), gain.y.size());
+            for (size_t i = 0; i < gain.y.size(); ++i) EXPECT_NEAR(again.y[i], gain.y[i], 1e-9) << i;
+        },
+        240000);
 }
 
 }  // namespace

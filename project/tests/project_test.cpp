@@ -234,6 +234,32 @@ TEST_F(Project, KeysThatCannotBeWrittenAreToldOncePerOperation) {
     EXPECT_NE(ReadAll(held), before);
 }
 
+// A folder added to the search paths in Modify Project stays in the project's list.
+TEST_F(Project, AFolderAddedInModifyProjectIsKept) {
+    ASSERT_TRUE(Start());
+    const std::string ssp = WriteProject("sys", "sys_top.sch");
+    ASSERT_NE(Open(ssp), nullptr);
+    const std::string lib = Work("parts");
+    ASSERT_TRUE(fs::create_directories(lib));
+    plat::ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+        if (r.kind != ModalRequest::Dialog || r.templateName != "26368") return previous(r);
+        HWND list = GetDlgItem(CurrentModalDialog(), 460);
+        LVITEM it;
+        it.mask = LVIF_TEXT;
+        it.iItem = int(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+        it.pszText = const_cast<char*>(lib.c_str());
+        SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it));
+        return 26820;  // "&Update"
+    });
+    Command(kModifyProject);
+    SetModalHook(previous);
+    const std::vector<std::string> paths = ReadSearchPaths(ssp);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), lib), paths.end()) << ReadAll(ssp);
+    Command(kCloseProject);
+    const std::vector<std::string> after = ReadSearchPaths(ssp);
+    EXPECT_NE(std::find(after.begin(), after.end(), lib), after.end()) << ReadAll(ssp);
+}
+
 TEST_F(Project, RecoveryTakesOnlyTheProjectsOwnWorkFolder) {
     ASSERT_TRUE(Start());
     const std::string ssp = WriteProject("sys", "sys_top.sch");

@@ -2,6 +2,7 @@
 // the shell's File menu with clicks and the file dialog, a wire drawn with the mouse, the view
 // zoomed and panned with keys and scrolled with the scroll bar.
 #include "x_fixture.h"
+#include "x_drawing.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -674,167 +675,13 @@ int EngineSaid(SysMessageList* list) {
     return 0;
 }
 
-// Drawing on the screen: where a design point is on the screen, the part buttons of the tool
-// panes, and what the design holds, read from what the editor writes.
-class DrawingOnScreen : public SchemarOnScreen {
+// Drawing on the screen with the system simulator's parts.
+class DrawingOnScreen : public DrawingOn<SchemarOnScreen> {
 protected:
     void SetUp() override {
-        SchemarOnScreen::SetUp();
-        // The user works with the system simulator's parts.
-        std::ofstream(home + "/durodid.rc", std::ios::app) << ":set libchoice fwk\n";
+        DrawingOn<SchemarOnScreen>::SetUp();
+        UseSystemParts();
     }
-    // A new schematic from File > New, its view cleared to a known region, the cursor reported.
-    HWND NewSchematic(xdrv::Driver& d) {
-        d.key("ctrl+n");
-        if (!d.wait_window("New")) return nullptr;
-        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "New"); });
-        d.wait_ui([dlg] { return GetFocus() == GetDlgItem(dlg, 100); });
-        d.key("Down");
-        d.click_dlg_item(dlg, IDOK);
-        HWND v = nullptr;
-        d.wait_ui([&] { return (v = FindView()) != nullptr && IsWindowVisible(v); });
-        if (!v) return nullptr;
-        Command(d, v, ":set cursreport YES;:set askwnames NO;:point 0 0;:point 1280 640;:view;:clearpoints");
-        Measure(d, v);
-        return v;
-    }
-    void Command(xdrv::Driver& d, HWND v, const std::string& line) {
-        d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM(line.c_str())); });
-    }
-    std::string Pane(xdrv::Driver& d, int i) {
-        return d.query<std::string>([this, i] { return Frame()->StatusPane()->GetPaneText(i); });
-    }
-    // The cursor's design point, read from the status pane it is reported in.
-    bool ReadCursor(xdrv::Driver& d, const POINT& at, double* x, double* y) {
-        d.move(at.x, at.y);
-        int ix = 0, iy = 0;
-        const bool got = d.wait_ui([&] {
-            const std::string t = Frame()->StatusPane()->GetPaneText(3);
-            POINT p{};
-            GetCursorPos(&p);
-            return p.x == at.x && p.y == at.y && std::sscanf(t.c_str(), "(%d, %d)", &ix, &iy) == 2 && t != last_;
-        });
-        last_ = Pane(d, 3);
-        *x = ix;
-        *y = iy;
-        return got;
-    }
-    // The view's mapping from two points of its client area.
-    void Measure(xdrv::Driver& d, HWND v) {
-        view_ = v;
-        const POINT a = OnScreenAt(d, v, 100, 100), b = OnScreenAt(d, v, 700, 400);
-        double ax, ay, bx, by;
-        ASSERT_TRUE(ReadCursor(d, a, &ax, &ay));
-        ASSERT_TRUE(ReadCursor(d, b, &bx, &by));
-        sx_ = (bx - ax) / (b.x - a.x);
-        sy_ = (by - ay) / (b.y - a.y);
-        ox_ = ax - sx_ * a.x;
-        oy_ = ay - sy_ * a.y;
-    }
-    POINT Screen(int x, int y) const {
-        return POINT{LONG(std::lround((x - ox_) / sx_)), LONG(std::lround((y - oy_) / sy_))};
-    }
-    // The button of a tool pane on the screen; {-1, -1} when no shown pane has it.
-    POINT Button(xdrv::Driver& d, UINT id) {
-        return d.query<POINT>([id] {
-            for (const char* name :
-                 {"Editing", "View", "MARRO_Sources", "MARRO_Modulators", "MARRO_Filters", "MARRO_Channels",
-                  "MARRO_Demodulators", "MARRO_Probes", "MARRO_Connector", "MARRO_Miscellaneous"}) {
-                auto* bar = dynamic_cast<ToolBar*>(LookupToolPane("Schematic", name));
-                if (!bar || !bar->IsWindowVisible() || bar->CommandToIndex(id) < 0) continue;
-                RECT r{};
-                bar->GetItemRect(bar->CommandToIndex(id), &r);
-                POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-                ClientToScreen(bar->m_hWnd, &p);
-                return p;
-            }
-            return POINT{-1, -1};
-        });
-    }
-    bool Idle(xdrv::Driver& d) {
-        return d.wait_ui(
-            [this] { return Frame()->StatusPane()->GetPaneText(2) == " SELECT   |    REPEAT    |    MENU"; });
-    }
-    // A part from its button, placed with its symbol's origin at a point of the grid. With
-    // `fill` the Properties dialog that follows is filled in; otherwise it is closed with OK.
-    void Place(xdrv::Driver& d, UINT button, int x, int y, int llx, int lly,
-               const std::function<void(HWND)>& fill = nullptr) {
-        const POINT b = Button(d, button);
-        ASSERT_GE(b.x, 0) << "no button " << button;
-        d.click(b.x, b.y);
-        ASSERT_TRUE(d.wait_ui([this] {
-            return Frame()->StatusPane()->GetPaneText(2) == "  POINT   |     POINT    |   ABORT";
-        })) << button;
-        const POINT at = Screen(x + llx, y + lly);
-        d.move(at.x, at.y);
-        d.click(at.x, at.y);
-        ASSERT_TRUE(d.wait_window("Properties")) << button;
-        HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Properties"); });
-        if (fill) fill(dlg);
-        ASSERT_TRUE(d.click_dlg_item(dlg, PROP_ITEM_OK));
-        ASSERT_TRUE(d.wait_no_window("Properties"));
-        ASSERT_TRUE(Idle(d));
-    }
-    // A value typed into the Properties dialog for a property: a double click on the Value cell
-    // of its row opens the grid's edit, Return takes the text into the cell.
-    void Type(xdrv::Driver& d, HWND dlg, const std::string& name, const std::string& value) {
-        const auto cell = [dlg](int row, int column) {
-            char record[PROP_NAME_SIZE + PROP_VALUE_SIZE + PROP_VISIBLE_SIZE] = "";
-            if (!SendMessage(GetDlgItem(dlg, PROP_ITEM_GRID), GRM_GETROW, WPARAM(row), LPARAM(record)))
-                return std::string();
-            return std::string(record + (column ? PROP_NAME_SIZE : 0));
-        };
-        const int row = d.query<int>([&] {
-            for (int r = 0; r < 100; ++r)
-                if (cell(r, 0) == name) return r;
-            return -1;
-        });
-        ASSERT_GE(row, 0) << name;
-        const POINT at = d.query<POINT>([dlg, row] {
-            HWND grid = GetDlgItem(dlg, PROP_ITEM_GRID);
-            POINT p{int(SendMessage(grid, GRM_FIXEDWIDTH, 0, 0) + SendMessage(grid, GRM_GETCOLWIDTH, 0, 0)) + 8,
-                    18 * (row + 1) + 9};
-            ClientToScreen(grid, &p);
-            return p;
-        });
-        d.click(at.x, at.y, 1, 2);
-        ASSERT_TRUE(d.wait_ui([dlg] {
-            HWND edit = GetDlgItem(GetDlgItem(dlg, PROP_ITEM_GRID), kGridEditId);
-            return edit && GetFocus() == edit;
-        }));
-        d.key("ctrl+a");
-        d.type(value);
-        d.key("Return");
-        EXPECT_TRUE(d.wait_ui([&] { return cell(row, 1) == value; }))
-            << d.query<std::string>([&] { return cell(row, 1); });
-    }
-    // A wire through design points, each corner given: the Wire Symbols button, a click at each,
-    // the right button to end.
-    void Wire(xdrv::Driver& d, std::initializer_list<std::pair<int, int>> points) {
-        const POINT b = Button(d, 9026);
-        ASSERT_GE(b.x, 0);
-        d.click(b.x, b.y);
-        ASSERT_TRUE(d.wait_ui([this] {
-            return Frame()->StatusPane()->GetPaneText(2) == "  POINT   |     ABORT    |   ABORT";
-        })) << Pane(d, 2);
-        POINT last{};
-        for (auto [x, y] : points) {
-            last = Screen(x, y);
-            d.move(last.x, last.y);
-            d.click(last.x, last.y);
-        }
-        d.click(last.x, last.y, 3);
-        ASSERT_TRUE(Idle(d));
-    }
-    // What the design holds, as the editor writes it.
-    std::string Written(xdrv::Driver& d, const std::string& name) {
-        const std::string path = Work(name);
-        Command(d, view_, ":write " + path);
-        return ReadAll(path);
-    }
-    HWND view_ = nullptr;
-    double sx_ = 1, sy_ = -1, ox_ = 0, oy_ = 0;
-    std::string last_;
 };
 
 // The records of a schematic file, each with the lines that belong to it, in order of their text:
