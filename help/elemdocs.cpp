@@ -1,15 +1,23 @@
-// Writes the suite's own element documents: one short PDF page for each document the schematic
-// editor's element documentation table names, listing the elements it describes with the name
-// their tool button gives them. Usage: make_element_docs <documentation folder>
+// Writes the suite's own element documents: a PDF for each document the schematic editor's
+// element documentation table names, describing each element it covers from what the suite
+// knows of it: the part's name, its symbol's ports and properties, and for a part of the system
+// simulator the engine's catalogue record of its element, with every parameter's default, unit,
+// whether it must be given and the range the engine accepts.
+// Usage: make_element_docs <documentation folder> <symbol library folder> <table of parts>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "elemdoctab.h"
+#include "eltcat.h"
+#include "eltdesc.h"
 
 namespace {
 
@@ -36,6 +44,248 @@ std::string button_label(const std::string& element) {
     return {};
 }
 
+std::string trim(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t");
+    return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The labels of the table of parts: symbol, then its label.
+std::map<std::string, std::string> part_labels(const std::string& table) {
+    std::map<std::string, std::string> out;
+    std::ifstream in(table);
+    bool symbols = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind('[', 0) == 0) symbols = line == "[symbols]";
+        if (!symbols || line.empty() || line[0] == '#' || line[0] == '[') continue;
+        const std::size_t bar = line.find('|'), last = line.rfind('|');
+        if (bar == std::string::npos || last == bar) continue;
+        out[trim(line.substr(0, bar))] = trim(line.substr(last + 1));
+    }
+    return out;
+}
+
+struct Property {
+    std::string name, value;
+    bool shown;
+};
+struct Symbol {
+    bool found = false;
+    std::vector<std::pair<std::string, int>> ports;  // name, kind (1 in, 2 out, 3 both)
+    std::vector<Property> properties;
+    std::string primitive;
+};
+
+Symbol read_symbol(const std::string& file) {
+    Symbol s;
+    std::ifstream in(file);
+    if (!in) return s;
+    s.found = true;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string key;
+        w >> key;
+        if (key == "port") {
+            int x, y, size, code, kind;
+            std::string name, symbol;
+            if (w >> x >> y >> size >> code >> name >> symbol >> kind) s.ports.emplace_back(name, kind);
+        } else if (key == "p") {
+            int x, y, size, code, vis;
+            std::string text;
+            if (!(w >> x >> y >> size >> code >> vis)) continue;
+            std::getline(w, text);
+            text = trim(text);
+            const std::size_t colon = text.find(':');
+            Property p{text.substr(0, colon), colon == std::string::npos ? "" : text.substr(colon + 1), vis == 1};
+            if (p.name == "primitive")
+                s.primitive = p.value;
+            else if (size > 0)
+                s.properties.push_back(p);
+        }
+    }
+    return s;
+}
+
+// ---- The catalogue ---------------------------------------------------------------------------
+
+std::string unit_name(int unit) {
+    switch (unit) {
+    case 1: return "ratio";
+    case 2: return "W";
+    case 3: return "V";
+    case 4: return "H";
+    case 5: return "F";
+    case 6: return "s";
+    case 7: return "m";
+    case 8: return "Hz";
+    case 9: return "ohm";
+    case 10: return "S";
+    case 11: return "K";
+    case 12: return "deg";
+    case 13: return "1/m";
+    case 14: return "in";
+    case 17: return "rad";
+    case 20: return "A";
+    case 21: return "mil";
+    case 22: return "C";
+    default: return "-";
+    }
+}
+
+std::string number(double v) {
+    if (std::isinf(v)) return v > 0 ? "no limit" : "-no limit";
+    char b[40];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+std::string bound(const EltBound& b) {
+    switch (b.base) {
+    case EB_PARAM: return (b.scale == 1 ? std::string() : number(b.scale) + " x ") + b.param;
+    case EB_MAX_BLOCK:
+        return (b.scale == 1 ? std::string() : number(b.scale) + " x ") + "MAX_BLOCK_SIZE" +
+               (b.offset ? (b.offset > 0 ? " + " : " - ") + number(std::fabs(b.offset)) : std::string());
+    default: return number(b.offset);
+    }
+}
+
+// What the engine's checks ask of one parameter (the first one's for a check of the first).
+void describe_checks(std::span<const EltCheck> checks, const std::string& name, bool first,
+                     std::vector<std::string>* out) {
+    for (const EltCheck& c : checks) {
+        const bool mine = (c.name && name == c.name) || (c.op == EC_RANGE_FIRST && first);
+        switch (c.op) {
+        case EC_STEPS: describe_checks(c.steps, name, first, out); break;
+        case EC_RANGE:
+        case EC_RANGE_NONZERO:
+        case EC_RANGE_FIRST:
+            if (mine)
+                out->push_back((c.op == EC_RANGE_NONZERO ? "0 (none), or " : "") + bound(c.low) + " to " +
+                               bound(c.high));
+            break;
+        case EC_WITHIN:
+            if (mine && !c.times)
+                out->push_back(std::string(c.form & ECF_LOW_OPEN ? "above " : "from ") + bound(c.low) +
+                               (c.form & ECF_HIGH_OPEN ? " and below " : " to ") + bound(c.high));
+            break;
+        case EC_OUTSIDE:
+            if (mine) out->push_back("not " + bound(c.low) + " to " + bound(c.high));
+            break;
+        case EC_ONE_OF:
+            if (mine) {
+                std::string s = "one of";
+                for (int i = 0; i < c.nchoices; ++i) s += (i ? ", " : " ") + number(c.choices[i]);
+                out->push_back(s);
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+// The defaults as the record writes them (with their units).
+std::vector<std::string> record_defaults(const char* record) {
+    std::vector<std::string> out;
+    if (!record) return out;
+    std::istringstream in(record);
+    std::string line;
+    std::getline(in, line);
+    if (!std::getline(in, line)) return out;
+    std::istringstream w(line);
+    std::string word;
+    w >> word;
+    while (w >> word) out.push_back(word);
+    return out;
+}
+
+// What users of RF tools trip over, on the pages of the elements concerned.
+std::vector<std::string> element_notes(const std::string& keyword) {
+    if (keyword == "AMP*" || keyword == "TWO" || keyword == "MIXER*" || keyword == "FMULT*")
+        return {"Noise: the stage's noise resistance is RN (50 ohm unless the netlist sets RN) against the",
+                "source resistance RS. NF holds for a 50-ohm source; from a source of reflection G the",
+                "stage's noise factor is F + 4 RN/RS |G|^2 / (1 - |G|^2), so a filter in front of it, near",
+                "its band edges, raises the chain's noise figure well above a matched-loss estimate.",
+                "MS12 is 1 unless given: the stage passes signals backwards; give MS12 = 0 for an",
+                "isolating stage."};
+    return {};
+}
+
+std::vector<std::string> mixer_notes() {
+    return {"The conversion gain is MS21. FLO is the LO frequency: the output is at |NRF x FREQ + NLO x FLO|.",
+            "GLO and PLO weigh the LO's phase noise (F1, F2, M2, FDEV), which the analyses do not add to",
+            "the output noise; GLO is not a gain of the signal."};
+}
+
+std::vector<std::string> element_lines(const std::string& element, const std::string& label, const Symbol& s) {
+    std::vector<std::string> lines;
+    lines.push_back(element + (label.empty() ? "" : "  -  " + label));
+    if (!s.found) {
+        lines.push_back("   This suite ships no symbol for this element.");
+        lines.push_back("");
+        return lines;
+    }
+    std::string ports;
+    for (const auto& [name, kind] : s.ports)
+        ports += (ports.empty() ? "" : ", ") + name +
+                 (kind == 1   ? " (input)"
+                  : kind == 2 ? " (output)"
+                  : kind == 3 ? " (both ways)"
+                              : "");
+    lines.push_back("   Ports: " + (ports.empty() ? std::string("none") : ports));
+    char key[9];
+    elt_make_key(s.primitive.c_str(), key);
+    const int index = s.primitive.empty() ? -1 : elt_catalog_find(key);
+    const CatalogEntry* e = index > 0 ? elt_catalog_entry(index) : nullptr;
+    if (!e) {
+        if (!s.primitive.empty()) lines.push_back("   Netlist keyword: " + upper(s.primitive));
+        if (!s.properties.empty()) {
+            lines.push_back("   Properties (name, default, shown on the schematic):");
+            for (const Property& p : s.properties)
+                lines.push_back("      " + p.name + " = " + (p.value.empty() ? "(none)" : p.value) +
+                                (p.shown ? "   shown" : ""));
+        }
+        lines.push_back("");
+        return lines;
+    }
+    const std::string keyword = trim(std::string(elt_catalog_name(index), 8));
+    char head[160];
+    std::snprintf(head, sizeof head, "   Netlist keyword: %s, %d input%s and %d output%s; %s element.", keyword.c_str(),
+                  e->inputs, e->inputs == 1 ? "" : "s", e->outputs, e->outputs == 1 ? "" : "s",
+                  e->model_kind & MK_FUNCTIONAL ? "a time-domain" : "an RF");
+    lines.push_back(head);
+    const ElementDescriptor* d = elt_descriptor(e->id);
+    const std::vector<std::string> defaults = record_defaults(d ? d->record : nullptr);
+    lines.push_back("   Parameter            Default      Unit    Must be given   Accepted");
+    bool decibels = false;
+    for (int i = 0; i < e->nparams; ++i) {
+        const std::string name = trim(std::string(e->names + i * e->width, size_t(e->width)));
+        if (name.empty() || name != upper(name)) continue;  // internal
+        const std::string def = i < int(defaults.size()) ? defaults[size_t(i)] : "";
+        decibels = decibels || upper(def).find("DB") != std::string::npos;
+        std::vector<std::string> ranges;
+        if (d) describe_checks(d->checks, name, i == 0, &ranges);
+        std::string accepted;
+        for (const std::string& r : ranges) accepted += (accepted.empty() ? "" : "; ") + r;
+        char row[320];
+        std::snprintf(row, sizeof row, "   %-20s %-12s %-7s %-15s %s", name.c_str(),
+                      def == "2.0e+38" ? "none" : def.c_str(), unit_name(e->units[i]).c_str(),
+                      e->codes[i] == 1 ? "yes" : "no", accepted.c_str());
+        lines.push_back(row);
+    }
+    if (decibels) lines.push_back("   A value in dB is checked as the power ratio it stands for (0 dB is 1).");
+    for (const std::string& n : element_notes(keyword)) lines.push_back("   " + n);
+    if (keyword == "MIXER*")
+        for (const std::string& n : mixer_notes()) lines.push_back("   " + n);
+    lines.push_back("");
+    return lines;
+}
+
+// ---- PDF -------------------------------------------------------------------------------------
+
 std::string pdf_text(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -45,24 +295,34 @@ std::string pdf_text(const std::string& s) {
     return out;
 }
 
-// One page of Helvetica: a title and lines of text.
-std::string pdf_page(const std::string& title, const std::vector<std::string>& lines) {
-    std::string content = "BT /F1 18 Tf 72 720 Td (" + pdf_text(title) + ") Tj ET\n";
-    int y = 690;
+// Pages of Courier under a title in Helvetica, as many as the lines take.
+std::string pdf_document(const std::string& title, const std::vector<std::string>& lines) {
+    std::vector<std::string> pages;
+    std::string content = "BT /F1 18 Tf 54 740 Td (" + pdf_text(title) + ") Tj ET\n";
+    int y = 710;
     for (const std::string& l : lines) {
-        content += "BT /F2 11 Tf 72 " + std::to_string(y) + " Td (" + pdf_text(l) + ") Tj ET\n";
-        y -= 15;
-        if (y < 60) break;
+        if (y < 50) {
+            pages.push_back(content);
+            content.clear();
+            y = 750;
+        }
+        content += "BT /F2 9 Tf 54 " + std::to_string(y) + " Td (" + pdf_text(l) + ") Tj ET\n";
+        y -= 12;
     }
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
+    pages.push_back(content);
+    // Objects: 1 catalog, 2 pages, 3 and 4 fonts, then a page and its contents for each page.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"};
+    std::string kids;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::size_t page = objects.size() + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                          " 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> >>");
+        objects.push_back("<< /Length " + std::to_string(pages[i].size()) + " >>\nstream\n" + pages[i] + "endstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -93,11 +353,16 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_element_docs <documentation folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_element_docs <documentation folder> <symbol folder> <table of parts>\n");
         return 2;
     }
-    const std::string root = argv[1];
+    if (elt_catalog_build() != 0) {
+        std::fprintf(stderr, "make_element_docs: the element catalogue does not read\n");
+        return 1;
+    }
+    const std::string root = argv[1], lib = argv[2];
+    const std::map<std::string, std::string> labels = part_labels(argv[3]);
     std::map<std::string, std::vector<std::string>> documents;
     for (const ElementDocRow& r : kElementDocs) documents[r.document].push_back(r.element);
     for (const auto& [document, elements] : documents) {
@@ -109,22 +374,21 @@ int main(int argc, char** argv) {
         const bool pellucane = folder == "pellucane";
         const std::string stem = rel.substr(rel.find('/') + 1, rel.size() - rel.find('/') - 5);
         std::vector<std::string> lines = {
-            pellucane ? "Elements of the Pellucane circuit simulator" : "Blocks of the Marrowel system simulator",
-            "",
-            elements.size() == 1 ? "This page describes one element:" : "This page describes these elements:",
-        };
+            pellucane ? "Elements of the Pellucane circuit simulator" : "Parts of the Marrowel system simulator", ""};
         for (const std::string& e : elements) {
-            const std::string label = button_label(e);
-            lines.push_back("   " + e + (label.empty() ? "" : "  -  " + label));
+            std::string label = button_label(e);
+            if (label.empty() && labels.count(e)) label = labels.at(e);
+            for (const std::string& l : element_lines(e, label, read_symbol(lib + "/" + e + ".sym")))
+                lines.push_back(l);
         }
-        lines.push_back("");
-        lines.push_back("Place an element from its tool button or with :get, and set its properties");
-        lines.push_back("in the Properties dialog, whose Info button opens this page.");
-        if (!write_file(root + "/" + rel, pdf_page(stem, lines))) {
+        lines.push_back("Place a part from its tool button, the RF Parts menu or with :get, and set its");
+        lines.push_back("properties in the Properties dialog, whose Info button opens this page.");
+        if (!write_file(root + "/" + rel, pdf_document(stem, lines))) {
             std::fprintf(stderr, "make_element_docs: cannot write %s/%s: %s\n", root.c_str(), rel.c_str(),
                          std::strerror(errno));
             return 1;
         }
     }
+    elt_catalog_free();
     return 0;
 }

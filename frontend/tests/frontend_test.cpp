@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1166,3 +1167,74 @@ TEST_F(TableCommands, AccumulationKeepsTheNewestColumnsAndModifyTakesTheirFormat
 
 
 }  // namespace
+
+// The examples a first start copies into the home: each opens as a project from the folder that
+// Open Examples starts in, netlists, and runs; its results are what its parts make.
+TEST_F(FrontEnd, EachExampleOpensAsAProjectAndRuns) {
+    UseProjectManager();
+    ASSERT_TRUE(Start());
+    const std::string examples = home + "/examples";
+    EXPECT_EQ(app->GetProfileString("Brevinor", "ExamplesPath", ""), examples);
+    bool enabled = false;  // Open Examples
+    struct : CmdUI {
+        bool* on = nullptr;
+        void Enable(BOOL e) override { *on = e != FALSE; }
+    } probe;
+    probe.m_nID = 26468;
+    probe.on = &enabled;
+    app->OnCmdMsg(26468, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    EXPECT_TRUE(enabled);
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* domain;
+        const char* response;
+        const char* function;
+    } cases[] = {{"rxchain", "SWP", "Sweep", "S21", "dB"},
+                 {"modem", "SWEEP1", "Sweep", "BERP(BER)", "Real"},
+                 {"rfgroup", "", "Time", "SP(OUT)", "Real"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Open(examples + "/" + c.name + "/" + c.name + ".ssp"), nullptr) << Boxes();
+        ASSERT_NE(CircuitFrame(), nullptr) << Boxes();
+        EXPECT_NE(EditorText().find("SYS"), std::string::npos)
+            << EditorText() << ReadAll(examples + "/" + c.name + "/" + c.name + ".log");
+        Analyse();
+        EXPECT_EQ(TopWindow("System Analysis"), nullptr) << Boxes() << ErrorLog();
+        EXPECT_EQ(ErrorLog().find("ERROR"), std::string::npos) << ErrorLog();
+        Command(5005);
+        HWND dlg = TopWindow("System Analysis Reports");
+        ASSERT_NE(dlg, nullptr) << Boxes();
+        if (*c.source) Choose(dlg, kSource, c.source);
+        Choose(dlg, kDomain, c.domain);
+        Choose(dlg, kOutput, "Rectangular Plot");
+        const size_t graphs = GraphReports().size();
+        AddAndDisplay(dlg, c.response, c.function);
+        ASSERT_EQ(GraphReports().size(), graphs + 1) << Boxes() << ErrorLog();
+        const TraceVector* t = GraphReports().back()->traces[0];
+        ASSERT_GT(t->pointCount, 1);
+        const std::vector<double> y(t->yValues, t->yValues + t->pointCount);
+        if (std::string(c.name) == "rxchain") {
+            // The receiver's passband: 24 dB at its middle, 3 dB less at its edges.
+            EXPECT_NEAR(*std::max_element(y.begin(), y.end()), 24, 0.01);
+        } else if (std::string(c.name) == "modem") {
+            // The error rate falls as the signal-to-noise ratio rises.
+            for (size_t i = 1; i < y.size(); ++i) EXPECT_LT(y[i], y[i - 1]) << i;
+        } else {
+            // Ones and zeros through a matched amplifier of gain 2 and a 3 dB pad.
+            EXPECT_GT(*std::max_element(y.begin(), y.end()), 1);
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        PumpMessages();
+        // Closed without keeping the marks the rules check left, and with the reports.
+        ModalHook previous = SetModalHook([&](const ModalRequest& r) -> int {
+            if (r.kind == ModalRequest::Dialog && r.templateName == "SHUTDOWN") return IDOK;
+            if (r.text.find("This schematic has changed") != std::string::npos) return IDNO;
+            if (r.text.find("Discard all changes") != std::string::npos) return IDYES;
+            return previous(r);
+        });
+        Command(26450);  // Close Project
+        SetModalHook(previous);
+        EXPECT_EQ(CircuitFrame(), nullptr) << Boxes();
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "plat/messages.h"
@@ -69,6 +70,26 @@ bool Exists(const std::string& p) {
         put("DeviceLibrary", "Path", r + "partbank");
     }
     return ok;
+}
+
+// The installed examples copied folder by folder; a file that does not copy is left out.
+void CopyExamples(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string target = (fs::path(to) / fs::relative(it->path(), from, ec)).string();
+        if (it->is_directory(ec)) {
+            fs::create_directories(target, ec);
+        } else if (CopyFileTo(it->path().string(), target, true) && it->path().extension() == ".ssp") {
+            // A project names its folder and its top level in full: those of the copy.
+            const std::string dir = fs::path(target).parent_path().string() + "/";
+            const std::string top = ProfileText(target, "Project", "TopLevelSchematic", "");
+            (void)WriteProfileText(target, "Project", "Location", dir);
+            (void)WriteProfileText(target, "Project", "TopLevelSchematic", dir + fs::path(top).filename().string());
+        }
+    }
 }
 
 // Start-up goes on without the keys that could not be written; the user is told which file.
@@ -166,6 +187,13 @@ int SetupHomeDirectory(const std::string& programBase, std::string* profileOut) 
             written = WriteProfileText(profile, "Brevinor", k, home) && written;
         if (!WriteInstallKeys(profile, ip, false) || !written) WarnUnwritten(profile);
     }
+
+    // The examples are the user's own to open and change: a copy of the installed ones.
+    const std::string examples = plat::PathJoin(home, "examples");
+    if (!Exists(examples) && IsDirectory(ip.root + "examples")) CopyExamples(ip.root + "examples", examples);
+    if (IsDirectory(examples) && ProfileText(profile, "Brevinor", "ExamplesPath", "").empty() &&
+        !WriteProfileText(profile, "Brevinor", "ExamplesPath", examples))
+        WarnUnwritten(profile);
 
     const std::string tools = plat::PathJoin(home, "brvt85.ini");
     if (!Exists(tools)) {

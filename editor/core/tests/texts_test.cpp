@@ -221,7 +221,8 @@ TEST_F(Texts, EveryDocumentOfTheTableIsBuiltAndNamesItsElements) {
         std::replace(rel.begin(), rel.end(), '\\', '/');
         const std::string pdf = slurp(docs / rel);
         ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0) << rel;
-        EXPECT_NE(pdf.find(std::string("(   ") + element), std::string::npos) << rel;
+        const std::string named = std::string("(") + element;
+        EXPECT_TRUE(pdf.find(named + " ") != std::string::npos || pdf.find(named + ")") != std::string::npos) << rel;
     }
 }
 

@@ -822,6 +822,51 @@ TEST_F(DrawingOnScreen, APartButtonNamesItsPartInItsTipAndTheStatusBar) {
     });
 }
 
+// The text of a PDF file as a viewer lays it out (pdftotext, poppler-utils).
+std::string PdfText(const std::string& path) {
+    std::string text;
+    if (std::FILE* p = popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        pclose(p);
+    }
+    return text;
+}
+
+// The Info button of the Properties dialog of a part placed from the RF Parts menu opens the
+// part's page, which lists its element's parameters with their defaults, units, whether they must
+// be given and the range the engine takes.
+TEST_F(DrawingOnScreen, TheInfoButtonOpensThePagesOfTheEnginesParameters) {
+    const std::string opened = env.recordingOpener();
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(NewSchematic(d));
+        for (auto [item, page] : {std::pair<const char*, const char*>{"Amplifier", "marro/amp.pdf"},
+                                  {"Butterworth band-pass filter", "marro/bbpf.pdf"}}) {
+            SCOPED_TRACE(item);
+            const std::string menu = std::string(item) == "Amplifier" ? "&Amplifiers and Mixers" : "&Filters";
+            PlaceFromMenu(d, {"RF &Parts", menu, item}, 224, 480, -32, -16, [&](HWND dlg) {
+                const size_t before = env.lines(opened).size();
+                ASSERT_TRUE(d.click_dlg_item(dlg, PROP_ITEM_INFO));
+                ASSERT_TRUE(d.wait_ui([&] { return env.lines(opened).size() > before; }, 10000));
+                const std::string file = env.lines(opened).back();
+                EXPECT_NE(file.find(page), std::string::npos) << file;
+            });
+            ASSERT_FALSE(HasFailure());
+        }
+    });
+    const std::vector<std::string> files = env.lines(opened);
+    ASSERT_EQ(files.size(), 2u);
+    const std::string amp = PdfText(files[0]), filter = PdfText(files[1]);
+    for (const char* row :
+         {"Netlist keyword: AMP*, 1 input and 1 output", "MS21                 1R           ratio   no",
+          "MS12                 1R", "NF                   0DB", "0 to 1e+20"})
+        EXPECT_NE(amp.find(row), std::string::npos) << row << "\n" << amp;
+    for (const char* row : {"FL                   0HZ          Hz      yes             above 0",
+                            "FU                   0HZ          Hz      yes             above FL"})
+        EXPECT_NE(filter.find(row), std::string::npos) << row << "\n" << filter;
+}
+
 TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {
     Run([&](xdrv::Driver& d) {
         HWND v = OpenWithKeys(d, "sys_top.sch");
