@@ -486,11 +486,13 @@ std::vector<Stage> Budget(double freq) {
             {"ATTE*", 10 * std::log10(r.f), r.gain_db}};
 }
 
-// Half a unit of the last digit a table cell shows ("2.14E00": 0.005), or a millionth at least.
+// Half a unit of the last digit a table cell shows ("2.14" or "2.14E00": 0.005), a millionth at
+// least.
 double Shown(const std::string& cell) {
     const size_t dot = cell.find('.'), e = cell.find_first_of("Ee");
-    if (dot == std::string::npos || e == std::string::npos || e < dot) return 1e-6;
-    const int exponent = std::atoi(cell.c_str() + e + 1), decimals = int(e - dot - 1);
+    if (dot == std::string::npos) return 1e-6;
+    const int exponent = e == std::string::npos ? 0 : std::atoi(cell.c_str() + e + 1);
+    const int decimals = int((e == std::string::npos ? cell.size() : e) - dot - 1);
     return std::max(1e-6, 0.5 * std::pow(10.0, exponent - decimals) * 1.0001);
 }
 
