@@ -162,7 +162,9 @@ void CJQIFrame::ActivateFrame(int cmdShow) {
     WinApp* app = GetApp();
     const int show = app ? int(app->GetProfileInt("Project", "ShowYQ", 1)) : 1;
     if (ProjectProperty("ProjectCmdUI")) {
-        JQFrameProc(m_hWnd, WM_COMMAND, ID_LOCK, 0);
+        // The project's netlist is locked while it is shown there: not the user's choice, so not
+        // stored for the circuits opened later.
+        JQFrameProc(m_hWnd, WM_COMMAND, ID_LOCK, kInternal);
         if (show == 0) {
             MDIChildWnd::ActivateFrame(SW_HIDE);
             return;

@@ -225,6 +225,9 @@ int SetupJQSettings() {
     ApplyToggle(ID_TILE, S().TileEditor, INIReadCircuitTileFlag());
     ApplyToggle(ID_FLOAT_CURSOR, S().FloatDataCursor, ReadIniFloatDataCursorFlag());
     ApplyToggle(ID_GRID_LABELS, S().GridLabels, ReadIniGridLabelFlag());
+    // The lock is sent once whatever its state, so that the new editor is read-only exactly when
+    // the circuit is locked, and once more when it still differs from the setting.
+    plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_LOCK, kInternal);
     ApplyToggle(ID_LOCK, S().EditorLocked, S().ProjectMode ? 1 : INIReadEditorLockFlag());
     SetCommandState(ID_LOCK, 3);
     S().CircuitChanged = S().ResultsOutdated = 1;
