@@ -374,10 +374,14 @@ void CProjectDoc::RegisterDocument(ProjectItem* item, Document* document) {
     if (item) DeliverPending(document);
     if (View* v = document->GetFirstView()) {
         FrameWnd* f = v->GetParentFrame();
-        if (m_busy && f)
+        if (m_busy && f) {
             f->ShowWindow(SW_HIDE);
-        else
+        } else {
             RestorePlacement(document, GetPathName());
+            // A window the user opened is the one to work in: the editors hold back their own
+            // first activation while a project is open, for the placement comes from here.
+            if (auto* child = dynamic_cast<MDIChildWnd*>(f); child && child->IsWindowVisible()) child->MDIActivate();
+        }
     }
 }
 

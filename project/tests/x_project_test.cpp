@@ -428,4 +428,80 @@ TEST_F(ProjectOnScreen, ThePrintDialogPrintsTheCurrentSchematicToAPdfFile) {
     });
 }
 
+// Windows the user opens inside a project come up as the active window: a schematic opened from
+// the tree, a new symbol, and a new schematic made while the symbol editor is the active one
+// (whose editor's part buttons then answer, its view being the one in use).
+class NewWindowsOnScreen : public ProjectOnScreen {
+protected:
+    const char* SymbolEditorFolder() const override { return BRV_LIB_DIR; }
+    void SetUp() override {
+        ProjectOnScreen::SetUp();
+        Set("Template List", "Template5", schtest::kSymbolEntry);
+    }
+    // The title of the active editor window's document, when that window is the top one and its
+    // view the main frame's active view (on the UI thread).
+    static std::string ActiveTitle() {
+        auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd());
+        MDIChildWnd* c = main ? main->MDIGetActive() : nullptr;
+        Document* doc = c ? c->GetActiveDocument() : nullptr;
+        if (!doc || GetWindow(main->m_hWndMDIClient, GW_CHILD) != c->m_hWnd) return "";
+        if (!c->GetActiveView() || main->GetActiveView() != c->GetActiveView()) return "";
+        return doc->GetTitle();
+    }
+    // The schematic and symbol windows open (on the UI thread).
+    size_t EditorWindows() const {
+        size_t n = EditorViews().size();
+        EnumChildWindows(
+            Main(),
+            [](HWND w, LPARAM lp) -> BOOL {
+                char cls[64] = "";
+                GetClassName(w, cls, sizeof cls);
+                if (std::string(cls) == "SymbolView") ++*reinterpret_cast<size_t*>(lp);
+                return TRUE;
+            },
+            LPARAM(&n));
+        return n;
+    }
+    bool Active(xdrv::Driver& d, const std::string& part) {
+        return d.wait_ui([&] { return ActiveTitle().find(part) != std::string::npos; });
+    }
+    // File › New, the kind chosen in its list with the keys, and OK.
+    bool New(xdrv::Driver& d, const std::string& kind) {
+        if (!ClickMenu(d, "&File", "&New...")) return ADD_FAILURE() << "File > New", false;
+        HWND dlg = Dialog(d, "New");
+        if (!dlg || !d.wait_placed("New")) return ADD_FAILURE() << "no New dialog", false;
+        HWND list = d.query<HWND>([&] { return GetDlgItem(dlg, 100); });
+        const int at = d.query<int>(
+            [&] { return int(SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(kind.c_str()))); }, -1);
+        if (at < 0) return ADD_FAILURE() << kind << " is not listed", false;
+        if (!d.click_hwnd(list) || !d.wait_ui([&] { return GetFocus() == list; }))
+            return ADD_FAILURE() << "the list has no focus", false;
+        d.key("Home");
+        for (int i = 0; i < at; ++i) d.key("Down");
+        if (!d.wait_ui([&] { return SendMessage(list, LB_GETCURSEL, 0, 0) == at; })) return false;
+        d.key("Return");
+        return d.wait_no_window("New");
+    }
+};
+
+TEST_F(NewWindowsOnScreen, WhatTheUserOpensComesUpActive) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(OpenProject(d, "lev", "lev_top.sch"));
+        ASSERT_TRUE(Active(d, "lev_top.sch"));
+        const POINT item = ItemOnScreen(d, "stage  [S1]");
+        ASSERT_GE(item.x, 0);
+        d.click(item.x, item.y, 1, 2);
+        ASSERT_TRUE(d.wait_ui([&] { return EditorViews().size() == 2; }, 20000));
+        EXPECT_TRUE(Active(d, "stage.sch")) << d.query<std::string>([] { return ActiveTitle(); });
+
+        ASSERT_TRUE(New(d, "Symbol"));
+        ASSERT_TRUE(d.wait_ui([&] { return EditorWindows() == 3; }, 20000));
+        EXPECT_TRUE(Active(d, ".sym")) << "the new symbol window stays behind";
+        ASSERT_TRUE(New(d, "Schematic"));
+        ASSERT_TRUE(d.wait_ui([&] { return EditorWindows() == 4; }, 20000));
+        EXPECT_TRUE(Active(d, "Schema1.sch")) << d.query<std::string>([] { return ActiveTitle(); });
+    });
+}
+
 }  // namespace
