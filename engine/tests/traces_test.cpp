@@ -399,4 +399,94 @@ TEST_F(LongTraces, ATraceOfAHundredThousandPointsKeepsEveryValue) {
     EXPECT_EQ(now.digest, was.digest) << "some value between the samples changed";
 }
 
+
+// Every response of a two-variable RF sweep and of a functional sweep, with the variables in
+// either order, chosen values, as traces and as a table: for each, its traces' points and a
+// digest of their names, sweep texts and values.
+class SweepResponses : public Traces {
+protected:
+    static constexpr const char* kRf =
+        "TEMP: 290\nNBW: 1MHZ\nSYS\nP: ATTE* 1 2 ATTENUATION=3DB\nA: AMP* 2 3 MS21=10 MS12=0.1 NF=3DB IP3=1W\n"
+        "L: IND 3 4 L=2nH\nC: CAP 4 0 C=1pF\nD: DELAY 4 5 T=0.1ns\nF: 2POR 1 5\nEND\n"
+        "SOURCE\nSRC: FREQ STEP 1GHZ 3GHZ 0.05GHZ P1 1E-9W 1E-6W 1E-3W\nEND\n";
+    static uint64_t digest(const Report& rep) {
+        uint64_t h = 1469598103934665603ull;
+        auto bytes = [&](const void* p, size_t n) {
+            for (size_t b = 0; b < n; ++b) h = (h ^ static_cast<const uint8_t*>(p)[b]) * 1099511628211ull;
+        };
+        for (int i = 0; i < rep.r->traceCount; ++i) {
+            const TraceVector* t = rep[i];
+            bytes(t->name, std::strlen(t->name));
+            bytes(t->sweepText, std::strlen(t->sweepText));
+            bytes(&t->pointCount, sizeof t->pointCount);
+            bytes(t->xValues, sizeof(double) * t->pointCount);
+            bytes(t->yValues, sizeof(double) * t->pointCount);
+            if (t->yValues2) bytes(t->yValues2, sizeof(double) * t->pointCount);
+        }
+        return h;
+    }
+    // One line a case: its selection and expression, the result of its build, its traces, their
+    // points and the digest.
+    std::vector<std::string> lines(const char* run) {
+        std::vector<std::string> out;
+        auto add = [&](std::vector<const char*> sel, const char* e, const char* kind) {
+            Report rep;
+            const int built = build(rep, run, "Sweep", sel, e, kind);
+            int points = 0;
+            for (int i = 0; i < rep.r->traceCount; ++i) points += rep[i]->pointCount;
+            char line[200];
+            std::snprintf(line, sizeof line, "%s | %s | %s | %s | %d %d %d %016llx", kind, sel[0], sel[1], e, built,
+                          rep.r->traceCount, points, static_cast<unsigned long long>(digest(rep)));
+            out.push_back(line);
+        };
+        if (std::strcmp(run, "SRC") == 0) {
+            for (const char* kind : {"Rectangular Plot", "Data Table", "Smith Chart"})
+                for (const std::vector<const char*>& sel : std::vector<std::vector<const char*>>{
+                         {"FREQ", "P1"}, {"P1", "FREQ"}, {"FREQ 1.5GHZ 2GHZ 2.95GHZ", "P1 1E-6W"}})
+                    for (const char* e :
+                         {"S21", "S11 dB", "S22 deg", "S12 cdeg", "NF", "NF dB", "Noise", "SNR", "VSWR1", "GD", "K",
+                          "V2", "Pout dBm", "Fout", "DynRng", "S21 mag", "S21 real", "S21 imag", "S21 conjg"})
+                        add(sel, e, kind);
+        } else {
+            for (const char* kind : {"Rectangular Plot", "Data Table"})
+                for (const std::vector<const char*>& sel :
+                     std::vector<std::vector<const char*>>{{"K", "A"}, {"A", "K"}, {"K 2 3", "A 20"}})
+                    for (const char* e : {"R(RM)", "R(RM) dB"}) add(sel, e, kind);
+        }
+        return out;
+    }
+    // The cases of both sweeps, as analysed, and each sweep's again after a reload of its results.
+    bool cases(std::vector<std::string>* analysed, std::vector<std::string>* reloaded) {
+        for (const auto& [text, run] : {std::pair{kRf, "SRC"}, std::pair{kSwept, "SW"}}) {
+            if (analyse(text) != 1) return false;
+            for (const std::string& l : lines(run)) analysed->push_back(l);
+            if (reload() != 1) return false;
+            for (const std::string& l : lines(run)) reloaded->push_back(l);
+        }
+        return true;
+    }
+};
+
+constexpr char kSweepResponsesFixture[] = BRV_TEST_SOURCE_DIR "/tests/data/sweep_responses.txt";
+
+// Made once by make_trace_fixture.sh, from the code before a change that must keep every value.
+TEST_F(SweepResponses, DISABLED_WriteFixture) {
+    std::vector<std::string> now, again;
+    ASSERT_TRUE(cases(&now, &again)) << all();
+    std::ofstream out(kSweepResponsesFixture);
+    for (const std::string& l : now) out << l << "\n";
+    ASSERT_TRUE(out.flush());
+}
+
+TEST_F(SweepResponses, EveryResponseKeepsEveryValueAndReadsTheSameAfterAReload) {
+    std::vector<std::string> now, again;
+    ASSERT_TRUE(cases(&now, &again)) << all();
+    std::ifstream in(kSweepResponsesFixture);
+    std::vector<std::string> was;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) was.push_back(l);
+    EXPECT_EQ(now, was);
+    EXPECT_EQ(again, now);
+}
+
 }  // namespace

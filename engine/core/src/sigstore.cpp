@@ -146,6 +146,11 @@ struct Block {
     }
     int32_t nvars = 0;
     int32_t n1 = 1;  // value count of the first variable
+    // The variables of its run, which address its points.
+    void shape(const RunModel& r) {
+        nvars = static_cast<int32_t>(r.vars.size());
+        n1 = r.vars.empty() ? 1 : static_cast<int32_t>(std::max<size_t>(r.vars[0].values.size(), 1));
+    }
     std::vector<int64_t> point_offset;
     // Point-major. The records of the points past its end, none of them started, are empty: a
     // sweep's records are made point by point as it reaches them, not all at its start.
@@ -726,8 +731,10 @@ bool read_directory(Store* s) {
     std::vector<int32_t> offsets(n);
     for (int32_t& o : offsets) o = in.i32();
     blocks.resize(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         if (!get_block(in, blocks[i], static_cast<int32_t>(m.slot_start.size()))) return false;
+        blocks[i].shape(m.runs[static_cast<size_t>(blocks[i].slot) % m.runs.size()]);
+    }
     const int32_t t4 = in.i32();
     if (!in.ok || t4 < 0) return false;
     ++s->layout;
@@ -1058,8 +1065,7 @@ int fm_begin_block(const char* system, const char* run, int nprobes, const char*
     Block b;
     b.slot = slot;
     for (int i = 0; i < nprobes; ++i) b.probes.emplace_back(names[i] ? names[i] : "");
-    b.nvars = static_cast<int32_t>(r.vars.size());
-    b.n1 = r.vars.empty() ? 1 : static_cast<int32_t>(std::max<size_t>(r.vars[0].values.size(), 1));
+    b.shape(r);
     const int32_t m = r.points();
     if (static_cast<int64_t>(m) * nprobes > kFieldMax || !place_held(s)) return fail(s);
     b.point_offset.assign(m, 0);

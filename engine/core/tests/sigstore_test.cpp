@@ -316,9 +316,8 @@ TEST_F(StoreTest, AProbeReadAgainIsFoundWhereItIsNow) {
     EXPECT_EQ(read("a"), std::vector<double>{'A'});
 }
 
-TEST_F(StoreTest, TwoVariablesAddressPointsFirstFastest) {
-    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
-    ASSERT_EQ(fm_reset(), 0);
+// A run SW of two variables, three values by two, whose probe P holds 10 j + i at point (i, j).
+void write_two_variables(const SysStringList* systems) {
     double v1[3] = {1, 2, 3}, v2[2] = {10, 20};
     Sweep vars[2] = {{0, 20, 3, v1}, {0, 21, 2, v2}};
     FmRun run{"SW", 2, vars};
@@ -333,17 +332,38 @@ TEST_F(StoreTest, TwoVariablesAddressPointsFirstFastest) {
             int64_t pos = 0;
             ASSERT_EQ(fm_store_write(0, 1, &x, &pos, 0, 0, 4), 0);
         }
-    const int one[1] = {0};
-    EXPECT_EQ(fm_set_point(1, one), 1);  // the run has two variables
+}
+
+void read_two_variables() {
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 3; ++i) {
             FmProbeData d{};
-            ASSERT_EQ(fm_read_probe("TOP", "SW", "P", i, j, &d), 0);
+            ASSERT_EQ(fm_read_probe("TOP", "SW", "P", i, j, &d), 0) << i << " " << j;
             EXPECT_EQ(d.values[0], 10 * j + i);
         }
     FmProbeData d{};
     EXPECT_EQ(fm_read_probe("TOP", "SW", "P", 3, 0, &d), 1);
+    EXPECT_EQ(fm_read_probe("TOP", "SW", "P", 0, 2, &d), 1);
     EXPECT_EQ(fm_read_probe("TOP", "SW", "Q", 0, 0, &d), 1);
+}
+
+TEST_F(StoreTest, TwoVariablesAddressPointsFirstFastest) {
+    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+    ASSERT_EQ(fm_reset(), 0);
+    write_two_variables(systems);
+    const int one[1] = {0};
+    EXPECT_EQ(fm_set_point(1, one), 1);  // the run has two variables
+    read_two_variables();
+}
+
+TEST_F(StoreTest, TwoVariablesAddressTheSamePointsInTheFile) {
+    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+    ASSERT_EQ(fm_reset(), 0);
+    write_two_variables(systems);
+    summary();
+    ASSERT_EQ(fm_store_close(false), 0);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    read_two_variables();
 }
 
 TEST_F(StoreTest, FilesThatAreNoResultsAreRefused) {
