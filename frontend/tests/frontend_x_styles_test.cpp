@@ -137,8 +137,9 @@ TEST_F(GraphStylesOnScreen, DataSymbolsFromTheMenuAndFromCtrlAltT) {
         d.key("ctrl+alt+t");
         dlg = Up(d, title);
         ASSERT_NE(dlg, nullptr) << Boxes();
-        if (!d.query<bool>([&] { return IsDlgButtonChecked(dlg, 1355) == BST_CHECKED; }))
+        if (!d.query<bool>([&] { return IsDlgButtonChecked(dlg, 1355) == BST_CHECKED; })) {
             ASSERT_TRUE(d.click_dlg_item(dlg, 1355));
+        }
         ASSERT_TRUE(TypeInto(d, dlg, 1346, "3"));
         ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));  // Update All
         EXPECT_TRUE(d.wait_ui([&] { return Graph()->symbols == 1 && Graph()->symbolInterval == 3; }));

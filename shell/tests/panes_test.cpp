@@ -359,7 +359,7 @@ TEST_F(Panes, TheDesktopToolPaneSendsItsCommands) {
     Send(WM_COMMAND, ID_LOCK_DESKTOP);
     bar->OnUpdateCmdUI(Frame(), TRUE);
     for (int i = 0; i < bar->GetCount(); ++i) {
-        if (bar->GetItemID(i)) EXPECT_TRUE(bar->GetButtonStyle(i) & TBBS_DISABLED) << i;
+        if (bar->GetItemID(i)) { EXPECT_TRUE(bar->GetButtonStyle(i) & TBBS_DISABLED) << i; }
     }
     Send(WM_COMMAND, ID_UNLOCK_DESKTOP);
     // The tool-pane dialogs stay shut while the desktop is locked.

@@ -141,9 +141,10 @@ TEST(ShellDialogLayout, EveryTemplateFitsItsControlsAndTheirTexts) {
                 EXPECT_LE(ext.cx + Furniture(c), c.rect.right - c.rect.left)
                     << "\"" << l << "\" is cut in " << Describe(c);
             }
-            if (Is(c, kStaticClass))
+            if (Is(c, kStaticClass)) {
                 EXPECT_LE(int(lines.size()) * tm.tmHeight, c.rect.bottom - c.rect.top)
                     << "lines are cut in " << Describe(c);
+            }
             SelectObject(dc, old);
         }
         ReleaseDC(dlg, dc);

@@ -238,7 +238,7 @@ TEST_F(KtiSettings, StatesCheckTheFrameMenuItem) {
         {"true", plat::MF_UNCHECKED},  // read byte for byte
     };
     for (auto& c : cases) {
-        if (c.value) ASSERT_TRUE(IniWriteString("Window", "UpdateOpenFileList", c.value));
+        if (c.value) { ASSERT_TRUE(IniWriteString("Window", "UpdateOpenFileList", c.value)); }
         EXPECT_EQ(ReadINIStates(), 0);
         EXPECT_EQ(plat::GetMenuState(bar, 1022, plat::MF_BYCOMMAND) & plat::MF_CHECKED, c.state)
             << (c.value ? c.value : "missing");

@@ -64,6 +64,6 @@ TEST_F(Drawn, ABitSourceThroughAModemAndANoisyChannelIntoABerProbe) {
     said().clear();
     EXPECT_EQ(SysParsing(sph.c_str(), path.c_str(), collect), 0) << sph;
     for (const std::string& m : said()) ADD_FAILURE() << m << "\n" << sph;
-    fm_close();
+    EXPECT_EQ(fm_close(), 0);
     SysCloseEngine();
 }

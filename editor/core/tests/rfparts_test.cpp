@@ -209,8 +209,9 @@ TEST_F(RfParts, EachPartOfTheMenuNetlistsAndTheEngineAnalysesIt) {
         const std::string log = (work / "rf.log").string();
         EXPECT_EQ(netlist(file), 0) << slurp(log);
         const std::string sph = slurp(work / "rf.sph");
-        if (part != "mrms" && part != "mrsl" && part != "mrmtsour" && part != "mrvar")
+        if (part != "mrms" && part != "mrsl" && part != "mrmtsour" && part != "mrvar") {
             EXPECT_NE(sph.find(" " + value(o, "primitive") + " "), std::string::npos) << sph;
+        }
         // The engine reads it and runs it without a message.
         const std::string path = (work / "rf.sph").string();
         ASSERT_EQ(SysInitializeEngine(work.c_str(), collect), 1);
@@ -222,7 +223,7 @@ TEST_F(RfParts, EachPartOfTheMenuNetlistsAndTheEngineAnalysesIt) {
             [] { return 0; }, collect};
         EXPECT_EQ(SysAnalysis(&callbacks), 1) << sph;
         for (const std::string& s : said()) ADD_FAILURE() << s << "\n" << sph;
-        fm_close();
+        EXPECT_EQ(fm_close(), 0);
         SysCloseEngine();
     }
 }

@@ -147,7 +147,7 @@ TEST_F(PrintDialogs, WithoutAProjectOnlyTheCurrentSchematicAndItsPagesArePrinted
         EXPECT_EQ(from_enabled, c.range_on);
         EXPECT_EQ(dlg.m_allSchematics, 0);
         EXPECT_EQ(dlg.PrintRange(), c.range_on);
-        if (c.range_on) EXPECT_EQ(dlg.GetFromPage(), 2);
+        if (c.range_on) { EXPECT_EQ(dlg.GetFromPage(), 2); }
     }
 }
 

@@ -176,7 +176,7 @@ TEST_F(SymbolFile, TheNetlistersReaderFindsThePortsAndAttributes) {
     put(root / "work" / "top.sch",
         "[schematic2]\nver 40\nuniq 1\n[tools]\n[detail]\n[cell use]\nuse amp 0 0 100 0 A1\nxform 0 0 0\n"
         "[comments]\n");
-    PSetPath(".");
+    ASSERT_EQ(PSetPath("."), 0);
     PnlHandle top = xxreadfile(nullptr, "top", nullptr, 0);
     ASSERT_NE(top, nullptr) << slurp(root / "work" / "amp.sym");
     PnlHandle a1 = xxfindsym(top, "A1");

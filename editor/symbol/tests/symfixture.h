@@ -46,7 +46,7 @@ protected:
         plat::SetRegistryFiles((root / "machine.reg").string(), (root / "cfg" / "user.reg").string());
         old_cwd = fs::current_path();
         fs::current_path(root / "work");
-        plat::WritePrivateProfileString("Brevinor", "~", (root / "home").c_str(), path_settings_file());
+        ASSERT_TRUE(plat::WritePrivateProfileString("Brevinor", "~", (root / "home").c_str(), path_settings_file()));
         ED_PROGRAM = "zozuv";
         ED_TITLE = "Brevinor Symbol Editor";
         ASSERT_EQ(editor_init(""), 0);

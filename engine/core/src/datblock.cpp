@@ -537,9 +537,9 @@ public:
         for (int i = 0; i < 3; ++i) saved_[i] = current(kVars[i]);
         double f = saved_[0];
         if (f <= 0) f = f >= -1 ? 1.0 : std::fabs(f);
-        eq_set_value(EQ_IDX_FREQ + EQ_FREQ, f);
-        if (temp != 0) eq_set_value(EQ_IDX_FREQ + EQ_TEMP, temp);
-        if (bias != 0) eq_set_value(EQ_IDX_FREQ + EQ_RS, bias);
+        eq_set_var(EQ_FREQ, f);
+        if (temp != 0) eq_set_var(EQ_TEMP, temp);
+        if (bias != 0) eq_set_var(EQ_RS, bias);
     }
     ~OperatingPoint() {
         for (int i = 0; i < 3; ++i) eq_set_value(EQ_IDX_FREQ + kVars[i], saved_[i]);

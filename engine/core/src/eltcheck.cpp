@@ -44,7 +44,7 @@ double value_at(const EltChecker& c, int16_t i) { return i >= 0 ? c.e->values[i]
 
 double bound(const EltChecker& c, const EltBound& b, int16_t param) {
     switch (b.base) {
-    case EB_MAX_BLOCK: return b.scale * static_cast<int>(eq_value(EQ_IDX_FREQ + EQ_MAX_BLOCK_SIZE)) + b.offset;
+    case EB_MAX_BLOCK: return b.scale * static_cast<int>(eq_var(EQ_MAX_BLOCK_SIZE)) + b.offset;
     case EB_PARAM: return b.scale * value_at(c, param) + b.offset;
     default: return b.offset;
     }

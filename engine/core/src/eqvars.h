@@ -123,6 +123,9 @@ int eq_find_key(const char key8[8]);  // same, for a padded upper-case key
 const char* eq_key(int idx);          // the entry's 8 characters (not terminated)
 double eq_value(int idx);
 void eq_set_value(int idx, double value);
+// A predefined variable by its index counted from FREQ (EQ_TEMP, ...).
+inline double eq_var(int var) { return eq_value(EQ_IDX_FREQ + var); }
+inline void eq_set_var(int var, double value) { eq_set_value(EQ_IDX_FREQ + var, value); }
 int eq_unit_of(int var);
 int eq_db_mark(int var);
 void eq_add_db_mark(int var, int marks);

@@ -75,11 +75,6 @@ void no_result(const ExpressionContext* c) {
     SysReportMessage(EM_ABORTED, 0, SYSMSG_KIND_ERROR, c->probe ? c->probe : "", "display", nullptr);
 }
 
-bool fail_memory() {
-    SysReportMessage(EM_REPORT_MEMORY, 0, SYSMSG_KIND_ERROR, nullptr, nullptr, nullptr);
-    return false;
-}
-
 // Appends one column: its count, then the values.
 bool column(double** out, const std::vector<double>& v) {
     if (!eng_list_append(out, static_cast<double>(v.size()))) return false;

@@ -842,7 +842,7 @@ void MatLab_Call(ElementRecord* e) {
 int mat_functional_step(ElementRecord* e) {
     auto* h = static_cast<Holder*>(e->block);
     if (!g_mat.max_block) {
-        g_mat.max_block = scalar(eq_value(EQ_IDX_FREQ + EQ_MAX_BLOCK_SIZE));
+        g_mat.max_block = scalar(eq_var(EQ_MAX_BLOCK_SIZE));
         g_mat.cnt = scalar(0);
         put("MAX_BLOCK", g_mat.max_block);
         put("CNT", g_mat.cnt);
@@ -912,9 +912,9 @@ int mat_functional_step(ElementRecord* e) {
 int mat_electrical_step(ElementRecord* e) {
     auto* h = static_cast<Holder*>(e->block);
     if (!g_mat.temp) {
-        g_mat.temp = scalar(eq_value(EQ_IDX_FREQ + EQ_TEMP));
-        g_mat.rl = scalar(eq_value(EQ_IDX_FREQ + EQ_RL));
-        g_mat.rs = scalar(eq_value(EQ_IDX_FREQ + EQ_RS));
+        g_mat.temp = scalar(eq_var(EQ_TEMP));
+        g_mat.rl = scalar(eq_var(EQ_RL));
+        g_mat.rs = scalar(eq_var(EQ_RS));
         put("MARROWEL_T", g_mat.temp);
         put("MARROWEL_RL", g_mat.rl);
         put("MARROWEL_RS", g_mat.rs);
@@ -923,7 +923,7 @@ int mat_electrical_step(ElementRecord* e) {
         eval("global MARROWEL_T MARROWEL_RL MARROWEL_RS");
         g_mat.globals_declared = true;
     }
-    const double f = std::fabs(eq_value(EQ_IDX_FREQ + EQ_FREQ));
+    const double f = std::fabs(eq_var(EQ_FREQ));
     destroy(g_mat.freq);
     g_mat.freq = scalar(f < 1.0 ? 1.0 : f);
     put("FREQ", g_mat.freq);

@@ -60,17 +60,15 @@ const TotalsPortRecord* port_of(const std::vector<TotalsPortRecord>& recs, int p
 // TEMP and NBW of an input port while noise quantities are computed.
 struct NoiseConditions {
     double temp, nbw;
-    NoiseConditions(double t, double b) : temp(eq_value(EQ_IDX_FREQ + EQ_TEMP)), nbw(eq_value(EQ_IDX_FREQ + EQ_NBW)) {
-        eq_set_value(EQ_IDX_FREQ + EQ_TEMP, t);
-        eq_set_value(EQ_IDX_FREQ + EQ_NBW, b);
+    NoiseConditions(double t, double b) : temp(eq_var(EQ_TEMP)), nbw(eq_var(EQ_NBW)) {
+        eq_set_var(EQ_TEMP, t);
+        eq_set_var(EQ_NBW, b);
     }
     ~NoiseConditions() {
-        eq_set_value(EQ_IDX_FREQ + EQ_TEMP, temp);
-        eq_set_value(EQ_IDX_FREQ + EQ_NBW, nbw);
+        eq_set_var(EQ_TEMP, temp);
+        eq_set_var(EQ_NBW, nbw);
     }
-    double ktb() const {
-        return eq_value(EQ_IDX_KBOLTZ) * eq_value(EQ_IDX_FREQ + EQ_TEMP) * eq_value(EQ_IDX_FREQ + EQ_NBW);
-    }
+    double ktb() const { return eq_value(EQ_IDX_KBOLTZ) * eq_var(EQ_TEMP) * eq_var(EQ_NBW); }
 };
 
 bool put(ExpressionContext* c, double** out, double re, double im = 0) {
@@ -236,8 +234,8 @@ int rf_budget_reader(ExpressionContext* c, double** out) {
     read_totals(c, TOTALS_OTHERS, 0, -1, others);
     const std::vector<TotalsPortRecord> recs = port_records(others);
     const double psig = recs.empty() ? 0 : recs[0].v[PR_PIN];
-    const double temp = recs.empty() ? eq_value(EQ_IDX_FREQ + EQ_TEMP) : recs[0].v[PR_TEMP];
-    const double nbw = recs.empty() ? eq_value(EQ_IDX_FREQ + EQ_NBW) : recs[0].v[PR_NBW];
+    const double temp = recs.empty() ? eq_var(EQ_TEMP) : recs[0].v[PR_TEMP];
+    const double nbw = recs.empty() ? eq_var(EQ_NBW) : recs[0].v[PR_NBW];
     // Output intercepts along the chain: 1/OIP3 of a cascade is the stage's own plus the previous
     // cascade's divided by the stage's gain.
     std::vector<double> inv_ip3(c->nchain, 0.0);

@@ -120,8 +120,8 @@ TEST_F(SystemTest, ChainsCarryNodeRecordsAndPortMarks) {
     EXPECT_EQ(a->ports[0].flags, PORT_INPUT_TERMINAL);
     for (int i = 0; i < s->nrf; ++i) {
         ElementRecord* e = s->rf[i];
-        if (e->id == 8) EXPECT_EQ(e->ports[1].flags, PORT_OPEN);
-        if (e->id == 1 && e != a) EXPECT_EQ(e->ports[1].flags, PORT_TERMINAL);
+        if (e->id == 8) { EXPECT_EQ(e->ports[1].flags, PORT_OPEN); }
+        if (e->id == 1 && e != a) { EXPECT_EQ(e->ports[1].flags, PORT_TERMINAL); }
     }
 }
 

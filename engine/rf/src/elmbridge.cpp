@@ -45,7 +45,7 @@ int32_t representation(int32_t form) {
 }
 
 void vh_library_calc(ElementRecord* e) {
-    const double f = sys_model_freq(), freq = eq_value(EQ_IDX_FREQ + EQ_FREQ);
+    const double f = sys_model_freq(), freq = eq_var(EQ_FREQ);
     SETOMG(&f);
     SETFRQ(&freq);
     const int32_t code = e->reserved, set = e->library_set, ports = e->nodes;
@@ -53,7 +53,7 @@ void vh_library_calc(ElementRecord* e) {
     // Without a data record the data pool keeps its words.
     const int32_t* data = data_record(e);
     const int16_t ndata = data ? 30 : 0;
-    const double temp = eq_value(EQ_IDX_FREQ + EQ_TEMP);
+    const double temp = eq_var(EQ_TEMP);
     const int32_t form = ELMCAL(&code, &set, &nvalues, e->values + 1, &ports, &ndata, data, &temp, e->response);
     if (model_error.status) {
         // The model's own message, as it stands.

@@ -29,7 +29,7 @@ protected:
         SystemRecord* s = sys("S");
         return s && s->nrf > 0 ? s->rf[0] : nullptr;
     }
-    static void at(double f) { eq_set_value(EQ_IDX_FREQ + EQ_FREQ, f), sys_set_model_freq(f); }
+    static void at(double f) { eq_set_var(EQ_FREQ, f), sys_set_model_freq(f); }
 };
 
 TEST_F(LibraryTest, LumpedElementIsAnImpedanceBetweenItsNodes) {

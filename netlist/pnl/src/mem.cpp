@@ -77,6 +77,10 @@ void xxbufexpand(PnlMemBuf* buf, size_t size) {
     size_t used = size_t(old->pos - dataOf(old));
     size_t oldsize = size_t(old->end - dataOf(old));
     size_t nsize = 2 * size + used;
+    // Told before the block moves: the old block is not read after realloc.
+    if (xxMemDebug)
+        xxmessage("m", "xxbufexpand %s, oldsize=%d, used=%d, newsize=%d", bufName(buf), int(oldsize), int(used),
+                  int(nsize));
     MemChunk* c = static_cast<MemChunk*>(realloc(old, sizeof(MemChunk) + nsize + 3));
     if (!c) {
         xxmessage("f", "OUT OF MEMORY !!!");
@@ -87,9 +91,6 @@ void xxbufexpand(PnlMemBuf* buf, size_t size) {
     if (c->prev) c->prev->next = c;
     if (c->next) c->next->prev = c;
     *buf = c;
-    if (xxMemDebug)
-        xxmessage("m", "xxbufexpand %s, oldsize=%d, used=%d, newsize=%d", bufName(buf), int(oldsize), int(used),
-                  int(nsize));
 }
 
 void xxnewbuf(PnlMemBuf* buf, size_t size) {

@@ -240,7 +240,7 @@ TEST_F(SystemNetlist, HostileNamesNeverReachTheNetlist) {
         const std::string log = Read(base + ".log"), sph = Read(base + ".sph");
         EXPECT_TRUE(Has(log, c.log)) << log;
         for (const std::string& a : c.absent) EXPECT_FALSE(Has(sph, a)) << a << " in\n" << sph;
-        if (c.result >= 0) EXPECT_TRUE(Has(sph, "two 1 2")) << sph;
+        if (c.result >= 0) { EXPECT_TRUE(Has(sph, "two 1 2")) << sph; }
         fs::remove(work / (base + ".sph"));
     }
 }

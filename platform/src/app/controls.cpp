@@ -101,7 +101,8 @@ LRESULT Find(const Control& c, WPARAM start, const char* text, bool exact) {
 }
 
 LRESULT Insert(HWND w, Control& c, int at, const char* text, bool sorted) {
-    auto it = std::make_unique<Item>(Item{text ? text : "", 0});
+    auto it = std::make_unique<Item>();
+    it->text = text ? text : "";
     if (sorted) {
         // After the items that do not sort after it, as the list's own order has them.
         at = int(c.items.upperBound(
@@ -375,8 +376,8 @@ void SelectRow(HWND w, Control& c, int row) {
     nm.hdr.code = LVN_ITEMCHANGED;
     nm.iItem = row >= 0 ? row : old;
     nm.uChanged = 0x8;  // LVIF_STATE
-    nm.uNewState = row >= 0 ? LVIS_SELECTED : 0;
-    nm.uOldState = row >= 0 ? 0 : LVIS_SELECTED;
+    nm.uNewState = row >= 0 ? UINT(LVIS_SELECTED) : 0;
+    nm.uOldState = row >= 0 ? 0 : UINT(LVIS_SELECTED);
     SendMessage(parent, WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm));
 }
 

@@ -77,7 +77,7 @@ std::intptr_t WinApp::DoPrintDialog(PrintDialog* dialog) {
 
 PrintDialog::PrintDialog(BOOL printSetupOnly, DWORD flags, Wnd* parent)
     : Dialog(printSetupOnly ? "PrintSetup" : "Print", parent), m_bPrintSetupOnly(printSetupOnly) {
-    m_pd.Flags = flags | (printSetupOnly ? PD_PRINTSETUP : 0);
+    m_pd.Flags = flags | (printSetupOnly ? DWORD(PD_PRINTSETUP) : 0);
     m_pd.device = kDefaultPrinter;
 }
 

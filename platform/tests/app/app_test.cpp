@@ -547,10 +547,13 @@ TEST_F(AppTest, AControlThatWantsAllKeysHasReturnBeforeItsDialog) {
     HWND greedy = GetDlgItem(dlg->m_hWnd, 501), plain = GetDlgItem(dlg->m_hWnd, 502);
     g_plainEdit = SetWindowProc(greedy, WantsAllKeys);
     for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE), WPARAM(VK_TAB)}) {
-        MSG m{greedy, WM_KEYDOWN, key, 0};
+        MSG m;
+        m.hwnd = greedy;
+        m.message = WM_KEYDOWN;
+        m.wParam = key;
         EXPECT_FALSE(IsDialogMessage(dlg->m_hWnd, &m)) << key;
         m.hwnd = plain;
-        if (key == VK_TAB) EXPECT_TRUE(IsDialogMessage(dlg->m_hWnd, &m));
+        if (key == VK_TAB) { EXPECT_TRUE(IsDialogMessage(dlg->m_hWnd, &m)); }
     }
     dlg->DestroyWindow();
     delete dlg;
@@ -562,7 +565,10 @@ TEST_F(AppTest, AltAndALetterGoesToTheControlItsLabelMarks) {
     ShowWindow(dlg->m_hWnd, SW_SHOW);
     HWND d = dlg->m_hWnd;
     const UINT checked = IsDlgButtonChecked(d, 503);
-    MSG m{GetDlgItem(d, 502), WM_SYSCHAR, 'N', 0};
+    MSG m;
+    m.hwnd = GetDlgItem(d, 502);
+    m.message = WM_SYSCHAR;
+    m.wParam = 'N';
     EXPECT_TRUE(IsDialogMessage(d, &m));
     EXPECT_EQ(GetFocus(), GetDlgItem(d, 501));  // the edit after the label "&Name:"
     m.wParam = 'g';

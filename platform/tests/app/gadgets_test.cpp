@@ -210,7 +210,7 @@ TEST_F(Gadgets, TabsSelectEnableAndRelabel) {
 
 // A list whose parent draws its items: one drawing a visible item, the selected one so marked.
 TEST_F(Gadgets, OwnerDrawnListAsksItsParent) {
-    HWND list = Make(kCheckListClass, "", 438, LBS_OWNERDRAWFIXED | LBS_NOTIFY, 120, 100);
+    HWND list = Make(kCheckListClass, "", 438, DWORD(LBS_OWNERDRAWFIXED) | LBS_NOTIFY, 120, 100);
     SendMessage(list, LB_SETITEMHEIGHT, 0, 25);
     for (const char* s : {"solid", "hollow", "cross"}) SendMessage(list, LB_ADDSTRING, 0, LPARAM(s));
     SendMessage(list, LB_SETITEMDATA, 1, 600);

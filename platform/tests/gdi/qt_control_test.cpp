@@ -125,7 +125,7 @@ TEST_F(QtControl, CheckBoxClickedByTheUserNotifiesAndShowsTheControlsState) {
     SendMessage(box, BM_SETCHECK, BST_UNCHECKED, 0);
     EXPECT_FALSE(qbox->isChecked());
     // Automatic radio buttons of a group: the control clears the others.
-    HWND r1 = make(kButtonClass, "One", BS_AUTORADIOBUTTON | WS_GROUP, 210, 70);
+    HWND r1 = make(kButtonClass, "One", DWORD(BS_AUTORADIOBUTTON) | WS_GROUP, 210, 70);
     HWND r2 = make(kButtonClass, "Two", BS_AUTORADIOBUTTON, 211, 100);
     Click(Qt<QRadioButton>(r1));
     Click(Qt<QRadioButton>(r2));
@@ -134,7 +134,7 @@ TEST_F(QtControl, CheckBoxClickedByTheUserNotifiesAndShowsTheControlsState) {
 }
 
 TEST_F(QtControl, EditTypedIntoByTheUserNotifiesAndKeepsItsLimit) {
-    HWND edit = make(kEditClass, "", ES_AUTOHSCROLL | WS_BORDER, 301);
+    HWND edit = make(kEditClass, "", DWORD(ES_AUTOHSCROLL) | WS_BORDER, 301);
     QLineEdit* line = Qt<QLineEdit>(edit);
     ASSERT_TRUE(line);
     Log().clear();
@@ -181,7 +181,7 @@ TEST_F(QtControl, EditTypedIntoByTheUserNotifiesAndKeepsItsLimit) {
 }
 
 TEST_F(QtControl, ListAndComboShowTheirItemsAndReportTheUsersChoice) {
-    HWND list = make(kListBoxClass, "", LBS_NOTIFY | WS_BORDER, 401, 10, 80);
+    HWND list = make(kListBoxClass, "", DWORD(LBS_NOTIFY) | WS_BORDER, 401, 10, 80);
     for (const char* s : {"Resistor", "Capacitor", "Inductor"}) SendMessage(list, LB_ADDSTRING, 0, LPARAM(s));
     auto* qlist = Qt<QListView>(list);
     ASSERT_TRUE(qlist);
@@ -365,13 +365,13 @@ TEST_F(QtControl, ALongSortedListKeepsItsOrderThroughEveryChange) {
         char buf[64] = {};
         ASSERT_EQ(SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(buf)), LRESULT(ref[i].size()));
         ASSERT_EQ(std::string(buf), ref[i]) << i;
-        if (i % 97 == 0) ASSERT_EQ(qlist->model()->index(int(i), 0).data().toString().toStdString(), ref[i]) << i;
+        if (i % 97 == 0) { ASSERT_EQ(qlist->model()->index(int(i), 0).data().toString().toStdString(), ref[i]) << i; }
     }
     DestroyWindow(list);
 }
 
 TEST_F(QtControl, ListViewShowsItsColumnsUnderAHeaderAndItsRows) {
-    HWND lv = make(kListViewClass, "", LVS_REPORT | WS_BORDER, 440, 10, 120);
+    HWND lv = make(kListViewClass, "", DWORD(LVS_REPORT) | WS_BORDER, 440, 10, 120);
     char name[] = "Component", version[] = "Version";
     LVCOLUMN col;
     col.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -521,8 +521,8 @@ TEST_F(QtControl, AStaticOnADialogHidesWhatLiesUnderIt) {
     t.cx = 200;
     t.cy = 80;
     t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-    t.items = {{"Button", 10, "Analysis", 5, 5, 190, 70, BS_GROUPBOX | WS_VISIBLE},
-               {"Static", 11, "Frequency", 15, 20, 80, 10, SS_LEFT | WS_VISIBLE}};
+    t.items = {{"Button", 10, "Analysis", 5, 5, 190, 70, DWORD(BS_GROUPBOX) | WS_VISIBLE},
+               {"Static", 11, "Frequency", 15, 20, 80, 10, DWORD(SS_LEFT) | WS_VISIBLE}};
     HWND d = CreateDialogIndirectParam(
         t, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> std::intptr_t { return 0; }, 0);
     ASSERT_TRUE(d);

@@ -217,7 +217,7 @@ TEST_F(QtMenu, TrackPopupMenuAnswersOrPostsTheChoice) {
         PumpMessages();
         const auto cmd = Take(WM_COMMAND);
         ASSERT_EQ(int(cmd.size()), c.posted) << c.flags;
-        if (c.posted) EXPECT_EQ(cmd[0].wp, WPARAM(kCut));
+        if (c.posted) { EXPECT_EQ(cmd[0].wp, WPARAM(kCut)); }
     }
     DestroyMenu(pop);
 }

@@ -107,12 +107,14 @@ TEST(GdiTextOut, AlignmentAroundTheReferencePoint) {
         const QRect ink = t.ink();
         ASSERT_FALSE(ink.isEmpty()) << c.align;
         const UINT h = c.align & TA_CENTER, v = c.align & TA_BASELINE;
-        if (h == TA_LEFT) EXPECT_NEAR(ink.left(), 60, 3);
-        if (h == TA_RIGHT) EXPECT_NEAR(ink.right(), 59, 3);
-        if (h == TA_CENTER) EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 60, 3);
-        if (v == TA_TOP) EXPECT_NEAR(ink.top(), 30 + tm.tmInternalLeading, 3);
-        if (v == TA_BASELINE) EXPECT_EQ(ink.bottom(), 29);  // capitals stand on the baseline
-        if (v == TA_BOTTOM) EXPECT_EQ(ink.bottom(), 29 - tm.tmDescent);
+        if (h == TA_LEFT) { EXPECT_NEAR(ink.left(), 60, 3); }
+        if (h == TA_RIGHT) { EXPECT_NEAR(ink.right(), 59, 3); }
+        if (h == TA_CENTER) { EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 60, 3); }
+        if (v == TA_TOP) { EXPECT_NEAR(ink.top(), 30 + tm.tmInternalLeading, 3); }
+        if (v == TA_BASELINE) {  // capitals stand on the baseline
+            EXPECT_EQ(ink.bottom(), 29);
+        }
+        if (v == TA_BOTTOM) { EXPECT_EQ(ink.bottom(), 29 - tm.tmDescent); }
         EXPECT_LE(ink.width(), ext.cx + 1);
         DeleteObject(SelectObject(t.m.dc, old));
     }

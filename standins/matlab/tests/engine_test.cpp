@@ -93,7 +93,7 @@ TEST_F(Session, SeveralArraysComeBackInOneAskingEachAsAloneItWould) {
             ASSERT_EQ(mxIsComplex(got[k]), mxIsComplex(alone));
             const size_t bytes = size_t(mxGetM(alone)) * mxGetN(alone) * 8;
             EXPECT_EQ(std::memcmp(mxGetPr(got[k]), mxGetPr(alone), bytes), 0);
-            if (mxIsComplex(alone)) EXPECT_EQ(std::memcmp(mxGetPi(got[k]), mxGetPi(alone), bytes), 0);
+            if (mxIsComplex(alone)) { EXPECT_EQ(std::memcmp(mxGetPi(got[k]), mxGetPi(alone), bytes), 0); }
         }
         mxDestroyArray(got[k]);
         mxDestroyArray(alone);
