@@ -142,6 +142,21 @@ TEST_F(Traces, ExpressionsThatFailWithoutMessage) {
     EXPECT_EQ(rep.r->traceCount, 0);
 }
 
+// A full report is told to the host with the other messages, not in a box of the engine's own.
+TEST_F(Traces, AFullReportIsToldToTheHost) {
+    ASSERT_EQ(analyse(kChain), 1) << all();
+    Report rep;
+    rep.r->traceCount = GRAPH_MAX_TRACES - 1;
+    g_host_msgs.clear();
+    EXPECT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S21 dB"), 1);
+    EXPECT_TRUE(has("WARNING: Maximum number of traces reached.")) << all();
+    EXPECT_EQ(rep.r->traceCount, GRAPH_MAX_TRACES);
+    g_host_msgs.clear();
+    EXPECT_EQ(build(rep, "SRC", "Sweep", {"FREQ"}, "S11 dB"), 0);
+    EXPECT_TRUE(has("ERROR: Sorry, cannot add more traces")) << all();
+    EXPECT_EQ(rep.r->traceCount, GRAPH_MAX_TRACES);
+}
+
 TEST_F(Traces, SweepTracesFollowTheSecondVariable) {
     ASSERT_EQ(analyse(kSwept), 1) << all();
     Report rep;

@@ -559,7 +559,8 @@ void assign_axis(GraphReport* r, TraceVector* t, int request, int log, const std
             return;
         }
     }
-    ErrorBox("Exceeded Available Y Axes For Display - Data Assigned To Axis 1");
+    SysReportMessage(EM_TEXT, 0, SYSMSG_KIND_WARNING, "Exceeded Available Y Axes For Display - Data Assigned To Axis 1",
+                     nullptr, nullptr);
     t->yAxis = 1;
     t->unitCode = r->axes[1] ? r->axes[1]->format.unit : 0;
 }
@@ -605,7 +606,7 @@ struct Lists {
 
 bool full(GraphReport* r) {
     if (r->traceCount < GRAPH_MAX_TRACES) return false;
-    ErrorBox("Sorry, cannot add more traces");
+    SysReportMessage(EM_TEXT, 0, SYSMSG_KIND_ERROR, "Sorry, cannot add more traces", nullptr, nullptr);
     r->traceCount = GRAPH_MAX_TRACES;
     return true;
 }
@@ -613,7 +614,7 @@ bool full(GraphReport* r) {
 bool added(GraphReport* r) {
     ++r->traceCount;
     if (r->traceCount < GRAPH_MAX_TRACES) return true;
-    ErrorBox("Maximum number of traces reached.");
+    SysReportMessage(EM_TEXT, 0, SYSMSG_KIND_WARNING, "Maximum number of traces reached.", nullptr, nullptr);
     r->traceCount = GRAPH_MAX_TRACES;
     return false;
 }
