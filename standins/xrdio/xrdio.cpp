@@ -16,14 +16,59 @@ namespace {
 constexpr char kHeader[] = "XRDIO 1\n";
 constexpr std::uint32_t kMaxRecord = 64u << 20;
 
+// Structures go field by field, in declaration order and at their own widths, so that no
+// padding reaches the file; the layout is what the structures held when written whole.
+constexpr std::int32_t UnitFormat::*kFormatFields[] = {&UnitFormat::width, &UnitFormat::precision,
+                                                       &UnitFormat::scientific, &UnitFormat::prefix, &UnitFormat::unit};
+constexpr plat::LONG plat::LOGFONT::*kFontWords[] = {&plat::LOGFONT::lfHeight, &plat::LOGFONT::lfWidth,
+                                                     &plat::LOGFONT::lfEscapement, &plat::LOGFONT::lfOrientation,
+                                                     &plat::LOGFONT::lfWeight};
+constexpr plat::BYTE plat::LOGFONT::*kFontBytes[] = {&plat::LOGFONT::lfItalic,       &plat::LOGFONT::lfUnderline,
+                                                     &plat::LOGFONT::lfStrikeOut,    &plat::LOGFONT::lfCharSet,
+                                                     &plat::LOGFONT::lfOutPrecision, &plat::LOGFONT::lfClipPrecision,
+                                                     &plat::LOGFONT::lfQuality,      &plat::LOGFONT::lfPitchAndFamily};
+constexpr std::int32_t GraphAttributes::*kAttributeWords[] = {&GraphAttributes::width, &GraphAttributes::lineStyle,
+                                                              &GraphAttributes::fillMode, &GraphAttributes::setFlag};
+// The report's own words, in the order of the record.
+constexpr std::int32_t GraphReport::*kReportWords[] = {
+    &GraphReport::plotKind,       &GraphReport::reportKind,       &GraphReport::linearFlag,
+    &GraphReport::autoTitle,      &GraphReport::selectedTrace,    &GraphReport::selectedPoint,
+    &GraphReport::arrows,         &GraphReport::symbols,          &GraphReport::symbolInterval,
+    &GraphReport::traceLabels,    &GraphReport::minorGridDisplay, &GraphReport::smithGridType,
+    &GraphReport::secondGridFlag, &GraphReport::scaleFixed,       &GraphReport::markerScale};
+
 struct Out {
     std::string& s;
     void Bytes(const void* p, size_t n) { s.append(static_cast<const char*>(p), n); }
     void I32(std::int32_t v) { Bytes(&v, sizeof v); }
+    void U32(std::uint32_t v) { Bytes(&v, sizeof v); }
     void F32(float v) { Bytes(&v, sizeof v); }
-    template <class T>
-    void Raw(const T& v) {
-        Bytes(&v, sizeof v);
+    void F64(double v) { Bytes(&v, sizeof v); }
+    template <size_t N>
+    void Text(const char (&t)[N]) {
+        Bytes(t, N);
+    }
+    void Format(const UnitFormat& f) {
+        for (auto field : kFormatFields) I32(f.*field);
+    }
+    void Font(const plat::LOGFONT& f) {
+        for (auto field : kFontWords) I32(f.*field);
+        for (auto field : kFontBytes) Bytes(&(f.*field), 1);
+        Text(f.lfFaceName);
+    }
+    void Attributes(const GraphAttributes& a) {
+        U32(a.colour);
+        U32(a.secondColour);
+        for (auto field : kAttributeWords) I32(a.*field);
+        Font(a.font);
+    }
+    void Response(const ReportResponse& q) {
+        Text(q.expression);
+        Text(q.source);
+        for (const auto& f : q.functions) Text(f);
+        I32(q.functionCount);
+        for (std::int32_t w : q.words) I32(w);
+        I32(q.id);
     }
 };
 
@@ -40,35 +85,44 @@ struct In {
         std::memcpy(to, p, n);
         p += n;
     }
-    std::int32_t I32() {
-        std::int32_t v = 0;
-        Bytes(&v, sizeof v);
-        return v;
-    }
-    float F32() {
-        float v = 0;
-        Bytes(&v, sizeof v);
-        return v;
-    }
     template <class T>
-    void Raw(T& v) {
+    T Value() {
+        T v{};
         Bytes(&v, sizeof v);
+        return v;
     }
+    std::int32_t I32() { return Value<std::int32_t>(); }
+    std::uint32_t U32() { return Value<std::uint32_t>(); }
+    float F32() { return Value<float>(); }
+    double F64() { return Value<double>(); }
     template <size_t N>
     void Text(char (&t)[N]) {
         Bytes(t, N);
         t[N - 1] = 0;
     }
+    void Format(UnitFormat& f) {
+        for (auto field : kFormatFields) f.*field = I32();
+    }
+    void Font(plat::LOGFONT& f) {
+        for (auto field : kFontWords) f.*field = I32();
+        for (auto field : kFontBytes) Bytes(&(f.*field), 1);
+        Text(f.lfFaceName);
+    }
+    void Attributes(GraphAttributes& a) {
+        a.colour = U32();
+        a.secondColour = U32();
+        for (auto field : kAttributeWords) a.*field = I32();
+        Font(a.font);
+    }
+    void Response(ReportResponse& q) {
+        Text(q.expression);
+        Text(q.source);
+        for (auto& f : q.functions) Text(f);
+        q.functionCount = I32();
+        for (std::int32_t& w : q.words) w = I32();
+        q.id = I32();
+    }
 };
-
-std::int32_t* Ints(GraphReport* r, int which) {
-    std::int32_t* all[] = {&r->plotKind,       &r->reportKind,    &r->linearFlag,       &r->autoTitle,
-                           &r->selectedTrace,  &r->selectedPoint, &r->arrows,           &r->symbols,
-                           &r->symbolInterval, &r->traceLabels,   &r->minorGridDisplay, &r->smithGridType,
-                           &r->secondGridFlag, &r->scaleFixed,    &r->markerScale};
-    return which < int(std::size(all)) ? all[which] : nullptr;
-}
-constexpr int kIntCount = 15;
 
 void EncodeAxis(Out& o, const AxisRecord* a) {
     o.I32(a ? 1 : 0);
@@ -76,17 +130,17 @@ void EncodeAxis(Out& o, const AxisRecord* a) {
     o.I32(a->orientation);
     o.I32(a->axisNumber);
     o.I32(a->logarithmic);
-    o.Raw(a->title);
-    o.Raw(a->name);
-    o.Raw(a->minimum);
-    o.Raw(a->maximum);
+    o.Text(a->title);
+    o.Text(a->name);
+    o.F64(a->minimum);
+    o.F64(a->maximum);
     o.I32(a->majorIntervals);
     o.I32(a->minorIntervals);
     o.I32(a->userScaled);
-    o.Raw(a->format);
+    o.Format(a->format);
     o.I32(a->autoUnits);
     o.I32(a->side);
-    o.Raw(a->attributes);
+    o.Attributes(a->attributes);
 }
 
 void DecodeAxis(In& in, AxisRecord* a) {
@@ -97,21 +151,20 @@ void DecodeAxis(In& in, AxisRecord* a) {
     a->logarithmic = in.I32();
     in.Text(a->title);
     in.Text(a->name);
-    in.Raw(a->minimum);
-    in.Raw(a->maximum);
+    a->minimum = in.F64();
+    a->maximum = in.F64();
     a->majorIntervals = in.I32();
     a->minorIntervals = in.I32();
     a->userScaled = in.I32();
-    in.Raw(a->format);
+    in.Format(a->format);
     a->autoUnits = in.I32();
     a->side = in.I32();
-    in.Raw(a->attributes);
-    a->attributes.font.lfFaceName[sizeof a->attributes.font.lfFaceName - 1] = 0;
+    in.Attributes(a->attributes);
 }
 
 // The fields of one record into a fresh report; false when the record is damaged.
 bool Decode(In& in, GraphReport* r, plat::RECT* placement) {
-    for (int i = 0; i < kIntCount; ++i) *Ints(r, i) = in.I32();
+    for (auto field : kReportWords) r->*field = in.I32();
     r->polarScale = in.F32();
     r->refTermRe = in.F32();
     r->refTermIm = in.F32();
@@ -122,16 +175,13 @@ bool Decode(In& in, GraphReport* r, plat::RECT* placement) {
     in.Text(r->textLine5);
     in.Text(r->dateText);
     in.Text(r->timeText);
-    in.Raw(r->items);
-    in.Raw(r->traceAttributes);
+    for (GraphAttributes& a : r->items) in.Attributes(a);
+    for (GraphAttributes& a : r->traceAttributes) in.Attributes(a);
     const std::int32_t responses = in.I32();
     if (!in.ok || responses < 0 || responses > GRAPH_MAX_TRACES) return false;
     for (int i = 0; i < responses; ++i) {
         ReportResponse& q = r->responses[i];
-        in.Raw(q);
-        q.expression[sizeof q.expression - 1] = 0;
-        q.source[sizeof q.source - 1] = 0;
-        for (auto& f : q.functions) f[sizeof f - 1] = 0;
+        in.Response(q);
         if (q.functionCount < 0 || q.functionCount > 3) q.functionCount = 0;
     }
     r->responseCount = responses;
@@ -153,7 +203,7 @@ bool Decode(In& in, GraphReport* r, plat::RECT* placement) {
         }
         l->x = in.I32();
         l->y = in.I32();
-        in.Raw(l->attributes);
+        in.Attributes(l->attributes);
         l->segment = GRAPH_NO_SEGMENT;
         r->labels[r->labelCount++] = l;
     }
@@ -163,7 +213,7 @@ bool Decode(In& in, GraphReport* r, plat::RECT* placement) {
         auto* t = static_cast<TraceVector*>(GetMem(sizeof(TraceVector)));
         if (!t) return false;
         for (int& seg : t->segments) seg = GRAPH_NO_SEGMENT;
-        in.Raw(t->style);
+        in.Attributes(t->style);
         t->drawKind = in.I32();
         r->traces[i] = t;
         r->traceCount = i + 1;
@@ -219,25 +269,25 @@ std::string XRDIOHeader() { return kHeader; }
 void XRDIOEncode(const GraphReport* report, const plat::RECT* placement, std::string* out) {
     std::string body;
     Out o{body};
-    auto* r = const_cast<GraphReport*>(report);
-    for (int i = 0; i < kIntCount; ++i) o.I32(*Ints(r, i));
+    const GraphReport* r = report;
+    for (auto field : kReportWords) o.I32(r->*field);
     o.F32(r->polarScale);
     o.F32(r->refTermRe);
     o.F32(r->refTermIm);
-    o.Raw(r->subTitle);
-    o.Raw(r->pathText);
-    o.Raw(r->textLine3);
-    o.Raw(r->title);
-    o.Raw(r->textLine5);
-    o.Raw(r->dateText);
-    o.Raw(r->timeText);
-    o.Raw(r->items);
-    o.Raw(r->traceAttributes);
+    o.Text(r->subTitle);
+    o.Text(r->pathText);
+    o.Text(r->textLine3);
+    o.Text(r->title);
+    o.Text(r->textLine5);
+    o.Text(r->dateText);
+    o.Text(r->timeText);
+    for (const GraphAttributes& a : r->items) o.Attributes(a);
+    for (const GraphAttributes& a : r->traceAttributes) o.Attributes(a);
     const int responses = r->responseCount < 0                  ? 0
                           : r->responseCount > GRAPH_MAX_TRACES ? GRAPH_MAX_TRACES
                                                                 : r->responseCount;
     o.I32(responses);
-    for (int i = 0; i < responses; ++i) o.Raw(r->responses[i]);
+    for (int i = 0; i < responses; ++i) o.Response(r->responses[i]);
     for (const AxisRecord* a : r->axes) EncodeAxis(o, a);
     int labels = 0;
     for (int i = 0; i < r->labelCount && i < GRAPH_MAX_LABELS; ++i) labels += r->labels[i] ? 1 : 0;
@@ -250,7 +300,7 @@ void XRDIOEncode(const GraphReport* report, const plat::RECT* placement, std::st
         o.Bytes(l->text ? l->text : "", size_t(n));
         o.I32(l->x);
         o.I32(l->y);
-        o.Raw(l->attributes);
+        o.Attributes(l->attributes);
     }
     const int traces = r->traceCount < 0 ? 0 : r->traceCount > GRAPH_MAX_TRACES ? GRAPH_MAX_TRACES : r->traceCount;
     o.I32(traces);
@@ -261,7 +311,7 @@ void XRDIOEncode(const GraphReport* report, const plat::RECT* placement, std::st
             style = r->traces[i]->style;
             form = r->traces[i]->drawKind;
         }
-        o.Raw(style);
+        o.Attributes(style);
         o.I32(form);
     }
     const plat::RECT p = placement ? *placement : plat::RECT{};

@@ -18,10 +18,10 @@ void XRDIOEncode(const GraphReport* report, const plat::RECT* placement, std::st
 std::string XRDIOHeader();
 // Writes one report: appended to the reports in the file (append 1) or as the file anew (0).
 // The file is replaced whole or left as it was. Non-zero when written.
-int XRDIOWrite(const char* file, const GraphReport* report, const plat::RECT* placement, int append);
+[[nodiscard]] int XRDIOWrite(const char* file, const GraphReport* report, const plat::RECT* placement, int append);
 // Reads at most `max` reports into the first entries of both arrays; the number read (0 when
 // the file is missing or holds none). A damaged record ends the reading; those before it stay.
-int XRDIORead(const char* file, int max, GraphReport** reports, plat::RECT** placements);
+[[nodiscard]] int XRDIORead(const char* file, int max, GraphReport** reports, plat::RECT** placements);
 // The data files that the reports of a report file are drawn from, appended to *files (at most
 // `max`): the results store of their circuit's analysis, which the reports are evaluated against
 // again and which lies beside the report file under its name, with the extension ".sig". The

@@ -139,6 +139,25 @@ TEST(Xrdio, ATableComesBackWithItsLayout) {
     Free(g);
 }
 
+// Report files saved before keep their bytes: each record read and written again is the same.
+TEST(Xrdio, SavedFilesReadAndWriteBackByteForByte) {
+    for (const char* seed : {"seed-graph", "seed-three"}) {
+        const std::string file = std::string(BRV_SOURCE_DIR) + "/fuzz/corpus/report_file/" + seed;
+        const std::string before = ReadAll(file);
+        ASSERT_FALSE(before.empty()) << file;
+        GraphReport* reports[50] = {};
+        plat::RECT* placements[50] = {};
+        const int n = XRDIORead(file.c_str(), 50, reports, placements);
+        ASSERT_GT(n, 0) << seed;
+        std::string after = XRDIOHeader();
+        for (int i = 0; i < n; ++i) {
+            XRDIOEncode(reports[i], placements[i], &after);
+            FreeMem(reports[i]->tableData), Free(reports[i]), FreeMem(placements[i]);
+        }
+        EXPECT_TRUE(after == before) << seed << ": " << after.size() << " bytes for " << before.size();
+    }
+}
+
 TEST(Xrdio, ADamagedOrForeignFileGivesWhatCanBeRead) {
     const std::string file = Temp("damaged.xrdio");
     GraphReport* a = Report("Whole", 1);
@@ -180,8 +199,7 @@ TEST(Xrdio, AWriterKilledHalfWayLeavesTheEarlierFileWhole) {
             if (written >= 0) raise(SIGKILL);  // the temporary made, the file not yet replaced
             return 0;
         });
-        XRDIOWrite(file.c_str(), a, &p, 1);
-        _exit(0);
+        _exit(XRDIOWrite(file.c_str(), a, &p, 1) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
