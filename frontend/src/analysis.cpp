@@ -125,8 +125,8 @@ void Start(HWND dlg) {
         plat::SendMessage(dlg, WM_COMMAND, IDC_CLOSE, 0);
         return Failed();
     }
-    static_cast<void>(fm_close());
-    static_cast<void>(OpenResultsStore(S().CircuitFileName));
+    CloseResultsStore(true);
+    OpenResultsStore(S().CircuitFileName);
     S().AnalysisRunning = 1;
     SetBusyState(kBusyAnalysis, 1);
     PumpMessages();

@@ -35,7 +35,7 @@ struct PrintRequest {
     double perturbation = 0.001;
 };
 // False when the line is no print request.
-bool ParsePrintRequest(const std::string& line, PrintRequest* out);
+[[nodiscard]] bool ParsePrintRequest(const std::string& line, PrintRequest* out);
 // The ports of a circuit as its definition, the first line before the "OUT" block that holds
 // "N:", gives them: the count after "N:" (0 when there is none) and how many port nodes follow
 // it on that line and on the lines that go on after a "+".
@@ -55,7 +55,7 @@ std::vector<std::string> PrintRequestResponses(const PrintRequest& request, int 
 std::string PrintRequestTable(const GraphReport* report, const PrintRequest& request);
 // A request's response as the report dialog asks the engine for it: "Mag(S21(CKT=F))" is the
 // response S21 with the function Mag. False for a function the engine does not know.
-bool EngineResponseOf(const std::string& expression, ResponseSpec* out);
+[[nodiscard]] bool EngineResponseOf(const std::string& expression, ResponseSpec* out);
 // The tables of the circuit's print requests appended to the audit file; 1 when it wrote.
 int LoadAuditReports();
 

@@ -25,7 +25,7 @@ bool SignalFileExists(const std::string& path);
 int CheckTextFormat(const std::string& path, LineEnds* ends);
 
 // The whole file as text with line feeds, or false with the message the user should read.
-bool ReadCircuitText(const std::string& path, std::string* text, std::string* message);
+[[nodiscard]] bool ReadCircuitText(const std::string& path, std::string* text, std::string* message);
 
 // Whether the file already holds, byte for byte, what a save of the text with those line ends
 // would write.
@@ -33,6 +33,7 @@ bool CircuitFileHolds(const std::string& path, const std::string& text, LineEnds
 
 // Writes the text (line feeds) with the line ends given, whole or not at all: the earlier file
 // is untouched on any failure. False with the message the user should read.
-bool SaveCircuitText(const std::string& path, const std::string& text, LineEnds ends, std::string* message);
+[[nodiscard]] bool SaveCircuitText(const std::string& path, const std::string& text, LineEnds ends,
+                                   std::string* message);
 
 }  // namespace jq

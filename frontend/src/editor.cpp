@@ -43,6 +43,19 @@ int OpenResultsStore(const std::string& path) {
     return r;
 }
 
+int CloseResultsStore(bool remove) {
+    errno = 0;
+    const int r = remove ? fm_close() : fm_closer();
+    if (r != 0) {
+        const int cause = errno;
+        AppendErrorLog(std::string("ERROR: The results store cannot be ") + (remove ? "removed" : "written out") +
+                       (cause ? ": " + std::string(std::strerror(cause)) : std::string()) + ".");
+    }
+    return r;
+}
+
+int CloseResultsStoreAsSet() { return CloseResultsStore(SysRemoveSigFile() != 0); }
+
 namespace {
 
 int g_saveAsCancelled = 0;
@@ -101,22 +114,24 @@ void RestoreFromBackup() {
 
 // The results kept beside the circuit come back when they are there; else a fresh store.
 void ReopenResults(const std::string& path) {
-    if (SysRemoveSigFile())
-        static_cast<void>(fm_close());
-    else
-        static_cast<void>(fm_closer());
+    CloseResultsStoreAsSet();
     if (path == kUntitled) return;
     if (SignalFileExists(path)) {
-        static_cast<void>(fm_openr(path.c_str()));
-        if (SysGetDataFromSigFile(path.c_str(), EngineMessageCallback)) {
+        errno = 0;
+        if (fm_openr(path.c_str()) != 0) {
+            const int cause = errno;
+            AppendErrorLog("ERROR: The results kept in " + NamesOf(path).signal + " cannot be read" +
+                           (cause ? ": " + std::string(std::strerror(cause)) : std::string()) + ".");
+        } else if (SysGetDataFromSigFile(path.c_str(), EngineMessageCallback)) {
             S().CircuitChanged = S().ResultsOutdated = 0;
             StatusText("Ready To Display Reports");
             SetStatusPane(0, S().StatusText);
             return;
+        } else {
+            CloseResultsStore(false);
         }
-        static_cast<void>(fm_closer());
     }
-    static_cast<void>(OpenResultsStore(path));
+    OpenResultsStore(path);
 }
 
 // What a load ends with: the caret at the start, the flags and panes as a fresh circuit has them.

@@ -32,6 +32,12 @@ int WriteCircuitFile(const std::string& path, bool unlessHeld = false);
 // A fresh results store beside the circuit; when it cannot be made, the Error Log tells where
 // and the system's reason. 0 when it was made, as the engine's fm_open answers.
 int OpenResultsStore(const std::string& path);
+// Ends the results store: removed, or kept beside the circuit with what it holds written out. A
+// store that cannot be written out is told in the Error Log with the system's reason. 0 when it
+// ended cleanly, as the engine's fm_close and fm_closer answer.
+int CloseResultsStore(bool remove);
+// CloseResultsStore as the settings ask: removed when the simulator keeps no results files.
+int CloseResultsStoreAsSet();
 int SaveBeforeContinue();
 
 // The commands of the editor (the command procedure hands them here).

@@ -14,7 +14,8 @@ enum : int { kReportFileSlots = 50, kAppendReport = 1407 };
 // else its rectangle in the MDI client.
 plat::RECT ReportPlacement(plat::HWND frame);
 // One report written to the file, appended when the command is 1407; non-zero when written.
-int WriteReportFile(const std::string& file, GraphReport* report, const plat::RECT& placement, int command);
+[[nodiscard]] int WriteReportFile(const std::string& file, GraphReport* report, const plat::RECT& placement,
+                                  int command);
 // The windows of a kind (5, 35 or 40) saved into the report file in one replacement: appended
 // to the reports already there or, append 0, as the file anew. A failure leaves the file as it
 // was. 1, or 0 for another kind.
@@ -22,9 +23,9 @@ int ecw_savereports(int kind, int append);
 // A data table appended to the report file (the table's own save command).
 int SaveTableReport(GraphReport* report);
 // Evaluates a report read from the file against the current results; 1 when every response was.
-int RestoreReport(GraphReport* report);
+[[nodiscard]] int RestoreReport(GraphReport* report);
 // Reads and restores; the reports that cannot be evaluated are dropped. The number kept.
-int ReadReportFile(const std::string& file, GraphReport** reports, plat::RECT** placements);
+[[nodiscard]] int ReadReportFile(const std::string& file, GraphReport** reports, plat::RECT** placements);
 int ShowSavedReport(GraphReport* report, const plat::RECT* placement);
 void FreeSavedReport(GraphReport* report, plat::RECT* placement);
 void LoadSavedReports();

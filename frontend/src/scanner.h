@@ -27,7 +27,7 @@ bool IsBlockKeyword(const std::string& word);
 
 // Builds the map from the circuit text (lines numbered from 1); false on failure, with the map
 // empty.
-bool BuildElementMap(const std::string& text);
+[[nodiscard]] bool BuildElementMap(const std::string& text);
 void FreeElementMap();
 const std::deque<SystemRecord>& ElementMap();
 // The system and element whose line ranges hold the line; false (both empty) when none does.

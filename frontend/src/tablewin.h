@@ -43,7 +43,7 @@ GraphReport* TableReportOf(plat::HWND grid);
 std::string TableClipboardText(plat::HWND grid, bool selection, bool titles);
 int CopyTableToClipboard(plat::HWND grid, bool selection, bool titles);
 // The banner, the table and the notice written whole to a file; false with a message when it failed.
-bool WriteTableFile(plat::HWND grid, const std::string& path, std::string* error);
+[[nodiscard]] bool WriteTableFile(plat::HWND grid, const std::string& path, std::string* error);
 int CloseAllTableWindows();
 // Each column (record row when transposed) made anew from its format, -1 for all.
 void RedrawTableCells(plat::HWND grid, int column);

@@ -247,10 +247,7 @@ int SetupJQSettings() {
 }
 
 int CloseSystemSimulator() {
-    if (SysRemoveSigFile())
-        static_cast<void>(fm_close());
-    else
-        static_cast<void>(fm_closer());
+    CloseResultsStoreAsSet();
     MatLab_D_DLL();
     SavePrinterSettings();
     SysCloseEngine();
@@ -430,7 +427,7 @@ int AskClosing(bool exiting) {
     }
     g_answerOnly = false;
     if (answer == IDOK) return IDYES;
-    return answer == IDCANCEL ? IDCANCEL : 0;
+    return answer == IDCANCEL ? int(IDCANCEL) : 0;
 }
 
 void ExceptionHandlerMessage(unsigned code) {

@@ -3,7 +3,10 @@
 // become graphs through the report dialog.
 #include "frontend_fixture.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -333,6 +336,26 @@ TEST_F(FrontEnd, AResultsStoreThatCannotBeMadeIsToldWithItsCause) {
     EXPECT_NE(log.find(std::strerror(EISDIR)), std::string::npos) << log;
 }
 
+// Results kept beside the circuit that cannot be opened (a socket stands where they lie) are told
+// with their place and the system's reason; the circuit still opens.
+TEST_F(FrontEnd, KeptResultsThatCannotBeOpenedAreToldWithTheirCause) {
+    ASSERT_TRUE(Start());
+    RegisterProject();
+    const std::string sig = Work("chain.sig");
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    ASSERT_LT(sig.size(), sizeof at.sun_path);
+    std::strcpy(at.sun_path, sig.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
+    EXPECT_NE(Open(WriteCircuit("chain.sph", kChain)), nullptr) << Boxes() << ErrorLog();
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find("The results kept in " + sig + " cannot be read: " + std::strerror(ENXIO)), std::string::npos)
+        << log;
+    ::close(s);
+}
+
 // The engine looks for MATLAB-language models in the installation's bin/MarrowelUDM/MATLAB, the
 // folder where the schematic editor looks for their symbols: a model put there is registered
 // when the front end starts (this one under a built-in name, which the engine refuses aloud).
@@ -390,7 +413,7 @@ TEST_F(FrontEnd, TheActiveWindowsFontAndColourCommandsOpenItsDialogs) {
         asked.clear();
         Command(c.command);
         EXPECT_EQ(asked, c.dialog);
-        if (c.window() == TableWindow() && c.command == 3125) EXPECT_EQ(owner, GridOf(TableWindow()));
+        if (c.window() == TableWindow() && c.command == 3125) { EXPECT_EQ(owner, GridOf(TableWindow())); }
     }
     SetModalHook(previous);
     // The table's cells show the colour chosen, where no cell is.

@@ -280,12 +280,12 @@ void PrintDrawing(GraphDrawing* d, HDC dc, RECT rect, int markerLabel);
 void ApplyMonochrome(GraphDrawing* d);
 void PrintObject(GraphDrawing* d, DrawingObject* o, HDC dc, RECT rect, int markerLabel);
 void PrintMarkerLabel(HDC dc, GraphReport* r, int x, int y);
-bool ClipLineToRect(const int* rect, int x1, int y1, int x2, int y2, POINT* q1, POINT* q2);
-bool EdgeIntersection(const int* rect, POINT p1, POINT p2, int edge, POINT* q);
-bool LineIntersection(POINT a1, POINT a2, POINT b1, POINT b2, POINT* q);
+[[nodiscard]] bool ClipLineToRect(const int* rect, int x1, int y1, int x2, int y2, POINT* q1, POINT* q2);
+[[nodiscard]] bool EdgeIntersection(const int* rect, POINT p1, POINT p2, int edge, POINT* q);
+[[nodiscard]] bool LineIntersection(POINT a1, POINT a2, POINT b1, POINT b2, POINT* q);
 void ClipPolylineToRect(HDC dc, const std::int32_t* pts, int n, const int* rect);
 void ClipPolylineToCircle(HDC dc, const std::int32_t* pts, int n, const int* rect);
-bool IntersectRects(const int* a, const int* b, Rect4* out);
+[[nodiscard]] bool IntersectRects(const int* a, const int* b, Rect4* out);
 void SquareDragRect(int x1, int y1, int x2, int y2, Rect4* out);
 
 // ---- Mapping and read-outs.
@@ -458,7 +458,7 @@ struct ContourLevels {
 std::intptr_t DataEntryDlgProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp);
 std::intptr_t ContourValuesDlgProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp);
 // The level list of Contour Values: false, after its message, for values that give no list.
-bool ContourLevelList(double start, double end, double interval, std::vector<double>* out);
+[[nodiscard]] bool ContourLevelList(double start, double end, double interval, std::vector<double>* out);
 // The host's dialog filter (slot 8): true when it consumed the message.
 bool DialogFilter(HWND dlg, UINT m, WPARAM wp, LPARAM lp, int helpContext);
 
@@ -487,8 +487,8 @@ void ShowItemProperties(GraphDrawing* d, GraphReport* r, int kind, const int* se
 // ---- Copy to the clipboard, printing.
 int CopyGraphToClipboard(HWND frame, int withFloatingCursor);
 int PrintGraphWindow(HWND frame);
-bool PlotDataText(HWND frame, std::string* out);  // the export's text; false for no graph
-bool PrintingFrame(HWND frame);                   // the graph is being printed: its close waits
+[[nodiscard]] bool PlotDataText(HWND frame, std::string* out);  // the export's text; false for no graph
+bool PrintingFrame(HWND frame);                                 // the graph is being printed: its close waits
 void DeferClose(HWND frame);
 
 // ---- Layout of a graph frame.
@@ -525,9 +525,9 @@ struct ContourGrid {
     std::vector<double> x, y;
     std::vector<std::vector<double>> z;  // z[i][j] at x[i], y[j]
 };
-bool RepairContourGrid(ContourGrid& g);
-int CellCrossings(const ContourGrid& g, int i, int j, double v, Pt* out);  // 0 to 4 points
-bool JoinPolyline(ContourLine& p, const ContourLine& s);
+[[nodiscard]] bool RepairContourGrid(ContourGrid& g);
+[[nodiscard]] int CellCrossings(const ContourGrid& g, int i, int j, double v, Pt* out);  // 0 to 4 points
+[[nodiscard]] bool JoinPolyline(ContourLine& p, const ContourLine& s);
 void MergeLevelPolylines(std::vector<ContourLine>& lines);
 void MergeLevelTraces(GraphReport* r, int first);
 int GetContourTracesOf(GraphReport* r, int set);

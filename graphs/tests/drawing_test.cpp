@@ -197,7 +197,7 @@ TEST(Clipping, LinesAgainstRectangles) {
     }
     // A line wholly beside the rectangle shrinks to one point: nothing is drawn.
     POINT q1, q2;
-    ClipLineToRect(rect, 0, 0, 50, 50, &q1, &q2);
+    static_cast<void>(ClipLineToRect(rect, 0, 0, 50, 50, &q1, &q2));  // the ends tell
     EXPECT_EQ(q1.x, q2.x);
     EXPECT_EQ(q1.y, q2.y);
     POINT q;
