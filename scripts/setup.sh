@@ -23,8 +23,14 @@ install_missing() {
 configure_and_build() {
     cd "$root"
     local dir="build/$preset"
+    # BRV_WERROR (./test sets it) is kept in the build's cache; a build without it keeps the
+    # cache's value, so that ./run and ./test share one build.
+    local werror=()
+    [[ -n "${BRV_WERROR:-}" ]] && werror=(-DBRV_WERROR="$BRV_WERROR")
     if [[ ! -f "$dir/build.ninja" ]]; then
-        cmake --preset "$preset" >&2 || return 1
+        cmake --preset "$preset" "${werror[@]}" >&2 || return 1
+    elif ((${#werror[@]})) && ! grep -qx "BRV_WERROR:BOOL=$BRV_WERROR" "$dir/CMakeCache.txt"; then
+        cmake "${werror[@]}" "$dir" >&2 || return 1
     fi
     cmake --build "$dir" --parallel "${BRV_JOBS:-$(nproc)}" ${1:+--target "$1"} >&2 || return 1
     echo "$root/$dir"

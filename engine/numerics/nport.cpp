@@ -138,7 +138,7 @@ int YZINV(const int* nn, const int* ldp, Cd* a) {
         const Cd x11 = at(a, ld, 0, 0), x12 = at(a, ld, 0, 1), x21 = at(a, ld, 1, 0), x22 = at(a, ld, 1, 1);
         const Cd det = x11 * x22 - x21 * x12;
         if (cmod(det) <= kTiny25d) {
-            nport_error_record(20175);
+            nport_error_record(NPE_SINGULAR_INVERSE);
             return 0;
         }
         at(a, ld, 0, 0) = x22 / det;
@@ -151,7 +151,7 @@ int YZINV(const int* nn, const int* ldp, Cd* a) {
         Cd m[3][3], inv[3][3];
         load3(a, ld, m);
         if (cmod(nport_inverse3(m, inv)) <= kTiny25d) {
-            nport_error_record(20175);
+            nport_error_record(NPE_SINGULAR_INVERSE);
             return 0;
         }
         for (int i = 0; i < 3; ++i)
@@ -162,7 +162,7 @@ int YZINV(const int* nn, const int* ldp, Cd* a) {
     identity(g_inv_work, kLd, n);
     CLUSLV(a, g_inv_work, &n, &status);
     CMCOPY(&kLd, &ld, &n, g_inv_work, a);
-    if (status == CLU_SINGULAR || status == CLU_NEAR_SINGULAR) nport_error_record(20175);
+    if (status == CLU_SINGULAR || status == CLU_NEAR_SINGULAR) nport_error_record(NPE_SINGULAR_INVERSE);
     return 0;
 }
 
@@ -177,7 +177,7 @@ int YTOS_N(int* nn, const int* ldp, Cd* a, const Cd* z0) {
         const Cd y = a[0], z1 = z0[0];
         const Cd den = kOne + z1 * y;
         if (cmod(den) <= kTiny25f) {
-            nport_error_record(20119);
+            nport_error_record(NPE_TO_S_DIVISOR);
             return 0;
         }
         a[0] = (kOne - conj(z1) * y) / den;
@@ -194,7 +194,7 @@ int YTOS_N(int* nn, const int* ldp, Cd* a, const Cd* z0) {
             CPRDIF(&dy, &y11, &y22, &y12, &y21);
         const Cd d = kOne + y11 * z1 + y22 * z2 + dy * z1 * z2;
         if (cmod(d) <= kTiny25d) {
-            nport_error_record(20173);
+            nport_error_record(NPE_SINGULAR_TO_S);
             return 0;
         }
         const Cd q = Cd{2.0, 0.0} / d;
@@ -214,7 +214,7 @@ int YTOS_N(int* nn, const int* ldp, Cd* a, const Cd* z0) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) m[i][j] = cdelta(i, j) + z0[i] * y[i][j];
         if (cmod(nport_inverse3(m, minv)) < kTiny25d) {
-            nport_error_record(20173);
+            nport_error_record(NPE_SINGULAR_TO_S);
             return 0;
         }
         mul3(y, minv, ym);
@@ -227,7 +227,7 @@ int YTOS_N(int* nn, const int* ldp, Cd* a, const Cd* z0) {
     int fail = 0;
     PWNRMS(z0, g_zc, g_sq, g_inv, &n, &fail);
     if (fail) {
-        nport_error_record(20121);
+        nport_error_record(NPE_TO_S_REFERENCES);
         return 0;
     }
     for (int c = 0; c < n; ++c)
@@ -238,7 +238,7 @@ int YTOS_N(int* nn, const int* ldp, Cd* a, const Cd* z0) {
         }
     int status = 0;
     CLUSLV(g_ytos_work, a, &n, &status);
-    if (status == CLU_SINGULAR) nport_error_record(20173);
+    if (status == CLU_SINGULAR) nport_error_record(NPE_SINGULAR_TO_S);
     return 0;
 }
 
@@ -248,7 +248,7 @@ int ZTOS_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
     if (n == 1) {
         const Cd den = a[0] + z0[0];
         if (cmod(den) <= kTiny25f) {
-            nport_error_record(20120);
+            nport_error_record(NPE_Z_TO_S_DIVISOR);
             return 0;
         }
         g_ztos_work[0] = kOne - Cd{2.0 * z0[0].re, 0.0} / den;
@@ -258,7 +258,7 @@ int ZTOS_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
         const double r1 = z1.re, r2 = z2.re, t = std::sqrt(std::fabs(r1 * r2));
         const Cd d = (z11 + z1) * (z22 + z2) - z12 * z21;
         if (cmod(d) <= kTiny25f) {
-            nport_error_record(20173);
+            nport_error_record(NPE_SINGULAR_TO_S);
             return 0;
         }
         const Cd q = Cd{2.0, 0.0} / d;
@@ -275,7 +275,7 @@ int ZTOS_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
         load3(a, ld, m);
         for (int i = 0; i < 3; ++i) m[i][i] = m[i][i] + z0[i];
         if (cmod(nport_inverse3(m, minv)) <= kTiny25f) {
-            nport_error_record(20173);
+            nport_error_record(NPE_SINGULAR_TO_S);
             return 0;
         }
         double p[3], u[3];
@@ -286,7 +286,7 @@ int ZTOS_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
         int fail = 0;
         PWNRMS(z0, g_zc, g_sq, g_inv, &n, &fail);
         if (fail) {
-            nport_error_record(20121);
+            nport_error_record(NPE_TO_S_REFERENCES);
             return 0;
         }
         for (int c = 0; c < n; ++c)
@@ -298,7 +298,7 @@ int ZTOS_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
         int status = 0;
         CLUSLV(a, g_ztos_work, &n, &status);
         if (status == CLU_SINGULAR) {
-            nport_error_record(20173);
+            nport_error_record(NPE_SINGULAR_TO_S);
             failed = true;
         }
     }
@@ -351,7 +351,7 @@ int STOY_N(const int* nn, const int* ldp, Cd* a, const Cd* z0, int* code) {
         const Cd s = w[0], z1 = z0[0];
         const Cd den = Cd{2.0 * z1.re, 0.0} - (kOne - s) * z1;
         if (cmod(den) <= kTiny25d) {
-            nport_error_record(20126);
+            nport_error_record(NPE_S_TO_Y_DIVISOR);
             return 0;
         }
         a[0] = (kOne - s) / den;
@@ -384,7 +384,7 @@ int STOY_N(const int* nn, const int* ldp, Cd* a, const Cd* z0, int* code) {
         Cd m[3][3], minv[3][3], is[3][3], y[3][3];
         s_forms3(w, z0, m, is);
         if (cmod(nport_inverse3(m, minv)) <= kTiny25d) {
-            nport_error_record(20174);
+            nport_error_record(NPE_SINGULAR_S_TO_Y);
             return 0;
         }
         mul3(minv, is, y);
@@ -394,13 +394,13 @@ int STOY_N(const int* nn, const int* ldp, Cd* a, const Cd* z0, int* code) {
     int fail = 0;
     PWNRMS(z0, g_zc, g_sq, g_inv, &n, &fail);
     if (fail) {
-        nport_error_record(20122);
+        nport_error_record(NPE_S_TO_Y_REFERENCES);
         return 0;
     }
     s_split(w, a, ld, n, z0, true);
     int status = 0;
     CLUSLV(w, a, &n, &status);
-    if (status == CLU_SINGULAR) nport_error_record(20174);
+    if (status == CLU_SINGULAR) nport_error_record(NPE_SINGULAR_S_TO_Y);
     return 0;
 }
 
@@ -411,7 +411,7 @@ int STOZ_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
     if (n == 1) {
         const Cd den = kOne - w[0];
         if (cmod(den) <= kTiny25f) {
-            nport_error_record(20127);
+            nport_error_record(NPE_S_TO_Z_DIVISOR);
             return 0;
         }
         a[0] = Cd{2.0 * z0[0].re, 0.0} / den - z0[0];
@@ -423,7 +423,7 @@ int STOZ_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
         const double r1 = z1.re, r2 = z2.re, t = std::sqrt(std::fabs(r1 * r2));
         const Cd d = (kOne - s11) * (kOne - s22) - s12 * s21;
         if (cmod(d) <= kTiny25f) {
-            nport_error_record(20175);
+            nport_error_record(NPE_SINGULAR_INVERSE);
             return 0;
         }
         Cd z12 = (2.0 * t) * s12 / d, z21 = (2.0 * t) * s21 / d;
@@ -440,7 +440,7 @@ int STOZ_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
         Cd is[3][3], isinv[3][3], m[3][3], z[3][3];
         s_forms3(w, z0, m, is);
         if (cmod(nport_inverse3(is, isinv)) <= kTiny25f) {
-            nport_error_record(20175);
+            nport_error_record(NPE_SINGULAR_INVERSE);
             return 0;
         }
         mul3(isinv, m, z);
@@ -450,13 +450,13 @@ int STOZ_N(const int* nn, const int* ldp, Cd* a, const Cd* z0) {
     int fail = 0;
     PWNRMU(z0, g_zc, g_sq, g_inv, &n, &fail);
     if (fail) {
-        nport_error_record(20124);
+        nport_error_record(NPE_S_TO_Z_REFERENCES);
         return 0;
     }
     s_split(w, a, ld, n, z0, false);
     int status = 0;
     CLUSLV(w, a, &n, &status);
-    if (status == CLU_SINGULAR) nport_error_record(20175);
+    if (status == CLU_SINGULAR) nport_error_record(NPE_SINGULAR_INVERSE);
     return 0;
 }
 
@@ -474,7 +474,7 @@ int YTOA_2(const int* ldp, Cd* a) {
         }
     }
     if (cmod(y21) <= kTiny25d) {
-        nport_error_record(20156, 408);
+        nport_error_record(NPE_Y_TO_ABCD, 408);
         return 0;
     }
     const Cd dy = y11 * y22 - y21 * y12;
@@ -497,7 +497,7 @@ int ATOY_2(const int* ldp, Cd* a, int* code) {
         return 0;
     }
     if (cmod(A) < kTiny25d) {
-        nport_error_record(20148);
+        nport_error_record(NPE_ABCD_TO_Y);
         return 0;
     }
     // No admittance matrix: the inverse-hybrid form with its port-pair marker.
@@ -513,7 +513,7 @@ int ZTOA_2(const int* ldp, Cd* a) {
     const int ld = *ldp, two = 2;
     const Cd z11 = at(a, ld, 0, 0), z12 = at(a, ld, 0, 1), z21 = at(a, ld, 1, 0), z22 = at(a, ld, 1, 1);
     if (cmod(z21) < kTiny25f) {
-        nport_error_record(20163);
+        nport_error_record(NPE_Z_TO_ABCD);
         return 0;
     }
     const Cd dz = z11 * z22 - z12 * z21;
@@ -529,7 +529,7 @@ int ATOZ_2(const int* ldp, Cd* a) {
     const int ld = *ldp;
     const Cd A = at(a, ld, 0, 0), B = at(a, ld, 0, 1), C = at(a, ld, 1, 0), D = at(a, ld, 1, 1);
     if (cmod(C) < kTiny25d) {
-        nport_error_record(20149, 407);
+        nport_error_record(NPE_ABCD_TO_Z, 407);
         return 0;
     }
     at(a, ld, 0, 0) = A / C;
@@ -546,7 +546,7 @@ int ATOS_2(const int* ldp, Cd* a, const Cd* z0) {
     const double r1 = z1.re, r2 = z2.re, t = std::sqrt(std::fabs(r1 * r2));
     const Cd d = z1 * (C * z2 + D) + (A * z2 + B);
     if (cmod(d) <= kTiny25d) {
-        nport_error_record(20173);
+        nport_error_record(NPE_SINGULAR_TO_S);
         return 0;
     }
     const Cd det = chain_det(A, B, C, D);
@@ -567,7 +567,7 @@ int STOA_2(const int* ldp, Cd* a, const Cd* z0) {
     const Cd z1 = z0[0], z2 = z0[1];
     const double r1 = z1.re, r2 = z2.re, t = std::sqrt(std::fabs(r1 * r2));
     if (cmod(t * s21) < kTiny25d) {
-        nport_error_record(20172);
+        nport_error_record(NPE_S_TO_ABCD);
         return 0;
     }
     Cd d = t * s21;

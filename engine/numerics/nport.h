@@ -17,6 +17,13 @@ enum : int {
     NPC_MAX_PORTS = 20,
 };
 
+// The codes of the conversion failures (nportcodes.def).
+enum NportCode : int {
+#define NPORT_CODE(number, name, what) name = number,
+#include "nportcodes.def"
+#undef NPORT_CODE
+};
+
 // Last conversion failure: its code and a flag (1, or 407/408 for two of the chain conversions).
 struct NportErrorRecord {
     int32_t code;

@@ -101,7 +101,7 @@ int PHTOA_2(const int* ldp, Cf* a, const int* code) {
     const Cf marker = a[1 + ld];
     // g21 is the divisor (g21 = 1/A), so it is g21 that must not vanish.
     if (*code != 50 || static_cast<int>(marker.re) != 1 || static_cast<int>(marker.im) != 1 || cmod(g21) < kTiny25f) {
-        nport_error_record(20118);
+        nport_error_record(NPE_HYBRID_TO_ABCD);
         return 0;
     }
     const Cd t = kOne / g21;
@@ -114,7 +114,7 @@ int CMINV(Cd* a, const int* mp) {
     Cd* x = g_minv_work;
     if (m == 1) {
         if (cmod(a[0]) <= kTiny25d) {
-            nport_error_record(20258);
+            nport_error_record(NPE_SINGULAR_HYBRID_INVERSE);
             return 0;
         }
         x[0] = kOne / a[0];
@@ -122,7 +122,7 @@ int CMINV(Cd* a, const int* mp) {
         const Cd a11 = at(a, kLd, 0, 0), a12 = at(a, kLd, 0, 1), a21 = at(a, kLd, 1, 0), a22 = at(a, kLd, 1, 1);
         const Cd det = a22 * a11 - a21 * a12;
         if (cmod(det) <= kTiny25d) {
-            nport_error_record(20258);
+            nport_error_record(NPE_SINGULAR_HYBRID_INVERSE);
             return 0;
         }
         at(x, kLd, 0, 0) = a22 / det;
@@ -134,7 +134,7 @@ int CMINV(Cd* a, const int* mp) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) mm[i][j] = at(a, kLd, i, j);
         if (cmod(nport_inverse3(mm, inv)) <= kTiny25d) {
-            nport_error_record(20258);
+            nport_error_record(NPE_SINGULAR_HYBRID_INVERSE);
             return 0;
         }
         for (int i = 0; i < 3; ++i)
@@ -145,7 +145,7 @@ int CMINV(Cd* a, const int* mp) {
         int status = 0;
         CLUSLV(a, x, &m, &status);
         if (status == CLU_SINGULAR) {
-            nport_error_record(20258);
+            nport_error_record(NPE_SINGULAR_HYBRID_INVERSE);
             return 0;
         }
     }
@@ -158,7 +158,7 @@ int PHTOZ_N(const int* np, const int* ldp, Cd* p, const int* code) {
     // The inversion below is judged by the error flag: start from a clean record.
     nport_error_clear();
     if (*code < 50) {
-        nport_error_record(20232);
+        nport_error_record(NPE_NOT_HYBRID);
         return 0;
     }
     const int k = *code - 49;
@@ -172,7 +172,7 @@ int PHTOZ_N(const int* np, const int* ldp, Cd* p, const int* code) {
     if (n == 2) {
         const Cd g11 = at(p, ld, 0, 0), g12 = at(p, ld, 0, 1), g21 = at(p, ld, 1, 0);
         if (cmod(g11) <= kTiny25d) {
-            nport_error_record(20123);
+            nport_error_record(NPE_HYBRID_TO_Z);
             return 0;
         }
         const Cd z12 = -g12 / g11;
@@ -187,7 +187,7 @@ int PHTOZ_N(const int* np, const int* ldp, Cd* p, const int* code) {
             for (int i = 0; i < m; ++i) at(w, kLd, i, j) = at(p, ld, i, j);
         CMINV(w, &m);
         if (NportError.flag == 1) {
-            nport_error_record(20123);
+            nport_error_record(NPE_HYBRID_TO_Z);
             return 0;
         }
         // W12 = -W11 P12, W21 = P21 W11, W22 = P21 W12.
@@ -218,7 +218,7 @@ int PHTOZ_N(const int* np, const int* ldp, Cd* p, const int* code) {
 int PHTOS_N(const int* np, const int* ldp, Cd* p, const Cd* z0, const int* code) {
     const int n = *np, ld = *ldp;
     if (*code < 50) {
-        nport_error_record(20232);
+        nport_error_record(NPE_NOT_HYBRID);
         return 0;
     }
     const int k = *code - 49;
@@ -236,7 +236,7 @@ int PHTOS_N(const int* np, const int* ldp, Cd* p, const Cd* z0, const int* code)
         const Cd gg = g12 * g21;
         const Cd den = gg * z1 - (kOne + g11 * z1) * z2;
         if (cmod(den) <= kTiny25d) {
-            nport_error_record(20119);
+            nport_error_record(NPE_TO_S_DIVISOR);
             return 0;
         }
         const Cd u = Cd{2.0 * std::sqrt(std::fabs(r1 * r2)), 0.0} / den;
@@ -251,7 +251,7 @@ int PHTOS_N(const int* np, const int* ldp, Cd* p, const Cd* z0, const int* code)
         for (int j = 0; j < n; ++j) {
             const double r = z0[j].re;
             if (std::fabs(r) <= kTiny25d) {
-                nport_error_record(20121);
+                nport_error_record(NPE_TO_S_REFERENCES);
                 return 0;
             }
             g_phs_r[j] = r < 0.0 ? -std::sqrt(-r) : std::sqrt(r);
@@ -272,7 +272,7 @@ int PHTOS_N(const int* np, const int* ldp, Cd* p, const Cd* z0, const int* code)
         int status = 0;
         CLUSLV(p, w, &n, &status);
         if (status == CLU_SINGULAR) {
-            nport_error_record(20119);
+            nport_error_record(NPE_TO_S_DIVISOR);
             return 0;
         }
         for (int j = 0; j < n; ++j)
@@ -403,7 +403,7 @@ int RNRM50(const int* np, const int* ldp, Cd* s, Cd* z0, int* kin, const int* ta
         // No renormalised matrix exists: S stays as given and the failure is recorded.
         if (e == s)
             for (int i = 0; i < n; ++i) at(s, ld, i, i) = at(s, ld, i, i) + kOne;
-        nport_error_record(20551);
+        nport_error_record(NPE_RENORMALISATION);
         return 0;
     }
     double r[kLd];
@@ -480,7 +480,7 @@ int PRMCNV(int* kin, int* kout, const int* np, const int* ldp, Cf* a, const Cf* 
         PHTOA_2(&ld, a, kin);
     } else if (from >= 50 && k == 2) {
         if (n > 1) {
-            nport_error_record(20551);
+            nport_error_record(NPE_RENORMALISATION);
             return 0;
         }
         a[0] = {1e18f, 1e18f};

@@ -154,7 +154,8 @@ int DisplayReports(bool selected) {
     return 1;
 }
 
-// Save Reports: the high word picks graphs (7030), graphs and tables (0, 7070) or tables.
+// Save Reports: the high word picks graphs, graphs and tables (also 0) or tables.
+enum : unsigned { kSaveGraphs = 7030, kSaveGraphsAndTables = 7070 };
 int SaveReports(unsigned high) {
     if (CountReportWindows(kKindTable) == 0) {
         if (CountReportWindows(kKindGraph) == 0) {
@@ -170,7 +171,9 @@ int SaveReports(unsigned high) {
         plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_FILE_SAVE_AS_CIRCUIT, kInternal);
         if (SaveAsCancelled() || S().CircuitFileName == kUntitled) return 1;
     }
-    SaveReportWindows(high == 0 || high == 7070 ? kKindGraphsAndTables : high == 7030 ? kKindGraph : kKindTable);
+    SaveReportWindows(high == 0 || high == kSaveGraphsAndTables ? kKindGraphsAndTables
+                      : high == kSaveGraphs                     ? kKindGraph
+                                                                : kKindTable);
     EnableDisplayReports(FileExists(S().ReportFileName));
     return 1;
 }
@@ -225,12 +228,12 @@ int Dispatch(UINT id, LPARAM lp, unsigned high) {
     case ID_PASTE:
     case ID_UNDO: return EditCommand(id);
     case ID_LOCK: return LockCommand(lp != kInternal);
-    case 185: Toggle(S().AutoReport); return 1;
-    case 208: Toggle(S().AutoOutput); return 1;
-    case 230: Toggle(S().AutoMinimize); return 1;
-    case 267: Toggle(S().AutoDataLoad); return 1;
-    case 268: Toggle(S().UseWorkingDir); return 1;
-    case 3030: Toggle(S().SaveScreen); return 1;
+    case IDC_AUTO_REPORT: Toggle(S().AutoReport); return 1;
+    case IDC_AUTO_OUTPUT: Toggle(S().AutoOutput); return 1;
+    case IDC_AUTO_MINIMIZE: Toggle(S().AutoMinimize); return 1;
+    case IDC_AUTO_DATA_LOAD: Toggle(S().AutoDataLoad); return 1;
+    case IDC_USE_WORKING_DIR: Toggle(S().UseWorkingDir); return 1;
+    case IDC_SAVE_SCREEN: Toggle(S().SaveScreen); return 1;
     case ID_FLOAT_CURSOR: {
         Toggle(S().FloatDataCursor);
         SetCommandState(ID_FLOAT_CURSOR, S().FloatDataCursor);

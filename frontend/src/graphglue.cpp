@@ -107,7 +107,8 @@ int OnGraphCmdMsg(UINT id, int code, void* extra, void* info, HWND frame, int* h
         default: break;
         }
     }
-    const bool outside = id == 0 || (code != CN_UPDATE_COMMAND_UI && id >= 24576) || id >= 57344;
+    const bool outside =
+        id == 0 || (code != CN_UPDATE_COMMAND_UI && id >= ID_FIRST_SHELL_COMMAND) || id >= ID_FIRST_FRAME_COMMAND;
     if (outside || !S().CircuitTemplate) {
         if (handled) *handled = 0;
         return 0;

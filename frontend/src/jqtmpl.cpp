@@ -74,7 +74,7 @@ CMixMDITemplate::~CMixMDITemplate() {
 }
 
 BOOL CMixMDITemplate::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
-    if (code == CN_UPDATE_COMMAND_UI && extra && id < 24576) {
+    if (code == CN_UPDATE_COMMAND_UI && extra && id < ID_FIRST_SHELL_COMMAND) {
         static_cast<CmdUI*>(extra)->Enable(m_active ? TRUE : FALSE);
         return TRUE;
     }
@@ -272,10 +272,7 @@ void CJQIMDITemplate::OnDocumentClosing(Document* doc) {
         }
     }
     ResetExtraMenu();
-    if (SysRemoveSigFile())
-        static_cast<void>(fm_close());
-    else
-        static_cast<void>(fm_closer());
+    CloseResultsStoreAsSet();
     MatLab_D_ENG();
 }
 
@@ -317,7 +314,7 @@ int CJQIMDITemplate::RegisterTools() {
 
 BOOL CJQIMDITemplate::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
     if (code != CN_UPDATE_COMMAND_UI) {
-        if (id == 0 || id >= 24576 || HIWORD(unsigned(code)) == WM_NOTIFY)
+        if (id == 0 || id >= ID_FIRST_SHELL_COMMAND || HIWORD(unsigned(code)) == WM_NOTIFY)
             return DocTemplate::OnCmdMsg(id, code, extra, info);
         if (code != 0) return DocTemplate::OnCmdMsg(MapCommandId(id), code, extra, info);
         if (info) return TRUE;
@@ -349,7 +346,7 @@ BOOL CJQIMDITemplate::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* i
     default: break;
     }
     const UINT mapped = MapCommandId(id);
-    if (mapped == 0 || mapped >= 24576) return DocTemplate::OnCmdMsg(id, code, extra, info);
+    if (mapped == 0 || mapped >= ID_FIRST_SHELL_COMMAND) return DocTemplate::OnCmdMsg(id, code, extra, info);
     if (!ui) return FALSE;
     if (m_projectUI) {
         if (mapped == ID_FILE_SAVE_CIRCUIT || mapped == ID_FILE_SAVE_AS_CIRCUIT)

@@ -22,10 +22,12 @@ struct Switch {
     int FrontEndState::*copy;
 };
 constexpr Switch kSwitches[11] = {
-    {208, &FrontEndState::AutoOutput},    {230, &FrontEndState::AutoMinimize}, {3030, &FrontEndState::SaveScreen},
-    {268, &FrontEndState::UseWorkingDir}, {185, &FrontEndState::AutoReport},   {267, &FrontEndState::AutoDataLoad},
-    {270, &FrontEndState::AutoScale},     {271, &FrontEndState::AutoUnits},    {1355, &FrontEndState::FFTParamPrompt},
-    {1425, &FrontEndState::ClosePrompt},  {1475, &FrontEndState::ErrorBeep},
+    {IDC_AUTO_OUTPUT, &FrontEndState::AutoOutput},    {IDC_AUTO_MINIMIZE, &FrontEndState::AutoMinimize},
+    {IDC_SAVE_SCREEN, &FrontEndState::SaveScreen},    {IDC_USE_WORKING_DIR, &FrontEndState::UseWorkingDir},
+    {IDC_AUTO_REPORT, &FrontEndState::AutoReport},    {IDC_AUTO_DATA_LOAD, &FrontEndState::AutoDataLoad},
+    {IDC_AUTO_SCALE, &FrontEndState::AutoScale},      {IDC_AUTO_UNITS, &FrontEndState::AutoUnits},
+    {IDC_FFT_PROMPT, &FrontEndState::FFTParamPrompt}, {IDC_CLOSE_PROMPT, &FrontEndState::ClosePrompt},
+    {IDC_ERROR_BEEP, &FrontEndState::ErrorBeep},
 };
 
 int g_working[11] = {};

@@ -18,6 +18,11 @@ namespace prj {
 
 namespace {
 
+// The system's error code for a library that cannot be found, which the failure's box shows.
+constexpr unsigned kModuleNotFound = 0x7E;
+// The argument of the tuning command that asks the netlist's frame for a netlist.
+constexpr LPARAM kTuningNetlistRequest = 9998;
+
 using ToolMain = int (*)(int, char**);
 
 
@@ -97,7 +102,8 @@ int CProjectDoc::RunTool(const std::string& library, unsigned flags, const std::
     HMODULE lib = LoadToolLibrary(library);
     if (!lib) {
         char text[600];
-        std::snprintf(text, sizeof text, "Unable to load DLL: '%s' \n\nerror code: %x\n", library.c_str(), 0x7Eu);
+        std::snprintf(text, sizeof text, "Unable to load DLL: '%s' \n\nerror code: %x\n", library.c_str(),
+                      kModuleNotFound);
         Alert(text, "", MB_ICONEXCLAMATION);
         ShowStatus("Ready");
         return -2;
@@ -126,7 +132,8 @@ int CProjectDoc::RunTool(const std::string& library, unsigned flags, const std::
 int CProjectDoc::Netlist() {
     if (m_tuning) {
         if (Document* n = NetlistDocument(); n && n->GetFirstView())
-            if (FrameWnd* f = n->GetFirstView()->GetParentFrame()) f->SendMessage(WM_COMMAND, ID_TUNING_FRAME, 9998);
+            if (FrameWnd* f = n->GetFirstView()->GetParentFrame())
+                f->SendMessage(WM_COMMAND, ID_TUNING_FRAME, kTuningNetlistRequest);
         return 0;
     }
     const std::string netlist = m_netlistPath.empty() ? DefaultNetlistPath() : m_netlistPath;

@@ -31,6 +31,14 @@
 // The receiver answers this for a function code it has no case for (0 otherwise), so that a
 // caller that would wait for the code's end notice does not wait in vain.
 #define KTI_TOOLS_UNKNOWN_CODE (-1)
+// The function codes of the command message (ktitools_codes.def).
+enum KtiToolsCode : unsigned {
+#define KTI_CODE(number, name, argument) name = number,
+#include "ktitools_codes.def"
+#undef KTI_CODE
+};
+// The block of the front end's state that KTI_COPY_STATE fills: 10012 words.
+#define KTI_STATE_BLOCK_SIZE 40048
 // The end notice of an analysis or optimisation, sent to the window of slot 3.
 #define KTI_COMMAND_DONE 1228
 // Slots of the window registry.
@@ -95,7 +103,7 @@ BRV_C_API int IniDialogPos(plat::HWND dialog, unsigned int id, int restore);
 BRV_C_API int IniWindowPos(IniWindowPosRecord* record, unsigned int id);
 BRV_C_API int IniReadFileOpenPath(char* buf);  // at least 256 characters
 BRV_C_API int IniWriteFileOpenPath(const char* path);
-BRV_C_API int WriteINIPicklistCount(int n);
+BRV_C_API_NODISCARD int WriteINIPicklistCount(int n);
 BRV_C_API int ReadINIPicklistCount(void);
 BRV_C_API char* GetPickList(int index, int unused, char* buf);  // buf of at least 264 characters
 BRV_C_API int INIAppendPickList(int unused);

@@ -79,7 +79,9 @@ BRV_C_API int WriteINISettings(void) {
         const char* key;
         unsigned code;
     } const rows[] = {
-        {"AutoMinimize", 1168}, {"AutoReport", 1167}, {"AutoDataLoad", 1166}, {"EnableVNA", 1231}, {"ErrorBeep", 1233},
+        {"AutoMinimize", KTI_IS_MINIMIZE_REPORTER}, {"AutoReport", KTI_IS_AUTO_REPORT},
+        {"AutoDataLoad", KTI_IS_AUTO_DATA_LOAD},    {"EnableVNA", KTI_IS_VNA_ENABLED},
+        {"ErrorBeep", KTI_IS_ERROR_BEEP},
     };
     for (const auto& r : rows) {
         int answer = 0;

@@ -102,7 +102,7 @@ BRV_C_API int ToolsSLprintf(const char* text) {
     size_t n = text ? std::strlen(text) : 0;
     // Texts longer than the buffer's 256 characters keep their first 255.
     CopyText(g_status, n > 256 ? 256 : sizeof g_status, text);
-    return kti::SendToolsCommand(1127, reinterpret_cast<plat::LPARAM>(g_status));
+    return kti::SendToolsCommand(KTI_STATUS_TEXT, reinterpret_cast<plat::LPARAM>(g_status));
 }
 
 BRV_C_API int GetNonLinParas(void* dest) { return GiveBack(g_nonLin, dest); }
@@ -127,123 +127,123 @@ BRV_C_API int GetAuditFileName(char* dest) { return GetUserFileName(dest); }
 #define KTI_COMMAND(name, code, lp) \
     BRV_C_API int name(void) { return kti::SendToolsCommand(code, lp); }
 
-KTI_QUERY(ISbAutoScale, 1128)
-KTI_QUERY(ISbAutoUnits, 1130)
-KTI_QUERY(ISbReadOnly, 1152)
-KTI_QUERY(ISbCircuitTile, 1153)
-KTI_QUERY(ISbAutoOutput, 1165)
-KTI_QUERY(ISbAutoDataLoad, 1166)
-KTI_QUERY(ISbAutoReportToggle, 1167)
-KTI_QUERY(ISbMinimizeReporter, 1168)
-KTI_QUERY(ISbSaveScreen, 1169)
-KTI_QUERY(ISbUseWorkingDir, 1170)
-KTI_QUERY(ISbEnable3dControls, 1171)
-KTI_QUERY(ISbFFTPrompt, 1172)
-KTI_QUERY(ISbClosePrompt, 1173)
-KTI_QUERY(GETToolFlag, 1174)
-KTI_QUERY(ISLinearMode, 1184)
-KTI_QUERY(ISVoltageProbe, 1194)
-KTI_QUERY(bISSchematic, 1201)
-KTI_QUERY(ISbFloatDataCursor, 1203)
+KTI_QUERY(ISbAutoScale, KTI_IS_AUTO_SCALE)
+KTI_QUERY(ISbAutoUnits, KTI_IS_AUTO_UNITS)
+KTI_QUERY(ISbReadOnly, KTI_IS_READ_ONLY)
+KTI_QUERY(ISbCircuitTile, KTI_IS_CIRCUIT_TILE)
+KTI_QUERY(ISbAutoOutput, KTI_IS_AUTO_OUTPUT)
+KTI_QUERY(ISbAutoDataLoad, KTI_IS_AUTO_DATA_LOAD)
+KTI_QUERY(ISbAutoReportToggle, KTI_IS_AUTO_REPORT)
+KTI_QUERY(ISbMinimizeReporter, KTI_IS_MINIMIZE_REPORTER)
+KTI_QUERY(ISbSaveScreen, KTI_IS_SAVE_SCREEN)
+KTI_QUERY(ISbUseWorkingDir, KTI_IS_USE_WORKING_DIR)
+KTI_QUERY(ISbEnable3dControls, KTI_IS_3D_CONTROLS)
+KTI_QUERY(ISbFFTPrompt, KTI_IS_FFT_PROMPT)
+KTI_QUERY(ISbClosePrompt, KTI_IS_CLOSE_PROMPT)
+KTI_QUERY(GETToolFlag, KTI_GET_TOOL_FLAG)
+KTI_QUERY(ISLinearMode, KTI_IS_LINEAR_MODE)
+KTI_QUERY(ISVoltageProbe, KTI_IS_VOLTAGE_PROBE)
+KTI_QUERY(bISSchematic, KTI_IS_SCHEMATIC)
+KTI_QUERY(ISbFloatDataCursor, KTI_IS_FLOAT_DATA_CURSOR)
 
 BRV_C_API int bISAutoUnits(int* answer) { return ISbAutoUnits(answer); }
 
-KTI_SETTER(SETEditorFontPointSize, 1146)
-KTI_SETTER(SETGraphFontPointSize, 1148)
-KTI_SETTER(SETbAutoOutput, 1154)
-KTI_SETTER(SETbSaveScreen, 1155)
-KTI_SETTER(SETbUseWorkingDir, 1156)
-KTI_SETTER(SETbAutoDataLoad, 1157)
-KTI_SETTER(SETbAutoReportToggle, 1158)
-KTI_SETTER(SETbMinimizeReporter, 1159)
-KTI_SETTER(SETbEnable3dControls, 1160)
-KTI_SETTER(SETbAutoScale, 1161)
-KTI_SETTER(SETbAutoUnits, 1162)
-KTI_SETTER(SETbFFTPrompt, 1163)
-KTI_SETTER(SETbClosePrompt, 1164)
-KTI_SETTER(SETbReadOnly, 1175)
-KTI_SETTER(SETbAutoClose, 1176)
-KTI_SETTER(SETbCircuitTile, 1177)
-KTI_SETTER(SETAutoReportToggle, 1178)
-KTI_SETTER(SETToolFlag, 1179)
-KTI_SETTER(SETbFloatDataCursor, 1202)
+KTI_SETTER(SETEditorFontPointSize, KTI_SET_EDITOR_FONT_SIZE)
+KTI_SETTER(SETGraphFontPointSize, KTI_SET_GRAPH_FONT_SIZE)
+KTI_SETTER(SETbAutoOutput, KTI_SET_AUTO_OUTPUT)
+KTI_SETTER(SETbSaveScreen, KTI_SET_SAVE_SCREEN)
+KTI_SETTER(SETbUseWorkingDir, KTI_SET_USE_WORKING_DIR)
+KTI_SETTER(SETbAutoDataLoad, KTI_SET_AUTO_DATA_LOAD)
+KTI_SETTER(SETbAutoReportToggle, KTI_SET_AUTO_REPORT)
+KTI_SETTER(SETbMinimizeReporter, KTI_SET_MINIMIZE_REPORTER)
+KTI_SETTER(SETbEnable3dControls, KTI_SET_3D_CONTROLS)
+KTI_SETTER(SETbAutoScale, KTI_SET_AUTO_SCALE)
+KTI_SETTER(SETbAutoUnits, KTI_SET_AUTO_UNITS)
+KTI_SETTER(SETbFFTPrompt, KTI_SET_FFT_PROMPT)
+KTI_SETTER(SETbClosePrompt, KTI_SET_CLOSE_PROMPT)
+KTI_SETTER(SETbReadOnly, KTI_SET_READ_ONLY)
+KTI_SETTER(SETbAutoClose, KTI_SET_AUTO_CLOSE)
+KTI_SETTER(SETbCircuitTile, KTI_SET_CIRCUIT_TILE)
+KTI_SETTER(SETAutoReportToggle, KTI_SET_AUTO_REPORT_TOGGLE)
+KTI_SETTER(SETToolFlag, KTI_SET_TOOL_FLAG)
+KTI_SETTER(SETbFloatDataCursor, KTI_SET_FLOAT_DATA_CURSOR)
 
-KTI_COMMAND(FRAMEPrintSaveFontsInfo, 1180, 0)
-KTI_COMMAND(FRAMEMDIMenuAdjust, 1181, 0)
-KTI_COMMAND(FrameMDIMenuAdjust, 1185, 0)
+KTI_COMMAND(FRAMEPrintSaveFontsInfo, KTI_PRINT_SAVE_FONTS, 0)
+KTI_COMMAND(FRAMEMDIMenuAdjust, KTI_FRAME_MENU_ADJUST, 0)
+KTI_COMMAND(FrameMDIMenuAdjust, KTI_MDI_MENU_ADJUST, 0)
 
-KTI_COMMAND(StartAnalysis, 1196, 0)
-KTI_COMMAND(OpenAnalysisDialogBox, 1196, 0)
-KTI_COMMAND(OpenStabilityAnalysisDialogBox, 1197, 0)
-KTI_COMMAND(OpenBrodOptDialogBox, 1208, 0)
-KTI_COMMAND(OpenOscAnaDialogBox, 1210, 0)
-KTI_COMMAND(OpenOscDesignDialogBox, 1211, 0)
-KTI_COMMAND(OpenSPOptDialogBox, 1212, 0)
-KTI_COMMAND(OpenLinOptDialogBox, 1213, 0)
-KTI_COMMAND(OpenYOptDialogBox, 1214, 0)
-KTI_COMMAND(StartOpt, 1221, 0)
-KTI_COMMAND(StartAna, 1222, 0)
-KTI_COMMAND(StartStabAna, 1223, 0)
-KTI_COMMAND(CloseAna, 1236, 1)
-KTI_COMMAND(CloseOpt, 1236, 0)
+KTI_COMMAND(StartAnalysis, KTI_START_ANALYSIS, 0)
+KTI_COMMAND(OpenAnalysisDialogBox, KTI_START_ANALYSIS, 0)
+KTI_COMMAND(OpenStabilityAnalysisDialogBox, KTI_OPEN_STABILITY_ANALYSIS, 0)
+KTI_COMMAND(OpenBrodOptDialogBox, KTI_OPEN_BROADBAND_OPT, 0)
+KTI_COMMAND(OpenOscAnaDialogBox, KTI_OPEN_OSC_ANALYSIS, 0)
+KTI_COMMAND(OpenOscDesignDialogBox, KTI_OPEN_OSC_DESIGN, 0)
+KTI_COMMAND(OpenSPOptDialogBox, KTI_OPEN_SP_OPT, 0)
+KTI_COMMAND(OpenLinOptDialogBox, KTI_OPEN_LIN_OPT, 0)
+KTI_COMMAND(OpenYOptDialogBox, KTI_OPEN_Y_OPT, 0)
+KTI_COMMAND(StartOpt, KTI_START_OPT, 0)
+KTI_COMMAND(StartAna, KTI_START_ANA, 0)
+KTI_COMMAND(StartStabAna, KTI_START_STAB_ANA, 0)
+KTI_COMMAND(CloseAna, KTI_CLOSE_ANALYSIS, 1)
+KTI_COMMAND(CloseOpt, KTI_CLOSE_ANALYSIS, 0)
 
 BRV_C_API int SetGlobalPathName(const char* path) {
-    return kti::SendToolsCommand(1144, reinterpret_cast<plat::LPARAM>(path));
+    return kti::SendToolsCommand(KTI_SET_GLOBAL_PATH, reinterpret_cast<plat::LPARAM>(path));
 }
 
 BRV_C_API int GetFrameFileMenuHandle(plat::HMENU* menu) {
-    return kti::SendToolsCommand(1186, reinterpret_cast<plat::LPARAM>(menu));
+    return kti::SendToolsCommand(KTI_GET_FILE_MENU, reinterpret_cast<plat::LPARAM>(menu));
 }
 
 BRV_C_API int bTOOLSExtractReportData(void* report, int a, int b) {
     // High word: a in its low byte, the low byte of b in its high byte.
     unsigned high = ((unsigned(b) & 0xFFu) << 8) | (unsigned(a) & 0xFFu);
-    return kti::SendToolsCommand(1200, reinterpret_cast<plat::LPARAM>(report), high);
+    return kti::SendToolsCommand(KTI_EXTRACT_REPORT_DATA, reinterpret_cast<plat::LPARAM>(report), high);
 }
 
-BRV_C_API int SetAuditFileName(const char* name) { return KeepUserFileName(1215, name); }
-BRV_C_API int SaveUserFileName(const char* name) { return KeepUserFileName(1237, name); }
+BRV_C_API int SetAuditFileName(const char* name) { return KeepUserFileName(KTI_SET_AUDIT_FILE, name); }
+BRV_C_API int SaveUserFileName(const char* name) { return KeepUserFileName(KTI_SAVE_USER_FILE, name); }
 
-BRV_C_API int SetVoltageProbe(int value) { return kti::SendToolsCommand(1216, value); }
+BRV_C_API int SetVoltageProbe(int value) { return kti::SendToolsCommand(KTI_SET_VOLTAGE_PROBE, value); }
 
 BRV_C_API int SetGraphicsData(int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10, int v11,
                               int v12) {
     const int values[12] = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12};
     std::memcpy(g_graphicsData, values, sizeof values);
-    return kti::SendToolsCommand(1217, 0);
+    return kti::SendToolsCommand(KTI_SET_GRAPHICS_DATA, 0);
 }
 
 BRV_C_API int SetLinOptParas(const void* block) {
     Keep(g_linOpt, block);
-    return kti::SendToolsCommand(1219, 0);
+    return kti::SendToolsCommand(KTI_SET_OPT_PARAS, 0);
 }
 
 BRV_C_API int SetNonLinOptParas(const void* block) {
     Keep(g_nonLinOpt, block);
-    return kti::SendToolsCommand(1219, 0);
+    return kti::SendToolsCommand(KTI_SET_OPT_PARAS, 0);
 }
 
 BRV_C_API int SetYOptParas(const void* block) {
     Keep(g_yOpt, block);
-    return kti::SendToolsCommand(1224, 0);
+    return kti::SendToolsCommand(KTI_SET_Y_OPT_PARAS, 0);
 }
 
 BRV_C_API int SetNonLinOptionParas(const void* block, int value) {
     Keep(g_option, block);
-    return kti::SendToolsCommand(1225, value);
+    return kti::SendToolsCommand(KTI_SET_NONLIN_OPTION_PARAS, value);
 }
 
 BRV_C_API int SetNonLinParas(const void* block, int value) {
     Keep(g_nonLin, block);
-    return kti::SendToolsCommand(1227, value);
+    return kti::SendToolsCommand(KTI_SET_NONLIN_PARAS, value);
 }
 
 BRV_C_API int SetSmiTypeToQY70(int type, int extra) {
-    return kti::SendToolsCommand(1226, type, unsigned(extra) & 0xFFFFu);
+    return kti::SendToolsCommand(KTI_SET_SMITH_TYPE, type, unsigned(extra) & 0xFFFFu);
 }
 
 BRV_C_API int EnableVNA(int flag) {
-    kti::SendToolsCommand(1229, plat::LPARAM(flag));
+    kti::SendToolsCommand(KTI_ENABLE_VNA, plat::LPARAM(flag));
     return kti::WriteSwitch("Settings", "EnableVNA", flag);
 }
 
@@ -255,12 +255,12 @@ int AskExactlyOne(unsigned code) {
 }
 }  // namespace
 
-BRV_C_API int IsVNAEnabled(void) { return AskExactlyOne(1231); }
-BRV_C_API int IsErrorBeep(void) { return AskExactlyOne(1233); }
+BRV_C_API int IsVNAEnabled(void) { return AskExactlyOne(KTI_IS_VNA_ENABLED); }
+BRV_C_API int IsErrorBeep(void) { return AskExactlyOne(KTI_IS_ERROR_BEEP); }
 
 BRV_C_API std::intptr_t GetVNAFunctionPointer(std::intptr_t value) {
     std::intptr_t word = value;
-    kti::SendToolsCommand(1235, reinterpret_cast<plat::LPARAM>(&word));
+    kti::SendToolsCommand(KTI_GET_VNA_FUNCTION, reinterpret_cast<plat::LPARAM>(&word));
     return word;
 }
 

@@ -164,11 +164,13 @@ BRV_C_API int ReadINISettings(void) {
         const char* def;
         unsigned code;
     } const rows[] = {
-        {"AutoOutput", "FALSE", 1154},     {"SaveScreen", "TRUE", 1155},  {"UseWorkingDir", "FALSE", 1156},
-        {"AutoDataLoad", "TRUE", 1157},    {"AutoReport", "FALSE", 1158}, {"AutoMinimize", "FALSE", 1159},
-        {"3DControls", "TRUE", 1160},      {"AutoScale", "TRUE", 1161},   {"AutoUnits", "TRUE", 1162},
-        {"FFTParamPrompt", "FALSE", 1163}, {"ClosePrompt", "TRUE", 1164}, {"EnableVNA", "FALSE", 1229},
-        {"ErrorBeep", "TRUE", 1234},
+        {"AutoOutput", "FALSE", KTI_SET_AUTO_OUTPUT},        {"SaveScreen", "TRUE", KTI_SET_SAVE_SCREEN},
+        {"UseWorkingDir", "FALSE", KTI_SET_USE_WORKING_DIR}, {"AutoDataLoad", "TRUE", KTI_SET_AUTO_DATA_LOAD},
+        {"AutoReport", "FALSE", KTI_SET_AUTO_REPORT},        {"AutoMinimize", "FALSE", KTI_SET_MINIMIZE_REPORTER},
+        {"3DControls", "TRUE", KTI_SET_3D_CONTROLS},         {"AutoScale", "TRUE", KTI_SET_AUTO_SCALE},
+        {"AutoUnits", "TRUE", KTI_SET_AUTO_UNITS},           {"FFTParamPrompt", "FALSE", KTI_SET_FFT_PROMPT},
+        {"ClosePrompt", "TRUE", KTI_SET_CLOSE_PROMPT},       {"EnableVNA", "FALSE", KTI_ENABLE_VNA},
+        {"ErrorBeep", "TRUE", KTI_SET_ERROR_BEEP},
     };
     for (const auto& r : rows) kti::SendToolsCommand(r.code, ReadAnyCase("Settings", r.key, r.def));
     return 0;

@@ -10,6 +10,7 @@
 #include "edhooks.h"
 #include "edmem.h"
 #include "edstring.h"
+#include "plat/msgbox.h"
 #include "undodb.h"
 #include "variables.h"
 
@@ -282,7 +283,7 @@ char* default_name(DesignObject* obj) {
                               "The port with the label '%s' already exists in this schematic.\nThe new port will "
                               "get default label.",
                               label);
-                ed_message_box(msg, 0x30);
+                ed_message_box(msg, plat::MB_OK | plat::MB_ICONEXCLAMATION);
                 g_connector_clash = true;
             }
             base = ed_vars.connbase;

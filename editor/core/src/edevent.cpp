@@ -531,7 +531,7 @@ int frame_event_handler(Canvas* c, CanvasEvent* e) {
         break;
     }
     case EV_CLOSE:
-        if (e->code == 57)
+        if (e->code == EV_CLOSE_REQUEST)
             run_commands(":quit");
         else
             consumed = 0;

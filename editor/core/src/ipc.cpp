@@ -1,6 +1,7 @@
 #include "ipc.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "cmedit.h"
@@ -23,9 +24,8 @@
 
 namespace {
 
-// The three simulators: choice key, netlister, netlist extension, DDE service, window class,
-// title (settings section), program, home variable.
-const char* const kTable[3][8] = {
+// The three simulators.
+const SimulatorRecord kTable[] = {
     {"KTI", "sch2yq", ".ckt", "YQ65", "LuvanneFrameClass", "Luvanne", "/bin/yq", "KTIINSTALLDIR"},
     {"HXP", "sch2hxpi -QPSPICE,HXSPICE", ".cir", "HX10", "HaldrixFrameClass", "Haldrix", "/bin/hdx", "ZAVOZEVOZOR"},
     {"FWK", "sch2wz", ".ckt", "FWK20", "TessarinAppWindow", "Fenwyck", "/bin/fenwyck", "RUDORIDERID"},
@@ -63,7 +63,7 @@ std::string ini_file(const char* file) {
 // A poke the simulator may not be there to take: its failure is not told, and it leaves the
 // link flag as it is.
 void quiet_poke(int row, const char* command, const char* argument) {
-    const char* service = ipc_sim_field(row, 4);
+    const char* service = ipc_sim_field(row, &SimulatorRecord::service);
     if (service && g.sender) g.sender(service, command, argument);
 }
 
@@ -72,7 +72,7 @@ std::string netlist_name(int row) {
     std::string n = ed_vars.fullname ? ed_vars.fullname : "";
     const std::size_t dot = n.rfind('.'), sep = n.find_last_of("/\\");
     if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) n.resize(dot);
-    const char* ext = ipc_sim_field(row, 3);
+    const char* ext = ipc_sim_field(row, &SimulatorRecord::extension);
     return n + (ext ? ext : "");
 }
 
@@ -97,23 +97,23 @@ int ipc_sim_choice() {
     if (!v) return -1;
     char* value = builtin_value_text(v);
     int row = -1;
-    for (int r = 0; value && *value && r < 3; ++r)
-        if (std::strcmp(value, kTable[r][0]) == 0) row = r;
+    for (int r = 0; value && *value && r < int(std::size(kTable)); ++r)
+        if (std::strcmp(value, kTable[r].key) == 0) row = r;
     nu_free(value);
     return row;
 }
 
-const char* ipc_sim_field(int row, int column) {
-    if (row < 0 || row > 2 || column < 1 || column > 8) return nullptr;
-    return kTable[row][column - 1];
+const char* ipc_sim_field(int row, const char* SimulatorRecord::*field) {
+    if (row < 0 || row >= int(std::size(kTable))) return nullptr;
+    return kTable[row].*field;
 }
 
-const char* ipc_sim_netlister() { return ipc_sim_field(ipc_sim_choice(), 2); }
+const char* ipc_sim_netlister() { return ipc_sim_field(ipc_sim_choice(), &SimulatorRecord::netlister); }
 
 int ipc_send(int row, const char* command, const char* argument) {
     if (command && std::strcmp(command, "SYNC_APPLICATION") == 0)
         ipc_set_sync(argument && std::strcmp(argument, "TRUE") == 0 ? 1 : 0);
-    const char* service = ipc_sim_field(row, 4);
+    const char* service = ipc_sim_field(row, &SimulatorRecord::service);
     if (!service || !g.sender || g.sender(service, command ? command : "", argument ? argument : "") != 0) {
         message_out("\n Error: DDE Link Failed");
         return 0;
@@ -179,7 +179,7 @@ void ipc_back_annotate(const char* file) {
 void ipc_service_registered(const char* service) {
     if (!g.pending_load) return;
     g.pending_load = false;
-    const char* want = ipc_sim_field(g.last_row, 4);
+    const char* want = ipc_sim_field(g.last_row, &SimulatorRecord::service);
     if (!want || !service || string_cmpi(want, service) != 0) return;
     hand_over(g.last_row, netlist_name(g.last_row));
 }
@@ -230,19 +230,19 @@ bool ipc_ini_put_string(const char* section, const char* key, const char* text, 
 }
 
 bool ipc_sim_window_exists(int row) {
-    const char* cls = ipc_sim_field(row, 5);
+    const char* cls = ipc_sim_field(row, &SimulatorRecord::window_class);
     return cls && plat::FindWindow(cls, nullptr) != nullptr;
 }
 
 int ipc_sim_activate(int row) {
-    const char* cls = ipc_sim_field(row, 5);
+    const char* cls = ipc_sim_field(row, &SimulatorRecord::window_class);
     plat::HWND w = cls ? plat::FindWindow(cls, nullptr) : nullptr;
     return w && plat::SetForegroundWindow(w) ? 1 : 0;
 }
 
 int ipc_sim_start(int row, const char* file) {
     if (ipc_sim_window_exists(row)) return -1;
-    const char* section = ipc_sim_field(row, 6);
+    const char* section = ipc_sim_field(row, &SimulatorRecord::title);
     if (!section) return 0;
     char program[260] = "";
     plat::GetPrivateProfileString(section, "Path", "", program, sizeof program, "brevinor.ini");
@@ -299,7 +299,7 @@ void analyse_saved(const char*) {
     message_out("\nNetlisting... ");
     ipc_ini_put_string("Netlist", "Result", "-1", kResultFile);
     // The netlister's own options follow the window option; the schematic is one word.
-    const std::string command = ipc_sim_field(row, 2);
+    const std::string command = ipc_sim_field(row, &SimulatorRecord::netlister);
     const std::size_t gap = command.find(' ');
     const std::string program = command.substr(0, gap);
     char* quoted = command_quote(full.c_str());
@@ -372,7 +372,7 @@ void ipc_set_link(bool active, IpcSender sender, IpcPeerProbe probe) {
 
 bool ipc_link_active() {
     if (!g.active) return false;
-    const char* service = ipc_sim_field(ipc_sim_choice(), 4);
+    const char* service = ipc_sim_field(ipc_sim_choice(), &SimulatorRecord::service);
     return service && (!g.probe || g.probe(service));
 }
 

@@ -5,8 +5,19 @@
 
 // The row of `libchoice` in the simulator table, -1 for none.
 int ipc_sim_choice();
-// Column 1 to 8 of a row, or null.
-const char* ipc_sim_field(int row, int column);
+// One simulator the editor serves, a row of the simulator table.
+struct SimulatorRecord {
+    const char* key;        // the value of `libchoice`
+    const char* netlister;  // the program and its options
+    const char* extension;  // of the netlist
+    const char* service;    // the DDE service
+    const char* window_class;
+    const char* title;  // also its settings section
+    const char* program;
+    const char* home_variable;
+};
+// A field of a row, or null for no such row.
+const char* ipc_sim_field(int row, const char* SimulatorRecord::*field);
 const char* ipc_sim_netlister();
 // 1 when sent, 0 when the link's writer failed.
 int ipc_send(int row, const char* command, const char* argument);

@@ -20,6 +20,7 @@
 #include "edstring.h"
 #include "edutil.h"
 #include "plat/clock.h"
+#include "plat/msgbox.h"
 #include "plat/paths.h"
 #include "plat/casename.h"
 #include "plat/savefile.h"
@@ -354,7 +355,7 @@ int write_to_file(const char* path, int mode, int completion) {
                       "backup directory is used.  This\nintermediate file cannot be created because\nthe backup "
                       "directory does not exist.\n\nSelect a different file name.",
                       path, "Brevinor");
-        ed_message_box(msg, 0x30);
+        ed_message_box(msg, plat::MB_OK | plat::MB_ICONEXCLAMATION);
         if (completion == WRITE_COMMAND) write_done(nullptr);
         return 0;
     }
@@ -425,7 +426,8 @@ void write_design_named(const char* name) {
     const char* fullname = ed_vars.fullname ? ed_vars.fullname : "";
     if (exists && !asked && string_cmpi(file.c_str(), fullname) != 0) {
         std::string msg = file + "\nThis file already exists.\n\nReplace existing file?";
-        if (ed_message_box(msg.c_str(), 0x1 | 0x30 | 0x100) != ED_ID_OK) {
+        if (ed_message_box(msg.c_str(), plat::MB_OKCANCEL | plat::MB_ICONEXCLAMATION | plat::MB_DEFBUTTON2) !=
+            ED_ID_OK) {
             message_out("\n\aCommand aborted");
             write_done(nullptr);
             return;

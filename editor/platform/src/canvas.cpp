@@ -123,7 +123,7 @@ LRESULT io_canvas_event(Canvas* canvas, UINT msg, WPARAM wp, LPARAM lp) {
             ev.data = &g_menu_record;
         } else {
             ev.type = EV_COMMAND;
-            ev.code = std::int16_t(int(LOWORD(wp)) - 0x4000);
+            ev.code = std::int16_t(int(LOWORD(wp)) - int(ED_MENU_COMMAND_BASE));
         }
         break;
     case WM_TIMER: ev.type = EV_TIMER; break;

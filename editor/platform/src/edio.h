@@ -55,6 +55,10 @@ enum : std::int16_t {
     EV_PRIVATE = 36,
     EV_HELP = 58,
 };
+// The command id of a menu's first item built from a menu file; its EV_COMMAND code counts from it.
+enum : plat::UINT { ED_MENU_COMMAND_BASE = 0x4000 };
+// The code of an EV_CLOSE that asks the editor to quit.
+enum : std::int16_t { EV_CLOSE_REQUEST = 57 };
 // Modifier bits of mouse events.
 enum : std::uint16_t {
     MOD_CONTROL = 0x0400,

@@ -208,7 +208,7 @@ HMENU io_menu_create(int kind) {
 int io_menu_build(HMENU menu, int kind, int count, char* const* labels, int rows, int columns, const int* kinds,
                   const HMENU* submenus, int command_base) {
     if (columns == 0) return 1;
-    UINT id = UINT(command_base + 0x4000);
+    UINT id = UINT(command_base) + ED_MENU_COMMAND_BASE;
     int sub = 0, item = 0;
     for (int col = 0; col < columns && item < count; ++col) {
         for (int row = 0; row < rows && item < count; ++row, ++item) {

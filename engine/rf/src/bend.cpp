@@ -7,7 +7,7 @@
 
 namespace {
 
-void bend_fail(int detail, const char* message) { elm_fail(42, detail, "<BEND>", message); }
+void bend_fail(int detail, const char* message) { elm_fail(ELM_BEND, detail, "<BEND>", message); }
 constexpr const char* kSubstrateMessage = "Error in reading substrate data";
 
 // T-network with series reactances Xa at both ports and a shunt reactance Xb.

@@ -58,8 +58,9 @@ struct Dispatch {
 
 // Element codes with a model; every other code is "not implemented".
 constexpr Dispatch kModels[] = {
-    {1, 11, RLC, false}, {16, 16, TRF, false}, {17, 20, CSOURC, true}, {22, 22, OPA, true}, {25, 27, TRLELM, true},
-    {29, 29, CAB, true}, {30, 30, RWG, true},  {42, 42, BEND, true},   {76, 76, MUI, true},
+    {1, 11, RLC, false},    {16, 16, TRF, false}, {17, 20, CSOURC, true}, {22, 22, OPA, true},
+    {25, 27, TRLELM, true}, {29, 29, CAB, true},  {30, 30, RWG, true},    {ELM_BEND, ELM_BEND, BEND, true},
+    {76, 76, MUI, true},
 };
 
 }  // namespace

@@ -96,6 +96,8 @@ inline float cabsf(Cf a) { return static_cast<float>(cmod(widen(a))); }
 float elm_par(int k);
 // Fills model_error: status, detail, the 10-character tag and the 80-character message.
 void elm_fail(int32_t status, int32_t detail, const char* tag, const char* message);
+// Element codes of the models that report their failures under their own code.
+enum : int32_t { ELM_BEND = 42 };
 inline void elm_clear() { model_error.status = model_error.detail = 0; }
 inline bool elm_failed() { return model_error.status != 0; }
 

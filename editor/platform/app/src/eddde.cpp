@@ -46,7 +46,7 @@ constexpr Command kCommands[] = {
 // Only the simulator of the link's row may poke, and only "SYNC_APPLICATION" while the link is
 // off (it is what switches the link on).
 bool FromLinkedPeer(const std::string& sender, std::uint16_t code) {
-    const char* service = ipc_sim_field(ipc_sim_choice(), 4);
+    const char* service = ipc_sim_field(ipc_sim_choice(), &SimulatorRecord::service);
     if (!service || strcasecmp(service, sender.c_str()) != 0) return false;
     return code == PRIV_SYNC || ipc_get_sync();
 }

@@ -10,6 +10,7 @@
 #include "dbsch.h"
 #include "edevent.h"
 #include "edhooks.h"
+#include "edio.h"
 #include "elemdoc.h"
 #include "edmem.h"
 #include "edstart.h"
@@ -81,9 +82,9 @@ const MessageMap* CSymbolView::GetMessageMap() const {
 void CSymbolView::OpenDeviceLibrary() { SelectDevice("-s", m_hWnd); }
 
 BOOL CSymbolView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
-    if ((code == CN_COMMAND || code == CN_UPDATE_COMMAND_UI) && id < 0x6000) {
+    if ((code == CN_COMMAND || code == CN_UPDATE_COMMAND_UI) && id < ID_FIRST_SHELL_COMMAND) {
         if (id == 0) return TRUE;
-        if (id >= 0x4000) {
+        if (id >= ED_MENU_COMMAND_BASE) {
             if (code == CN_UPDATE_COMMAND_UI) {
                 if (extra) static_cast<CmdUI*>(extra)->Enable(TRUE);
             } else if (!info) {
@@ -110,7 +111,7 @@ void CSymbolView::MenuCommand(UINT n, int) {
             return;
         }
     }
-    const char* text = n >= 0x4000 ? menu_item_command(int(n) - 0x4000) : nullptr;
+    const char* text = n >= ED_MENU_COMMAND_BASE ? menu_item_command(int(n - ED_MENU_COMMAND_BASE)) : nullptr;
     if (text) {
         const std::string t = text;
         if (SubeditCheck(t) || PrototypeCommand(t)) return;
@@ -382,7 +383,7 @@ void CSymbolView::Key(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void CSymbolView::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
-    if (item >= 0x4000 && !(flags == 0xFFFF && !menu)) m_helpItem = (flags & MF_HILITE) ? int(item) : 0;
+    if (item >= ED_MENU_COMMAND_BASE && !(flags == 0xFFFF && !menu)) m_helpItem = (flags & MF_HILITE) ? int(item) : 0;
     CanvasEventOf(WM_MENUSELECT, MAKELONG(item, flags), LPARAM(menu));
 }
 

@@ -14,6 +14,10 @@ enum : UINT {
     WM_RECALCPARENT = 0x0368,
 };
 
+// Where command ids lie: a module's own below ID_FIRST_SHELL_COMMAND, the shell's and the
+// frames' from there, the class library's own from ID_FIRST_FRAME_COMMAND.
+enum : UINT { ID_FIRST_SHELL_COMMAND = 0x6000, ID_FIRST_FRAME_COMMAND = 0xE000 };
+
 // Standard command ids.
 enum : UINT {
     ID_FILE_NEW = 0xE100,
