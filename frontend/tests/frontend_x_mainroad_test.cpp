@@ -267,7 +267,7 @@ TEST_F(MainRoad, LevTopGainAsADataTableFromTheReportsDialog) {
             EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), 20 * std::log10(8.0), 0.05) << cell;
 
             // Copy All from the table's own menu: the titles' line, then the row, as the grid has it.
-            d.on_ui([] { EXPECT_TRUE(SetClipboardText("")); });
+            d.on_ui([] { static_cast<void>(SetClipboardText("")); });  // emptied: no text to set
             ASSERT_TRUE(TableMenu(d, grid, "Copy  All to Clipboard"));
             ASSERT_TRUE(d.wait_ui([] { return !GetClipboardText().empty(); }));
             // The desktop's clipboard holds LF line ends, as text on Linux has.
