@@ -419,7 +419,7 @@ bool PrintDocument(HDC dc, HWND given, HWND window, int kind) {
     DOCINFO di;
     di.lpszDocName = name.c_str();
     if (StartDoc(dc, &di) <= 0) {
-        TellUnableToPrint(dc);
+        if (!PrintCancelled(dc)) TellUnableToPrint(dc);  // no file named: the user stopped it
         return false;
     }
     const bool table = GetReportKind(window) == kKindTable;

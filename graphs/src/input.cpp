@@ -420,12 +420,16 @@ void RenderInto(HWND w, GraphReport* r, HDC dc) {
     ShowWindow(w, SW_HIDE);
     GraphDrawing* d = DrawingOfChild(w);
     const bool mono = d && d->monoPrint;
+    // The page shows the traces in their own colours: the selection is the screen's alone.
+    const int picked = r->pickedSegment;
+    r->pickedSegment = kNoSegment;
     if (RecreateGraph(r, dc, &rect, 0) && d) {
         // The printer's drawing is made afresh in the report's colours: the monochrome asked for
         // goes on it again.
         if (mono) ApplyMonochrome(d);
         PrintDrawing(d, dc, rect, 0);
     }
+    r->pickedSegment = picked;
     RecreateGraph(r, nullptr, nullptr, 0);
     ShowWindow(w, SW_SHOW);
     if (IsPolar(r)) rect.bottom = H;

@@ -143,8 +143,8 @@ std::string ReadoutOf(GraphReport* r, int i, int p) {
     return PolarReadout(r, t, p);
 }
 
-void DrawReadout(HDC dc, const LegendState* s, int trace, const std::string& text, bool print) {
-    const int row = trace % kRows, w = s->right - s->left, m = w / 50;
+void DrawReadout(HDC dc, const LegendState* s, int trace, const std::string& text, bool print, int rows) {
+    const int row = trace % rows, w = s->right - s->left, m = w / 50;
     const int y = row * s->entryHeight + 2 * s->entryHeight / 3;
     SetBkMode(dc, print ? TRANSPARENT : OPAQUE);
     SetBkColor(dc, s->backgroundColour);
@@ -154,29 +154,32 @@ void DrawReadout(HDC dc, const LegendState* s, int trace, const std::string& tex
     TextIn(dc, text.c_str(), s->left + m, y, s->right - m);
 }
 
-bool Visible(const LegendState* s, int trace) { return trace >= s->firstVisible && trace < s->firstVisible + kRows; }
+bool Visible(const LegendState* s, int trace, int rows = kRows) {
+    return trace >= s->firstVisible && trace < s->firstVisible + rows;
+}
 
-void DrawReadouts(HDC dc, GraphReport* r, const LegendState* s, bool print) {
+// The read-outs of the entries shown: `rows` of them from the first visible.
+void DrawReadouts(HDC dc, GraphReport* r, const LegendState* s, bool print, int rows = kRows) {
     if (r->markerMode == 1) {
         const TraceVector* t = TraceAt(r, r->selectedTrace);
-        if (t && t->pointCount > 0 && Visible(s, r->selectedTrace))
-            DrawReadout(dc, s, r->selectedTrace, ReadoutOf(r, r->selectedTrace, r->selectedPoint), print);
+        if (t && t->pointCount > 0 && Visible(s, r->selectedTrace, rows))
+            DrawReadout(dc, s, r->selectedTrace, ReadoutOf(r, r->selectedTrace, r->selectedPoint), print, rows);
         return;
     }
     if (r->markerMode != 2) return;
     const TraceVector* sel = TraceAt(r, r->selectedTrace);
     if (!IsPolar(r) && (!sel || r->selectedPoint < 0 || r->selectedPoint >= sel->pointCount || !sel->screenPoints))
         return;
-    for (int i = s->firstVisible; i < std::min(s->firstVisible + kRows, r->traceCount); ++i) {
+    for (int i = s->firstVisible; i < std::min(s->firstVisible + rows, r->traceCount); ++i) {
         const TraceVector* t = TraceAt(r, i);
         if (!t || t->pointCount <= 0 || !t->screenPoints) continue;
         if (IsPolar(r)) {
-            DrawReadout(dc, s, i, ReadoutOf(r, i, r->selectedPoint), print);
+            DrawReadout(dc, s, i, ReadoutOf(r, i, r->selectedPoint), print, rows);
             continue;
         }
         const int p = r->selectedPoint;
         const bool same = p < t->pointCount && t->screenPoints[2 * p] == sel->screenPoints[2 * p];
-        DrawReadout(dc, s, i, same ? ReadoutOf(r, i, p) : std::string("No Data"), print);
+        DrawReadout(dc, s, i, same ? ReadoutOf(r, i, p) : std::string("No Data"), print, rows);
     }
 }
 
@@ -261,6 +264,7 @@ void PrintLegend(GraphReport* r, LegendState* s, HDC dc) {
     // A monochrome print shows the entries' samples in black too.
     const GraphDrawing* d = DrawingOf(r);
     const bool mono = ValidPointer(d) && d->monoPrint;
+    const int shownFirst = s->firstVisible;
     std::vector<std::pair<COLORREF, COLORREF>> colours;
     for (int i = 0; mono && i < r->traceCount; ++i)
         if (TraceVector* t = TraceAt(r, i)) {
@@ -277,12 +281,21 @@ void PrintLegend(GraphReport* r, LegendState* s, HDC dc) {
         SetWindowOrgEx(dc, s->left, s->top, nullptr);
         SetWindowExtEx(dc, std::max(1, s->right - s->left), std::max(1, s->entryHeight * kPrintRows), nullptr);
         SetViewportOrgEx(dc, left, H / 25, nullptr);
-        SetViewportExtEx(dc, std::max(1, W / 5), std::max(1, H - H / 25), nullptr);
+        // The column ends a pixel inside the page, so that the entries' right frames show.
+        SetViewportExtEx(dc, std::max(1, W / 5 - 1), std::max(1, H - H / 25 - 1), nullptr);
         SetBkMode(dc, TRANSPARENT);
         for (int i = first; i < std::min(first + kPrintRows, r->traceCount); ++i)
-            DrawEntry(dc, r, s, i, mono ? 4 : EntryMode(r, i), true, kPrintRows);
+            DrawEntry(dc, r, s, i, 4, true, kPrintRows);  // unhighlighted: the page shows no selection
+        // Each entry with its marker's read-out, in the legend's font.
+        s->firstVisible = first;
+        HFONT f = CreateFontIndirect(s->font);
+        HGDIOBJ oldFont = SelectObject(dc, f);
+        DrawReadouts(dc, r, s, true, kPrintRows);
+        SelectObject(dc, oldFont);
+        DeleteObject(f);
         RestoreDC(dc, saved);
     }
+    s->firstVisible = shownFirst;
     for (int i = 0, k = 0; mono && i < r->traceCount; ++i)
         if (TraceVector* t = TraceAt(r, i)) std::tie(t->style.colour, t->style.secondColour) = colours[size_t(k++)];
 }

@@ -1,4 +1,5 @@
-// Graph printing: one graph window on the default printer as a one-page job in landscape, with
+// Graph printing: one graph window on the default printer as a one-page job in landscape (the
+// PDF printer asks for its file), with
 // a modeless "Printing..." dialog whose Cancel aborts it. The application's messages run while
 // the printer works; a quit asked for meanwhile is passed on, and a close of the graph waits
 // until the job has ended.
@@ -143,7 +144,7 @@ void PrintJob(HWND frame, HDC dc) {
         DOCINFO di;
         di.lpszDocName = name.c_str();
         if (StartDoc(dc, &di) <= 0) {
-            PrintFailed(dc);
+            if (!PrintCancelled(dc)) PrintFailed(dc);  // no file named: the user stopped it
         } else {
             if (StartPage(dc) > 0) SendMessage(frame, kMsgRender, WPARAM(dc), 0);
             if (g_print.abort) {

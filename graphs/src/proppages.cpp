@@ -1,6 +1,7 @@
 // The colour, font and line-style pages of the Properties dialog: each loads the picked part's
 // values from its segments, applies edits to them and keeps them in the report's records, and
 // stores them as the default for that kind of part.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -238,13 +239,12 @@ void PickSwatch(HWND page, int id) {
 
 // ---- Font page.
 constexpr int kFace = 413, kStyle = 414, kSize = 415, kSampleFrame = 416, kSample = 417;
-const char* const kFaces[] = {"Arial", "Courier New", "Times New Roman", "MS Sans Serif"};
-const char* const kStyles[] = {"Regular", "Bold", "Italic", "Bold Italic"};
 
 struct FontPage {
     PropertyContext* context = nullptr;
     LOGFONT font;  // the page's font, its height the point size
     HFONT display = nullptr;
+    std::string face;  // the face whose styles and sizes are listed
 } g_font;
 
 int SizeOf(HWND page) {
@@ -282,15 +282,70 @@ void SelectSize(HWND page, int size) {
     SelectText(page, kSize, text);
 }
 
+// The sizes and styles of one face, as the system enumerates them.
+struct FaceStyles {
+    std::vector<std::string> styles;
+    std::vector<int> sizes;
+};
+
+int AddFace(const ENUMLOGFONTEX* f, const NEWTEXTMETRICEX*, DWORD type, LPARAM data) {
+    if (!(type & (RASTER_FONTTYPE | TRUETYPE_FONTTYPE))) return 1;
+    SendMessage(reinterpret_cast<HWND>(data), CB_ADDSTRING, 0, LPARAM(f->elfLogFont.lfFaceName));
+    return 1;
+}
+
+int AddStyle(const ENUMLOGFONTEX* f, const NEWTEXTMETRICEX*, DWORD type, LPARAM data) {
+    auto* out = reinterpret_cast<FaceStyles*>(data);
+    const std::string style = type & TRUETYPE_FONTTYPE ? std::string(f->elfStyle) : StyleText(f->elfLogFont);
+    if (std::find(out->styles.begin(), out->styles.end(), style) == out->styles.end()) out->styles.push_back(style);
+    const int h = std::min(int(f->elfLogFont.lfHeight), Lib().fontSizeLimit);
+    auto add = [out](int size) {
+        const auto at = std::lower_bound(out->sizes.begin(), out->sizes.end(), size);
+        if (at == out->sizes.end() || *at != size) out->sizes.insert(at, size);
+    };
+    add(h);
+    for (int k = h - 2; type & TRUETYPE_FONTTYPE && k > 9; k -= 2) add(k);
+    return 1;
+}
+
+// The face list: every installed raster or scalable face.
+void FillFaces(HWND page) {
+    HWND box = GetDlgItem(page, kFace);
+    SendMessage(box, CB_RESETCONTENT, 0, 0);
+    const PropertyContext* c = g_font.context;
+    HWND window = c && c->report ? c->report->graphicChild : nullptr;
+    HDC dc = GetDC(window);
+    LOGFONT any;
+    any.lfCharSet = ANSI_CHARSET;
+    EnumFontFamiliesEx(dc, &any, AddFace, LPARAM(box), 0);
+    ReleaseDC(window, dc);
+    g_font.face.clear();
+}
+
+// The styles and sizes of the face shown, the first of each chosen.
 void FillSizes(HWND page) {
+    char face[32] = "";
+    GetDlgItemText(page, kFace, face, sizeof face);
+    g_font.face = face;
     SendDlgItemMessage(page, kSize, CB_RESETCONTENT, 0, 0);
     SendDlgItemMessage(page, kStyle, CB_RESETCONTENT, 0, 0);
-    for (const char* s : kStyles) SendDlgItemMessage(page, kStyle, CB_ADDSTRING, 0, LPARAM(s));
-    std::vector<int> sizes;
-    for (int h = Lib().fontSizeLimit; h > 9; h -= 2) sizes.insert(sizes.begin(), h);
-    for (int h : sizes) SendDlgItemMessage(page, kSize, CB_ADDSTRING, 0, LPARAM(std::to_string(h).c_str()));
+    FaceStyles found;
+    LOGFONT lf;
+    lf.lfCharSet = ANSI_CHARSET;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesEx(dc, &lf, AddStyle, LPARAM(&found), 0);
+    ReleaseDC(nullptr, dc);
+    for (const std::string& st : found.styles) SendDlgItemMessage(page, kStyle, CB_ADDSTRING, 0, LPARAM(st.c_str()));
+    for (int h : found.sizes) SendDlgItemMessage(page, kSize, CB_ADDSTRING, 0, LPARAM(std::to_string(h).c_str()));
     SendDlgItemMessage(page, kStyle, CB_SETCURSEL, 0, 0);
     SendDlgItemMessage(page, kSize, CB_SETCURSEL, 0, 0);
+}
+
+std::string FaceShown(HWND page) {
+    char face[32] = "";
+    GetDlgItemText(page, kFace, face, sizeof face);
+    return face;
 }
 
 void UpdateSample(HWND page) {
@@ -610,8 +665,7 @@ std::intptr_t FontPageProc(HWND page, UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
     case WM_INITDIALOG:
         g_font.context = reinterpret_cast<PropertyContext*>(lp);
-        SendDlgItemMessage(page, kFace, CB_RESETCONTENT, 0, 0);
-        for (const char* f : kFaces) SendDlgItemMessage(page, kFace, CB_ADDSTRING, 0, LPARAM(f));
+        FillFaces(page);
         ResetFont(page);
         return TRUE;
     case WM_COMMAND: {
@@ -622,7 +676,10 @@ std::intptr_t FontPageProc(HWND page, UINT m, WPARAM wp, LPARAM lp) {
             StoreFont(g_font.context);
         else if (id == kReset)
             ResetFont(page);
-        else if ((id == kStyle || id == kSize || id == kFace) && code == CBN_SELCHANGE)
+        else if (id == kFace && code == CBN_SELCHANGE && FaceShown(page) != g_font.face) {
+            FillSizes(page);
+            UpdateSample(page);
+        } else if ((id == kStyle || id == kSize) && code == CBN_SELCHANGE)
             UpdateSample(page);
         else if (id == kSize && code == CBN_KILLFOCUS) {
             const int typed = SizeOf(page);

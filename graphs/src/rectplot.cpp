@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "plat/print.h"
 
 namespace gw {
 
@@ -86,14 +87,55 @@ void Tick(GraphDrawing* d, bool horizontalAxis, int axisPos, int at, int length,
         AddLine(d, axisPos, at, axisPos + direction * length, at, nullptr);
 }
 
+// The labels of a linear X axis on a printer's page, where the page's font is wider than the
+// window's: every k-th major label so that none runs into the next, and the last kept within
+// the drawing. False when the context cannot measure them (the screen's labels stay as built).
+struct XLabel {
+    int x;
+    std::string text;
+};
+bool LayOutForPage(HDC dc, const LOGFONT& font, std::vector<XLabel>& labels) {
+    if (!dc || !IsPrinterDC(dc) || labels.empty()) return false;
+    HFONT f = CreateFontIndirect(font);
+    HGDIOBJ old = SelectObject(dc, f);
+    std::vector<int> widths;
+    for (const XLabel& l : labels) {
+        SIZE ext{0, 0};
+        GetTextExtentPoint32(dc, l.text.c_str(), int(l.text.size()), &ext);
+        widths.push_back(std::abs(int(ext.cx)));
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+    // A character and a half between labels.
+    const int gap = 3 * widths[0] / std::max<int>(2, 2 * int(labels[0].text.size()));
+    const int n = int(labels.size());
+    std::vector<XLabel> kept;
+    for (int step = 1; step <= n; ++step) {
+        kept.clear();
+        std::vector<int> w;
+        for (int i = 0; i < n; i += step) {
+            kept.push_back(labels[size_t(i)]);
+            w.push_back(widths[size_t(i)]);
+        }
+        // The drawing's right edge is 6000 logical units: the last label ends before it.
+        if (kept.back().x + w.back() / 2 > 5990) kept.back().x = 5990 - w.back() / 2;
+        bool clear = true;
+        for (size_t k = 0; k + 1 < kept.size(); ++k)
+            clear = clear && kept[k].x + w[k] / 2 + gap <= kept[k + 1].x - w[k + 1] / 2;
+        if (clear) break;
+    }
+    labels = kept;
+    return true;
+}
+
 // Linear and logarithmic tick positions and labels of the X axis.
-void BuildXAxis(GraphReport* r, GraphDrawing* d, AxisRecord* a, Layout& L) {
+void BuildXAxis(GraphReport* r, GraphDrawing* d, AxisRecord* a, Layout& L, HDC dc) {
     const LOGFONT font = AxisFont(0);
     Ticks& t = L.ticks[0];
-    auto label = [&](int x, double v) {
-        AddText(d, FormatValue(v, a->format).c_str(), Trunc(x - 31.25), Trunc(L.axisY + 156.25), &font,
-                TA_CENTER | TA_BASELINE, nullptr);
+    auto put = [&](int x, const std::string& text) {
+        AddText(d, text.c_str(), Trunc(x - 31.25), Trunc(L.axisY + 156.25), &font, TA_CENTER | TA_BASELINE, nullptr);
     };
+    auto label = [&](int x, double v) { put(x, FormatValue(v, a->format)); };
     const int span = 5600 - L.rightTotal - L.leftTotal;
     if (!a->logarithmic) {
         const int majors = a->majorIntervals, minors = a->minorIntervals;
@@ -111,8 +153,13 @@ void BuildXAxis(GraphReport* r, GraphDrawing* d, AxisRecord* a, Layout& L) {
         }
         L.right = t.majors.empty() ? L.left : t.majors.back();
         const int m = int(t.majors.size());
+        std::vector<XLabel> labels;
         for (int k = 0; k < m; ++k)
-            label(t.majors[size_t(k)], m > 1 ? a->minimum + k * (a->maximum - a->minimum) / (m - 1) : a->minimum);
+            labels.push_back(
+                {t.majors[size_t(k)],
+                 FormatValue(m > 1 ? a->minimum + k * (a->maximum - a->minimum) / (m - 1) : a->minimum, a->format)});
+        (void)LayOutForPage(dc, font, labels);
+        for (const XLabel& l : labels) put(l.x, l.text);
     } else {
         const double lo = a->minimum, hi = a->maximum;
         const double scale = hi == lo ? DBL_MAX : std::trunc(span / std::log10(hi / lo));
@@ -275,7 +322,7 @@ int ConstructAxesAndGrids(GraphReport* r, GraphDrawing* d, HDC dc) {
     if (xa) {
         SegmentScope s(d);
         xa->segment = s.id();
-        if (s.ok()) BuildXAxis(r, d, xa, L);
+        if (s.ok()) BuildXAxis(r, d, xa, L, dc);
     }
     int leftSoFar = 0, rightSoFar = 0;
     for (int k = 1; k <= 4; ++k) {

@@ -206,6 +206,30 @@ void DrawTagTexts(HDC dc, const TagRecord* t, const RECT& box, bool polar) {
     if (t->text2) TextOut(dc, box.left + m, box.top + height / 2 + height / 24, t->text2, int(std::strlen(t->text2)));
 }
 
+// The tag's font on a printer's page: its face and style, sized so that its lines fit their
+// share of the box (two lines, three on polar graphs) and the longest fits its width.
+LOGFONT PageTagFont(HDC dc, LOGFONT f, const TagRecord* t, const RECT& box, bool polar) {
+    const int height = box.bottom - box.top, width = box.right - box.left;
+    const int line = polar ? (height - height / 12) / 3 : height / 2;
+    f.lfHeight = -std::max(1, line * 3 / 4);
+    f.lfWidth = 0;
+    f.lfEscapement = f.lfOrientation = 0;
+    HFONT probe = CreateFontIndirect(f);
+    HGDIOBJ old = SelectObject(dc, probe);
+    int widest = 0;
+    for (const char* s : {t->text1, t->text2, t->text3})
+        if (s && *s) {
+            SIZE ext{0, 0};
+            GetTextExtentPoint32(dc, s, int(std::strlen(s)), &ext);
+            widest = std::max(widest, int(ext.cx));
+        }
+    SelectObject(dc, old);
+    DeleteObject(probe);
+    const int room = width - 2 * (width / 60);
+    if (widest > room && room > 0) f.lfHeight = -std::max(1, int(std::abs(f.lfHeight) * double(room) / widest));
+    return f;
+}
+
 }  // namespace
 
 // A tag window's texts drawn into a context of the window's size, from its properties.
@@ -309,7 +333,7 @@ LRESULT TagWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         const int height = IsPolar(r) ? 3 * (rect->bottom - rect->top) / 32 : (rect->bottom - rect->top) / 16;
         const RECT box{rect->left + copy->slot * width, rect->bottom - height, rect->left + (copy->slot + 1) * width,
                        rect->bottom};
-        HFONT f = CreateFontIndirect(*font);
+        HFONT f = CreateFontIndirect(PageTagFont(dc, *font, copy, box, IsPolar(r)));
         HGDIOBJ old = SelectObject(dc, f);
         SetTextColor(dc, 0);
         SetBkMode(dc, TRANSPARENT);

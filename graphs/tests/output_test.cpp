@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
 
 #include "graphfixture.h"
@@ -161,7 +162,9 @@ TEST_F(Output, ClipboardSettingsDialogUpdatesOrSaves) {
     EXPECT_EQ(Lib().clipColour, 1);
 }
 
-// A print to the default printer: one landscape page whose text a PDF reader finds.
+// A print to the default printer: one landscape page in vector graphics whose text a PDF
+// reader finds, the selected trace in its own colour, the data marker's read-outs (the tag's
+// and the legend's) in their boxes, the X axis's labels apart and on the page.
 TEST_F(Output, PrintGivesOneLandscapePageWithTheGraphsTexts) {
     if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
     const fs::path folder = fs::path(root) / "prints";
@@ -169,6 +172,12 @@ TEST_F(Output, PrintGivesOneLandscapePageWithTheGraphsTexts) {
     GraphReport* r = Rect();
     HWND frame = Open(r, 640, 420);
     ASSERT_NE(frame, nullptr);
+    // The data marker on the first trace, moved a point on, and a tag there.
+    SendMessage(r->graphicChild, WM_COMMAND, 258, 0);
+    Key(r, VK_RIGHT);
+    Key(r, 'D');
+    ASSERT_NE(r->tagHead, nullptr);
+    ASSERT_NE(r->pickedSegment, kNoSegment);
     statusTexts.clear();
     EXPECT_EQ(PrintGraph(frame), 0);
     const std::string title = GetWindowTextString(frame);
@@ -185,14 +194,40 @@ TEST_F(Output, PrintGivesOneLandscapePageWithTheGraphsTexts) {
     ASSERT_NE(at, std::string::npos);
     std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &hgt);
     EXPECT_GT(w, hgt);
+    // Drawn, not a picture: the page holds no image.
+    const std::string images = Shell("pdfimages -list '" + pdf.string() + "' | tail -n +3");
+    EXPECT_EQ(images, "") << images;
     const std::string text = Shell("pdftotext -layout '" + pdf.string() + "' -");
-    for (const char* want : {"Tolvex Corporation", "Amplifier gain", "S21", "S11"})
+    for (const char* want : {"Tolvex Corporation", "Amplifier gain", "S21", "S11", "X1= 1200000000.00", "Y1= 9.50",
+                             "XY : 1200000000.00 9.50"})
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    // The X labels one beside the other, none past the page's edge.
+    std::istringstream words(Shell("pdftotext -bbox '" + pdf.string() + "' -"));
+    std::vector<std::pair<double, double>> labels;
+    for (std::string line; std::getline(words, line);) {
+        double x0, y0, x1, y1;
+        char word[64] = "";
+        if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]", &x0, &y0,
+                        &x1, &y1, word) == 5 &&
+            std::string(word).size() == 13 && std::string(word).substr(1) == "000000000.00" && y0 > hgt * 0.8)
+            labels.emplace_back(x0, x1);
+    }
+    ASSERT_GE(labels.size(), 2u) << text;
+    std::sort(labels.begin(), labels.end());
+    for (size_t k = 0; k + 1 < labels.size(); ++k) EXPECT_LT(labels[k].second, labels[k + 1].first);
+    EXPECT_LT(labels.back().second, w);
+    // The selected trace in its own colour: no pixel of the highlight's.
+    const std::string ppm = Shell("pdftoppm -r 40 '" + pdf.string() + "' | od -An -v -tu1 -w3");
+    const COLORREF hl = Lib().highlight;
+    char want[32];
+    std::snprintf(want, sizeof want, "%4u%4u%4u", GetRValue(hl), GetGValue(hl), GetBValue(hl));
+    EXPECT_EQ(ppm.find(want), std::string::npos);
     ASSERT_GE(statusTexts.size(), 2u);
     EXPECT_EQ(statusTexts.front(), "Printing ...");
     EXPECT_EQ(statusTexts.back(), "");
-    // The window is the screen's again.
+    // The window is the screen's again, its selection as it was.
     EXPECT_TRUE(IsWindowVisible(r->graphicChild));
+    EXPECT_NE(r->pickedSegment, kNoSegment);
     ::unsetenv("BREVINOR_PRINT_DIR");
 }
 

@@ -111,6 +111,8 @@ public:
     // Items [first, first + removed) of a list box or combo box gave way to `inserted` new ones
     // (a notice before controlChanged, so that a long list is never read again whole).
     virtual void controlItemsChanged(HWND w, int first, int removed, int inserted) {}
+    // A list view's label is to be edited in place (row), or its edit ended (row -1).
+    virtual void controlEditLabel(HWND w, int row) {}
     // The range, position or visibility of a window's own scroll bar changed.
     virtual void scrollChanged(HWND w) {}
     // SetCursor chose another cursor: show it.
@@ -121,7 +123,10 @@ public:
 };
 
 // The picture of a cursor loaded from a module, or null (a stock cursor).
-const QImage* CursorImage(HCURSOR cursor);
+const QImage* CursorImage(HCURSOR cursor);  // an icon's too
+// An image of an image list, its transparent pixels clear; null past its end.
+using HIMAGELIST = struct ImageListObj*;
+QImage ImageListPicture(HIMAGELIST list, int index);
 
 WindowBackend* Backend();
 void SetBackend(WindowBackend* b);

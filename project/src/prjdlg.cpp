@@ -32,13 +32,11 @@ const char* const kNotAllowed = "@:|*.<>?;#/\\+\" ";
 }  // namespace
 
 bool BrowseForDirectory(const char* title, std::string* chosen) {
-    HWND main = GetMainHwnd();
-    char buf[260] = {0};
-    std::snprintf(buf, sizeof buf, "%s", chosen->c_str());
-    // The shell's folder chooser (the box state is not asked for).
-    if (!main || !::plat::SendMessage(main, WM_SHELL_CHOOSE_DIR, 2, LPARAM(buf)) || !buf[0]) return false;
-    (void)title;
-    *chosen = buf;
+    FileDialog dlg(TRUE, nullptr, nullptr, OFN_PICKFOLDERS | OFN_PATHMUSTEXIST | OFN_LONGNAMES, nullptr, GetMainHwnd());
+    dlg.m_title = title ? title : "";
+    dlg.m_initialDir = *chosen;
+    if (dlg.DoModal() != IDOK || dlg.GetPathName().empty()) return false;
+    *chosen = dlg.GetPathName().substr(0, 259);
     return true;
 }
 
@@ -59,6 +57,11 @@ int CreateDirectoryPath(const std::string& path) {
 }
 
 CProjectDlg::CProjectDlg() : Dialog(UINT(IDD_PROJECT), GetMainWnd()), m_mode(ID_NEW_PROJECT) {}
+
+CProjectDlg::~CProjectDlg() {
+    ImageList_Destroy(m_largeIcons);
+    ImageList_Destroy(m_smallIcons);
+}
 
 std::string CProjectDlg::Field(int id) const { return GetDlgItemTextString(m_hWnd, id); }
 
@@ -89,6 +92,19 @@ BOOL CProjectDlg::OnInitDialog() {
     ::plat::SendMessage(combo, CB_SETCURSEL, WPARAM(choice < count ? choice : 0), 0);
     SetUpMode();
     HWND list = ::plat::GetDlgItem(m_hWnd, IDC_PATHS);
+    // The list's icons, large and small.
+    m_largeIcons = ImageList_Create(32, 32, ILC_MASK, 2, 0);
+    m_smallIcons = ImageList_Create(16, 16, ILC_MASK, 2, 0);
+    for (UINT id : {IDI_PATH, IDI_PATH_OPEN}) {
+        const char* name = MAKEINTRESOURCE(id);
+        if (HICON icon = LoadIcon(FindResourceModule(name, ResourceKind::Icon), name)) {
+            ImageList_AddIcon(m_largeIcons, icon);
+            ImageList_AddIcon(m_smallIcons, icon);
+            DestroyIcon(icon);
+        }
+    }
+    ::plat::SendMessage(list, LVM_SETIMAGELIST, LVSIL_NORMAL, LPARAM(m_largeIcons));
+    ::plat::SendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(m_smallIcons));
     LVCOLUMN col;
     col.mask = LVCF_TEXT | LVCF_WIDTH;
     col.cx = 1024;
@@ -96,7 +112,7 @@ BOOL CProjectDlg::OnInitDialog() {
     ::plat::SendMessage(list, LVM_INSERTCOLUMN, 0, LPARAM(&col));
     for (const std::string& p : m_searchPaths) {
         LVITEM it;
-        it.mask = LVIF_TEXT;
+        it.mask = LVIF_TEXT | LVIF_IMAGE;
         it.iItem = int(::plat::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
         it.pszText = const_cast<char*>(p.c_str());
         ::plat::SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it));
@@ -171,24 +187,52 @@ BOOL CProjectDlg::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info)
     case IDC_BROWSE_TOPLEVEL: BrowseTopLevel(); return TRUE;
     case IDC_BROWSE_LOCATION: BrowseLocation(); return TRUE;
     case IDC_PATH_ADD: AddPath(); return TRUE;
-    case IDC_PATH_EDIT: {
-        const int sel = SelectedPath();
-        if (sel < 0) return TRUE;
-        std::string dir = ListedPaths()[size_t(sel)];
-        if (BrowseForDirectory("Select Search Path", &dir)) {
-            LVITEM it;
-            it.iSubItem = 0;
-            it.pszText = const_cast<char*>(dir.c_str());
-            SendDlgItemMessage(m_hWnd, IDC_PATHS, LVM_SETITEMTEXT, WPARAM(sel), LPARAM(&it));
-        }
-        ValidatePathItem(sel);
-        return TRUE;
-    }
+    case IDC_PATH_EDIT: EditSelectedPath(); return TRUE;
     case IDC_PATH_DELETE: DeleteSelectedPath(); return TRUE;
     case IDC_PATH_UP: MovePath(-1); return TRUE;
     case IDC_PATH_DOWN: MovePath(1); return TRUE;
     default: return Dialog::OnCmdMsg(id, code, extra, info);
     }
+}
+
+BOOL CProjectDlg::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
+    const auto* nm = reinterpret_cast<const NMLVDISPINFO*>(lp);
+    if (int(wp) != IDC_PATHS || !nm) return Dialog::OnNotify(wp, lp, result);
+    switch (nm->hdr.code) {
+    case LVN_ITEMCHANGED: EnablePathButtons(); break;
+    case LVN_ENDLABELEDIT: PathEdited(nm->item.iItem, nm->item.pszText); break;
+    default: return Dialog::OnNotify(wp, lp, result);
+    }
+    *result = FALSE;  // the validation has set the label itself
+    return TRUE;
+}
+
+void CProjectDlg::EditSelectedPath() {
+    const int sel = SelectedPath();
+    if (sel < 0) return;
+    HWND list = ::plat::GetDlgItem(m_hWnd, IDC_PATHS);
+    ::plat::SendMessage(list, LVM_ENSUREVISIBLE, WPARAM(sel), FALSE);
+    m_editedIndex = sel;
+    for (int id : {IDC_PATH_ADD, IDC_PATH_DELETE, IDC_PATH_EDIT, IDC_PATH_UP, IDC_PATH_DOWN})
+        ::plat::EnableWindow(::plat::GetDlgItem(m_hWnd, id), FALSE);
+    ::plat::SetFocus(list);
+    if (!::plat::SendMessage(list, LVM_EDITLABEL, WPARAM(sel), 0)) {
+        m_editedIndex = -1;
+        EnablePathButtons();
+    }
+}
+
+void CProjectDlg::PathEdited(int index, const char* text) {
+    m_editedIndex = -1;
+    // A new text replaces the label; a cancelled or empty edit checks the old one again.
+    if (text && *text) {
+        LVITEM it;
+        it.iSubItem = 0;
+        it.pszText = const_cast<char*>(text);
+        SendDlgItemMessage(m_hWnd, IDC_PATHS, LVM_SETITEMTEXT, WPARAM(index), LPARAM(&it));
+    }
+    ValidatePathItem(index);
+    EnablePathButtons();
 }
 
 void CProjectDlg::OnNameChange() {
@@ -257,6 +301,7 @@ int CProjectDlg::SelectedPath() const {
 
 void CProjectDlg::EnablePathButtons() {
     if (m_mode == ID_COPY_PROJECT || m_mode == ID_ARCHIVE_PROJECT || m_mode == ID_RENAME_PROJECT) return;
+    if (m_editedIndex >= 0) return;  // grey while a label is edited
     const bool sel = SelectedPath() >= 0;
     ::plat::EnableWindow(::plat::GetDlgItem(m_hWnd, IDC_PATH_ADD), TRUE);
     for (int id : {IDC_PATH_DELETE, IDC_PATH_EDIT, IDC_PATH_UP, IDC_PATH_DOWN})
@@ -296,7 +341,7 @@ void CProjectDlg::AddPath() {
     if (!BrowseForDirectory("Select Search Path", &dir)) return;
     HWND list = ::plat::GetDlgItem(m_hWnd, IDC_PATHS);
     LVITEM it;
-    it.mask = LVIF_TEXT;
+    it.mask = LVIF_TEXT | LVIF_IMAGE;
     it.iItem = int(::plat::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
     it.pszText = const_cast<char*>(dir.c_str());
     const int at = int(::plat::SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it)));
@@ -318,7 +363,7 @@ void CProjectDlg::MovePath(int step) {
     HWND list = ::plat::GetDlgItem(m_hWnd, IDC_PATHS);
     ::plat::SendMessage(list, LVM_DELETEITEM, WPARAM(sel), 0);
     LVITEM it;
-    it.mask = LVIF_TEXT;
+    it.mask = LVIF_TEXT | LVIF_IMAGE;
     it.iItem = to;
     it.pszText = const_cast<char*>(paths[size_t(sel)].c_str());
     ::plat::SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it));

@@ -31,6 +31,7 @@ enum : int {
 class CProjectDlg : public plat::Dialog {
 public:
     CProjectDlg();
+    ~CProjectDlg() override;
 
     // Set by the caller, read back afterwards.
     plat::UINT m_mode;
@@ -46,6 +47,7 @@ public:
     void OnOK() override { OnCreate(); }
     void OnCancel() override;
     plat::BOOL OnCmdMsg(plat::UINT id, int code, void* extra, plat::CmdHandlerInfo* info) override;
+    plat::BOOL OnNotify(plat::WPARAM wp, plat::LPARAM lp, plat::LRESULT* result) override;
 
     int Validate();
     void OnCreate();
@@ -65,6 +67,9 @@ private:
     int SelectedPath() const;
     bool ValidatePathItem(int index);
     void EnablePathButtons();
+    // Edit: the selected path's label edited in place; its end validates the new text or the old.
+    void EditSelectedPath();
+    void PathEdited(int index, const char* text);
     std::vector<std::string> ListedPaths() const;
     std::string Field(int id) const;
     void SetField(int id, const std::string& text);
@@ -73,6 +78,7 @@ private:
     bool TransferFile(const std::string& from, const std::string& to);
     bool m_filling = false;
     std::string m_sourceLocation;  // the location as the dialog opened
+    plat::HIMAGELIST m_largeIcons = nullptr, m_smallIcons = nullptr;
 };
 
 // Creates every missing folder of the path; the path becomes the current directory.

@@ -15,7 +15,7 @@ enum : plat::UINT {
     IDB_FILE2 = 442,
     IDB_PDF = 445,
     IDI_PATH = 471,
-    IDI_PATH2 = 472,
+    IDI_PATH_OPEN = 472,
     IDD_PROJECT = 26368,
     IDD_SIM_ASSOCIATION = 25648,
     IDD_RENAME_SCH = 26481,
@@ -67,7 +67,6 @@ enum : plat::UINT {
     WM_SHELL_LOG_FILE = 26785,
     WM_SHELL_LOG_CLEAR = 26787,
     WM_SHELL_TEXT_COMMAND = 26736,
-    WM_SHELL_CHOOSE_DIR = 26741,
     WM_SHELL_OPEN_PROJECT = 26825,
     // Messages the editors and front ends send to the project window.
     WM_PROJECT_FILE_SAVED = 250,

@@ -224,14 +224,17 @@ ProjectItem* CProjectDoc::FindItemBySymbol(const std::string& symbolPath, size_t
 void CProjectDoc::SavePlacements() {
     WinApp* app = GetApp();
     if (app) app->WriteProfileString("Project", "MRU", GetPathName().c_str());
+    // A session's file goes once it is opened: its windows' places are not kept in a new one.
+    const bool gone = IsSessionProject() && !PathExists(GetPathName());
     KeyWrites w;
-    w(WriteProjectKey(GetPathName(), "MRU List", nullptr, nullptr));
+    if (!gone) w(WriteProjectKey(GetPathName(), "MRU List", nullptr, nullptr));
     if (auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd()); main && app) {
         BOOL maximized = FALSE;
         main->MDIGetActive(&maximized);
         app->WriteProfileInt("Settings", "ShowCmd", maximized ? 3 : 9);
     }
     if (m_foreignSession) return TellKeyWrites(w, GetPathName());
+    if (gone) return;
     for (Document* d : ProjectDocuments()) w(SavePlacement(d, GetPathName()));
     w(WriteProjectKey(GetPathName(), "PdfFiles", nullptr, nullptr));
     for (size_t i = 0; i < m_pdfList.size(); ++i)

@@ -505,3 +505,28 @@ TEST_F(NewWindowsOnScreen, WhatTheUserOpensComesUpActive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The session project that the program opened goes with the program: File › Exit leaves no
+// session file behind.
+TEST_F(ProjectOnScreen, TheSessionFileIsGoneAfterExit) {
+    Set("Brevinor", "WorkPath", Work(""));
+    Set("Project", "SkipAssociationDlg", "1");
+    const std::string session = Work("%session.ssp");
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("Project") != nullptr; }));
+        // A schematic open in the session, whose window's place the session would keep.
+        d.on_ui([&] { app->OpenDocumentFile(Work("amp.sch").c_str()); });
+        ASSERT_TRUE(d.wait_ui([&] { return FindView() != nullptr; }));
+        ASSERT_TRUE(ClickMenu(d, "&File", "E&xit"));
+        ASSERT_TRUE(d.wait_ui([&] { return !Main() || !IsWindowVisible(Main()); }));
+    });
+    // The program ends as its loop does when the main window has gone.
+    app->ExitInstance();
+    app.reset();
+    EXPECT_FALSE(fs::exists(session)) << ReadAll(session);
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include "cmload.h"
 #include "cmnote.h"
 #include "cmoption.h"
-#include "cmpending.h"
 #include "ipc.h"
 #include "cmpick.h"
 #include "cmplot.h"

@@ -323,6 +323,14 @@ void cm_cd(const char* args) {
 
 int hierarchy_depth() { return int(g_hierarchy.size()); }
 
+void return_to_top() {
+    if (g_hierarchy.empty()) return;
+    const HierEntry top = g_hierarchy.front();
+    g_hierarchy.clear();
+    if (Canvas* c = canvas_context()) io_set_extents(c, top.view.left, top.view.bottom, top.view.right, top.view.top);
+    load_design(top.fullname.c_str(), 1);
+}
+
 const char* startup_command_file() { return g_startup_file.empty() ? nullptr : g_startup_file.c_str(); }
 
 void set_startup_command_file(const char* path) { g_startup_file = path ? path : ""; }

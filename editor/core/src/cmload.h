@@ -18,6 +18,8 @@ void cm_cd(const char* args);
 
 // How many designs ":subedit" has left that ":return" goes back to.
 int hierarchy_depth();
+// Back to the top of the hierarchy at once, in the view it had; nothing at top level.
+void return_to_top();
 // The last start-up command file sourced ("durodid" and more, ".rc"), or null; ":writerc"
 // rewrites it.
 const char* startup_command_file();

@@ -15,11 +15,10 @@
 
 namespace {
 
-// Settings the core keeps for other editors on it, which this editor's dialogs do not show.
-bool hidden(const char* name) { return string_cmpi(name, "portbase") == 0 || string_cmpi(name, "invisiblebase") == 0; }
-
-class SchematicSettings : public EditorSettings {
+// The settings of the editor on the core, by their names in its table of variables.
+class CoreSettings : public EditorSettings {
 public:
+    explicit CoreSettings(bool symbols) : symbols_(symbols) {}
     std::string program() override { return ED_PROGRAM; }
     std::optional<std::string> value(const char* name) override {
         BuiltinVariable* v = hidden(name) ? nullptr : builtin_find(name);
@@ -74,13 +73,22 @@ public:
     }
     bool link_active() override { return ipc_link_active(); }
     void unsync_link() override { ipc_send(ipc_sim_choice(), "SYNC_APPLICATION", "FALSE"); }
+    const char* property_visibility() override { return symbols_ ? "properties" : "subcellprops"; }
+
+private:
+    // The port base names are the symbol editor's, though the schematic editor keeps them too.
+    bool hidden(const char* name) const {
+        return !symbols_ && (string_cmpi(name, "portbase") == 0 || string_cmpi(name, "invisiblebase") == 0);
+    }
+    bool symbols_;
 };
 
-SchematicSettings g_settings;
+CoreSettings g_schematic(false), g_symbol(true);
 
 }  // namespace
 
-EditorSettings* schematic_settings() { return &g_settings; }
+EditorSettings* schematic_settings() { return &g_schematic; }
+EditorSettings* symbol_settings() { return &g_symbol; }
 
 void cm_option(const char*) {
     set_last_command(":option");

@@ -194,7 +194,7 @@ void symbol_save(const char* given) {
     static const char* const kSym[] = {".sym", nullptr};
     char** dirs = path_list_copy(&path_symbol_list);
     char found[1024] = "";
-    const bool exists = path_search(name.c_str(), kSym, dirs, found, sizeof found) == 0;
+    const bool exists = path_search(name.c_str(), kSym, dirs, found, sizeof found) != 0;
     free_array(dirs);
     if (exists) {
         const std::string q = std::string("Replace Existing file\n") + found;

@@ -7,6 +7,7 @@
 
 #include "cmedit.h"
 #include "cmprop.h"
+#include "cmquote.h"
 #include "cmview.h"
 #include "cmxform.h"
 #include "dbutil.h"
@@ -361,19 +362,11 @@ void getex_continue(const char*) {
     pop_continuation();
     if (!g_getex.pending) return;
     g_getex.pending = false;
-    DesignObject* o = ed_design.selection;
-    const bool placed = o && o->type == OBJ_INSTANCE && !o->sel_next && o == ed_design.objects;
-    if (placed) {
-        std::string value;
-        for (char ch : g_getex.value) {
-            if (ch == '+') value += '@';
-            value += ch;
-        }
-        cm_property(("G " + g_getex.name + ":" + value).c_str());
-    }
+    DesignObject* o = just_placed_instance();
+    const bool placed = o != nullptr;
+    if (placed) { cm_property(("G " + g_getex.name + ":" + property_value_escape(g_getex.value)).c_str()); }
     ed_vars.readproperties = g_getex.saved_readproperties;
-    if (placed && g_getex.saved_readproperties == VAR_YES && (o->props || (o->cell && o->cell->proto->props)))
-        cm_property("");
+    if (placed && g_getex.saved_readproperties == VAR_YES && has_properties(o)) cm_property("");
 }
 
 // ---- :read ----
@@ -450,6 +443,13 @@ void read_drag(bool cycling) {
 }  // namespace
 
 bool placement_active() { return g_place.active; }
+
+DesignObject* just_placed_instance() {
+    DesignObject* o = ed_design.selection;
+    return o && o->type == OBJ_INSTANCE && !o->sel_next && o == ed_design.objects ? o : nullptr;
+}
+
+bool has_properties(const DesignObject* o) { return o->props || (o->cell && o->cell->proto && o->cell->proto->props); }
 
 int blank_height() {
     DbBox b{0, 0, 0, 0};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "cmedit.h"
@@ -79,8 +80,9 @@ bool name_follows_label(const DesignObject* o, const char* name) {
 // One object opened for editing: its effective properties and where new ones go.
 struct Editing {
     DesignObject* obj = nullptr;
-    PropertyRecord* edit = nullptr;    // own properties merged into copies of the symbol's
-    PropertyRecord* symbol = nullptr;  // the symbol's properties the instance overrides
+    const PropertyListTarget* list = nullptr;  // a list of no object, edited instead
+    PropertyRecord* edit = nullptr;            // own properties merged into copies of the symbol's
+    PropertyRecord* symbol = nullptr;          // the symbol's properties the instance overrides
     PropertyRecord* edit_copy = nullptr;
     PropertyRecord* symbol_copy = nullptr;
     int cx = 0, cy = 0, rotation = 0;
@@ -99,9 +101,14 @@ struct Editing {
         }
     }
 
-    void draw(const PropertyRecord* p, int colour) const {
-        Canvas* c = canvas();
+    void draw(const PropertyRecord* p, int colour) const { draw_on(canvas(), p, colour); }
+
+    void draw_on(Canvas* c, const PropertyRecord* p, int colour) const {
         if (!c) return;
+        if (list) {
+            list->draw(c, p, colour);
+            return;
+        }
         int x, y;
         position(p, &x, &y);
         draw_property(c, p, colour, x, y, rotation);
@@ -159,6 +166,16 @@ struct Editing {
         return true;
     }
 
+    void open_list(const PropertyListTarget& target) {
+        *this = Editing{};
+        list = &target;
+        edit = copy_list(*target.list);
+        def_x = target.x;
+        def_y = target.y;
+        edit_copy = copy_list(edit);
+        symbol_copy = nullptr;
+    }
+
     void layout() {
         DbBox b{0, 0, 0, 0};
         DesignObject* keep = obj->sel_next;
@@ -213,9 +230,14 @@ struct Editing {
             p->flags &= ~PROP_MARKED;
             property_insert(p, &own, nullptr);
         }
-        if (!same_lists(own, obj->props)) undo_log_snapshot(obj, &ed_design.objects);
-        free_property_list(obj->props);
-        obj->props = own;
+        if (list) {
+            free_property_list(*list->list);
+            *list->list = own;
+        } else {
+            if (!same_lists(own, obj->props)) undo_log_snapshot(obj, &ed_design.objects);
+            free_property_list(obj->props);
+            obj->props = own;
+        }
         release();
     }
 
@@ -267,6 +289,7 @@ int visibility_of_setting() {
 struct PropState {
     bool active = false;
     std::vector<DesignObject*> members;
+    std::optional<PropertyListTarget> list;  // the dialog on a list of no object
     std::size_t index = 0;
     Editing ed;
     bool opened = false;
@@ -586,11 +609,7 @@ void move_marked_by(Editing& e, int dx, int dy) {
 }
 
 void paint_marked(Canvas* c, int colour) {
-    for (PropertyRecord* p : g.ed.marked()) {
-        int x, y;
-        g.ed.position(p, &x, &y);
-        draw_property(c, p, colour, x, y, g.ed.rotation);
-    }
+    for (PropertyRecord* p : g.ed.marked()) g.ed.draw_on(c, p, colour);
 }
 
 void marked_dropped(int x, int y) {
@@ -1073,6 +1092,7 @@ private:
         choose(added_ ? int(rows_.size()) : to);
     }
     const char* symbol_name() const {
+        if (g.ed.list) return g.ed.list->name;
         const DesignObject* o = g.ed.obj;
         return o && o->cell ? o->cell->name : nullptr;
     }
@@ -1125,8 +1145,8 @@ bool run_dialog() {
     DesignObject* o = g.ed.obj;
     PropertiesView view;
     PropertiesView::g_open = &view;
-    const int r = io_properties_dialog(canvas(), PropertiesView::on_event,
-                                       o->type == OBJ_INSTANCE && o->cell ? o->cell->name : nullptr);
+    const char* name = g.ed.list ? g.ed.list->name : o->type == OBJ_INSTANCE && o->cell ? o->cell->name : nullptr;
+    const int r = io_properties_dialog(canvas(), PropertiesView::on_event, name);
     PropertiesView::g_open = nullptr;
     menu_lock(0);
     if (r == PROP_DIALOG_FAILED) {
@@ -1138,13 +1158,21 @@ bool run_dialog() {
         g.ed.restore();
         return true;
     }
-    if (o->cell && o->cell->path) io_project_notify_name(o->cell->path);
+    // A list of no instance has no cell to tell the project manager of.
+    if (o && o->cell && o->cell->path) io_project_notify_name(o->cell->path);
     if (g.changes) ed_design.modified = 1;
     if (r == PROP_ITEM_MOVE) return sub_move(g.ed);
     return true;
 }
 
 bool open_next() {
+    if (g.list) {
+        if (g.index > 0) return false;
+        g.ed.open_list(*g.list);
+        g.opened = true;
+        g.pos = 0;
+        return true;
+    }
     while (g.index < g.members.size()) {
         DesignObject* o = g.members[g.index];
         if (o->type == OBJ_WIRE || o->type == OBJ_INSTANCE) {
@@ -1167,6 +1195,10 @@ void close_current() {
     DesignObject* o = g.ed.obj;
     g.ed.write_back();
     g.opened = false;
+    if (!o) {
+        ++g.index;
+        return;
+    }
     DbBox after{0, 0, 0, 0};
     DesignObject* keep = o->sel_next;
     o->sel_next = nullptr;
@@ -1224,6 +1256,16 @@ void cm_property(const char* args) {
     for (DesignObject* o = ed_design.selection; o; o = o->sel_next) g.members.push_back(o);
     g.text = args ? args : "";
     g.dialog = g.text.find_first_not_of(" \t") == std::string::npos;
+    push_continuation(resume);
+    process();
+}
+
+void property_dialog_on_list(const PropertyListTarget& target) {
+    if (g.active) return;
+    g = PropState{};
+    g.active = true;
+    g.list = target;
+    g.dialog = true;
     push_continuation(resume);
     process();
 }

@@ -33,3 +33,12 @@ std::string command_word(const std::string& text) {
     nu_free(q);
     return out;
 }
+
+std::string property_value_escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '+') out += '@';
+        out += c;
+    }
+    return out;
+}

@@ -14,3 +14,6 @@ bool is_command_space(char c);
 std::string command_escape(const char* text);
 // command_quote as a string; empty when the text cannot be one word.
 std::string command_word(const std::string& text);
+// A text as one value of a ":property" sub-command: its "+" escaped with "@", so that it does
+// not end the sub-command.
+std::string property_value_escape(const std::string& text);

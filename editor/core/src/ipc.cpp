@@ -6,6 +6,8 @@
 
 #include "cmedit.h"
 #include "cmload.h"
+#include "cmplace.h"
+#include "cmprop.h"
 #include "cmquote.h"
 #include "edevent.h"
 #include "edhooks.h"
@@ -46,6 +48,8 @@ struct Link {
 struct Device {
     std::string file, name, model, layout;
     bool library = false;
+    bool pending = false;  // placed by ":get", its properties still to come
+    std::int32_t saved_readproperties = 0;
 } g_device;
 
 constexpr const char* kResultFile = "durodid4.ini";
@@ -88,6 +92,28 @@ void warn(const char* text) { ed_message_box(text, plat::MB_OK | plat::MB_ICONEX
 std::string trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// The picked device has been placed (or its placement ended): the instance takes the device's
+// library file, model and layout, and the settings' question for properties comes back.
+void device_placed(const char*) {
+    pop_continuation();
+    if (!g_device.pending) return;
+    g_device.pending = false;
+    DesignObject* o = just_placed_instance();
+    if (o) {
+        const std::string model = property_value_escape(g_device.model), file = property_value_escape(g_device.file);
+        if (g_device.library) {
+            int number = io_project_next_number();
+            if (number < 0) number = ed_vars.uniqueid;
+            cm_property(("A Mod:" + model + "+A File:\"" + file + "\"+A Name:_lib" + std::to_string(number)).c_str());
+        } else {
+            cm_property(("A Device:" + model + "+A File:\"" + file + "\"").c_str());
+        }
+        if (!g_device.layout.empty()) cm_property(("A layout:" + property_value_escape(g_device.layout)).c_str());
+    }
+    ed_vars.readproperties = g_device.saved_readproperties;
+    if (o && g_device.saved_readproperties == VAR_YES && has_properties(o)) cm_property("");
 }
 
 }  // namespace
@@ -167,13 +193,41 @@ void ipc_back_annotate(const char* file) {
     const std::size_t dot = name.rfind('.');
     const std::size_t sep = name.find_last_of("/\\");
     if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name.resize(dot);
-    plat::ProcessInfo p;
-    if (!plat::StartProcess({"yq2sch", name}, &p)) {
-        ed_message_box("The netlister failed", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    const int row = ipc_sim_choice();
+    ipc_ini_put_string("Netlist", "Result", "-1", kResultFile);
+    char* quoted = command_quote(name.c_str());
+    plat::ProcessInfo translator;
+    const bool started = io_start_program(frame_context(), "yq2sch", quoted ? quoted : "", 0, &translator);
+    nu_free(quoted);
+    if (!started) {
+        warn("The netlister failed");
         return;
     }
-    plat::CloseProcess(&p);
     message_out("  done.");
+    const int result = ipc_read_netlist_result(translator.pid);
+    plat::CloseProcess(&translator);
+    switch (result) {
+    case 0:
+        if (hierarchy_depth() > 0) {
+            warn("The schematic hierarchy has been descended.\nThe Back-annotated schematic will load the top level.");
+            return_to_top();
+        }
+        g.back_annotating = true;
+        load_design(name.c_str(), 0);
+        g.back_annotating = false;
+        ipc_mark_dirty(-1);
+        message_out("  done.");
+        break;
+    case 1:
+        ipc_send(row, "SYNC_APPLICATION", "FALSE");
+        message_out("\nNetlist has errors.");
+        break;
+    case 2: ipc_send(row, "SYNC_APPLICATION", "FALSE"); break;
+    default:
+        ipc_send(row, "SYNC_APPLICATION", "FALSE");
+        message_out("\nFailed to netlist.");
+        break;
+    }
 }
 
 void ipc_service_registered(const char* service) {
@@ -215,10 +269,14 @@ void set_device_info(const char* text) {
         const std::size_t dot = upper.rfind('.');
         g_device.library = dot != std::string::npos && upper.substr(dot) == ".LIB";
     }
+    g_device.saved_readproperties = ed_vars.readproperties;
+    g_device.pending = true;
+    ed_vars.readproperties = VAR_NO;
+    push_continuation(device_placed);
     char* quoted = command_quote(g_device.name.c_str());
-    if (!quoted) return;
-    run_commands((std::string(":get ") + quoted).c_str());
+    cm_get(quoted ? quoted : "");
     nu_free(quoted);
+    if (!ed_locked() && current_continuation() == device_placed) device_placed(nullptr);
 }
 
 int ipc_ini_get_int(const char* section, const char* key, int def, const char* file) {

@@ -2,10 +2,12 @@
 // read from the settings file it writes, and the simulator told or started.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cmload.h"
+#include "cmplace.h"
 #include "editing_fixture.h"
 #include "ipc.h"
 #include "plat/profile.h"
@@ -163,6 +165,106 @@ TEST_F(Analyse, TheBusyCountStaysAtZeroWhenTheLinkIsDroppedAgain) {
     ipc_set_busy(0);
     EXPECT_FALSE(ipc_is_busy());
     EXPECT_FALSE(menu_locked());
+}
+
+// The simulator sends a back-annotated schematic: the back-translator runs on its name, and the
+// result it leaves decides whether the schematic is loaded (at the top of the hierarchy).
+TEST_F(Analyse, ABackAnnotatedSchematicLoadsAtTheTopOfTheHierarchy) {
+    ASSERT_EQ(builtin_set(builtin_find("libchoice"), "KTI"), 0);
+    const std::string back = (root / "work" / "back").string();
+    const std::string ini = (root / "home" / "durodid4.ini").string();
+    // It writes the schematic with one instance, then its result.
+    program("yq2sch",
+            "printf '[schematic2]\\n[detail]\\n[cell use]\\nuse blk 100 100 100 0 B1\\nxform 0 100 100\\n' > \"" +
+                back + ".sch\"; printf '[Netlist]\\nResult=0\\n' > \"" + ini + "\"");
+    put(root / "work" / "blk.sch", "[schematic2]\n[detail]\n");
+    place("blk", 100, 100, "B9");
+    const std::string top = saved_design("top.sch");
+    run(":point 100 100;:subedit");
+    ASSERT_EQ(hierarchy_depth(), 1) << out;
+    ipc_set_link(true, record_poke);
+    ipc_set_sync(1);
+    out.clear();
+    boxes.clear();
+    ipc_back_annotate((back + ".ckt").c_str());
+    EXPECT_EQ(slurp(root / "yq2sch.args"), "[-h0]\n[" + back + "]\n");
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "The schematic hierarchy has been descended.\nThe Back-annotated schematic will load the "
+                         "top level."});
+    EXPECT_EQ(hierarchy_depth(), 0);
+    EXPECT_EQ(std::string(ed_vars.fullname), back + ".sch");
+    EXPECT_NE(find("B1"), nullptr);
+    EXPECT_EQ(out.substr(0, 7), "  done.");
+    EXPECT_EQ(out.substr(out.size() - 7), "  done.");
+    EXPECT_FALSE(ipc_is_back_annotating());
+    // A link that is off takes nothing back.
+    fs::remove(root / "yq2sch.args");
+    ipc_set_sync(0);
+    ipc_back_annotate((back + ".ckt").c_str());
+    EXPECT_FALSE(fs::exists(root / "yq2sch.args"));
+}
+
+TEST_F(Analyse, ABackAnnotationThatFailsSaysWhyAndUnlinks) {
+    ASSERT_EQ(builtin_set(builtin_find("libchoice"), "KTI"), 0);
+    const std::string ini = (root / "home" / "durodid4.ini").string();
+    const struct {
+        const char* result;
+        const char* told;
+    } cases[] = {{"1", "  done.\nNetlist has errors."}, {"2", "  done."}, {nullptr, "  done.\nFailed to netlist."}};
+    ipc_set_link(true, record_poke);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result ? c.result : "none");
+        program("yq2sch", c.result ? "printf '[Netlist]\\nResult=" + std::string(c.result) + "\\n' > \"" + ini + "\""
+                                   : std::string("true"));
+        saved_design("top.sch");
+        ipc_set_sync(1);
+        g_pokes.clear();
+        out.clear();
+        ipc_back_annotate((root / "work" / "back.ckt").c_str());
+        EXPECT_EQ(out, c.told);
+        EXPECT_EQ(g_pokes.back(), "YQ65 SYNC_APPLICATION FALSE");
+        EXPECT_EQ(std::string(ed_vars.fullname), (root / "work" / "top.sch").string());
+    }
+}
+
+// A device picked in the device library is placed, and the instance takes the device's model,
+// file, name and layout; the question for properties is asked only afterwards, as set.
+TEST_F(Analyse, APickedDeviceLandsWithItsLibraryProperties) {
+    const struct {
+        const char* text;
+        std::vector<std::string> props;
+        int x;
+    } cases[] = {
+        {"\"C:\\LINEAR\\amps.lib\" blk M1 \"PKG8\"",
+         {"File:\"C:\\LINEAR\\amps.lib\"", "Mod:M1", "Name:_lib", "layout:PKG8"},
+         120},
+        {"\"/lib/dev+s/amp.dev\" blk AMP2", {"Device:AMP2", "File:\"/lib/dev+s/amp.dev\""}, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        run(":empty");
+        ed_vars.readproperties = VAR_YES;
+        set_device_info(c.text);
+        // Dropped where the user clicks; no properties are asked for meanwhile.
+        ASSERT_TRUE(placement_active());
+        click(c.x, 80);
+        run_continuations();
+        ASSERT_NE(ed_design.objects, nullptr);
+        // Without a project the instance is numbered by the editor's own counter.
+        std::vector<std::string> props;
+        for (const PropertyRecord* p = ed_design.objects->props; p; p = p->next) {
+            std::string value = p->value ? p->value : "";
+            if (value == "_lib" + std::to_string(ed_vars.uniqueid)) value = "_lib";
+            props.push_back(std::string(p->name) + ":" + value);
+        }
+        std::sort(props.begin(), props.end());
+        EXPECT_EQ(props, c.props) << out;
+        EXPECT_EQ(ed_vars.readproperties, VAR_YES);
+    }
+    out.clear();
+    set_device_info("\"C:\\lib\\a.lib\" onlyname");
+    EXPECT_EQ(out, "\nERROR: incorrect device information");
+    EXPECT_FALSE(placement_active());
 }
 
 }  // namespace

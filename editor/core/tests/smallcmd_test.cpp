@@ -354,3 +354,37 @@ TEST_F(Small, QuitAsksAboutAChangedDesignAndLeavesItUnchanged) {
     run(":quit");
     EXPECT_EQ(boxes.size(), 2u);
 }
+
+// ":symbol" writes a block symbol of the design; an existing one of that name is replaced
+// only when the user says Yes.
+TEST_F(Small, SymbolAsksBeforeItReplacesAnExistingFile) {
+    place("blk", 100, 100, "B1");
+    const fs::path file = root / "work" / "blocky.sym";
+    const std::string old = "[symbol2]\nbbox 0 0 1 1\n";
+    put(file, old);
+    const struct {
+        int answer;
+        bool replaced;
+    } cases[] = {{ED_ID_NO, false}, {ED_ID_YES, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        boxes.clear();
+        out.clear();
+        box_answers = {c.answer};
+        run(":point 0 0;:point 64 32;:symbol blocky");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Replace Existing file\n" + file.string());
+        EXPECT_EQ(out.find("\nSymbol not saved") != std::string::npos, !c.replaced) << out;
+        EXPECT_EQ(slurp(file) == old, !c.replaced);
+    }
+    // The box is the rectangle's size with its corner on the visible grid.
+    const int g = ed_vars.visgridsize;
+    const std::string box = "bbox " + std::to_string(g) + " " + std::to_string(g) + " " + std::to_string(64 + g) + " " +
+                            std::to_string(32 + g);
+    EXPECT_NE(slurp(file).find(box), std::string::npos) << slurp(file);
+    // A new name is written without a question.
+    boxes.clear();
+    run(":point 0 0;:point 32 32;:symbol fresh");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fs::exists(root / "work" / "fresh.sym"));
+}

@@ -34,6 +34,8 @@ public:
     // longer in step with it (sent before the parts library changes).
     virtual bool link_active() = 0;
     virtual void unsync_link() = 0;
+    // The setting that shows the properties of the design's symbols.
+    virtual const char* property_visibility() { return "subcellprops"; }
 };
 
 // The editor's answers; until an editor installs its own, an editor with no settings at all.

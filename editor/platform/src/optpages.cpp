@@ -445,6 +445,10 @@ public:
         Bind<Radio>(*this, std::vector<int>{232, 233, 234, 235}, std::vector<const char*>{"100", "125", "200", "250"},
                     "p2pdist", ":set p2pdist %s", ":writerc p2pdist %s ");
         BindChecks(*this, {{236, "allanglewires"}, {237, "ercms"}, {238, "useconn"}, {239, "boldbus"}});
+        // The line style of new lines, in an editor that has one; its brush word follows.
+        Bind<Radio>(*this, std::vector<int>{202, 204, 205, 206, 207, 208, 211, 212},
+                    std::vector<const char*>{"4", "2", "3", "1", "0", "7", "6", "5"}, "lbrush",
+                    ":set lbrush %s;:set brush $(pen)$(lbrush)", ":writerc lbrush %s");
     }
 };
 
@@ -453,11 +457,8 @@ public:
     VisibilityPage() {
         BindChecks(*this, {{240, "portnames"}, {241, "defaultnames"}, {296, "componentnames"}});
         Bind<Check>(*this, 242, "gridon", ";:redraw");
-        BindChecks(*this, {{243, "subcellprops"},
-                           {244, "cellnames"},
-                           {245, "subcelltext"},
-                           {246, "subcellports"},
-                           {247, "wirenames"}});
+        Bind<Check>(*this, 243, Editor().property_visibility());
+        BindChecks(*this, {{244, "cellnames"}, {245, "subcelltext"}, {246, "subcellports"}, {247, "wirenames"}});
     }
 };
 

@@ -598,14 +598,27 @@ TEST_F(SchemarOnScreen, PrintPreviewShowsThePageAndCloses) {
         });
         ASSERT_EQ(std::max(shown.width(), shown.height()), 600);
         EXPECT_NEAR(std::min(shown.width(), shown.height()) / 600.0, 216.0 / 279, 0.01);
-        const POINT close = d.query<POINT>([&] {
-            for (QPushButton* b : box->findChildren<QPushButton*>())
-                if (b->text() == "&Close") {
-                    const QPoint p = b->mapToGlobal(b->rect().center());
-                    return POINT{p.x(), p.y()};
-                }
-            return POINT{-1, -1};
-        });
+        auto button = [&](const char* text) {
+            return d.query<POINT>([&] {
+                for (QPushButton* b : box->findChildren<QPushButton*>())
+                    if (b->text() == text && b->isEnabled()) {
+                        const QPoint p = b->mapToGlobal(b->rect().center());
+                        return POINT{p.x(), p.y()};
+                    }
+                return POINT{-1, -1};
+            });
+        };
+        // One page has no second beside it; zoomed in, the page is half as large again.
+        EXPECT_LT(button("&Two Page").x, 0);
+        const POINT in = button("Zoom &In");
+        ASSERT_GE(in.x, 0);
+        d.click(in.x, in.y);
+        EXPECT_TRUE(d.wait_ui([&] {
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (!l->pixmap().isNull()) return std::max(l->pixmap().width(), l->pixmap().height()) == 900;
+            return false;
+        }));
+        const POINT close = button("&Close");
         ASSERT_GE(close.x, 0);
         d.click(close.x, close.y);
         EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); }));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cmload.h"
-#include "cmpending.h"
+#include "cmoption.h"
 #include "cmpick.h"
 #include "cmplot.h"
 #include "cmrc.h"
@@ -20,6 +20,7 @@
 #include "edhooks.h"
 #include "edmem.h"
 #include "edpath.h"
+#include "edsettings.h"
 #include "edstart.h"
 #include "edstring.h"
 #include "menufile.h"
@@ -404,7 +405,7 @@ const CommandTableEntry symbol_command_table[] = {
     {":movetext", zozuv_cmd_movetext, 0},
     {":note", zozuv_cmd_note, 0},
     {":offset", cm_offset, 1},
-    {":option", cm_option_unavailable, 1},
+    {":option", cm_option, 1},
     {":pan", cm_pan, 1},
     {":path", cm_path, 1},
     {":plot", cm_plot, 1},
@@ -473,6 +474,7 @@ void zozuv_builtins_init() {
 void zozuv_start() {
     zozuv_builtins_init();
     set_command_table(symbol_command_table);
+    io_set_editor_settings(symbol_settings());
     nu_set_oom_hook(zozuv_disaster);
     EdHooks& h = ed_hooks();
     h.commit_undo = zozuv_undo_commit;

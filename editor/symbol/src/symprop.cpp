@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmedit.h"
+#include "cmprop.h"
 #include "cmview.h"
 #include "dbutil.h"
 #include "display.h"
@@ -38,6 +39,11 @@ std::optional<std::string> ask_line(const char* prompt) {
 }
 
 void show(const PropertyRecord* p, int colour) { zozuv_display_prop(canvas(), p, colour, p->x, p->y, 0); }
+
+// The dialog's texts in the symbol editor's property colour.
+void draw_in_dialog(Canvas* c, const PropertyRecord* p, int colour) {
+    zozuv_display_prop(c, p, colour == COL_BACKGROUND ? COL_BACKGROUND : SCOL_PROPERTY, p->x, p->y, 0);
+}
 
 template <class F>
 void each_marked(F f) {
@@ -258,21 +264,14 @@ void set_value(PropertyRecord* p, const char* value) {
     ed_design.modified = 1;
 }
 
-// Letter T: "name:value" pairs separated by commas; a "layout" text adds the property when
-// there is none.
+// Letter T: "name:value" pairs separated by commas. A symbol has no layout of its own: a text
+// that starts with "layout" does nothing.
 void set_values(const std::string& text) {
     const std::size_t colon = text.find(':');
     std::string first = text.substr(0, colon);
     first.erase(0, first.find_first_not_of(' '));
-    if (string_cmpi(first.c_str(), "layout") == 0) {
-        bool exists = false;
-        for (PropertyRecord* p = sym_attributes(); p; p = p->next)
-            if (p->name && string_cmpi(p->name, "layout") == 0) exists = true;
-        if (!exists) {
-            add_property(text);
-            return;
-        }
-    }
+    first.erase(first.find_last_not_of(' ') + 1);
+    if (string_cmpi(first.c_str(), "layout") == 0) return;
     std::size_t at = 0;
     while (at <= text.size()) {
         const std::size_t end = std::min(text.find(',', at), text.size());
@@ -397,7 +396,8 @@ void zozuv_cmd_property(const char* args) {
     while (*a == ' ' || *a == '\t') ++a;
     zozuv_prop_begin(&g_pass.x, &g_pass.y);
     if (!*a) {
-        message_out("\n\aThe Properties dialog is not available in the symbol editor: use the property letters");
+        property_dialog_on_list(
+            PropertyListTarget{&sym_attributes(), g_pass.x, g_pass.y, draw_in_dialog, ed_vars.basename});
         return;
     }
     for (const std::string& sub : sub_commands(a)) {

@@ -208,11 +208,11 @@ enum : unsigned { DF_READ = 0x0001, DF_FAILED = 0x0002, DF_PRIM = 0x0004, DF_DES
 // instance flags
 enum : unsigned {
     SF_SLOTS = 0x0002,
-    SF_PRIM = 0x0004,
+    SF_PRIM = XX_SYM_PRIMITIVE,
     SF_PAGE = 0x0008,
     SF_MODEL = 0x0010,
-    SF_CONN = 0x0020,
-    SF_FRAME = 0x0040,
+    SF_CONN = XX_SYM_CONNECTOR,
+    SF_FRAME = XX_SYM_FRAME,
     SF_NULL = 0x0044
 };
 // port flags

@@ -299,6 +299,24 @@ PLAT_API BOOL GetTextExtentPoint32(HDC dc, const char* text, int len, SIZE* out)
 PLAT_API BOOL GetTextMetrics(HDC dc, TEXTMETRIC* out);
 PLAT_API int GetTextFace(HDC dc, int size, char* out);
 
+// The installed fonts. Without a face name in `lf`, the callback hears of each family once
+// (the faces the suite's files name, such as "Arial", stand for the installed fonts they map
+// to); with a face, of each of its styles, and of a bitmap face's styles once for each of its
+// sizes (lfHeight the size in points). A scalable face is told as TRUETYPE_FONTTYPE with the
+// largest usual size. The callback's 0 stops; the answer is its last.
+struct ENUMLOGFONTEX {
+    LOGFONT elfLogFont;
+    char elfFullName[64] = {};
+    char elfStyle[32] = {};
+    char elfScript[32] = {};
+};
+struct NEWTEXTMETRICEX {
+    TEXTMETRIC ntmTm;
+};
+enum : DWORD { RASTER_FONTTYPE = 1, DEVICE_FONTTYPE = 2, TRUETYPE_FONTTYPE = 4 };
+using FONTENUMPROC = int (*)(const ENUMLOGFONTEX* font, const NEWTEXTMETRICEX* metrics, DWORD type, LPARAM data);
+PLAT_API int EnumFontFamiliesEx(HDC dc, const LOGFONT* lf, FONTENUMPROC proc, LPARAM data, DWORD flags);
+
 // Device-independent bitmaps: a 40-byte header, a colour table of RGBQUADs for 8 bits per
 // pixel, then the rows bottom-up, each a multiple of 4 bytes.
 struct BITMAPINFOHEADER {

@@ -1,8 +1,12 @@
 #pragma once
-// Printing to a PDF file. A printer context draws into the image of the current page at the
-// printer's resolution, with the same exact raster operations as every context; each page
-// that ends goes into the PDF file, which is complete when the document ends.
+// Printing to the system's printers (CUPS, through Qt's print support) and to PDF files. A
+// printer context draws into the image of the current page at the printer's resolution, with
+// the same exact raster operations as every context, and keeps the page's drawing as vector
+// graphics too; each page that ends goes to the printer or into the PDF file as its drawing
+// (as its picture when an operation had no vector form), and the document is complete when it
+// ends.
 #include <string>
+#include <vector>
 #include "plat/gdi.h"
 
 class QImage;
@@ -20,9 +24,11 @@ struct DOCINFO {
 // go into the file as text, unseen over the page's picture, so that readers find them.
 [[nodiscard]] PLAT_API HDC CreatePrinterDC(const char* pdfPath, int widthMm = 216, int heightMm = 279, int dpi = 300);
 PLAT_API bool IsPrinterDC(HDC dc);
-// The default printer of the layer, named "PDF": each document it prints becomes a PDF file
-// in the print folder (BREVINOR_PRINT_DIR, else "PDF" in the home folder), named after the
-// document. Its settings: the page, the resolution and the orientation.
+// The layer's own printer, named "PDF": each document it prints becomes a PDF file, whose name
+// the user gives when the document starts (the print dialog, or a save dialog then). Where no
+// one can be asked (no display, or a modal hook that passes) and where BREVINOR_PRINT_DIR names
+// a folder, the file goes into the print folder (that folder, else "PDF" in the home folder),
+// named after the document. A printer's settings: the page, the resolution and the orientation.
 struct DEVMODE {
     short dmOrientation = 1;  // DMORIENT_PORTRAIT
     DWORD dmFields = 0;
@@ -32,8 +38,12 @@ enum : short { DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2 };
 enum : DWORD { DM_ORIENTATION = 0x1 };
 inline constexpr const char* kDefaultPrinter = "PDF";
 PLAT_API std::string PrintFolder();
-// A printer context of the default printer (device "PDF"), its page turned by the settings;
-// null for any other device.
+// The printers a user can choose from: "PDF" first, then the system's queues by name.
+PLAT_API std::vector<std::string> PrinterNames();
+// The system's default queue, else "PDF".
+PLAT_API std::string DefaultPrinterName();
+// A printer context of "PDF" or of a system queue, its page turned by the settings; null for
+// any other device.
 [[nodiscard]] PLAT_API HDC CreateDC(const char* driver, const char* device, const char* output,
                                     const DEVMODE* settings);
 // The routine a printer context calls with 0 at every page, so that the program can keep its
@@ -56,6 +66,10 @@ PLAT_API int AbortDoc(HDC dc);  // the file is removed
 PLAT_API int PrintedPageCount(HDC dc);
 // Why the last StartDoc or EndPage failed ("the file", "the reason"), empty when it did not.
 PLAT_API std::string PrintFailure(HDC dc);
+// Whether the last StartDoc failed because the user gave no file name for it.
+PLAT_API bool PrintCancelled(HDC dc);
+// Whether the pages of the current or last document went out as vector graphics (every one).
+PLAT_API bool PrintedAsVectors(HDC dc);
 constexpr int SP_ERROR = -1;
 
 // The print dialog: where the pages go. Flags as the common dialog's; PD_RETURNDEFAULT asks
@@ -103,7 +117,9 @@ PLAT_API void PaperOf(const DEVMODE& mode, int* widthMm, int* heightMm);
 // the GUI a save dialog for the PDF file shows; headless it is cancelled. TRUE on OK; the
 // context's page is the settings' paper.
 PLAT_API BOOL PrintDlg(PRINTDLG* pd);
-// From inside the modal hook: the file the print dialog answers with when the hook says IDOK.
+// From inside the modal hook: the file the print dialog answers with when the hook says IDOK,
+// or the system printer it chooses.
 PLAT_API void AnswerPrintDialog(const char* pdfPath);
+PLAT_API void AnswerPrintDialogPrinter(const char* printer);
 
 }  // namespace plat

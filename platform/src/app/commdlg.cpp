@@ -1,7 +1,13 @@
-// The colour and font dialogs: the modal hook first, then Qt's dialogs.
+// The colour, font and print dialogs: the modal hook first, then Qt's dialogs.
 #include "plat/app/commdlg.h"
 
 #include <QColorDialog>
+#include <QVBoxLayout>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QDialogButtonBox>
+#include <QDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QWidget>
@@ -25,6 +31,7 @@ namespace {
 
 bool g_printAnswered = false;
 std::string g_printAnswer;
+std::string g_printerAnswer;  // a system printer, in place of a file
 bool g_colorAnswered = false;
 COLORREF g_colorAnswer = 0;
 bool g_fontAnswered = false;
@@ -66,39 +73,90 @@ std::string PdfName(std::string path) {
 
 void AnswerPrintDialog(const char* pdfPath) {
     g_printAnswer = pdfPath ? pdfPath : "";
+    g_printerAnswer.clear();
     g_printAnswered = true;
 }
+
+void AnswerPrintDialogPrinter(const char* printer) {
+    g_printAnswer.clear();
+    g_printerAnswer = printer ? printer : "";
+    g_printAnswered = true;
+}
+
+namespace {
+
+// The plain print dialog: the printers to choose from; false when cancelled.
+bool ChooseListedPrinter(HWND owner, const std::vector<std::string>& names, std::string* printer) {
+    QDialog dlg(DialogParent(owner));
+    dlg.setWindowTitle(QStringLiteral("Print"));
+    auto* list = new QComboBox;
+    const std::string chosen = DefaultPrinterName();
+    for (const std::string& n : names)
+        list->addItem(QString::fromStdString(n == kDefaultPrinter ? "PDF (print to a file)" : n));
+    list->setCurrentIndex(int(std::find(names.begin(), names.end(), chosen) - names.begin()) % int(names.size()));
+    auto* label = new QLabel(QStringLiteral("&Printer:"));
+    label->setBuddy(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(list, 1);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    *printer = names[size_t(std::max(0, list->currentIndex()))];
+    return true;
+}
+
+// The printer, and for the PDF printer its file: false when the user cancelled either.
+bool ChoosePrinter(HWND owner, std::string* printer, std::string* file) {
+    const std::vector<std::string> names = PrinterNames();
+    *printer = kDefaultPrinter;
+    file->clear();
+    // With no printer of the system's there is nothing to choose: the file is asked for at once.
+    if (names.size() > 1 && !ChooseListedPrinter(owner, names, printer)) return false;
+    if (*printer != kDefaultPrinter) return true;
+    const QString f = QFileDialog::getSaveFileName(OwnerWidget(owner), QStringLiteral("Print to PDF File"), QString(),
+                                                   QStringLiteral("PDF Files (*.pdf)"));
+    if (f.isEmpty()) return false;
+    *file = f.toStdString();
+    return true;
+}
+
+}  // namespace
 
 BOOL PrintDlg(PRINTDLG* pd) {
     if (!pd) return FALSE;
     if (pd->Flags & PD_RETURNDEFAULT) {
-        pd->device = kDefaultPrinter;
+        pd->device = DefaultPrinterName();
         pd->devMode = DEVMODE{};
         return TRUE;
     }
     g_printAnswered = false;
-    std::string chosen;
+    std::string chosen, printer = kDefaultPrinter;
     const int a = AskHook(pd->hwndOwner, "PrintDlg");
     if (a != -1) {
         const bool answered = g_printAnswered;
         g_printAnswered = false;
-        if (a != IDOK || !answered || g_printAnswer.empty()) return FALSE;
+        if (a != IDOK || !answered || (g_printAnswer.empty() && g_printerAnswer.empty())) return FALSE;
         chosen = g_printAnswer;
+        if (!g_printerAnswer.empty()) printer = g_printerAnswer;
     } else {
-        if (!MayShow(pd->hwndOwner, "PrintDlg")) return FALSE;
-        const QString f = QFileDialog::getSaveFileName(OwnerWidget(pd->hwndOwner), QStringLiteral("Print to PDF File"),
-                                                       QString(), QStringLiteral("PDF Files (*.pdf)"));
-        if (f.isEmpty()) return FALSE;
-        chosen = f.toStdString();
+        if (!MayShow(pd->hwndOwner, "PrintDlg") || !ChoosePrinter(pd->hwndOwner, &printer, &chosen)) return FALSE;
     }
-    chosen = app::PdfName(chosen);
-    // A PDF whose name differs only in case is replaced only when the user agrees.
-    CaseTarget named(chosen);
-    if (!named.Claim(pd->hwndOwner, "Print")) return FALSE;
-    chosen = named.Path();
-    pd->output = chosen;
+    if (printer == kDefaultPrinter) {
+        chosen = app::PdfName(chosen);
+        // A PDF whose name differs only in case is replaced only when the user agrees.
+        CaseTarget named(chosen);
+        if (!named.Claim(pd->hwndOwner, "Print")) return FALSE;
+        chosen = named.Path();
+    }
+    pd->device = printer;
+    pd->output = printer == kDefaultPrinter ? chosen : std::string();
     if (pd->Flags & PD_RETURNDC) {
-        pd->hDC = CreateDC(nullptr, kDefaultPrinter, chosen.c_str(), &pd->devMode);
+        pd->hDC = CreateDC(nullptr, printer.c_str(), pd->output.empty() ? nullptr : pd->output.c_str(), &pd->devMode);
         if (!pd->hDC) return FALSE;
     }
     return TRUE;

@@ -20,6 +20,7 @@ struct Item {
     LPARAM data = 0;
     bool selected = false;         // in a multiple-selection list box
     std::vector<std::string> sub;  // a list view's texts of columns 1, 2, ...
+    int image = 0;                 // a list view's icon in its image lists
 };
 
 // The items of a list in blocks: a sorted list of a hundred thousand fills as fast per item as
@@ -41,8 +42,10 @@ struct Control {
     DWORD selStart = 0, selEnd = 0;
     HANDLE image = nullptr;
     HFONT font = nullptr;
-    int droppedHeight = 0;        // a combo box: the height with its list dropped down
-    std::vector<Column> columns;  // a list view's
+    int droppedHeight = 0;                      // a combo box: the height with its list dropped down
+    std::vector<Column> columns;                // a list view's
+    HIMAGELIST images[2] = {nullptr, nullptr};  // a list view's normal and small icons
+    int editing = -1;                           // the row whose label is edited in place
 };
 
 std::unordered_map<HWND, Control>& Controls() {
@@ -381,6 +384,22 @@ void SelectRow(HWND w, Control& c, int row) {
     SendMessage(parent, WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm));
 }
 
+// A label edit's notice to the parent; its answer.
+LRESULT LabelNotice(HWND w, const Control& c, int code, int row, const char* text) {
+    HWND parent = GetParent(w);
+    if (!parent || row < 0 || row >= int(c.items.size())) return 0;
+    NMLVDISPINFO nm;
+    nm.hdr.hwndFrom = w;
+    nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID(w));
+    nm.hdr.code = code;
+    nm.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+    nm.item.iItem = row;
+    nm.item.pszText = const_cast<char*>(code == LVN_ENDLABELEDIT ? text : c.items[size_t(row)]->text.c_str());
+    nm.item.lParam = c.items[size_t(row)]->data;
+    nm.item.iImage = c.items[size_t(row)]->image;
+    return SendMessage(parent, WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm));
+}
+
 // The list view's columns and rows; false for other messages.
 bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT* r) {
     const int n = int(c.items.size());
@@ -435,6 +454,7 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         auto it = std::make_unique<Item>();
         if ((li->mask & LVIF_TEXT) && li->pszText) it->text = li->pszText;
         if (li->mask & LVIF_PARAM) it->data = li->lParam;
+        if (li->mask & LVIF_IMAGE) it->image = li->iImage;
         c.items.insert(size_t(at), std::move(it));
         if (c.cursel >= at) ++c.cursel;
         ItemsChanged(w, at, 0, 1);
@@ -501,6 +521,51 @@ bool ListViewMessage(HWND w, Control& c, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         return true;
     }
     case LVM_GETITEMCOUNT: *r = n; return true;
+    case LVM_GETITEM: {
+        auto* li = reinterpret_cast<LVITEM*>(lp);
+        if (!li || li->iItem < 0 || li->iItem >= n) {
+            *r = FALSE;
+            return true;
+        }
+        const Item& it = *c.items[size_t(li->iItem)];
+        if ((li->mask & LVIF_TEXT) && li->pszText)
+            CopyOut(li->iSubItem == 0                       ? it.text
+                    : size_t(li->iSubItem) <= it.sub.size() ? it.sub[size_t(li->iSubItem - 1)]
+                                                            : std::string(),
+                    WPARAM(std::max(0, li->cchTextMax)), LPARAM(li->pszText));
+        if (li->mask & LVIF_IMAGE) li->iImage = it.image;
+        if (li->mask & LVIF_PARAM) li->lParam = it.data;
+        *r = TRUE;
+        return true;
+    }
+    case LVM_SETIMAGELIST:
+    case LVM_GETIMAGELIST: {
+        if (wp > LVSIL_SMALL) {
+            *r = 0;
+            return true;
+        }
+        HIMAGELIST& slot = c.images[wp];
+        *r = LRESULT(slot);
+        if (msg == LVM_SETIMAGELIST) {
+            slot = reinterpret_cast<HIMAGELIST>(lp);
+            Changed(w);
+        }
+        return true;
+    }
+    case LVM_EDITLABEL: {
+        *r = 0;
+        if (c.editing >= 0) ControlUserEndLabelEdit(w, nullptr);
+        if (!valid || !(Style(w) & LVS_EDITLABELS)) return true;
+        if (LabelNotice(w, c, LVN_BEGINLABELEDIT, int(wp), nullptr)) return true;
+        c.editing = int(wp);
+        if (WindowBackend* b = Backend()) b->controlEditLabel(w, c.editing);
+        *r = LRESULT(w);
+        return true;
+    }
+    case LVM_CANCELEDITLABEL:
+        if (c.editing >= 0) ControlUserEndLabelEdit(w, nullptr);
+        *r = 0;
+        return true;
     case LVM_DELETEITEM:
         if (!valid) {
             *r = FALSE;
@@ -806,6 +871,27 @@ void ControlUserSelectItems(HWND control, const int* items, int count, int caret
     if (changed && (Style(control) & LBS_NOTIFY)) Notify(control, LBN_SELCHANGE);
 }
 
+void ControlUserEndLabelEdit(HWND control, const char* text) {
+    Control* c = Of(control);
+    if (!c || c->kind != Kind::ListView || c->editing < 0) return;
+    const int row = c->editing;
+    c->editing = -1;
+    if (WindowBackend* b = Backend()) b->controlEditLabel(control, -1);
+    const std::string typed = text ? text : "";
+    const Item* edited = row < int(c->items.size()) ? c->items[size_t(row)] : nullptr;
+    const bool taken = LabelNotice(control, *c, LVN_ENDLABELEDIT, row, text ? typed.c_str() : nullptr) != 0;
+    // The parent may have removed or moved rows meanwhile: only the row edited takes the text.
+    const bool same = row < int(c->items.size()) && c->items[size_t(row)] == edited;
+    if (taken && text && same) c->items[size_t(row)]->text = typed;
+    if (same) ItemsChanged(control, row, 1, 1);
+    Changed(control);
+}
+
+int ControlEditedLabel(HWND control) {
+    const Control* c = Of(control);
+    return c && c->kind == Kind::ListView ? c->editing : -1;
+}
+
 void ControlUserSelect(HWND control, int index, bool doubleClick) {
     Control* c = Of(control);
     if (!c || index < 0 || index >= int(c->items.size())) return;
@@ -823,6 +909,31 @@ void ControlUserSelect(HWND control, int index, bool doubleClick) {
     const bool notify = c->kind == Kind::ComboBox || (Style(control) & LBS_NOTIFY);
     if (notify && changed) Notify(control, LBN_SELCHANGE);  // CBN_SELCHANGE has the same number
     if (notify && doubleClick) Notify(control, LBN_DBLCLK);
+}
+
+void ListViewAddColumns(HWND list, std::initializer_list<std::pair<const char*, int>> columns) {
+    int k = 0;
+    for (const auto& [text, width] : columns) {
+        LVCOLUMN col;
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.cx = width;
+        col.pszText = const_cast<char*>(text);
+        SendMessage(list, LVM_INSERTCOLUMN, WPARAM(k++), LPARAM(&col));
+    }
+}
+
+int ListViewAddRow(HWND list, const std::vector<std::string>& texts) {
+    LVITEM it;
+    it.mask = LVIF_TEXT;
+    it.iItem = int(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    it.pszText = const_cast<char*>(texts.empty() ? "" : texts[0].c_str());
+    const int row = int(SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it)));
+    for (size_t k = 1; row >= 0 && k < texts.size(); ++k) {
+        it.iSubItem = int(k);
+        it.pszText = const_cast<char*>(texts[k].c_str());
+        SendMessage(list, LVM_SETITEMTEXT, WPARAM(row), LPARAM(&it));
+    }
+    return row;
 }
 
 }  // namespace plat

@@ -833,6 +833,13 @@ std::intptr_t FileDialog::DoModal() {
     // The dialog starts on the caller's filter (index 1 the first) and tells which one was used.
     QString sel = filters.value(m_filterIndex > 0 ? m_filterIndex - 1 : 0);
     QWidget* parent = DialogParent(m_owner);
+    if (m_flags & OFN_PICKFOLDERS) {
+        const QString dir = QFileDialog::getExistingDirectory(
+            parent, caption, QString::fromStdString(m_initialDir.empty() ? m_fileName : m_initialDir));
+        if (dir.isEmpty()) return IDCANCEL;
+        m_fileName = dir.toStdString();
+        return IDOK;
+    }
     const bool multiple = m_bOpen && (m_flags & OFN_ALLOWMULTISELECT);
     QStringList files;
     if ((m_flags & OFN_ENABLEHOOK) && m_hook) {

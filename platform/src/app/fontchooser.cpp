@@ -1,8 +1,6 @@
 // The font chooser of a caller's dialog template: the standard controls of the chooser (face,
 // style and size boxes, the effects, the colour box and the sample) kept in step with one
 // current font, behind the caller's hook.
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "gdi/gdi_internal.h"
 #include "plat/app/commdlg.h"
 #include "plat/app/dialog.h"
 #include "plat/gdi.h"
@@ -19,19 +18,6 @@
 namespace plat {
 
 namespace {
-
-// The faces every machine shows under their Windows names, then the installed families.
-std::vector<std::string> Faces() {
-    std::vector<std::string> out{"Arial", "Courier New", "Times New Roman"};
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
-    std::sort(out.begin(), out.end(),
-              [](const std::string& a, const std::string& b) { return app::CompareNoCase(a, b) < 0; });
-    out.erase(std::unique(out.begin(), out.end(),
-                          [](const std::string& a, const std::string& b) { return app::EqualNoCase(a, b); }),
-              out.end());
-    return out;
-}
 
 struct Style {
     const char* name;
@@ -120,7 +106,7 @@ void ShowSample(HWND d, Chooser& c) {
 }
 
 void Fill(HWND d, const CHOOSEFONT& cf) {
-    for (const std::string& f : Faces()) Item(d, FONT_FACE, CB_ADDSTRING, 0, LPARAM(f.c_str()));
+    for (const std::string& f : InstalledFaces()) Item(d, FONT_FACE, CB_ADDSTRING, 0, LPARAM(f.c_str()));
     if (!(cf.Flags & CF_APPLY))
         if (HWND w = GetDlgItem(d, FONT_APPLY)) ShowWindow(w, SW_HIDE);
     for (const Style& s : kStyles) Item(d, FONT_STYLE, CB_ADDSTRING, 0, LPARAM(s.name));

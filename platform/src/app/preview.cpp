@@ -1,12 +1,15 @@
-// The print preview: the pages of a preview context, one at a time and fitted to the window,
-// with the buttons to print them, to go from page to page and to close.
+// The print preview: the pages of a preview context, one or two at a time, fitted to the
+// window and zoomed, with the buttons to print them, to go from page to page and to close.
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "app/app_internal.h"
 #include "gdi/gdi_internal.h"
@@ -34,34 +37,81 @@ bool RunPrintPreview(HWND owner, HDC dc, const std::string& title) {
     auto* print = new QPushButton(QStringLiteral("&Print..."));
     auto* next = new QPushButton(QStringLiteral("&Next Page"));
     auto* prev = new QPushButton(QStringLiteral("Pre&v Page"));
+    auto* pages = new QPushButton(QStringLiteral("&Two Page"));
+    auto* zoomIn = new QPushButton(QStringLiteral("Zoom &In"));
+    auto* zoomOut = new QPushButton(QStringLiteral("Zoom &Out"));
     auto* close = new QPushButton(QStringLiteral("&Close"));
     auto* where = new QLabel;
     auto* picture = new QLabel;
     picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(QStringLiteral("background: gray"));
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(picture);
+    scroll->setWidgetResizable(true);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setStyleSheet(QStringLiteral("background: gray"));
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(print), static_cast<QWidget*>(next), static_cast<QWidget*>(prev),
+                       static_cast<QWidget*>(pages), static_cast<QWidget*>(zoomIn), static_cast<QWidget*>(zoomOut),
                        static_cast<QWidget*>(close), static_cast<QWidget*>(where)})
         buttons->addWidget(w);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(&dlg);
     layout->addLayout(buttons);
-    layout->addWidget(picture, 1);
-    int shown = 0;
+    layout->addWidget(scroll, 1);
+    dlg.resize(900, 720);
+    // One page or two side by side, each fitted into 600 pixels square times the zoom, its
+    // paper's shape kept.
+    static const double kZooms[] = {1.0, 1.5, 2.0, 3.0};
+    int shown = 0, zoom = 0;
+    bool two = false;
     auto show = [&] {
-        const QImage* page = PreviewPage(dc, shown);
-        // The page fitted into about 600 pixels of height, its paper's shape kept.
-        picture->setPixmap(QPixmap::fromImage(page->scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        where->setText(QStringLiteral("Page %1 of %2").arg(shown + 1).arg(count));
-        next->setEnabled(shown + 1 < count);
+        const int fit = int(600 * kZooms[zoom]);
+        std::vector<QImage> side;
+        for (int k = 0; k < (two ? 2 : 1) && shown + k < count; ++k)
+            side.push_back(PreviewPage(dc, shown + k)->scaled(fit, fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        int width = 0, height = 0;
+        for (const QImage& i : side) {
+            width += i.width();
+            height = std::max(height, i.height());
+        }
+        QImage both(width + 16 * int(side.size() - 1), height, QImage::Format_RGB32);
+        both.fill(Qt::gray);
+        QPainter p(&both);
+        int x = 0;
+        for (const QImage& i : side) {
+            p.drawImage(x, 0, i);
+            x += i.width() + 16;
+        }
+        p.end();
+        picture->setPixmap(QPixmap::fromImage(both));
+        where->setText(two && shown + 1 < count
+                           ? QStringLiteral("Pages %1-%2 of %3").arg(shown + 1).arg(shown + 2).arg(count)
+                           : QStringLiteral("Page %1 of %2").arg(shown + 1).arg(count));
+        next->setEnabled(shown + (two ? 2 : 1) < count);
         prev->setEnabled(shown > 0);
+        pages->setText(two ? QStringLiteral("&One Page") : QStringLiteral("&Two Page"));
+        pages->setEnabled(count > 1);
+        zoomIn->setEnabled(zoom + 1 < int(std::size(kZooms)));
+        zoomOut->setEnabled(zoom > 0);
     };
     QObject::connect(next, &QPushButton::clicked, [&] {
-        if (shown + 1 < count) ++shown;
+        if (shown + (two ? 2 : 1) < count) shown += two ? 2 : 1;
         show();
     });
     QObject::connect(prev, &QPushButton::clicked, [&] {
-        if (shown > 0) --shown;
+        shown = std::max(0, shown - (two ? 2 : 1));
+        show();
+    });
+    QObject::connect(pages, &QPushButton::clicked, [&] {
+        two = !two;
+        show();
+    });
+    QObject::connect(zoomIn, &QPushButton::clicked, [&] {
+        zoom = std::min(zoom + 1, int(std::size(kZooms)) - 1);
+        show();
+    });
+    QObject::connect(zoomOut, &QPushButton::clicked, [&] {
+        zoom = std::max(zoom - 1, 0);
         show();
     });
     QObject::connect(print, &QPushButton::clicked, &dlg, &QDialog::accept);

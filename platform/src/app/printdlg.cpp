@@ -21,10 +21,25 @@ struct Paper {
 const Paper kPapers[] = {{"Letter", 216, 279}, {"Legal", 216, 356}, {"A4", 210, 297},
                          {"A3", 297, 420},     {"A5", 148, 210},    {"Tabloid", 279, 432}};
 
-void OnlyEntry(HWND d, int id, const std::string& text) {
+// The printers to choose from, the given one chosen.
+void FillPrinters(HWND d, int id, const std::string& chosen) {
     SendDlgItemMessage(d, id, CB_RESETCONTENT, 0, 0);
-    SendDlgItemMessage(d, id, CB_ADDSTRING, 0, LPARAM(text.c_str()));
-    SendDlgItemMessage(d, id, CB_SETCURSEL, 0, 0);
+    int at = 0, n = 0;
+    for (const std::string& name : PrinterNames()) {
+        SendDlgItemMessage(d, id, CB_ADDSTRING, 0, LPARAM(name.c_str()));
+        if (name == chosen) at = n;
+        ++n;
+    }
+    SendDlgItemMessage(d, id, CB_SETCURSEL, WPARAM(at), 0);
+}
+
+// The printer chosen in the list; the one given when none is.
+std::string ChosenPrinter(HWND d, int id, const std::string& given) {
+    const LRESULT at = SendDlgItemMessage(d, id, CB_GETCURSEL, 0, 0);
+    if (at < 0) return given;
+    char name[256] = "";
+    SendDlgItemMessage(d, id, CB_GETLBTEXT, WPARAM(at), LPARAM(name));
+    return name[0] ? std::string(name) : given;
 }
 
 void Enable(HWND d, int id, bool on) {
@@ -78,7 +93,7 @@ std::intptr_t WinApp::DoPrintDialog(PrintDialog* dialog) {
 PrintDialog::PrintDialog(BOOL printSetupOnly, DWORD flags, Wnd* parent)
     : Dialog(printSetupOnly ? "PrintSetup" : "Print", parent), m_bPrintSetupOnly(printSetupOnly) {
     m_pd.Flags = flags | (printSetupOnly ? DWORD(PD_PRINTSETUP) : 0);
-    m_pd.device = kDefaultPrinter;
+    m_pd.device = DefaultPrinterName();
 }
 
 BOOL PrintDialog::GetDefaults() {
@@ -106,12 +121,14 @@ std::intptr_t PrintDialog::DoModal() {
     if (r != IDOK) return IDCANCEL;
     if (setup) return IDOK;
     m_pd.output.clear();
+    // Printing to a file makes a PDF file, whichever printer was chosen.
     if (m_pd.Flags & PD_PRINTTOFILE) {
         FileDialog file(FALSE, "pdf", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "PDF Files (*.pdf)|*.pdf|",
                         m_pd.hwndOwner);
         file.m_title = "Print to File";
         if (file.DoModal() != IDOK) return IDCANCEL;
         m_pd.output = app::PdfName(file.GetPathName());
+        m_pd.device = kDefaultPrinter;
     }
     if (m_pd.Flags & PD_RETURNDC) {
         m_pd.hDC = CreatePrinterDC();
@@ -123,7 +140,7 @@ std::intptr_t PrintDialog::DoModal() {
 BOOL PrintDialog::OnInitDialog() {
     HWND d = m_hWnd;
     if (SetupMode()) {
-        OnlyEntry(d, PD_CTL_SETUP_PRINTER, GetDeviceName());
+        FillPrinters(d, PD_CTL_SETUP_PRINTER, GetDeviceName());
         int chosen = 0;
         for (int i = 0; i < int(std::size(kPapers)); ++i) {
             ::plat::SendDlgItemMessage(d, PD_CTL_PAPER, CB_ADDSTRING, 0, LPARAM(kPapers[i].name));
@@ -137,7 +154,7 @@ BOOL PrintDialog::OnInitDialog() {
         return Dialog::OnInitDialog();
     }
     const DWORD f = m_pd.Flags;
-    OnlyEntry(d, PD_CTL_PRINTER, GetDeviceName());
+    FillPrinters(d, PD_CTL_PRINTER, GetDeviceName());
     if (HWND file = ::plat::GetDlgItem(d, PD_CTL_TO_FILE)) {
         if (f & PD_HIDEPRINTTOFILE) ::plat::ShowWindow(file, SW_HIDE);
         ::plat::EnableWindow(file, (f & PD_DISABLEPRINTTOFILE) ? FALSE : TRUE);
@@ -167,6 +184,7 @@ void PrintDialog::OnOK() {
         }
         m_pd.devMode.dmOrientation = short(Checked(d, PD_CTL_LANDSCAPE) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
         m_pd.devMode.dmFields |= DM_ORIENTATION;
+        m_pd.device = ChosenPrinter(d, PD_CTL_SETUP_PRINTER, GetDeviceName());
         Dialog::OnOK();
         return;
     }
@@ -193,6 +211,7 @@ void PrintDialog::OnOK() {
     }
     if (Checked(d, PD_CTL_TO_FILE) && !(m_pd.Flags & PD_HIDEPRINTTOFILE)) f |= PD_PRINTTOFILE;
     if (Checked(d, PD_CTL_COLLATE)) f |= PD_COLLATE;
+    m_pd.device = ChosenPrinter(d, PD_CTL_PRINTER, GetDeviceName());
     BOOL okCopies = FALSE;
     const UINT copies = ::plat::GetDlgItemInt(d, PD_CTL_COPIES, &okCopies, FALSE);
     if (okCopies && copies >= 1) m_pd.nCopies = WORD(std::min<UINT>(copies, 9999));

@@ -293,6 +293,8 @@ const std::map<std::string, long>& Constants() {
                                          {"UDS_ARROWKEYS", UDS_ARROWKEYS},
                                          {"LVS_REPORT", LVS_REPORT},
                                          {"LVS_SINGLESEL", LVS_SINGLESEL},
+                                         {"LVS_SHOWSELALWAYS", LVS_SHOWSELALWAYS},
+                                         {"LVS_EDITLABELS", LVS_EDITLABELS},
                                          {"LVS_NOCOLUMNHEADER", LVS_NOCOLUMNHEADER},
                                          {"LVS_NOSORTHEADER", LVS_NOSORTHEADER},
                                          {"VK_BACK", VK_BACK},

@@ -3,6 +3,8 @@
 // live item of the control is refused, so a stale handle never reaches freed memory.
 #include "plat/app/treeview.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include "app/app_internal.h"
 #include "plat/gdi.h"
+#include "window_internal.h"
 
 namespace plat {
 
@@ -598,6 +601,35 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF mask) {
     SelectObject(dc, old);
     DeleteDC(dc);
     return int(list->images.size()) > first ? first : -1;
+}
+
+int ImageList_AddIcon(HIMAGELIST list, HICON icon) {
+    const QImage* from = CursorImage(icon);
+    if (!list || !from || from->isNull()) return -1;
+    const QImage img = from->convertToFormat(QImage::Format_ARGB32).scaled(list->cx, list->cy);
+    std::vector<COLORREF> px(size_t(list->cx * list->cy));
+    std::vector<bool> op(px.size());
+    for (int j = 0; j < list->cy; ++j)
+        for (int i = 0; i < list->cx; ++i) {
+            const QRgb c = img.pixel(i, j);
+            px[size_t(j * list->cx + i)] = RGB(qRed(c), qGreen(c), qBlue(c));
+            op[size_t(j * list->cx + i)] = qAlpha(c) >= 128;
+        }
+    list->images.push_back(std::move(px));
+    list->opaque.push_back(std::move(op));
+    return int(list->images.size()) - 1;
+}
+
+QImage ImageListPicture(HIMAGELIST list, int index) {
+    if (!list || index < 0 || index >= int(list->images.size())) return QImage();
+    QImage out(list->cx, list->cy, QImage::Format_ARGB32);
+    for (int j = 0; j < list->cy; ++j)
+        for (int i = 0; i < list->cx; ++i) {
+            const size_t k = size_t(j * list->cx + i);
+            const COLORREF c = list->images[size_t(index)][k];
+            out.setPixel(i, j, list->opaque[size_t(index)][k] ? qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) : 0);
+        }
+    return out;
 }
 
 int ImageList_GetImageCount(HIMAGELIST list) { return list ? int(list->images.size()) : 0; }

@@ -41,6 +41,25 @@ bool BeginOp(HDC dc, OpTarget& t) {
 
 void EndOp(OpTarget& t) {
     if (t.dc && !t.touched.isEmpty()) ImageTouched(t.dc, t.touched);
+    // A printer's page drawn by an operation that has no vector form goes out as its image.
+    if (t.dc && t.dc->kind == DcObj::Printer && !t.recorded && !t.touched.isEmpty()) PageNeedsRaster(t.dc);
+}
+
+QPainter* VectorFor(OpTarget& t) {
+    if (!t.dc || t.dc->kind != DcObj::Printer) return nullptr;
+    QPainter* p = PageVectorPainter(t.dc);
+    if (!p || t.dc->s.rop2 != R2_COPYPEN) return nullptr;
+    p->save();
+    if (t.rectClip)
+        p->setClipRect(t.clipBox);
+    else
+        p->setClipRegion(t.clip);
+    t.recorded = true;
+    return p;
+}
+
+void VectorDone(QPainter* p) {
+    if (p) p->restore();
 }
 
 Mask NewMask(const OpTarget& t, const QRect& bounds) {
@@ -220,6 +239,67 @@ PenInfo CurrentPen(const DcState& s) {
     if (p.width == 1 && pen->pen.lopnStyle >= PS_DASH && pen->pen.lopnStyle <= PS_DASHDOTDOT)
         p.style = int(pen->pen.lopnStyle);
     return p;
+}
+
+const std::vector<int>& DashPattern(int style);
+
+QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// A pen's vector form: its width in device pixels, its dashes as the raster draws them.
+QPen VectorPen(const PenInfo& pen) {
+    if (pen.null) return QPen(Qt::NoPen);
+    QPen q(ColourOf(pen.color), pen.width);
+    q.setCapStyle(pen.width > 1 ? Qt::RoundCap : Qt::FlatCap);
+    q.setJoinStyle(pen.width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    const std::vector<int>& dashes = DashPattern(pen.style);
+    if (!dashes.empty()) {
+        QVector<qreal> runs;
+        for (int r : dashes) runs << qreal(r);
+        q.setDashPattern(runs);
+    }
+    return q;
+}
+
+// A brush's vector form; false when it has none (a pattern of a bitmap).
+bool VectorBrush(const DcState& s, QBrush* out, bool* opaqueHatch) {
+    *opaqueHatch = false;
+    GdiObj* br = ResolveBrush(s.brush);
+    if (!br || br->brush.lbStyle == BS_NULL) {
+        *out = QBrush(Qt::NoBrush);
+        return true;
+    }
+    if (br->brush.lbStyle == BS_SOLID) {
+        *out = QBrush(ColourOf(br->brush.lbColor));
+        return true;
+    }
+    if (br->brush.lbStyle != BS_HATCHED) return false;
+    static const Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::BDiagPattern,
+                                            Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    const std::uintptr_t h = br->brush.lbHatch;
+    if (h >= std::size(kHatch)) return false;
+    *out = QBrush(ColourOf(br->brush.lbColor), kHatch[h]);
+    *opaqueHatch = s.bkMode == OPAQUE;
+    return true;
+}
+
+// A shape's vector form with the context's pen and brush; false when its brush has none.
+template <class Shape>
+bool VectorShape(OpTarget& t, const PenInfo& pen, Shape shape) {
+    QBrush brush;
+    bool opaqueHatch = false;
+    if (!VectorBrush(t.dc->s, &brush, &opaqueHatch)) return false;
+    QPainter* p = VectorFor(t);
+    if (!p) return true;
+    if (opaqueHatch) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(ColourOf(t.dc->s.bkColor));
+        shape(*p);
+    }
+    p->setPen(VectorPen(pen));
+    p->setBrush(brush);
+    shape(*p);
+    VectorDone(p);
+    return true;
 }
 
 // On and off runs of the dash styles, in pixels.
@@ -750,6 +830,16 @@ BOOL DrawLines(HDC dc, const POINT* pts, int n, bool closed) {
         PenMasks pm = StrokeLines(t, d, n, closed, pen);
         ApplyPen(t, pen, pm);
     }
+    const bool gaps = !DashPattern(pen.style).empty() && dc->s.bkMode == OPAQUE;
+    if (QPainter* p = n >= 2 && !gaps ? VectorFor(t) : nullptr) {
+        p->setPen(VectorPen(pen));
+        p->setBrush(Qt::NoBrush);
+        if (closed)
+            p->drawPolygon(d, n);
+        else
+            p->drawPolyline(d, n);
+        VectorDone(p);
+    }
     EndOp(t);
     return 1;
 }
@@ -860,10 +950,18 @@ BOOL ArcShape(HDC dc, ArcKind kind, int l, int tp, int r, int b, int xs, int ys,
             }
         };
         PenMasks pm = StrokeQt(t, box, pen, draw);
-        if (kind == ArcKind::Arc)
+        if (kind == ArcKind::Arc) {
             ApplyPen(t, pen, pm);
-        else
+            if (QPainter* p = VectorFor(t)) {
+                p->setPen(VectorPen(pen));
+                p->setBrush(Qt::NoBrush);
+                draw(*p);
+                VectorDone(p);
+            }
+        } else {
             FillAndStroke(t, box, draw, std::move(pm), pen);
+            VectorShape(t, pen, draw);
+        }
     });
 }
 
@@ -924,6 +1022,7 @@ BOOL Rectangle(HDC dc, int l, int tp, int r, int b) {
         }
         FillAndStroke(
             t, box, [&](QPainter& p) { p.fillRect(box, Qt::white); }, std::move(pm), pen);
+        VectorShape(t, pen, [&](QPainter& p) { p.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5)); });
     });
 }
 
@@ -933,6 +1032,7 @@ BOOL RoundRect(HDC dc, int l, int tp, int r, int b, int w, int h) {
         const double rx = std::fabs(w * ScaleX(dc->s)) / 2.0, ry = std::fabs(h * ScaleY(dc->s)) / 2.0;
         auto draw = [&](QPainter& p) { p.drawRoundedRect(q, rx, ry, Qt::AbsoluteSize); };
         FillAndStroke(t, box, draw, StrokeQt(t, box, pen, draw), pen);
+        VectorShape(t, pen, draw);
     });
 }
 
@@ -941,6 +1041,7 @@ BOOL Ellipse(HDC dc, int l, int tp, int r, int b) {
         const QRect q = OutlineRect(box);
         auto draw = [&](QPainter& p) { p.drawEllipse(q); };
         FillAndStroke(t, box, draw, StrokeQt(t, box, pen, draw), pen);
+        VectorShape(t, pen, draw);
     });
 }
 
@@ -951,9 +1052,9 @@ BOOL Polygon(HDC dc, const POINT* pts, int count) {
     std::vector<QPoint> d(static_cast<std::size_t>(count));
     DevicePoints(dc->s, pts, count, d.data());
     PenInfo pen = CurrentPen(dc->s);
-    FillAndStroke(
-        t, Bounds(d.data(), count, 1), [&](QPainter& p) { p.drawPolygon(d.data(), count, Qt::OddEvenFill); },
-        StrokeLines(t, d.data(), count, true, pen), pen);
+    auto draw = [&](QPainter& p) { p.drawPolygon(d.data(), count, Qt::OddEvenFill); };
+    FillAndStroke(t, Bounds(d.data(), count, 1), draw, StrokeLines(t, d.data(), count, true, pen), pen);
+    VectorShape(t, pen, draw);
     EndOp(t);
     return 1;
 }
@@ -1025,6 +1126,10 @@ int FillRect(HDC dc, const RECT* r, HBRUSH brush) {
         // of the whole rectangle.
         const QRect box = d & t.clipBox;
         if (box.isEmpty()) return;
+        if (QPainter* p = VectorFor(t)) {
+            p->fillRect(d, ColourOf(br->brush.lbColor));
+            VectorDone(p);
+        }
         const std::uint32_t p = ToPixel(br->brush.lbColor);
         ForClipRects(t, [&](const QRect& c) {
             const QRect a = c & box;
@@ -1043,6 +1148,16 @@ int FrameRect(HDC dc, const RECT* r, HBRUSH brush) {
         Mask m = RectMask(t, d);
         SubtractMask(m, RectMask(t, d.adjusted(1, 1, -1, -1)));
         ApplyBrush(t, m, br, R2_COPYPEN);
+        if (br->brush.lbStyle != BS_SOLID) return;
+        const int saved = t.dc->s.rop2;
+        t.dc->s.rop2 = R2_COPYPEN;  // a frame copies its brush whatever the context's operation
+        if (QPainter* p = VectorFor(t)) {
+            p->setPen(QPen(ColourOf(br->brush.lbColor), 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(QRectF(d).adjusted(0.5, 0.5, -0.5, -0.5));
+            VectorDone(p);
+        }
+        t.dc->s.rop2 = saved;
     });
 }
 
@@ -1071,6 +1186,13 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF c) {
     if (!t.clipContains(d)) return CLR_INVALID;
     reinterpret_cast<std::uint32_t*>(t.img->scanLine(d.y()))[d.x()] = ToPixel(c);
     t.touched = QRect(d, QSize(1, 1));
+    const int saved = dc->s.rop2;
+    dc->s.rop2 = R2_COPYPEN;  // a pixel is set whatever the context's operation
+    if (QPainter* p = VectorFor(t)) {
+        p->fillRect(t.touched, ColourOf(c));
+        VectorDone(p);
+    }
+    dc->s.rop2 = saved;
     EndOp(t);
     return c & 0xFFFFFF;
 }
@@ -1139,6 +1261,19 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     const double fx = double(sb.x() - sa.x()) / dw, fy = double(sb.y() - sa.y()) / dh;
     GdiObj* sbm = src->kind == DcObj::Memory ? LiveObj(src->s.bitmap, GdiKind::Bitmap) : nullptr;
     const bool mono = sbm && sbm->mono;
+    // A copied picture goes onto a printer's page as an image of its own.
+    if (code == 0xCC && !mono && simg != t.img) {
+        const int saved = dst->s.rop2;
+        dst->s.rop2 = R2_COPYPEN;
+        if (QPainter* p = VectorFor(t)) {
+            const QRect from(QPoint(std::min(sa.x(), sb.x()), std::min(sa.y(), sb.y())),
+                             QPoint(std::max(sa.x(), sb.x()) - 1, std::max(sa.y(), sb.y()) - 1));
+            p->drawImage(
+                d, sc.copy(from).mirrored((sb.x() < sa.x()) != (b.x() < a.x()), (sb.y() < sa.y()) != (b.y() < a.y())));
+            VectorDone(p);
+        }
+        dst->s.rop2 = saved;
+    }
     const std::uint32_t fg = ToPixel(dst->s.textColor), bg = ToPixel(dst->s.bkColor);
     Rop3Rect(t, d, code, [&](int px, int py, std::uint32_t& out) {
         const int qx = sa.x() + int(std::floor((px - a.x() + 0.5) * fx));

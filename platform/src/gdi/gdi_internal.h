@@ -1,10 +1,12 @@
 #pragma once
 // Objects, contexts and surfaces of the painting code. Not exported.
 #include <QFont>
+#include <QPainter>
 #include <QImage>
 #include <QRegion>
 #include <QString>
 #include <climits>
+#include <string>
 #include <vector>
 #include "plat/gdi.h"
 #include "window_internal.h"
@@ -85,6 +87,17 @@ HGDIOBJ DefaultBitmapObj();
 // Printer contexts (print.cpp): the page being drawn (null outside a page), the device
 // capabilities, and the end of a context.
 QImage* PrinterPage(DcObj* dc);
+// A printer page's vector form (print.cpp): the painter of its picture while every operation on
+// the page had one, else null; and an operation without one, after which the page goes out as
+// its image.
+struct OpTarget;
+QPainter* PageVectorPainter(DcObj* dc);
+void PageNeedsRaster(DcObj* dc);
+// The painter that takes an operation's vector form on a printer's page, with the context's
+// clip set, or null (not a printer, or no vector form for the raster operation); the operation
+// counts as recorded. Restore it with VectorDone.
+QPainter* VectorFor(OpTarget& t);
+void VectorDone(QPainter* p);
 // A text drawn on a printer's page (device pixels, through the transform) for the file's text.
 void RecordPrintedText(DcObj* dc, const QFont& font, const QTransform& transform, QPoint at, const QString& text);
 bool PrinterCaps(DcObj* dc, int index, int* out);
@@ -138,6 +151,8 @@ inline COLORREF ToColorRef(std::uint32_t p) { return RGB(int((p >> 16) & 255), i
 // Fonts: the Qt font of a LOGFONT in a context (heights in logical units scaled to the device).
 QFont RealiseFont(const LOGFONT& lf, double scaleY);
 QString FaceFor(const LOGFONT& lf);
+// The faces a user can choose: those the suite's files name, then the installed families.
+std::vector<std::string> InstalledFaces();
 QString DecodeText(const char* text, int len);
 
 // The region a context may draw into (device coordinates), already within its image.
@@ -156,6 +171,7 @@ struct OpTarget {
     QRect clipBox;
     bool rectClip = false;  // the clip is clipBox alone (clip is then not made)
     QRect touched;
+    bool recorded = false;  // a printer's page has the operation in vector form too
     bool clipContains(const QPoint& p) const { return rectClip ? clipBox.contains(p) : clip.contains(p); }
 };
 bool BeginOp(HDC dc, OpTarget& t);

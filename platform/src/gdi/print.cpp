@@ -1,12 +1,16 @@
-// Printer contexts that write PDF files: each page is an image at the printer's resolution,
-// drawn with the exact raster operations of every context, and goes into the file when it
-// ends. The file is saved as every file is: a document that is aborted, fails to write or whose
-// context goes before it ends leaves the file of that name as it was.
+// Printer contexts that write PDF files or print to the system's queues: each page is an image
+// at the printer's resolution, drawn with the exact raster operations of every context, and a
+// picture of the same drawing in vector form, kept while every operation has one; the page
+// goes out when it ends. A PDF file is saved as every file is: a document that is aborted,
+// fails to write or whose context goes before it ends leaves the file of that name as it was.
 #include <QDir>
 #include <QIODevice>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +21,9 @@
 #include <vector>
 #include "gdi/gdi_internal.h"
 #include "gdi/qt_backend.h"
+#include "plat/app/dialog.h"
+#include "plat/msgbox.h"
+#include "plat/paths.h"
 #include "plat/print.h"
 #include "plat/savefile.h"
 
@@ -46,7 +53,8 @@ private:
 };
 
 struct PrintJob {
-    std::string path;  // empty: named after the document in the print folder
+    std::string path;     // empty: named after the document in the print folder
+    std::string printer;  // a system queue; empty for a PDF file
     ABORTPROC abort = nullptr;
     std::vector<PrintedText> texts;  // of the page being drawn
     int widthMm = 216, heightMm = 279, dpi = 300;
@@ -54,10 +62,16 @@ struct PrintJob {
     std::unique_ptr<SaveFile> save;  // of the document being written
     std::unique_ptr<SaveDevice> device;
     std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<QPrinter> queue;  // the system printer's document
     std::unique_ptr<QPainter> painter;
-    std::string writing;  // the file of the document being written
-    QImage page;          // the page being drawn, null outside a page
-    std::string failure;  // why the file could not be written, for the caller's message
+    QPicture picture;  // the page being drawn, in vector form
+    std::unique_ptr<QPainter> recorder;
+    bool vector = false;      // the page's picture holds all of its drawing
+    bool allVectors = false;  // every page of the document went out as its picture
+    bool cancelled = false;   // no file was named for the document
+    std::string writing;      // the file of the document being written
+    QImage page;              // the page being drawn, null outside a page
+    std::string failure;      // why the file could not be written, for the caller's message
     int pages = 0;
     bool inDoc = false;
     bool preview = false;      // pages kept, nothing written
@@ -68,14 +82,31 @@ namespace {
 
 PrintJob* JobOf(HDC dc) { return IsLiveDc(dc) && dc->kind == DcObj::Printer ? dc->job : nullptr; }
 
+QPagedPaintDevice* Output(PrintJob* j) {
+    if (j->queue) return j->queue.get();
+    return j->writer.get();
+}
+
+void StopRecording(PrintJob* j) {
+    if (j->recorder && j->recorder->isActive()) j->recorder->end();
+    j->recorder.reset();
+}
+
 // Ends the file: saved in place of the earlier one when kept, else given up. False, with the
 // cause in the job's failure, when a kept file could not be saved.
 bool CloseWriter(PrintJob* j, bool keep) {
+    StopRecording(j);
+    if (j->queue && !keep) (void)j->queue->abort();
     if (j->painter && j->painter->isActive()) j->painter->end();
     j->painter.reset();
+    bool ok = true;
+    if (j->queue && keep && j->queue->printerState() == QPrinter::Error) {
+        j->failure = j->printer + ": the printer did not take the document";
+        ok = false;
+    }
+    j->queue.reset();
     j->writer.reset();
     j->device.reset();
-    bool ok = true;
     if (j->save) {
         ok = !keep || j->save->Commit();
         if (!ok) j->failure = j->writing + ": " + j->save->Error();
@@ -90,6 +121,15 @@ bool CloseWriter(PrintJob* j, bool keep) {
 }  // namespace
 
 QImage* PrinterPage(DcObj* dc) { return dc->job && !dc->job->page.isNull() ? &dc->job->page : nullptr; }
+
+QPainter* PageVectorPainter(DcObj* dc) {
+    PrintJob* j = dc ? dc->job : nullptr;
+    return j && j->vector && j->recorder && j->recorder->isActive() ? j->recorder.get() : nullptr;
+}
+
+void PageNeedsRaster(DcObj* dc) {
+    if (PrintJob* j = dc ? dc->job : nullptr) j->vector = false;
+}
 
 bool PrinterCaps(DcObj* dc, int index, int* out) {
     PrintJob* j = dc->job;
@@ -140,6 +180,46 @@ std::string FileNameOf(const char* doc) {
     return out.empty() ? "print" : out;
 }
 
+// The file a document of the PDF printer goes to, asked for when it starts: false when the
+// user gave none. An empty answer leaves the file to the print folder: without a display no
+// one can be asked, and BREVINOR_PRINT_DIR names the folder for runs that ask no one.
+bool AskedFile(const std::string& suggested, std::string* chosen) {
+    chosen->clear();
+    if (const char* d = std::getenv("BREVINOR_PRINT_DIR"); d && *d) return true;
+    FileDialog dlg(FALSE, "pdf", PathFileName(suggested).c_str(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                   "PDF Files (*.pdf)|*.pdf|");
+    dlg.m_title = "Print to File";
+    dlg.m_initialDir = PrintFolder();
+    if (!GuiAvailable()) return true;
+    if (dlg.DoModal() != IDOK || dlg.GetPathName().empty()) return false;
+    std::string path = dlg.GetPathName();
+    if (path.size() < 4 || QString::fromStdString(path.substr(path.size() - 4)).toLower() != ".pdf") path += ".pdf";
+    *chosen = path;
+    return true;
+}
+
+// A document for a system queue: Qt's printer, the page as the settings give it.
+int StartQueueDoc(PrintJob* j, const DOCINFO* info) {
+    const QPrinterInfo found = QPrinterInfo::printerInfo(QString::fromStdString(j->printer));
+    if (found.isNull()) {
+        j->failure = j->printer + ": the printer is not there";
+        return SP_ERROR;
+    }
+    j->queue = std::make_unique<QPrinter>(found, QPrinter::HighResolution);
+    j->queue->setOutputFormat(QPrinter::NativeFormat);
+    j->queue->setFullPage(true);
+    const bool landscape = j->widthMm > j->heightMm;
+    j->queue->setPageSize(
+        QPageSize(QSizeF(std::min(j->widthMm, j->heightMm), std::max(j->widthMm, j->heightMm)), QPageSize::Millimeter));
+    j->queue->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    j->queue->setPageMargins(QMarginsF(0, 0, 0, 0));
+    j->queue->setDocName(QString::fromUtf8(info && info->lpszDocName ? info->lpszDocName : "Brevinor"));
+    j->queue->setCreator(QStringLiteral("Brevinor"));
+    j->pages = 0;
+    j->inDoc = true;
+    return 1;
+}
+
 }  // namespace
 
 void PaperOf(const DEVMODE& m, int* widthMm, int* heightMm) {
@@ -148,12 +228,34 @@ void PaperOf(const DEVMODE& m, int* widthMm, int* heightMm) {
     *heightMm = landscape ? m.paperWidthMm : m.paperHeightMm;
 }
 
+std::vector<std::string> PrinterNames() {
+    EnsureQtApp();
+    std::vector<std::string> out{kDefaultPrinter};
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        if (name.toStdString() != kDefaultPrinter) out.push_back(name.toStdString());
+    return out;
+}
+
+std::string DefaultPrinterName() {
+    EnsureQtApp();
+    const QString name = QPrinterInfo::defaultPrinterName();
+    return name.isEmpty() ? std::string(kDefaultPrinter) : name.toStdString();
+}
+
 HDC CreateDC(const char*, const char* device, const char* output, const DEVMODE* dm) {
-    if (!device || std::string(device) != kDefaultPrinter) return nullptr;
+    if (!device) return nullptr;
+    const std::string name = device;
+    const bool pdf = name == kDefaultPrinter;
+    if (!pdf) {
+        EnsureQtApp();
+        if (QPrinterInfo::printerInfo(QString::fromStdString(name)).isNull()) return nullptr;
+    }
     const DEVMODE m = dm ? *dm : DEVMODE{};
     int w = 0, h = 0;
     PaperOf(m, &w, &h);
-    return CreatePrinterDC(output && *output ? output : nullptr, w, h, m.dpi);
+    HDC dc = CreatePrinterDC(pdf && output && *output ? output : nullptr, w, h, m.dpi);
+    if (PrintJob* j = JobOf(dc); j && !pdf) j->printer = name;
+    return dc;
 }
 
 int SetAbortProc(HDC dc, ABORTPROC proc) {
@@ -183,21 +285,31 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     PrintJob* j = JobOf(dc);
     if (!j || j->inDoc) return SP_ERROR;
     EnsureQtApp();
+    j->cancelled = false;
+    j->allVectors = true;
+    j->failure.clear();
     if (j->preview) {
         j->kept.clear();
         j->pages = 0;
         j->inDoc = true;
         return 1;
     }
+    if (!j->printer.empty()) return StartQueueDoc(j, info);
     j->writing = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput : j->path;
     if (j->writing.empty()) {
         const std::string folder = PrintFolder();
-        if (!QDir().mkpath(QString::fromStdString(folder))) return SP_ERROR;
-        j->writing = folder + "/" + FileNameOf(info ? info->lpszDocName : nullptr) + ".pdf";
+        const std::string named = folder + "/" + FileNameOf(info ? info->lpszDocName : nullptr) + ".pdf";
+        if (!AskedFile(named, &j->writing)) {
+            j->cancelled = true;
+            return SP_ERROR;
+        }
+        if (j->writing.empty()) {
+            if (!QDir().mkpath(QString::fromStdString(folder))) return SP_ERROR;
+            j->writing = named;
+        }
     }
     // The save is opened here, so that a folder that takes no file is told at once with its
     // cause.
-    j->failure.clear();
     j->save = std::make_unique<SaveFile>(j->writing);
     if (!j->save->Open()) {
         j->failure = j->writing + ": " + j->save->Error();
@@ -226,6 +338,11 @@ int StartPage(HDC dc) {
     if (j->page.isNull()) return SP_ERROR;
     j->texts.clear();
     j->page.fill(0xFFFFFFFFu);
+    // The same drawing in vector form, on a white page of the same size.
+    j->picture = QPicture();
+    j->picture.setBoundingRect(QRect(0, 0, j->pixelsX, j->pixelsY));
+    j->recorder = std::make_unique<QPainter>();
+    j->vector = !j->preview && j->recorder->begin(&j->picture);
     return 1;
 }
 
@@ -233,6 +350,8 @@ int EndPage(HDC dc) {
     PrintJob* j = JobOf(dc);
     if (!j || j->page.isNull()) return SP_ERROR;
     if (j->abort && !j->abort(dc, 0)) return SP_ERROR;
+    const bool vector = j->vector;
+    StopRecording(j);
     if (j->preview) {
         j->kept.push_back(j->page);
         j->texts.clear();
@@ -240,27 +359,40 @@ int EndPage(HDC dc) {
         ++j->pages;
         return 1;
     }
+    QPagedPaintDevice* out = Output(j);
+    const std::string where = j->printer.empty() ? j->writing : j->printer;
     if (!j->painter) {
         j->painter = std::make_unique<QPainter>();
-        if (!j->painter->begin(j->writer.get())) {
-            j->failure = j->writing + ": the file could not be written";
+        if (!j->painter->begin(out)) {
+            j->failure =
+                where + (j->printer.empty() ? ": the file could not be written" : ": the printer cannot print");
             CloseWriter(j, false);
             return SP_ERROR;
         }
-    } else if (!j->writer->newPage()) {
-        j->failure = j->writing + ": the file could not be written";
+    } else if (!out->newPage()) {
+        j->failure = where + (j->printer.empty() ? ": the file could not be written" : ": the printer cannot print");
         CloseWriter(j, false);
         return SP_ERROR;
     }
-    j->painter->drawImage(QRect(0, 0, j->writer->width(), j->writer->height()), j->page);
-    // The texts over the picture, in no colour: a reader finds them, the page shows the picture.
-    const double sx = j->writer->width() / double(j->pixelsX), sy = j->writer->height() / double(j->pixelsY);
-    j->painter->setPen(QColor(0, 0, 0, 0));
-    for (const PrintedText& t : j->texts) {
-        j->painter->setTransform(t.transform * QTransform::fromScale(sx, sy));
-        j->painter->setFont(t.font);
-        j->painter->drawText(t.at, t.text);
+    const double sx = out->width() / double(j->pixelsX), sy = out->height() / double(j->pixelsY);
+    if (vector) {
+        // A picture plays back scaled by the output's resolution over its own.
+        const double kx = double(j->picture.logicalDpiX()) / out->logicalDpiX(),
+                     ky = double(j->picture.logicalDpiY()) / out->logicalDpiY();
+        j->painter->setTransform(QTransform::fromScale(sx * kx, sy * ky));
+        j->painter->drawPicture(0, 0, j->picture);
+    } else {
+        j->allVectors = false;
+        j->painter->drawImage(QRect(0, 0, out->width(), out->height()), j->page);
+        // The texts over the picture, in no colour: a reader finds them, the page shows the picture.
+        j->painter->setPen(QColor(0, 0, 0, 0));
+        for (const PrintedText& t : j->texts) {
+            j->painter->setTransform(t.transform * QTransform::fromScale(sx, sy));
+            j->painter->setFont(t.font);
+            j->painter->drawText(t.at, t.text);
+        }
     }
+    j->picture = QPicture();
     j->painter->resetTransform();
     j->texts.clear();
     j->page = QImage();
@@ -310,6 +442,16 @@ int PrintedPageCount(HDC dc) {
 std::string PrintFailure(HDC dc) {
     PrintJob* j = JobOf(dc);
     return j ? j->failure : std::string();
+}
+
+bool PrintCancelled(HDC dc) {
+    PrintJob* j = JobOf(dc);
+    return j && j->cancelled;
+}
+
+bool PrintedAsVectors(HDC dc) {
+    PrintJob* j = JobOf(dc);
+    return j && j->pages > 0 && j->allVectors;
 }
 
 }  // namespace plat

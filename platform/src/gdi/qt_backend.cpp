@@ -882,6 +882,9 @@ public:
     void controlItemsChanged(HWND w, int first, int removed, int inserted) override {
         if (WinWidget* wg = WinWidgetOf(w)) SyncControlItems(wg, first, removed, inserted);
     }
+    void controlEditLabel(HWND w, int row) override {
+        if (WinWidget* wg = WinWidgetOf(w)) EditControlLabel(wg, row);
+    }
 
     void scrollChanged(HWND w) override {
         if (WinWidget* wg = WinWidgetOf(w)) SyncScrollBars(wg);

@@ -139,7 +139,8 @@ bool ControlPictureUnseen(const WinWidget* wg);
 bool ShowsStaticText(const WinWidget* wg);
 void SyncControl(WinWidget* wg);  // makes or updates the Qt control from the control's messages
 void SyncControlItems(WinWidget* wg, int first, int removed, int inserted);  // a list's items one by one
-void SyncControlColours(WinWidget* wg);  // the colours its parent answers for a text control
+void EditControlLabel(WinWidget* wg, int row);  // a list view's label edited in place (-1: no longer)
+void SyncControlColours(WinWidget* wg);         // the colours its parent answers for a text control
 // The rich edit control (qt_richedit.cpp).
 QWidget* MakeRichEdit(WinWidget* wg);
 void ShowRichEdit(WinWidget* wg);

@@ -5,12 +5,15 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemDelegate>
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,6 +123,13 @@ void UserSelect(HWND h, int index, bool dbl) {
     InputDelivered();
 }
 
+void UserEndLabel(HWND h, const char* text) {
+    if (g_qtSyncing || !IsLiveWindow(h) || ControlEditedLabel(h) < 0) return;
+    EventScope scope;
+    ControlUserEndLabelEdit(h, text);
+    InputDelivered();
+}
+
 void UserSelectItems(HWND h, QListView* l) {
     if (g_qtSyncing || !IsLiveWindow(h)) return;
     std::vector<int> rows;
@@ -198,6 +208,18 @@ private:
 
 ListBoxModel* RowsOf(QListView* l) { return static_cast<ListBoxModel*>(l->model()); }
 
+// A list view row's icon from the control's small image list; none without one.
+QIcon RowIcon(HWND h, int row) {
+    auto* list = reinterpret_cast<HIMAGELIST>(SendMessage(h, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    if (!list) return QIcon();
+    LVITEM li;
+    li.mask = LVIF_IMAGE;
+    li.iItem = row;
+    if (!SendMessage(h, LVM_GETITEM, 0, LPARAM(&li))) return QIcon();
+    const QImage img = ImageListPicture(list, li.iImage);
+    return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+}
+
 // The texts of a list view's row, one per column.
 QStringList RowTexts(HWND h, int row, int columns) {
     QStringList out;
@@ -211,6 +233,12 @@ QStringList RowTexts(HWND h, int row, int columns) {
         out << QString::fromUtf8(buf);
     }
     return out;
+}
+
+QTreeWidgetItem* NewRow(HWND h, int row, int columns) {
+    auto* it = new QTreeWidgetItem(RowTexts(h, row, columns));
+    it->setIcon(0, RowIcon(h, row));
+    return it;
 }
 
 QStringList Items(HWND h, UINT count, UINT len, UINT text) {
@@ -328,6 +356,17 @@ QWidget* Make(WinWidget* wg, Kind k) {
         });
         QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
                          [h, t](QTreeWidgetItem* it, int) { UserSelect(h, t->indexOfTopLevelItem(it), true); });
+        // A label edited in place: Enter gives its text, Escape cancels.
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QObject::connect(t->itemDelegate(), &QAbstractItemDelegate::closeEditor, t,
+                         [h, t](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+                             t->setProperty("brvEditing", false);
+                             auto* line = qobject_cast<QLineEdit*>(editor);
+                             if (hint == QAbstractItemDelegate::RevertModelCache || !line)
+                                 UserEndLabel(h, nullptr);
+                             else
+                                 UserEndLabel(h, line->text().toUtf8().constData());
+                         });
         c = t;
         break;
     }
@@ -526,7 +565,7 @@ void Show(WinWidget* wg, Kind k) {
         const int rows = int(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
         if (t->topLevelItemCount() != rows) {
             t->clear();
-            for (int i = 0; i < rows; ++i) t->addTopLevelItem(new QTreeWidgetItem(RowTexts(h, i, t->columnCount())));
+            for (int i = 0; i < rows; ++i) t->addTopLevelItem(NewRow(h, i, t->columnCount()));
         }
         const int sel = int(SendMessage(h, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
         if (sel >= 0 && sel < rows && t->currentItem() != t->topLevelItem(sel)) {
@@ -620,8 +659,7 @@ void SyncControlItems(WinWidget* wg, int first, int removed, int inserted) {
             t->clear();
         else
             for (int k = 0; k < removed && first < t->topLevelItemCount(); ++k) delete t->takeTopLevelItem(first);
-        for (int k = 0; k < inserted; ++k)
-            t->insertTopLevelItem(first + k, new QTreeWidgetItem(RowTexts(h, first + k, t->columnCount())));
+        for (int k = 0; k < inserted; ++k) t->insertTopLevelItem(first + k, NewRow(h, first + k, t->columnCount()));
     } else if (wg->controlKind == KComboEdit || wg->controlKind == KComboList) {
         auto* cb = static_cast<QComboBox*>(wg->control);
         if (first == 0 && removed >= cb->count())
@@ -637,6 +675,28 @@ void SyncControlColours(WinWidget* wg) {
     if (!wg->live() || !wg->control) return;
     if (wg->controlKind != KLine && wg->controlKind != KText) return;
     ApplyParentColours(wg->hwnd, wg->control, (wg->hwnd->style & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+}
+
+// The label of a row opened for editing in its list view, or the edit closed.
+void EditControlLabel(WinWidget* wg, int row) {
+    if (!wg->live() || !wg->control || wg->controlKind != KListView) return;
+    auto* t = static_cast<QTreeWidget*>(wg->control);
+    if (row < 0) {
+        // An edit ended by the program: its editor goes without a word (the view's state with it).
+        if (t->property("brvEditing").toBool()) {
+            t->setProperty("brvEditing", false);
+            const QSignalBlocker block(t);
+            t->reset();
+        }
+        return;
+    }
+    QTreeWidgetItem* it = t->topLevelItem(row);
+    if (!it) return;
+    t->scrollToItem(it);
+    it->setFlags(it->flags() | Qt::ItemIsEditable);
+    t->setFocus();
+    t->setProperty("brvEditing", true);
+    t->editItem(it, 0);
 }
 
 }  // namespace plat

@@ -1,11 +1,15 @@
 // Fonts and text: faces mapped to installed metric-compatible ones, TextOut with its
 // alignment, DrawText with its formatting flags, extents and metrics.
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QStringDecoder>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include "gdi/gdi_internal.h"
@@ -139,12 +143,12 @@ QRect RunBox(const QFontMetrics& fm, QPoint pen, int advance) {
 }
 
 // The underline of a prefixed character of a run whose pen is at `pen`.
-void DrawUnderline(QPainter& p, const QFontMetrics& fm, const Piece& pc, QPoint pen) {
+void DrawUnderline(QPainter& p, const QFontMetrics& fm, const Piece& pc, QPoint pen, const QColor& colour = Qt::white) {
     if (pc.underline < 0 || pc.underline >= pc.text.size()) return;
     const int x0 = pen.x() + fm.horizontalAdvance(pc.text.left(pc.underline));
     const int x1 = pen.x() + fm.horizontalAdvance(pc.text.left(pc.underline + 1));
     const int y = pen.y() + std::max(1, fm.underlinePos());
-    p.fillRect(QRect(x0, y, std::max(1, x1 - x0), std::max(1, fm.lineWidth())), Qt::white);
+    p.fillRect(QRect(x0, y, std::max(1, x1 - x0), std::max(1, fm.lineWidth())), colour);
 }
 
 // The glyphs of one unrotated run drawn with its pen at the origin, and its advance. Aliased
@@ -266,6 +270,24 @@ void RenderText(OpTarget& t, const QFont& f, const std::vector<Piece>& pieces, Q
         ApplySolid(t, back, t.dc->s.bkColor, t.dc->s.rop2);
     }
     ApplySolid(t, glyphs, t.dc->s.textColor, t.dc->s.rop2);
+    // On a printer's page the text is text, over its background box when opaque.
+    if (QPainter* v = VectorFor(t)) {
+        if (clipTo) v->setClipRect(*clipTo, Qt::IntersectClip);
+        v->setTransform(tr, true);
+        const COLORREF fg = t.dc->s.textColor, bg = t.dc->s.bkColor;
+        if (opaque)
+            for (size_t i = 0; i < pieces.size(); ++i)
+                v->fillRect(QRect(pieces[i].pos.x(), pieces[i].pos.y() - fm.ascent(), advances[i], fm.height()),
+                            QColor(GetRValue(bg), GetGValue(bg), GetBValue(bg)));
+        const QColor ink(GetRValue(fg), GetGValue(fg), GetBValue(fg));
+        v->setPen(ink);
+        v->setFont(f);
+        for (const Piece& pc : pieces) {
+            v->drawText(pc.pos, pc.text);
+            DrawUnderline(*v, fm, pc, pc.pos, ink);
+        }
+        VectorDone(v);
+    }
 }
 
 int LogicalX(const DcState& s, int dev) { return int(std::lround(dev / std::fabs(ScaleX(s)))); }
@@ -515,6 +537,68 @@ int GetTextFace(HDC dc, int size, char* out) {
     std::memcpy(out, face.constData(), std::size_t(n));
     out[n] = 0;
     return n;
+}
+
+std::vector<std::string> InstalledFaces() {
+    std::vector<std::string> out{"Arial", "Courier New", "Times New Roman"};
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return QString::compare(QString::fromStdString(a), QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+    });
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const std::string& a, const std::string& b) {
+                              return QString::compare(QString::fromStdString(a), QString::fromStdString(b),
+                                                      Qt::CaseInsensitive) == 0;
+                          }),
+              out.end());
+    return out;
+}
+
+int EnumFontFamiliesEx(HDC, const LOGFONT* lf, FONTENUMPROC proc, LPARAM data, DWORD) {
+    if (!proc) return 0;
+    EnsureQtApp();
+    auto tell = [&](const std::string& face, const QString& family, const QString& style, int points, DWORD type) {
+        ENUMLOGFONTEX e;
+        std::snprintf(e.elfLogFont.lfFaceName, sizeof e.elfLogFont.lfFaceName, "%s", face.c_str());
+        std::snprintf(e.elfStyle, sizeof e.elfStyle, "%s", style.toUtf8().constData());
+        std::snprintf(e.elfFullName, sizeof e.elfFullName, "%s %s", face.c_str(), style.toUtf8().constData());
+        std::snprintf(e.elfScript, sizeof e.elfScript, "Western");
+        e.elfLogFont.lfHeight = points;
+        e.elfLogFont.lfWeight = family.isEmpty()                                      ? FW_NORMAL
+                                : QFontDatabase::weight(family, style) >= QFont::Bold ? FW_BOLD
+                                                                                      : FW_NORMAL;
+        e.elfLogFont.lfItalic = !family.isEmpty() && QFontDatabase::italic(family, style) ? 1 : 0;
+        e.elfLogFont.lfCharSet = ANSI_CHARSET;
+        NEWTEXTMETRICEX m;
+        m.ntmTm.tmHeight = points;
+        m.ntmTm.tmWeight = e.elfLogFont.lfWeight;
+        m.ntmTm.tmItalic = e.elfLogFont.lfItalic;
+        return proc(&e, &m, type, data);
+    };
+    const std::string wanted = lf ? std::string(lf->lfFaceName) : std::string();
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    int answer = 1;
+    if (wanted.empty()) {
+        for (const std::string& face : InstalledFaces())
+            if (!(answer = tell(face, QString(), QStringLiteral("Regular"), 0, TRUETYPE_FONTTYPE))) break;
+        return answer;
+    }
+    // A face the suite's files name is the installed family it maps to.
+    LOGFONT named;
+    std::snprintf(named.lfFaceName, sizeof named.lfFaceName, "%s", wanted.c_str());
+    const QString family = FaceFor(named);
+    const QStringList styles = gui ? QFontDatabase::styles(family) : QStringList();
+    if (styles.isEmpty()) return tell(wanted, QString(), QStringLiteral("Regular"), 72, TRUETYPE_FONTTYPE);
+    for (const QString& style : styles) {
+        if (QFontDatabase::isSmoothlyScalable(family, style) || QFontDatabase::isScalable(family, style)) {
+            if (!(answer = tell(wanted, family, style, 72, TRUETYPE_FONTTYPE))) return answer;
+            continue;
+        }
+        for (int points : QFontDatabase::pointSizes(family, style))
+            if (!(answer = tell(wanted, family, style, points, RASTER_FONTTYPE))) return answer;
+    }
+    return answer;
 }
 
 }  // namespace plat

@@ -111,3 +111,25 @@ for ident, draw in {26449: open_project, 26450: close_project, 26452: modify, 26
     c = canvas(26, FACE)
     draw(c)
     bmp(f"tb{ident}.bmp", c)
+
+
+# The icons of the search path list (32 by 32, scaled down for the small list): a folder, and
+# the folder open.
+def folder(c):
+    rect(c, 3, 6, 13, 9, INK, YELLOW)
+    rect(c, 2, 9, 29, 26, INK, YELLOW)
+
+
+def open_folder(c):
+    rect(c, 3, 6, 13, 9, INK, YELLOW)
+    rect(c, 2, 9, 25, 26, INK, YELLOW)
+    for y in range(15, 27):
+        left = 2 + (26 - y) // 2
+        for x in range(left, 30 - (y - 15) // 4):
+            c[y][x] = INK if y in (15, 26) or x == left else WHITE
+
+
+for ident, draw in {471: folder, 472: open_folder}.items():
+    c = canvas(32, WHITE)
+    draw(c)
+    bmp(f"icon{ident}.bmp", c)

@@ -119,6 +119,8 @@ void xxclrinact();
 int xxtype(PnlHandle h);
 int xxobjtype(PnlHandle h);
 unsigned xxflags(PnlHandle h);
+// Flags of a symbol instance: a primitive, a connector of its schematic, a drawing frame.
+enum : unsigned { XX_SYM_PRIMITIVE = 0x0004, XX_SYM_CONNECTOR = 0x0020, XX_SYM_FRAME = 0x0040 };
 unsigned xxuflags(PnlHandle h);
 const char* xxnetname(PnlHandle net, int flags);
 const char* xxsymname(PnlHandle sym, int flags);

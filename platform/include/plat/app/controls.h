@@ -3,6 +3,11 @@
 // list box, combo box, list view): window classes by these names, with Windows' message numbers,
 // styles and notification codes. Their state lives in the control; with the GUI running a
 // Qt widget shows it.
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "plat/messages.h"
 
 namespace plat {
@@ -177,9 +182,19 @@ constexpr LRESULT CB_OKAY = 0, CB_ERR = -1, CB_ERRSPACE = -2;
 
 // List views, in report view: columns with a header, rows of texts (one per column).
 inline constexpr const char* kListViewClass = "SysListView32";
-enum : DWORD { LVS_REPORT = 0x1, LVS_SINGLESEL = 0x4, LVS_NOCOLUMNHEADER = 0x4000, LVS_NOSORTHEADER = 0x8000 };
+enum : DWORD {
+    LVS_REPORT = 0x1,
+    LVS_SINGLESEL = 0x4,
+    LVS_SHOWSELALWAYS = 0x8,
+    LVS_EDITLABELS = 0x200,
+    LVS_NOCOLUMNHEADER = 0x4000,
+    LVS_NOSORTHEADER = 0x8000
+};
 enum : UINT {
+    LVM_GETIMAGELIST = 0x1002,
+    LVM_SETIMAGELIST = 0x1003,
     LVM_GETITEMCOUNT = 0x1004,
+    LVM_GETITEM = 0x1005,
     LVM_INSERTITEM = 0x1007,
     LVM_DELETEITEM = 0x1008,
     LVM_DELETEALLITEMS = 0x1009,
@@ -191,6 +206,8 @@ enum : UINT {
     LVM_SETITEMTEXT = 0x102E,
     LVM_GETNEXTITEM = 0x100C,
     LVM_ENSUREVISIBLE = 0x1013,
+    LVM_EDITLABEL = 0x1017,  // wParam the row: its label edited in place (LVS_EDITLABELS)
+    LVM_CANCELEDITLABEL = 0x10B3,
     LVM_SETITEMSTATE = 0x102B,
     LVM_GETITEMSTATE = 0x102C
 };
@@ -198,9 +215,12 @@ enum : UINT {
 // user's choice, and LVM_SETITEMSTATE, report LVN_ITEMCHANGED to the parent.
 enum : UINT { LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2 };
 enum : UINT { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2 };
-enum : int { LVN_ITEMCHANGED = -101 };
+enum : int { LVN_ITEMCHANGED = -101, LVN_BEGINLABELEDIT = -105, LVN_ENDLABELEDIT = -106 };
+// The image lists of a list view: icons beside the labels (LVSIL_SMALL in the report view).
+enum : WPARAM { LVSIL_NORMAL = 0, LVSIL_SMALL = 1 };
+using HIMAGELIST = struct ImageListObj*;
 enum : UINT { LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8 };
-enum : UINT { LVIF_TEXT = 0x1, LVIF_PARAM = 0x4 };
+enum : UINT { LVIF_TEXT = 0x1, LVIF_IMAGE = 0x2, LVIF_PARAM = 0x4 };
 struct LVCOLUMN {
     UINT mask = 0;
     int fmt = 0;
@@ -231,6 +251,22 @@ struct NMLISTVIEW {
     UINT uNewState = 0, uOldState = 0, uChanged = 0;
     POINT ptAction;
     LPARAM lParam = 0;
+};
+
+// A list view's columns, with their headings and widths; a row of texts, one per column.
+PLAT_API void ListViewAddColumns(HWND list, std::initializer_list<std::pair<const char*, int>> columns);
+PLAT_API int ListViewAddRow(HWND list, const std::vector<std::string>& texts);
+
+// A label's edit in place, begun and ended: the row in item.iItem, and at the end the new text
+// in item.pszText (null when the edit was cancelled). The parent's TRUE to LVN_BEGINLABELEDIT
+// refuses the edit; to LVN_ENDLABELEDIT it takes the new text as the label.
+struct NMLVDISPINFO {
+    struct {
+        HWND hwndFrom = nullptr;
+        UINT_PTR idFrom = 0;
+        int code = 0;
+    } hdr;
+    LVITEM item;
 };
 
 // Controls whose items their parent draws: WM_DRAWITEM (wParam the control's id) with this record.
@@ -264,5 +300,9 @@ PLAT_API void ControlUserClick(HWND control);                   // pressed: BN_C
 PLAT_API void ControlUserSelect(HWND control, int index, bool doubleClick = false);
 // The items the user selected in a multiple-selection list box, and the one under the caret.
 PLAT_API void ControlUserSelectItems(HWND control, const int* items, int count, int caret);
+// The label being edited in a list view: its new text, or null when the user cancelled.
+PLAT_API void ControlUserEndLabelEdit(HWND listView, const char* text);
+// The row whose label is being edited, -1 when none.
+PLAT_API int ControlEditedLabel(HWND listView);
 
 }  // namespace plat

@@ -109,7 +109,8 @@ enum : DWORD {
     OFN_PATHMUSTEXIST = 0x800,
     OFN_FILEMUSTEXIST = 0x1000,
     OFN_EXPLORER = 0x80000,
-    OFN_LONGNAMES = 0x200000
+    OFN_LONGNAMES = 0x200000,
+    OFN_PICKFOLDERS = 0x10000000  // the layer's: a folder is chosen, not a file
 };
 
 // The open and save dialogs. The filter is "name\0pattern\0..." pairs.

@@ -45,6 +45,10 @@ struct DialogTemplate {
     int pointSize = 8;
     std::string fontFace = "MS Sans Serif";
     std::vector<DialogItemTemplate> items;
+    // A visible child control, as a template's line would give it.
+    void AddItem(const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style) {
+        items.push_back(DialogItemTemplate{cls, id, text, x, y, cx, cy, WS_CHILD | WS_VISIBLE | style, 0});
+    }
 };
 
 // The module whose resources are searched first (plug-ins set theirs around their work);

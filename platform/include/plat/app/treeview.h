@@ -106,6 +106,8 @@ PLAT_API BOOL ImageList_Destroy(HIMAGELIST list);
 // Adds the bitmap cut into images of the list's width; pixels of the mask colour stay
 // transparent. The index of the first image added, or -1.
 PLAT_API int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF mask);
+// Adds an icon, scaled to the list's size, its transparent pixels kept; its index, or -1.
+PLAT_API int ImageList_AddIcon(HIMAGELIST list, HICON icon);
 PLAT_API int ImageList_GetImageCount(HIMAGELIST list);
 PLAT_API BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 
