@@ -3,7 +3,9 @@
 // pages that come out read back by Debian's PDF reader.
 #include <QApplication>
 #include <filesystem>
+#include <sstream>
 
+#include "cupsserver.h"
 #include "frontend_x_fixture.h"
 #include "pdf_reader.h"
 #include "plat/app/grid.h"
@@ -123,6 +125,44 @@ TEST_F(PrintOnScreen, CancelInPrintingStopsALongCircuitText) {
         ASSERT_TRUE(d.wait_ui([&] { return !TopWindow("Printing...") && IsWindowEnabled(Main()); }, 30000));
         EXPECT_TRUE(!fs::exists(prints) || fs::is_empty(prints)) << "a stopped job leaves no document";
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A circuit printed on the system's default printer, a CUPS queue: the printed file holds the
+// circuit's lines.
+class CupsPrintOnScreen : public PrintOnScreen {
+protected:
+    // The queue is there before the program asks for its default printer.
+    brvtest::CupsServer cups;
+};
+
+TEST_F(CupsPrintOnScreen, ACircuitPrintsOnACupsPrinter) {
+    if (!cups.why().empty()) GTEST_SKIP() << cups.why();
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND editor = OpenCircuit(d, kChain);
+        ASSERT_NE(editor, nullptr) << Boxes();
+        ASSERT_TRUE(ClickMenu(d, "&File", "&Print...") && d.wait_window("Print") && d.wait_placed("Print"));
+        HWND dlg = d.query<HWND>([] { return TopWindow("Print"); });
+        ASSERT_TRUE(d.wait_ui([&] { return IsDlgButtonChecked(dlg, 1001) == BST_CHECKED; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
+        ASSERT_TRUE(d.wait_ui([&] { return !TopWindow("Printing...") && IsWindowEnabled(Main()); }, 30000));
+    });
+    const std::string pdf = cups.WaitForPrinted("TOLVEX CORPORATION", 60000);
+    ASSERT_NE(pdf, "") << "nothing printed in " << brvtest::CupsServer::OutputFolder();
+    const std::string text = pdftest::Text(pdf);
+    // Each line of the circuit that holds a word is on the page.
+    std::istringstream lines(kChain);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t word = line.find_first_not_of(" \t");
+        if (word == std::string::npos || line[word] == '*') continue;
+        const std::string first = line.substr(word, line.find_first_of(" \t", word) - word);
+        EXPECT_NE(text.find(first), std::string::npos) << first << " in\n" << text;
+    }
+    if (!HasFailure()) fs::remove(pdf);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Graph windows on a real display: the user's clicks, drags and keys, sent through the X
 // server, pick a trace, place and drag a label, make a pair tag and drag its end, walk the data
 // marker, zoom by a rubber band and back, colour a trace in the Properties dialog, choose
-// context menu commands, and pan a zoomed chart by keys and its scroll bar.
+// context menu commands, pan a zoomed chart by keys and its scroll bar, offer the installed
+// fonts on the font page and print to a CUPS printer.
+#include <algorithm>
+#include <filesystem>
+
+#include "cupsserver.h"
 #include "graphfixture.h"
 #include "plat/app/gadgets.h"
 #include "xdriver.h"
@@ -263,3 +268,76 @@ TEST_F(PolarOnDisplay, WindowZoomThenPanByKeysAndByTheScrollBar) {
 }
 
 }  // namespace
+
+// The font page of a part's Properties, reached by a double click on the axis and a click on
+// its tab, offers the faces that are installed and the styles of the face shown.
+TEST_F(GraphOnDisplay, TheFontPageOffersTheInstalledFaces) {
+    Drive([&](xdrv::Driver& d) {
+        const POINT axis = Data(d, 5.0, 0.0);
+        d.click(axis.x, axis.y + 3, 1, 2);
+        ASSERT_TRUE(d.wait_window("Properties"));
+        const HWND dlg = d.query<HWND>([] { return static_cast<HWND>(PropertyDialogWindow()); });
+        ASSERT_NE(dlg, nullptr);
+        const HWND tabs = d.query<HWND>([&] { return GetDlgItem(dlg, 100); });
+        const POINT font = d.query<POINT>([&] {
+            RECT h{};
+            SendMessage(tabs, TABM_GETITEMRECT, 1, LPARAM(&h));
+            POINT p{(h.left + h.right) / 2, (h.top + h.bottom) / 2};
+            ClientToScreen(tabs, &p);
+            return p;
+        });
+        d.click(font.x, font.y);
+        ASSERT_TRUE(d.wait_ui([&] { return SendMessage(tabs, TABM_GETCURRENT, 0, 0) == 1; }));
+        const HWND page = d.query<HWND>([&] {
+            for (HWND c = GetWindow(tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (IsWindowVisible(c)) return c;
+            return HWND{};
+        });
+        auto entries = [&](int id) {
+            return d.query<std::vector<std::string>>([&] {
+                std::vector<std::string> out;
+                const int n = int(SendDlgItemMessage(page, id, CB_GETCOUNT, 0, 0));
+                for (int i = 0; i < n; ++i) {
+                    char text[64] = "";
+                    SendDlgItemMessage(page, id, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+                    out.push_back(text);
+                }
+                return out;
+            });
+        };
+        const std::vector<std::string> faces = entries(413);
+        for (const char* want : {"Arial", "DejaVu Sans", "Liberation Serif"})
+            EXPECT_NE(std::find(faces.begin(), faces.end(), want), faces.end()) << want;
+        EXPECT_GT(faces.size(), 4u);
+        // The styles listed are those of the face shown, as the font database has them.
+        const std::vector<std::string> styles = entries(414);
+        EXPECT_NE(std::find(styles.begin(), styles.end(), "Bold"), styles.end());
+        ASSERT_TRUE(d.click_dlg_item(dlg, 2));  // Close
+        EXPECT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
+    });
+}
+
+// The graph's Print goes to the system's default printer, a CUPS queue here, and the printed
+// file holds the graph's texts.
+TEST_F(GraphOnDisplay, PrintFromTheContextMenuGoesToTheCupsPrinter) {
+    brvtest::CupsServer cups;
+    if (!cups.why().empty()) GTEST_SKIP() << cups.why();
+    Drive([&](xdrv::Driver& d) {
+        const POINT at = Data(d, 5.0, 90.0);
+        d.click(at.x, at.y, 3);
+        d.settle(300);
+        d.key("p");
+        // The job is with the printer once its "Printing..." box has come and gone.
+        EXPECT_TRUE(d.wait_ui([&] { return FindWindow(nullptr, "Printing...    ") == nullptr; }, 15000));
+    });
+    const std::string pdf = cups.WaitForPrinted("TOLVEX CORPORATION", 30000);
+    ASSERT_NE(pdf, "");
+    std::string text;
+    if (FILE* p = ::popen(("pdftotext '" + pdf + "' -").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        ::pclose(p);
+    }
+    for (const char* want : {"square", "zigzag"}) EXPECT_NE(text.find(want), std::string::npos) << want << text;
+    if (!HasFailure()) std::filesystem::remove(pdf);
+}

@@ -71,12 +71,14 @@ public:
             return;
         }
         ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+        // The document reaches cups-pdf as PostScript made by cairo, which keeps its fonts' text
+        // for a reader (the default renderer turns them into pictures of the glyphs).
         const std::string add = std::string("lpadmin -p ") + kPrinter +
-                                " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >/dev/null 2>&1 && "
-                                "lpadmin -d " +
+                                " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+                                " -o pdftops-renderer-default=pdftocairo >/dev/null 2>&1 && lpadmin -d " +
                                 kPrinter + " >/dev/null 2>&1";
         if (std::system(add.c_str()) != 0) why_ = "the PDF printer could not be added";
-        started_ = std::chrono::system_clock::now();
+        started_ = std::filesystem::file_time_type::clock::now();
     }
     ~CupsServer() {
         if (pid_ > 0) {
@@ -112,9 +114,7 @@ public:
             for (const fs::directory_entry& e : fs::directory_iterator(OutputFolder(), ec)) {
                 const std::string name = e.path().filename().string();
                 if (name.find(titlePart) == std::string::npos || e.path().extension() != ".pdf") continue;
-                const auto when = fs::last_write_time(e.path(), ec);
-                const auto sys = std::chrono::clock_cast<std::chrono::system_clock>(when);
-                if (sys < started_) continue;
+                if (fs::last_write_time(e.path(), ec) < started_) continue;
                 // cups-pdf is done with the file when the queue is empty again.
                 if (std::system(("lpstat -o " + std::string(kPrinter) + " 2>/dev/null | grep -q .").c_str()) != 0)
                     return e.path().string();
@@ -127,7 +127,7 @@ public:
 private:
     std::string dir_, socket_, why_;
     pid_t pid_ = -1;
-    std::chrono::system_clock::time_point started_{};
+    std::filesystem::file_time_type started_{};
 };
 
 }  // namespace brvtest

@@ -122,7 +122,9 @@ CProjectView::~CProjectView() {
 CProjectDoc* CProjectView::GetDocument() const { return dynamic_cast<CProjectDoc*>(View::GetDocument()); }
 
 const MessageMap* CProjectView::GetMessageMap() const {
-    static const MessageMap map{TreeView::GetMessageMap(), {MapCommand(ID_RULES_CHECK, &CProjectView::OnRulesCheck)}};
+    static const MessageMap map{TreeView::GetMessageMap(),
+                                {MapCommand(ID_RULES_CHECK, &CProjectView::OnRulesCheck),
+                                 MapCommand(WM_PROJECT_BILL, &CProjectView::OnBillOfMaterials)}};
     return &map;
 }
 

@@ -80,6 +80,8 @@ private:
     std::unique_ptr<CErcResultDialog> m_rulesDialog;
     void DestroyRulesDialog();
     void OnRulesCheck() { RunRulesCheck(0); }
+    // Project › Bill of Materials: the part list of the top-level schematic's hierarchy.
+    void OnBillOfMaterials() { (void)BillOfMaterials(); }
 };
 
 }  // namespace prj

@@ -9,12 +9,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "link_partner.h"
 #include "pdfinfo.h"
+#include "plat/app/controls.h"
+#include "plat/app/treeview.h"
 #include "plat/menu.h"
 #include "project_fixture.h"
 #include "xdriver.h"
@@ -530,3 +535,216 @@ TEST_F(ProjectOnScreen, TheSessionFileIsGoneAfterExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The project's own tools on a real display, as a user reaches them from the Project menu: the
+// device library, the search paths of Modify Project, the Bill of Materials.
+class ToolsOnScreen : public ProjectOnScreen {
+protected:
+    // A command typed on the shell's command line, begun with ":" in the view.
+    void TypeCommand(xdrv::Driver& d, HWND view, const std::string& text) {
+        ASSERT_TRUE(d.click_hwnd(view));
+        d.type(":");
+        ASSERT_TRUE(d.wait_ui([&] { return Frame()->OutputPane() && Frame()->OutputPane()->CommandText() == ":"; }));
+        d.type(text);
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui([&] { return Frame()->OutputPane()->CommandText().empty(); }));
+    }
+    // A project around a top-level schematic of the work folder, open with that schematic.
+    HWND OpenWithSchematic(xdrv::Driver& d, const std::string& project, const std::string& top) {
+        d.on_ui([&] { app->OpenDocumentFile(project.c_str()); });
+        if (!d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") != nullptr; })) return nullptr;
+        d.on_ui([&] {
+            if (EditorViews().empty()) app->OpenDocumentFile(Work(top).c_str());
+        });
+        HWND v = nullptr;
+        d.wait_ui([&] { return !EditorViews().empty() && IsWindowVisible(v = EditorViews().front()); });
+        return v;
+    }
+    // A row of the list view of a window, on the screen as Qt shows it.
+    static POINT RowOnScreen(xdrv::Driver& d, const char* window, int row) {
+        return d.query<POINT>([&] {
+            for (QWidget* w : QApplication::allWidgets()) {
+                auto* t = qobject_cast<QTreeWidget*>(w);
+                if (!t || !t->isVisible() || t->window()->windowTitle() != window) continue;
+                QTreeWidgetItem* it = t->topLevelItem(row);
+                if (!it) break;
+                // Near the label's start: a column may be wider than the list shows.
+                const QRect r = t->visualItemRect(it);
+                const QPoint c = t->viewport()->mapToGlobal(QPoint(r.left() + 40, r.center().y()));
+                return POINT{c.x(), c.y()};
+            }
+            return POINT{-1, -1};
+        });
+    }
+    static std::vector<std::string> Rows(HWND list) {
+        std::vector<std::string> out;
+        const int n = int(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[512] = "";
+            LVITEM it;
+            it.pszText = text;
+            it.cchTextMax = int(sizeof text);
+            SendMessage(list, LVM_GETITEMTEXT, WPARAM(i), LPARAM(&it));
+            out.push_back(text);
+        }
+        return out;
+    }
+};
+
+// The parts of a design, read from its files: each instance whose symbol has a schematic of
+// its own stands for that schematic's parts, named by the way down; connectors are no parts.
+void PartsOf(const std::string& dir, const std::string& sch, const std::string& path, std::vector<std::string>& out) {
+    std::istringstream in(ReadAll(dir + "/" + sch + ".sch"));
+    for (std::string line; std::getline(in, line);) {
+        char symbol[128] = "", name[128] = "";
+        int x, y, s, r;
+        if (std::sscanf(line.c_str(), "use %127s %d %d %d %d %127s", symbol, &x, &y, &s, &r, name) != 6) continue;
+        const std::string full = path.empty() ? name : path + "/" + name;
+        if (fs::exists(dir + "/" + symbol + ".sch"))
+            PartsOf(dir, symbol, full, out);
+        else if (ReadAll(dir + "/" + symbol + ".sym").find("model:connector") == std::string::npos)
+            out.push_back(full + "\t" + symbol);
+    }
+}
+
+}  // namespace
+
+TEST_F(ToolsOnScreen, ADeviceFromTheDeviceLibraryLandsWithItsProperties) {
+    // The transistor's symbol of the suite's library beside the schematics.
+    fs::copy_file(std::string(BRV_SOURCE_DIR) + "/homeset/lib/yqnpnn.sym", Work("yqnpnn.sym"));
+    const std::string project = WriteProject("devices", "amp.sch");
+    const std::string placed = Work("devices_amp.sch");
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = OpenWithSchematic(d, project, "amp.sch");
+        ASSERT_NE(v, nullptr);
+        // A new circuit in the window, its properties not asked for as parts are placed.
+        TypeCommand(d, v, "empty");
+        TypeCommand(d, v, "set readproperties NO");
+        ASSERT_TRUE(ClickMenu(d, "&Project", "&Device Library..."));
+        HWND lib = Dialog(d, "Device Library");
+        ASSERT_TRUE(lib);
+        ASSERT_TRUE(d.wait_placed("Device Library"));
+        HWND list = d.query<HWND>([&] { return GetDlgItem(lib, 101); });
+        // The devices of the home set's folder, by model: the transistor's row chosen and placed.
+        int row = -1;
+        ASSERT_TRUE(d.wait_ui([&] {
+            const std::vector<std::string> rows = Rows(list);
+            row = int(std::find(rows.begin(), rows.end(), "BFR92A") - rows.begin());
+            return row < int(rows.size());
+        }));
+        const POINT pick = RowOnScreen(d, "Device Library", row);
+        ASSERT_GE(pick.x, 0);
+        d.click(pick.x, pick.y);
+        ASSERT_TRUE(
+            d.wait_ui([&] { return int(SendMessage(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)) == row; }));
+        ASSERT_TRUE(d.click_dlg_item(lib, IDOK));  // Place
+        // The device follows the mouse into the schematic, beside the library's window, and
+        // drops where it is clicked.
+        const POINT at = d.query<POINT>([&] {
+            RECT view, box;
+            GetWindowRect(v, &view);
+            GetWindowRect(lib, &box);
+            POINT p{view.left + 60, view.top + 60};
+            if (p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom) p.y = box.bottom + 40;
+            return p;
+        });
+        d.move(at.x, at.y);
+        d.settle(200);
+        d.click(at.x, at.y);
+        ASSERT_TRUE(d.click_dlg_item(lib, IDCANCEL));  // Close
+        ASSERT_TRUE(d.wait_no_window("Device Library"));
+        TypeCommand(d, v, "write " + placed);
+        ASSERT_TRUE(d.wait_ui([&] { return ReadAll(placed).find("use yqnpnn ") != std::string::npos; }))
+            << ReadAll(placed);
+    });
+    const std::string sch = ReadAll(placed);
+    for (const char* want : {"Mod:BFR92A", "rfbjt.lib\"", "Name:_lib", "layout:SOT23"})
+        EXPECT_NE(sch.find(want), std::string::npos) << want << " in\n" << sch;
+}
+
+TEST_F(ToolsOnScreen, ASearchPathIsMovedEditedInPlaceAndDeleted) {
+    for (const char* dir : {"libA", "libB", "libC"}) fs::create_directories(Work(dir));
+    const std::string project = WriteProject("paths", "amp.sch");
+    ASSERT_TRUE(WritePrivateProfileString("Search Paths", "SearchPath1", Work("libA").c_str(), project.c_str()));
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        d.on_ui([&] { app->OpenDocumentFile(project.c_str()); });
+        ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") != nullptr; }));
+        ASSERT_TRUE(ClickMenu(d, "&Project", "&Modify Project ..."));
+        HWND dlg = Dialog(d, "Modify Project");
+        ASSERT_TRUE(dlg);
+        ASSERT_TRUE(d.wait_placed("Modify Project"));
+        HWND list = d.query<HWND>([&] { return GetDlgItem(dlg, 460); });
+        auto enabled = [&](int id) { return d.query<bool>([&] { return IsWindowEnabled(GetDlgItem(dlg, id)) != 0; }); };
+        // The list shows its icons; nothing chosen, only Add is enabled.
+        EXPECT_EQ(d.query<int>([&] {
+            return ImageList_GetImageCount(
+                reinterpret_cast<HIMAGELIST>(SendMessage(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0)));
+        }),
+                  2);
+        EXPECT_TRUE(enabled(26828));
+        for (int id : {26829, 26817, 26830, 26831}) EXPECT_FALSE(enabled(id)) << id;
+        // The second path chosen with the mouse: all five buttons; Move Up puts it first.
+        const POINT second = RowOnScreen(d, "Modify Project", 1);
+        ASSERT_GE(second.x, 0);
+        d.click(second.x, second.y);
+        ASSERT_TRUE(d.wait_ui([&] { return IsWindowEnabled(GetDlgItem(dlg, 26830)) != 0; }));
+        for (int id : {26828, 26829, 26817, 26831}) EXPECT_TRUE(enabled(id)) << id;
+        ASSERT_TRUE(d.click_dlg_item(dlg, 26830));
+        ASSERT_TRUE(d.wait_ui([&] { return Rows(list).front() == Work("libA"); }));
+        // Edit: the chosen path's label is edited in place and validated.
+        ASSERT_TRUE(d.click_dlg_item(dlg, 26817));
+        ASSERT_TRUE(d.wait_ui([&] { return ControlEditedLabel(list) == 0; }));
+        EXPECT_FALSE(enabled(26828));  // grey while the label is edited
+        d.key("ctrl+a");
+        d.type(Work("libB"));
+        d.key("Return");
+        ASSERT_TRUE(d.wait_ui([&] { return Rows(list).front() == Work("libB"); })) << Rows(list).front();
+        EXPECT_TRUE(enabled(26828));
+        // Delete takes it off the list.
+        const POINT first = RowOnScreen(d, "Modify Project", 0);
+        d.click(first.x, first.y);
+        ASSERT_TRUE(d.wait_ui([&] { return IsWindowEnabled(GetDlgItem(dlg, 26829)) != 0; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 26829));
+        ASSERT_TRUE(d.wait_ui([&] { return Rows(list) == std::vector<std::string>{env.path("work")}; }))
+            << Rows(list).size();
+        ASSERT_TRUE(d.click_dlg_item(dlg, 26816));  // Cancel
+        EXPECT_TRUE(d.wait_ui([&] { return FindWindow(nullptr, "Modify Project") == nullptr; }));
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/project_x_paths.png");
+    });
+}
+
+TEST_F(ToolsOnScreen, TheBillOfMaterialsListsEveryPartOfTheHierarchy) {
+    const std::string project = WriteProject("lev", "lev_top.sch");
+    std::vector<std::string> want;
+    PartsOf(Work(""), "lev_top", "", want);
+    ASSERT_GE(want.size(), 3u);
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        d.on_ui([&] { app->OpenDocumentFile(project.c_str()); });
+        ASSERT_TRUE(d.wait_ui([&] { return ProjectWindow("ProjectCmdUI") != nullptr; }));
+        ASSERT_TRUE(ClickMenu(d, "&Project", "&Bill of Materials..."));
+        HWND shown = Dialog(d, "Bill of Materials");
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(d.wait_window("Bill of Materials"));
+        HWND list = d.query<HWND>([&] { return GetDlgItem(shown, 101); });
+        EXPECT_EQ(d.query<int>([&] { return int(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); }), int(want.size()));
+        ASSERT_TRUE(d.click_dlg_item(shown, IDCANCEL));
+        EXPECT_TRUE(d.wait_ui([&] { return FindWindow(nullptr, "Bill of Materials") == nullptr; }));
+    });
+    // One line a part, after the heading: its way down the hierarchy, its symbol, its properties.
+    std::istringstream in(ReadAll(Work("lev_top.bom")));
+    std::vector<std::string> got;
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.rfind("* Bill of materials of ", 0), 0u) << line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Instance\tSymbol\tProperties");
+    while (std::getline(in, line)) got.push_back(line.substr(0, line.find('\t', line.find('\t') + 1)));
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}

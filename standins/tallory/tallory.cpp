@@ -1,6 +1,8 @@
 // The stand-in of the part-list library: the parts of a design's whole hierarchy, read through
 // the netlisters' reading library, written one line a part (instance path, symbol, properties)
 // beside the top schematic as "<top>.bom", and shown in a window.
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,6 +141,11 @@ DialogTemplate ListTemplate() {
 }
 
 void Show() {
+    // The list's window outlives the run, after which the project manager unloads the library:
+    // the library stays in the process while the window may show.
+    Dl_info self;
+    if (dladdr(reinterpret_cast<void*>(&ListProc), &self) && self.dli_fname)
+        (void)dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     if (g_shown.window && IsWindow(g_shown.window)) DestroyWindow(g_shown.window);
     g_shown.parts = g_run.parts;
     g_shown.file = g_run.file;

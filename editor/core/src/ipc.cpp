@@ -265,7 +265,10 @@ void set_device_info(const char* text) {
     if (parts.size() > 3) g_device.layout = parts[3];
     std::string upper = g_device.file;
     string_toupper(upper.data());
-    if (upper.find("\\LINEAR") != std::string::npos || upper.find("\\NONLIN") != std::string::npos) {
+    // Either separator: the device folders are paths of this system.
+    const bool folder = upper.find("\\LINEAR") != std::string::npos || upper.find("\\NONLIN") != std::string::npos ||
+                        upper.find("/LINEAR") != std::string::npos || upper.find("/NONLIN") != std::string::npos;
+    if (folder) {
         const std::size_t dot = upper.rfind('.');
         g_device.library = dot != std::string::npos && upper.substr(dot) == ".LIB";
     }

@@ -482,6 +482,11 @@ LRESULT TabsProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case TABM_GETCURRENT: return t.current;
     case TABM_SELECT: SelectTab(w, t, int(wp), lp != 0); return 0;
+    case TABM_GETITEMRECT:
+        if (!valid || !lp) return 0;
+        PlaceHeaders(w, t);
+        *reinterpret_cast<RECT*>(lp) = t.tabs[wp].header;
+        return 1;
     case TABM_ISENABLED: return valid && t.tabs[wp].enabled ? 1 : 0;
     case TABM_ENABLE:
         if (!valid) return 0;

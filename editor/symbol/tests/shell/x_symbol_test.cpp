@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "edio.h"
+#include "plat/app/grid.h"
+#include "propdlg.h"
 
 using namespace plat;
 using namespace schtest;
@@ -157,6 +159,91 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
             d.key("ctrl+s");
             ASSERT_TRUE(d.wait_ui([&] { return Lines(ReadAll(file), "port ") == 3; }));
             EXPECT_NE(FindView("SchematicView"), nullptr);
+        },
+        60000);
+}
+
+namespace {
+
+std::string Cell(HWND dlg, int row, int column) {
+    char record[PROP_NAME_SIZE + PROP_VALUE_SIZE + PROP_VISIBLE_SIZE] = "";
+    if (!SendMessage(GetDlgItem(dlg, PROP_ITEM_GRID), GRM_GETROW, WPARAM(row), LPARAM(record))) return std::string();
+    return std::string(record + (column ? PROP_NAME_SIZE : 0));
+}
+
+}  // namespace
+
+// The symbol's own properties in the Properties dialog: opened by the Property key and by a
+// double click, a value typed into the grid and taken with OK, held by the saved file; the
+// symbol editor's Preferences, with the pages of its own settings.
+TEST_F(SymbolOnScreen, PropertiesAndPreferencesOfTheSymbolEditor) {
+    const std::string file = Work("gainer.sym");
+    std::ofstream(file) << "[symbol2]\nbbox 0 0 64 32\nuniq 0\n[tools]\n[attributes]\np 0 -40 50 0 1 gain:10\n"
+                           "[layers]\n<symbol>\nr 0 0 0 64 32\n[comments]\n";
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            d.on_ui([&] { app->OpenDocumentFile(file.c_str()); });
+            HWND v = nullptr;
+            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr && IsWindowVisible(v); }));
+            ASSERT_TRUE(d.click_hwnd(v));
+            // Alt+Enter, the Property button's key: the dialog lists the symbol's property.
+            d.key("alt+Return");
+            ASSERT_TRUE(d.wait_window("Properties"));
+            HWND dlg = d.query<HWND>([] { return FindWindow(nullptr, "Properties"); });
+            ASSERT_TRUE(dlg);
+            ASSERT_TRUE(d.wait_ui([&] { return Cell(dlg, 0, 0) == "gain" && Cell(dlg, 0, 1) == "10"; }));
+            ASSERT_TRUE(d.click_dlg_item(dlg, PROP_ITEM_CLOSE));
+            ASSERT_TRUE(d.wait_no_window("Properties"));
+            // A double click in the symbol opens it again; its value typed anew, then OK.
+            const POINT in = d.query<POINT>([&] {
+                RECT r;
+                GetWindowRect(v, &r);
+                return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            });
+            d.click(in.x, in.y, 1, 2);
+            ASSERT_TRUE(d.wait_window("Properties"));
+            dlg = d.query<HWND>([] { return FindWindow(nullptr, "Properties"); });
+            ASSERT_TRUE(d.wait_placed("Properties"));
+            const POINT value = d.query<POINT>([&] {
+                HWND grid = GetDlgItem(dlg, PROP_ITEM_GRID);
+                POINT p{int(SendMessage(grid, GRM_FIXEDWIDTH, 0, 0) + SendMessage(grid, GRM_GETCOLWIDTH, 0, 0)) + 8,
+                        18 + 9};
+                ClientToScreen(grid, &p);
+                return p;
+            });
+            d.click(value.x, value.y, 1, 2);
+            ASSERT_TRUE(d.wait_ui([&] {
+                HWND edit = GetDlgItem(GetDlgItem(dlg, PROP_ITEM_GRID), kGridEditId);
+                return edit && GetFocus() == edit;
+            }));
+            d.key("ctrl+a");
+            d.type("22");
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return Cell(dlg, 0, 1) == "22"; }));
+            ASSERT_TRUE(d.click_dlg_item(dlg, PROP_ITEM_OK));
+            ASSERT_TRUE(d.wait_no_window("Properties"));
+            d.key("ctrl+s");
+            ASSERT_TRUE(d.wait_ui([&] { return ReadAll(file).find("gain:22") != std::string::npos; })) << ReadAll(file);
+            EXPECT_EQ(ReadAll(file).find("gain:10"), std::string::npos);
+            // Preferences, the command of their button: the port base names shown, the ports'
+            // questions of the schematic editor not.
+            TypeCommand(d, v, "option");
+            ASSERT_TRUE(d.wait_window("Preferences"));
+            HWND options = d.query<HWND>([] { return FindWindow(nullptr, "Preferences"); });
+            ASSERT_TRUE(options);
+            HWND names = nullptr;
+            ASSERT_TRUE(d.wait_ui([&] {
+                for (HWND c = GetWindow(GetDlgItem(options, 104), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                    if (IsWindowVisible(c) && GetDlgItem(c, 265)) names = c;
+                return names != nullptr;
+            }));
+            EXPECT_TRUE(d.query<bool>([&] { return IsWindowVisible(GetDlgItem(names, 265)) != 0; }));
+            EXPECT_EQ(d.query<std::string>([&] { return GetDlgItemTextString(names, 265); }), "p");
+            EXPECT_FALSE(d.query<bool>([&] { return IsWindowEnabled(GetDlgItem(names, 222)) != 0; }));
+            ASSERT_TRUE(d.click_dlg_item(options, IDCANCEL));
+            ASSERT_TRUE(d.wait_no_window("Preferences"));
+            if (HasFailure()) d.save_screen(std::string(BRV_BINARY_DIR) + "/x_symbol_properties.png");
         },
         60000);
 }

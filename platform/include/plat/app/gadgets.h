@@ -45,6 +45,7 @@ enum : WORD { GN_SPINUP = 1541, GN_SPINDOWN = 1542 };
 enum : UINT {
     TABM_GETCURRENT = 1035,
     TABM_SELECT = 1036,       // wParam the tab; lParam nonzero: notify as a click does
+    TABM_GETITEMRECT = 1037,  // wParam the tab: its header into *(RECT*)lParam, client coordinates
     TABM_ISENABLED = 1041,    // wParam the tab
     TABM_ENABLE = 1042,       // wParam the tab, lParam the flag
     TABM_SETLABEL = 1049,     // wParam the tab, lParam the text
