@@ -50,14 +50,6 @@ protected:
         d.wait_ui([&] { return (v = FindView()) != nullptr && IsWindowVisible(v); });
         return v;
     }
-    // A command typed on the shell's command line, begun with ":" in the view.
-    void TypeCommand(xdrv::Driver& d, HWND view, const std::string& text) {
-        ASSERT_TRUE(d.click_hwnd(view));
-        d.type(":");
-        ASSERT_TRUE(d.wait_ui([&] { return Frame()->OutputPane() && Frame()->OutputPane()->CommandText() == ":"; }));
-        d.type(text);
-        d.key("Return");
-    }
     // The message box that has come, once it has the keyboard: its text; empty when none came.
     static std::string BoxText(xdrv::Driver& d) {
         std::string text;

@@ -45,6 +45,14 @@ protected:
         });
         return sub && ClickMenuItem(d, bar, menu) && ClickMenuItem(d, sub, item);
     }
+    // A command typed on the shell's command line, begun with ":" in the view.
+    void TypeCommand(xdrv::Driver& d, plat::HWND view, const std::string& text) {
+        ASSERT_TRUE(d.click_hwnd(view));
+        d.type(":");
+        ASSERT_TRUE(d.wait_ui([&] { return Frame()->OutputPane() && Frame()->OutputPane()->CommandText() == ":"; }));
+        d.type(text);
+        d.key("Return");
+    }
     // A point of a window's client area on the screen.
     plat::POINT OnScreenAt(xdrv::Driver& d, plat::HWND view, int x, int y) {
         plat::POINT p{x, y};
