@@ -9,6 +9,7 @@
 // stages' cascade, printed, closed and opened again.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -646,15 +647,18 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
             ASSERT_TRUE(modify);
             ASSERT_TRUE(d.wait_placed("Modify Project"));
             ASSERT_TRUE(d.click_dlg_item(modify, 26828));  // "&Add"
-            HWND folders = WaitDialog(d, "Choose Directory");
-            ASSERT_TRUE(folders);
-            ASSERT_TRUE(d.wait_placed("Choose Directory"));
-            ASSERT_TRUE(d.click_dlg_item(folders, 26887));
-            d.key("ctrl+a");
+            // The folder chooser, titled for the search path: the folder typed and taken.
+            const auto folderChooser = [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible())
+                        return fd->windowTitle() == "Select Search Path";
+                return false;
+            };
+            ASSERT_TRUE(d.wait_ui(folderChooser));
+            ASSERT_TRUE(d.wait_placed("Select Search Path"));
             d.type(lib);
-            ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(folders, 26887) == lib; }));
-            ASSERT_TRUE(d.click_dlg_item(folders, IDOK));
-            ASSERT_TRUE(d.wait_no_window("Choose Directory"));
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return !folderChooser(); }));
             ASSERT_TRUE(d.wait_ui([&] { return SendDlgItemMessage(modify, 460, LVM_GETITEMCOUNT, 0, 0) == 2; }));
             ASSERT_TRUE(d.click_dlg_item(modify, 26820));  // "&Update"
             ASSERT_TRUE(d.wait_no_window("Modify Project"));
