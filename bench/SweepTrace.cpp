@@ -1,8 +1,12 @@
 // One trace of a long one-variable sweep, as the front end builds it: a pad and a delay between two
 // ports swept over a list of 10^3 to 10^6 frequencies, then the S21 trace of every point built into
 // a report. Prints, for each length, the time of the analysis and the best of three builds of the
-// trace, each per point, and the trace's cost of each point added since the shorter sweep before
-// it (flat when the building is linear). Each trace is checked against the pad's loss and the delay's phase.
+// trace, each per point, the trace's cost of each point added since the shorter sweep before it
+// (flat when the building is linear), and the best of three reads of the whole results file
+// (which the trace reads from, so no trace can take less). Each trace is checked against the pad's
+// loss and the delay's phase. Last, the traces of 10^5 and 10^6 points against their limits: a few
+// milliseconds (5 ms) and well under a second (1 s).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "benchload.h"
 #include "graphreport.h"
@@ -49,6 +54,20 @@ bool trace_right(const TraceVector* t, long points) {
     return true;
 }
 
+// The time of one read of a file from its start to its end, in the 1 MiB pieces the store reads
+// a trace in; negative when it cannot be read.
+double read_through(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    std::vector<char> piece(size_t{1} << 20);
+    const auto t0 = std::chrono::steady_clock::now();
+    off_t at = 0;
+    for (ssize_t n; (n = ::pread(fd, piece.data(), piece.size(), at)) > 0;) at += n;
+    const double t = since(t0);
+    ::close(fd);
+    return at > 0 ? t : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,10 +79,10 @@ int main(int argc, char** argv) {
         std::printf("the engine did not start\n");
         return 1;
     }
-    std::printf("SweepTrace (%s)\n%10s %14s %16s %16s %10s\n", bench_load().c_str(), "points", "analysis us/pt",
-                "trace ms", "trace us/pt", "added us/pt");
+    std::printf("SweepTrace (%s)\n%10s %14s %10s %12s %12s %14s\n", bench_load().c_str(), "points", "analysis us/pt",
+                "trace ms", "trace us/pt", "added us/pt", "file read ms");
     long shorter = 0;
-    double before = 0;
+    double before = 0, at_1e5 = -1, at_1e6 = -1;
     bool ok = true;
     for (long points = 1000; points <= longest;
          points = points < longest && points * 10 > longest ? longest : points * 10) {
@@ -94,13 +113,30 @@ int main(int argc, char** argv) {
             for (AxisRecord* a : report->axes) FreeMem(a);
             FreeMem(report);
         }
-        std::printf("%10ld %14.2f %16.2f %16.3f", points, analysis / points * 1e6, best * 1e3, best / points * 1e6);
-        if (shorter > 0) std::printf(" %14.3f", (best - before) / static_cast<double>(points - shorter) * 1e6);
-        std::printf("\n");
+        double file = 1e30;
+        for (int round = 0; round < 3; ++round) file = std::min(file, read_through((dir / "sweep.sig").string()));
+        if (file < 0) {
+            std::printf("the results file of %ld points could not be read\n", points);
+            return 1;
+        }
+        std::printf("%10ld %14.2f %10.2f %12.3f", points, analysis / points * 1e6, best * 1e3, best / points * 1e6);
+        if (shorter > 0)
+            std::printf(" %12.3f", (best - before) / static_cast<double>(points - shorter) * 1e6);
+        else
+            std::printf(" %12s", "");
+        std::printf(" %14.2f\n", file * 1e3);
+        if (points == 100000) at_1e5 = best;
+        if (points == 1000000) at_1e6 = best;
         shorter = points;
         before = best;
         std::fflush(stdout);
     }
+    if (at_1e5 >= 0)
+        std::printf("10^5 points: trace %.1f ms, %.2f times the limit of a few milliseconds (5 ms)\n", at_1e5 * 1e3,
+                    at_1e5 / 5e-3);
+    if (at_1e6 >= 0)
+        std::printf("10^6 points: trace %.0f ms, %.2f times the limit of well under a second (1 s)\n", at_1e6 * 1e3,
+                    at_1e6 / 1.0);
     if (fm_close() != 0) std::printf("the results store did not close cleanly\n");
     SysCloseEngine();
     std::filesystem::remove_all(dir);

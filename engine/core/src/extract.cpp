@@ -27,6 +27,19 @@ constexpr uint32_t kAbscissas = 0x400000;
 
 int64_t g_length = 0;  // doubles in the list being built
 int64_t g_capacity = 0;
+
+// While a paired extraction runs, each value put into the list also goes, under the second
+// function, into this one: the values a second extraction with that function would give.
+struct Companion {
+    int function = -1;  // -1: no paired extraction
+    double* list = nullptr;
+    int64_t length = 0, capacity = 0;
+    bool failed = false;
+    void reset() {
+        std::free(list);
+        *this = Companion{};
+    }
+} g_companion;
 int g_phase_mode = 0;
 double g_previous_phase = 0;
 
@@ -217,30 +230,37 @@ int sweep_reader(ExpressionContext* c, double** out) {
             if (!eng_list_append(out, ShowSweepValue(first.values[i], c->function, c->unit))) return 0;
         return count;
     }
-    if (c->response != RESP_PROBE) return 0;
+    if (c->response != RESP_PROBE || !c->probe) return 0;
     for (int j = 0; j < n2; ++j) {
         eng_reset_phase();
-        for (int i = 0; i < n1; ++i) {
-            int a = i, b = -1;
+        auto at = [&](int i) {
+            FmPoint p{i, -1};
             if (r->nvars >= 2) {
-                if (c->var1 == 0)
-                    b = second ? j : 0;
-                else {
-                    a = second ? j : 0;
-                    b = i;
+                if (c->var1 == 0) {
+                    p.i2 = second ? j : 0;
+                } else {
+                    p.i1 = second ? j : 0;
+                    p.i2 = i;
                 }
             }
-            FmProbeData d{};
-            if (!read_block(c, a, b, &d)) {
-                std::free(*out);
-                *out = nullptr;
-                return 0;
-            }
-            c->last_kind = d.kind;
-            if (d.count == 0) break;
-            const Cd s = d.kind == 8 && d.count >= 2 ? Cd{d.values[0], d.values[1]} : Cd{d.values[0], 0};
-            if (!eng_list_append(out, ApplyFunction(s.re, s.im, c->function, c->unit))) return 0;
+            return p;
+        };
+        bool failed = false, full = false;
+        auto visit = [&](int, const FmProbeData* d) {
+            if (d->count < 0) return !(failed = true);
+            c->last_kind = d->kind;
+            if (d->count == 0) return false;
+            const Cd s = d->kind == 8 && d->count >= 2 ? Cd{d->values[0], d->values[1]} : Cd{d->values[0], 0};
+            if (!eng_put_value(c, out, s.re, s.im)) return !(full = true);
             ++count;
+            return true;
+        };
+        fm_visit_points(c->system, c->run_name, 1, &c->probe, n1, at, visit);
+        if (full) return 0;
+        if (failed) {
+            std::free(*out);
+            *out = nullptr;
+            return 0;
         }
     }
     return count;
@@ -263,6 +283,24 @@ bool eng_list_append(double** list, double value) {
         g_capacity = cap;
     }
     (*list)[g_length++] = value;
+    return true;
+}
+
+bool eng_put_value(const ExpressionContext* c, double** list, double re, double im) {
+    if (!eng_list_append(list, ApplyFunction(re, im, c->function, c->unit))) return false;
+    Companion& k = g_companion;
+    if (k.function < 0 || k.failed) return true;
+    if (k.length == k.capacity) {
+        const int64_t cap = k.capacity < 256 ? 256 : 2 * k.capacity;
+        auto* grown = static_cast<double*>(eng_realloc(k.list, static_cast<ptrdiff_t>(cap * sizeof(double))));
+        if (!grown) {
+            k.failed = true;  // the caller extracts the second list on its own
+            return true;
+        }
+        k.list = grown;
+        k.capacity = cap;
+    }
+    k.list[k.length++] = ApplyFunction(re, im, k.function, c->unit);
     return true;
 }
 
@@ -327,7 +365,49 @@ int ExtractResult(ExpressionContext* c, double** out) {
     return n;
 }
 
+int ExtractResultPair(ExpressionContext* c, int second, double** out, double** out2, int* n2) {
+    *out2 = nullptr;
+    *n2 = 0;
+    // Only the readers of one value a point put every value through eng_put_value; a function
+    // that continues the phase from value to value needs a pass of its own.
+    const bool value_layout = c->domain != DOM_TIME && c->domain != DOM_SPECTRAL && c->domain != DOM_SPURS &&
+                              c->domain != DOM_MULTITONE && c->domain != DOM_BUDGET && c->domain != DOM_BUDGET50;
+    auto continues = [](int f) { return f == FN_RAD || f == FN_CDEG; };
+    const bool paired = value_layout && c->response != RESP_XAXIS && !continues(c->function) && !continues(second);
+    g_companion.reset();
+    if (paired) g_companion.function = second;
+    const int n = ExtractResult(c, out);
+    if (paired && n > 0 && !g_companion.failed && g_companion.length == n) {
+        *out2 = g_companion.list;
+        *n2 = static_cast<int>(g_companion.length);
+        g_companion.list = nullptr;
+    }
+    g_companion.reset();
+    return n;
+}
+
 double ApplyFunction(double re, double im, int f, int unit) {
+    // The parts alone need neither the magnitude nor the phase: a long trace takes two of them at
+    // every point.
+    switch (f) {
+    case FN_IMAG:
+    case FN_IEYE: return limit(im);
+    case FN_NEGATIVE: return limit(-im);
+    case FN_MAG:
+    case FN_RAD:
+    case FN_LOG:
+    case FN_LOG10:
+    case FN_DBC:
+    case FN_DBW:
+    case FN_DB10:
+    case FN_DB:
+    case FN_DBM:
+    case FN_DEG:
+    case FN_CDEG:
+    case FN_INDICES:
+    case FN_DB20: break;
+    default: return limit(re);
+    }
     const double mag = std::hypot(re, im);
     if (is_log_function(f)) {
         if (mag >= kNoValue) return kNoValue;

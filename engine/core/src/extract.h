@@ -50,6 +50,10 @@ std::vector<Combination> eng_combinations(const ExpressionContext* c);
 // Reads the context's results: the count of columns or values; 0 and a null list on failure.
 // The list is the engine's allocation; free it with free().
 [[nodiscard]] int ExtractResult(ExpressionContext* c, double** out);
+// ExtractResult, and where the reader allows (values of one sweep point each), in the same pass
+// the list that ExtractResult with the function `second` would give, in out2 with its count in n2
+// (else null and 0): a complex response read once for its two parts.
+[[nodiscard]] int ExtractResultPair(ExpressionContext* c, int second, double** out, double** out2, int* n2);
 
 double ApplyFunction(double re, double im, int function, int unit);
 void eng_reset_phase();  // the phase continuation starts again
@@ -76,6 +80,9 @@ int DomainAvailable(int domain, const RfSourceRecord* source);
 
 // The extraction's growing list (shared by the readers of every domain).
 [[nodiscard]] bool eng_list_append(double** list, double value);
+// Appends a value of the response under the context's function (and under the second function
+// of a paired extraction to its list).
+[[nodiscard]] bool eng_put_value(const ExpressionContext* c, double** list, double re, double im);
 void eng_list_reset();
 int64_t eng_list_length();
 

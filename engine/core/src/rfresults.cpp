@@ -24,31 +24,67 @@ namespace {
 
 constexpr double kNoValue = 2e38;
 
-// The complex values of a totals block at a point; empty when the read failed.
-// Into v, which keeps its room: a trace reads five blocks at each of its points.
-void read_totals(const ExpressionContext* c, int index, int i1, int i2, std::vector<Cd>& v) {
-    FmProbeData b{};
-    v.clear();
-    if (fm_read_probe(c->system, c->run_name, eng_totals_name(index), i1, i2, &b) != 0) return;
-    v.resize(static_cast<size_t>(b.count / 2));
+// The complex values of a totals block as read; empty when the read failed. Into v, which keeps
+// its room: a trace takes five blocks at each of its points.
+void totals(const FmProbeData& b, std::vector<Cd>& v) {
+    v.resize(b.count < 0 ? 0 : static_cast<size_t>(b.count / 2));
     for (size_t k = 0; k < v.size(); ++k) v[k] = {b.values[2 * k], b.values[2 * k + 1]};
 }
 
-// The port records of an others block (one group); empty when a record gives no port number
-// from 1 or a row outside the block's matrices (a damaged results file).
-std::vector<TotalsPortRecord> port_records(const std::vector<Cd>& flat) {
-    std::vector<TotalsPortRecord> out(flat.size() * 2 / PORT_RECORD_DOUBLES);
+// The blocks of a point's totals (the first five) a response takes (the others block, which gives
+// the ports, always), by index and by name: a trace of S21 reads two of the five.
+struct Needed {
+    int count = 0;
+    int index[TOTALS_OTHERS + 1] = {};
+    const char* name[TOTALS_OTHERS + 1] = {};
+    bool takes(int k) const {
+        for (int q = 0; q < count; ++q)
+            if (index[q] == k) return true;
+        return false;
+    }
+};
+Needed needed_blocks(int response) {
+    Needed n;
+    auto add = [&](int k) {
+        n.index[n.count] = k;
+        n.name[n.count++] = eng_totals_name(k);
+    };
+    switch (response) {
+    case RESP_S:
+    case RESP_VSWR:
+    case RESP_K: add(TOTALS_SPARAMS); break;
+    case RESP_GD:
+    case RESP_V:
+    case RESP_POUT:
+    case RESP_FOUT:
+    case RESP_IP3:
+    case RESP_P1DB:
+    case RESP_PSAT: break;
+    default:
+        for (int k = TOTALS_SPARAMS; k < TOTALS_OTHERS; ++k) add(k);
+    }
+    add(TOTALS_OTHERS);
+    return n;
+}
+
+// The port records of an others block (one group) of count doubles (its complex values'), into
+// out; empty when a record gives no port number from 1 or a row outside the block's matrices (a
+// damaged results file).
+void port_records(const double* values, int count, std::vector<TotalsPortRecord>& out) {
+    out.resize(count < 0 ? 0 : static_cast<size_t>(count / 2) * 2 / PORT_RECORD_DOUBLES);
     const double rows = static_cast<double>(out.size());
     for (size_t r = 0; r < out.size(); ++r) {
-        const double* d = reinterpret_cast<const double*>(flat.data()) + r * PORT_RECORD_DOUBLES;
-        if (!(d[0] >= 1 && d[0] <= INT32_MAX && d[0] == std::floor(d[0]) && d[1] >= 0 && d[1] < rows &&
-              d[1] == std::floor(d[1])))
-            return {};
+        const double* d = values + r * PORT_RECORD_DOUBLES;
+        // Whole numbers in range (a cast, not floor, which is a call at every point of a trace).
+        if (!(d[0] >= 1 && d[0] <= INT32_MAX && static_cast<int32_t>(d[0]) == d[0] && d[1] >= 0 && d[1] < rows &&
+              static_cast<int32_t>(d[1]) == d[1])) {
+            out.clear();
+            return;
+        }
         out[r].port = static_cast<int32_t>(d[0]);
         out[r].position = static_cast<int32_t>(d[1]);
         for (int k = 0; k < 10; ++k) out[r].v[k] = d[2 + k];
     }
-    return out;
 }
 
 const TotalsPortRecord* port_of(const std::vector<TotalsPortRecord>& recs, int port) {
@@ -71,31 +107,42 @@ struct NoiseConditions {
     double ktb() const { return eq_value(EQ_IDX_KBOLTZ) * eq_var(EQ_TEMP) * eq_var(EQ_NBW); }
 };
 
-bool put(ExpressionContext* c, double** out, double re, double im = 0) {
-    return eng_list_append(out, ApplyFunction(re, im, c->function, c->unit));
-}
+bool put(ExpressionContext* c, double** out, double re, double im = 0) { return eng_put_value(c, out, re, im); }
 
-// One point of an RF-source run; false ends the reading.
-bool source_point(ExpressionContext* c, int i1, int i2, double** out) {
+// What the reading of a run keeps from point to point, its room made once.
+struct PointScratch {
+    std::vector<Cd> blocks[TOTALS_OTHERS + 1];
+    std::vector<TotalsPortRecord> recs;
+};
+
+// One point of an RF-source run from its reads: the probe's, or the totals blocks' the response
+// takes; false ends the reading.
+bool source_point(ExpressionContext* c, const Needed& need, const FmProbeData* d, PointScratch& w, double** out) {
     if (c->response == RESP_PROBE) {
-        FmProbeData b{};
-        if (!c->probe || fm_read_probe(c->system, c->run_name, c->probe, i1, i2, &b) != 0) return false;
+        const FmProbeData& b = d[0];
+        if (b.count < 0) return false;
         c->last_kind = b.kind;
         if (b.count == 0) return true;
         const Cd s = b.kind == 8 && b.count >= 2 ? Cd{b.values[0], b.values[1]} : Cd{b.values[0], 0};
         return put(c, out, s.re, s.im);
     }
-    static thread_local std::vector<Cd> blocks[5];
-    for (int k = 0; k < 5; ++k) {
-        read_totals(c, k, i1, i2, blocks[k]);
-        if (blocks[k].empty()) return false;
+    std::vector<Cd>* blocks = w.blocks;
+    const FmProbeData* others = nullptr;
+    for (int q = 0; q < need.count; ++q) {
+        if (d[q].count / 2 <= 0) return false;
+        if (need.index[q] == TOTALS_OTHERS)
+            others = &d[q];
+        else
+            totals(d[q], blocks[need.index[q]]);
     }
-    const std::vector<TotalsPortRecord> recs = port_records(blocks[TOTALS_OTHERS]);
+    std::vector<TotalsPortRecord>& recs = w.recs;
+    port_records(others->values, others->count, recs);
     const int p = static_cast<int>(recs.size());
     // Each matrix of the point holds a value per pair of ports, the loads one per port.
     const size_t pp = static_cast<size_t>(p) * p;
-    if (p == 0 || blocks[TOTALS_SPARAMS].size() != pp || blocks[TOTALS_YPARAMS].size() != pp ||
-        blocks[TOTALS_NOISE].size() != pp || blocks[TOTALS_LOADS].size() != static_cast<size_t>(p))
+    auto holds = [&](int k, size_t n) { return !need.takes(k) || blocks[k].size() == n; };
+    if (p == 0 || !holds(TOTALS_SPARAMS, pp) || !holds(TOTALS_YPARAMS, pp) || !holds(TOTALS_NOISE, pp) ||
+        !holds(TOTALS_LOADS, static_cast<size_t>(p)))
         return false;
     const TotalsPortRecord* first = c->first_index ? port_of(recs, c->first_index) : nullptr;
     const TotalsPortRecord* second = c->second_index ? port_of(recs, c->second_index) : nullptr;
@@ -203,16 +250,19 @@ int rf_source_reader(ExpressionContext* c, double** out) {
     const bool second = r->nvars >= 2;
     const int v2 = v1 == 0 ? 1 : 0;
     const int n2 = second ? r->vars[v2].count : 1;
+    const bool probe = c->response == RESP_PROBE;
+    if (probe && !c->probe) return 0;
+    const Needed need = needed_blocks(c->response);
+    PointScratch scratch;
     for (int j = 0; j < n2; ++j) {
         eng_reset_phase();
-        for (int i = 0; i < first.count; ++i) {
-            const int a = !second || v1 == 0 ? i : j;
-            const int b = !second ? -1 : (v1 == 0 ? j : i);
-            if (!source_point(c, a, b, out)) {
-                std::free(*out);
-                *out = nullptr;
-                return 0;
-            }
+        auto at = [&](int i) { return FmPoint{!second || v1 == 0 ? i : j, !second ? -1 : (v1 == 0 ? j : i)}; };
+        auto visit = [&](int, const FmProbeData* d) { return source_point(c, need, d, scratch, out); };
+        if (!fm_visit_points(c->system, c->run_name, probe ? 1 : need.count, probe ? &c->probe : need.name, first.count,
+                             at, visit)) {
+            std::free(*out);
+            *out = nullptr;
+            return 0;
         }
     }
     return static_cast<int>(eng_list_length());
@@ -230,9 +280,10 @@ int rf_budget_reader(ExpressionContext* c, double** out) {
     if (stages.empty()) return 0;
     const int k0 = stages.front();
     // The input signal power, noise temperature and bandwidth from the first port record.
-    std::vector<Cd> others;
-    read_totals(c, TOTALS_OTHERS, 0, -1, others);
-    const std::vector<TotalsPortRecord> recs = port_records(others);
+    FmProbeData b{};
+    if (fm_read_probe(c->system, c->run_name, eng_totals_name(TOTALS_OTHERS), 0, -1, &b) != 0) b.count = -1;
+    std::vector<TotalsPortRecord> recs;
+    port_records(b.values, b.count, recs);
     const double psig = recs.empty() ? 0 : recs[0].v[PR_PIN];
     const double temp = recs.empty() ? eq_var(EQ_TEMP) : recs[0].v[PR_TEMP];
     const double nbw = recs.empty() ? eq_var(EQ_NBW) : recs[0].v[PR_NBW];

@@ -32,6 +32,10 @@ constexpr int64_t kFieldMax = std::numeric_limits<int32_t>::max();
 constexpr int kMaxNames = FM_MAX_SYSTEMS;
 constexpr size_t kWriteBehind = size_t{1} << 20;  // bytes of contiguous writes gathered
 constexpr size_t kReadWindow = size_t{1} << 16;
+// A read of many records takes the bytes between them too when they lie this close, in reads of
+// at most kGather bytes.
+constexpr int64_t kGather = int64_t{1} << 20;
+constexpr int64_t kGatherGap = int64_t{1} << 14;
 
 struct VarModel {
     int32_t notation;
@@ -208,6 +212,18 @@ struct Store {
     int64_t summary = 0;               // offset of the run summary, 0 before one is known
     std::unique_ptr<double[]> buffer;  // the values of the last read
     int64_t buffer_size = 0;
+    // A read's pieces of the file, where each entry's values go in buffer (-1: not read) and the
+    // entries that end in a tail still held, kept for the next read.
+    struct Piece {
+        int64_t offset, n;  // n values at offset in the file
+        int64_t to;         // their place in buffer
+        size_t entry;
+    };
+    std::vector<Piece> pieces;
+    std::vector<int64_t> entry_at;
+    std::vector<std::pair<size_t, const std::vector<double>*>> entry_tails;
+    std::vector<int> probe_index;
+    std::unique_ptr<uint8_t[]> gather;  // kGather bytes, once a read needs them
     // Bytes of the file from window_at, read at once for the small records that follow each other
     // there (a sweep's points); every write to the file drops them.
     std::unique_ptr<uint8_t[]> window;  // kReadWindow bytes, once a read needs them
@@ -369,24 +385,32 @@ bool store_put(Store* s, int64_t offset, const uint8_t* p, size_t n) {
     return s->save ? s->save->WriteAt(offset, p, n) : put_bytes(s->fd, offset, p, n);
 }
 
-// Bytes of the file for a read of results. A read of a few values takes them from the window,
-// which a miss fills from there on: reading a trace then costs a read of the file for many of
-// its points, not one for each value.
-bool read_stored(Store* s, int64_t offset, void* out, size_t n) {
-    const int64_t end = offset + static_cast<int64_t>(n);
-    if (offset < s->window_at || end > s->window_at + s->window_size) {
-        if (n >= kReadWindow / 4) return get_bytes(s->fd, offset, out, n);
+// Bytes of the file from the window, which a miss fills from offset on: reading a trace then
+// costs a read of the file for many of its points, not one for each value. Null when the window
+// cannot hold them.
+const uint8_t* windowed(Store* s, int64_t offset, size_t n) {
+    if (n > kReadWindow) return nullptr;
+    if (offset < s->window_at || offset + static_cast<int64_t>(n) > s->window_at + s->window_size) {
         if (!s->window) s->window.reset(new (std::nothrow) uint8_t[kReadWindow]);
-        if (!s->window) return get_bytes(s->fd, offset, out, n);
+        if (!s->window) return nullptr;
         s->window_at = offset;
         s->window_size = static_cast<int64_t>(transfer(::pread, s->fd, offset, s->window.get(), kReadWindow));
         if (s->window_size < static_cast<int64_t>(n)) {
             s->window_size = 0;
-            return false;
+            return nullptr;
         }
     }
-    std::memcpy(out, s->window.get() + (offset - s->window_at), n);
-    return true;
+    return s->window.get() + (offset - s->window_at);
+}
+
+// Bytes of the file for a read of results: a few through the window, more at once.
+bool read_stored(Store* s, int64_t offset, void* out, size_t n) {
+    if (n < kReadWindow / 4)
+        if (const uint8_t* p = windowed(s, offset, n)) {
+            std::memcpy(out, p, n);
+            return true;
+        }
+    return get_bytes(s->fd, offset, out, n);
 }
 
 // What is gathered goes to the file; a failure loses it and fails the store.
@@ -1142,64 +1166,179 @@ int fm_store_write(int probe, int64_t n, const double* values, int64_t* position
     return 0;
 }
 
-int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2, FmProbeData* out) {
+int fm_read_probes(const char* system, const char* run, int nprobes, const char* const* probes, int npoints,
+                   const FmPoint* points, FmProbeData* out) {
+    if (!out || nprobes < 0 || npoints < 0 || (nprobes > 0 && !probes) || (npoints > 0 && !points)) return 1;
+    const size_t n = static_cast<size_t>(nprobes) * static_cast<size_t>(npoints);
+    for (size_t k = 0; k < n; ++k) out[k] = FmProbeData{-1, nullptr, 0, 0, 0};
     Store* s = g_store;
-    if (!s || s->fd < 0 || !out || !read_directory(s)) return 1;
-    int bi = -1, pi = -1;
-    if (!find_probe(s, system, run, probe, &bi, &pi)) return 1;
-    Block& b = s->blocks[bi];
-    const int points = static_cast<int>(b.point_offset.size());
-    if (i1 < 0 || (b.nvars >= 1 && i1 >= b.n1) || (i2 >= 0 && b.nvars < 2)) return 1;
-    const int point = i2 >= 0 ? i1 + b.n1 * i2 : i1;
-    if (point >= points) return 1;
-    const Record& r = b.record(static_cast<size_t>(point) * b.probes.size() + pi);
-    if (!flush(s)) return 1;
-    static const std::vector<double> kNone;
-    const std::vector<double>& tail = bi == s->current && point == s->point ? s->tails[static_cast<size_t>(pi)] : kNone;
-    if (s->buffer_size < r.length) {
-        // A length more than its extents in the file and its tail hold is a damaged record,
-        // refused before room is made for it: a damaged file may claim gigabytes.
-        const int64_t size = file_size(s->fd);
-        int64_t held = static_cast<int64_t>(tail.size());
-        for (const Extent& e : r.ext)
-            if (e.offset >= 0 && e.offset < size) held += std::min(e.count, (size - e.offset) / 8);
-        if (held < r.length) return 1;
-        s->buffer.reset(new (std::nothrow) double[static_cast<size_t>(r.length)]);
-        s->buffer_size = s->buffer ? r.length : 0;
-        if (!s->buffer) return 1;
-    }
-    int64_t at = 0;
-    for (size_t k = 0; k < r.ext.size() && at < r.length;) {
-        // Extents that follow each other in the file are read in one go.
-        const int64_t offset = r.ext[k].offset;
-        int64_t n = 0;
-        size_t j = k;
-        for (; j < r.ext.size(); ++j) {
-            const Extent& e = r.ext[j];
-            if (j > k && (e.offset != offset + 8 * n || r.ext[j - 1].count != r.ext[j - 1].cap)) break;
-            n += std::min(e.count, r.length - at - n);
+    if (!s || s->fd < 0 || !read_directory(s)) return 1;
+    int bi = -1;
+    s->probe_index.assign(static_cast<size_t>(nprobes), -1);
+    for (int q = 0; q < nprobes; ++q) {
+        int b = -1, pi = -1;
+        if (find_probe(s, system, run, probes[q], &b, &pi)) {
+            bi = b;
+            s->probe_index[static_cast<size_t>(q)] = pi;
         }
-        k = j;
-        if (n <= 0) break;
-        double* to = s->buffer.get() + at;
-        if (!read_stored(s, offset, to, sizeof(double) * static_cast<size_t>(n))) return 1;
-        if (!kLittleEndian)
-            for (int64_t i = 0; i < n; ++i) {
-                uint8_t b[8];
-                std::memcpy(b, &to[i], 8);
-                uint64_t u = 0;
-                for (int q = 0; q < 8; ++q) u |= static_cast<uint64_t>(b[q]) << (8 * q);
-                std::memcpy(&to[i], &u, 8);
-            }
-        at += n;
     }
-    if (at != r.length - static_cast<int64_t>(tail.size())) return 1;
-    std::copy(tail.begin(), tail.end(), s->buffer.get() + at);
-    out->count = static_cast<int>(r.length);
-    out->values = s->buffer.get();
-    out->sampling_time = r.ts;
-    out->carrier = r.fc;
-    out->kind = r.kind;
+    if (bi < 0 || !flush(s)) return 1;
+    const Block& b = s->blocks[static_cast<size_t>(bi)];
+    const size_t width = b.probes.size();
+    const int64_t stored_points = static_cast<int64_t>(b.point_offset.size());
+    int64_t size = -1;  // the file's, once a record needs more room than the read has
+    // Where each entry's values go and the pieces of the file that hold them; out takes the
+    // records' facts now, their values once read.
+    s->entry_at.assign(n, -1);
+    s->entry_tails.clear();
+    s->pieces.clear();
+    int64_t total = 0;
+    auto point_of = [&](const FmPoint& at) -> int64_t {
+        const int i1 = at.i1, i2 = at.i2;
+        if (i1 < 0 || (b.nvars >= 1 && i1 >= b.n1) || (i2 >= 0 && b.nvars < 2)) return -1;
+        const int64_t point = i2 >= 0 ? i1 + static_cast<int64_t>(b.n1) * i2 : i1;
+        return point < stored_points ? point : -1;
+    };
+    // A sweep's records lie a point's width apart, too far for the memory to see them coming:
+    // those of a few points ahead are asked for while these are read.
+    constexpr int kAhead = 16;
+    for (int k = 0; k < npoints; ++k) {
+        if (k + kAhead < npoints) {
+            const int64_t ahead = point_of(points[k + kAhead]);
+            for (int q = 0; ahead >= 0 && q < nprobes; ++q) {
+                const size_t i = static_cast<size_t>(ahead) * width + static_cast<size_t>(s->probe_index[q]);
+                if (s->probe_index[q] >= 0 && i < b.rec.size()) {
+                    const char* at = reinterpret_cast<const char*>(&b.rec[i]);
+                    __builtin_prefetch(at);
+                    __builtin_prefetch(at + sizeof(Record) - 1);
+                }
+            }
+        }
+        const int64_t point = point_of(points[k]);
+        if (point < 0) continue;
+        const bool held = bi == s->current && point == s->point;
+        for (int q = 0; q < nprobes; ++q) {
+            const int pi = s->probe_index[static_cast<size_t>(q)];
+            if (pi < 0) continue;
+            const size_t e = static_cast<size_t>(k) * static_cast<size_t>(nprobes) + static_cast<size_t>(q);
+            const Record& r = b.record(static_cast<size_t>(point) * width + static_cast<size_t>(pi));
+            const std::vector<double>* tail =
+                held && !s->tails[static_cast<size_t>(pi)].empty() ? &s->tails[static_cast<size_t>(pi)] : nullptr;
+            const int64_t in_file = r.length - (tail ? static_cast<int64_t>(tail->size()) : 0);
+            // A length more than its extents in the file and its tail hold is a damaged record,
+            // refused before room is made for it: a damaged file may claim gigabytes. (Within the
+            // room there is, the read of what it lacks fails.)
+            if (total + r.length > s->buffer_size) {
+                if (size < 0) size = file_size(s->fd);
+                int64_t have = r.length - in_file;
+                for (const Extent& x : r.ext)
+                    if (x.offset >= 0 && x.offset < size) have += std::min(x.count, (size - x.offset) / 8);
+                if (have < r.length) continue;
+            }
+            if (r.ext.size() == 1) {
+                // A sweep's record: one extent.
+                const Extent& x = r.ext.front();
+                if (std::min(x.count, r.length) != in_file) continue;
+                if (in_file > 0) s->pieces.push_back({x.offset, in_file, total, e});
+            } else {
+                // Extents that follow each other in the file make one piece.
+                const size_t first = s->pieces.size();
+                int64_t at = 0;
+                for (size_t x = 0; x < r.ext.size() && at < r.length;) {
+                    const int64_t offset = r.ext[x].offset;
+                    int64_t m = 0;
+                    size_t y = x;
+                    for (; y < r.ext.size(); ++y) {
+                        const Extent& ex = r.ext[y];
+                        if (y > x && (ex.offset != offset + 8 * m || r.ext[y - 1].count != r.ext[y - 1].cap)) break;
+                        m += std::min(ex.count, r.length - at - m);
+                    }
+                    x = y;
+                    if (m <= 0) break;
+                    s->pieces.push_back({offset, m, total + at, e});
+                    at += m;
+                }
+                if (at != in_file) {
+                    s->pieces.resize(first);
+                    continue;
+                }
+            }
+            if (tail) s->entry_tails.emplace_back(e, tail);
+            s->entry_at[e] = total;
+            out[e] = FmProbeData{static_cast<int>(r.length), nullptr, r.ts, r.fc, r.kind};
+            total += r.length;
+        }
+    }
+    if (s->buffer_size < total) {
+        s->buffer.reset(new (std::nothrow) double[static_cast<size_t>(total)]);
+        s->buffer_size = s->buffer ? total : 0;
+        if (!s->buffer) {
+            for (size_t k = 0; k < n; ++k) out[k] = FmProbeData{-1, nullptr, 0, 0, 0};
+            return 1;
+        }
+    }
+    auto* values = reinterpret_cast<uint8_t*>(s->buffer.get());
+    // Pieces that lie close together in the file are read at once, then put in their places; a
+    // piece that fails alone fails its entry.
+    for (size_t i = 0; i < s->pieces.size();) {
+        int64_t lo = s->pieces[i].offset, hi = lo + 8 * s->pieces[i].n;
+        size_t j = i + 1;
+        for (; j < s->pieces.size(); ++j) {
+            const int64_t a = s->pieces[j].offset, z = a + 8 * s->pieces[j].n;
+            const int64_t nlo = std::min(lo, a), nhi = std::max(hi, z);
+            if (a > hi + kGatherGap || z < lo - kGatherGap || nhi - nlo > kGather) break;
+            lo = nlo;
+            hi = nhi;
+        }
+        const uint8_t* span = nullptr;
+        const size_t bytes = static_cast<size_t>(hi - lo);
+        if (j > i + 1) {
+            if (bytes < kReadWindow / 4) {
+                span = windowed(s, lo, bytes);
+            } else {
+                if (!s->gather) s->gather.reset(new (std::nothrow) uint8_t[kGather]);
+                if (s->gather && get_bytes(s->fd, lo, s->gather.get(), bytes)) span = s->gather.get();
+            }
+        }
+        for (; i < j; ++i) {
+            const Store::Piece& pc = s->pieces[i];
+            uint8_t* to = values + 8 * pc.to;
+            const size_t k = 8 * static_cast<size_t>(pc.n);
+            if (span)
+                std::memcpy(to, span + (pc.offset - lo), k);
+            else if (!read_stored(s, pc.offset, to, k))
+                s->entry_at[pc.entry] = -1;
+        }
+    }
+    if (!kLittleEndian)
+        for (const Store::Piece& pc : s->pieces) {
+            double* v = s->buffer.get() + pc.to;
+            for (int64_t i = 0; i < pc.n; ++i) {
+                uint8_t c[8];
+                std::memcpy(c, &v[i], 8);
+                uint64_t u = 0;
+                for (int q = 0; q < 8; ++q) u |= static_cast<uint64_t>(c[q]) << (8 * q);
+                std::memcpy(&v[i], &u, 8);
+            }
+        }
+    for (const auto& [e, tail] : s->entry_tails)
+        if (s->entry_at[e] >= 0)
+            std::copy(tail->begin(), tail->end(),
+                      s->buffer.get() + s->entry_at[e] + (out[e].count - static_cast<int64_t>(tail->size())));
+    for (size_t e = 0; e < n; ++e) {
+        if (s->entry_at[e] >= 0)
+            out[e].values = s->buffer.get() + s->entry_at[e];
+        else
+            out[e] = FmProbeData{-1, nullptr, 0, 0, 0};
+    }
+    return 0;
+}
+
+int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2, FmProbeData* out) {
+    const FmPoint at{i1, i2};
+    FmProbeData d{};
+    if (!out || fm_read_probes(system, run, 1, &probe, 1, &at, &d) != 0 || d.count < 0) return 1;
+    *out = d;
     return 0;
 }
 

@@ -66,6 +66,36 @@ struct FmProbeData {
 // i2 is -1 when the run has one variable (or none).
 [[nodiscard]] int fm_read_probe(const char* system, const char* run, const char* probe, int i1, int i2,
                                 FmProbeData* out);
+// Several probes at many points of one system and run, read together as fm_read_probe reads each:
+// out[k * nprobes + q] for points[k] and probes[q], with count -1 where fm_read_probe would fail.
+// The values are the store's until its next read. 1 (every count -1) when the store, its results
+// or the block of that system and run are not there, or there is no room for the values.
+struct FmPoint {
+    int i1, i2;
+};
+[[nodiscard]] int fm_read_probes(const char* system, const char* run, int nprobes, const char* const* probes,
+                                 int npoints, const FmPoint* points, FmProbeData* out);
+
+// Walks n points of a run in order with their probes read, a batch of points a read: visit(k, d)
+// for k from 0, with d[q] the read of probes[q] at the store indexes index(k) (count -1 where it
+// failed). visit must not read the store; it returns false to stop, and so does the walk then.
+template <class Index, class Visit>
+bool fm_visit_points(const char* system, const char* run, int nprobes, const char* const* probes, int n, Index&& index,
+                     Visit&& visit) {
+    constexpr int kBatch = 1024;
+    std::vector<FmPoint> at;
+    std::vector<FmProbeData> d;
+    for (int k0 = 0; k0 < n; k0 += kBatch) {
+        const int m = n - k0 < kBatch ? n - k0 : kBatch;
+        at.resize(static_cast<size_t>(m));
+        for (int k = 0; k < m; ++k) at[static_cast<size_t>(k)] = index(k0 + k);
+        d.resize(static_cast<size_t>(m) * static_cast<size_t>(nprobes));
+        (void)fm_read_probes(system, run, nprobes, probes, m, at.data(), d.data());  // failures are in d
+        for (int k = 0; k < m; ++k)
+            if (!visit(k0 + k, d.data() + static_cast<size_t>(k) * static_cast<size_t>(nprobes))) return false;
+    }
+    return true;
+}
 
 [[nodiscard]] int fm_write_summary(const ProbeList* value, const ProbeList* wave, int size, const uint8_t* snapshot);
 

@@ -500,12 +500,12 @@ bool complex_trace(const TraceVector* t) {
 
 // Complex values on a rectangular plot show as magnitude and phase in degrees.
 void magnitude_and_phase(TraceVector* t) {
-    const int n = t->pointCount;
-    std::vector<double> mag(n), ph(n);
-    ComplexToMagnitudeVector(t->yValues, t->yValues2, n, mag.data());
-    ComplexToPhaseVector(t->yValues, t->yValues2, n, ph.data());
-    std::memcpy(t->yValues, mag.data(), sizeof(double) * n);
-    std::memcpy(t->yValues2, ph.data(), sizeof(double) * n);
+    if (!t->yValues || !t->yValues2) return;
+    for (int i = 0; i < t->pointCount; ++i) {
+        const double re = t->yValues[i], im = t->yValues2[i];
+        t->yValues[i] = ComplexToMagnitude(re, im);
+        t->yValues2[i] = ComplexToPhase(re, im);
+    }
 }
 
 void claim(AxisRecord* a, int number, int log, int unit, const std::string& label) {
@@ -640,15 +640,28 @@ bool prepare(ExpressionContext* c, bool table, Prepared* p) {
     assign_units(c);
     p->ylabel = compose_label(c, table);
     p->yunit = unit_text(c);
-    p->lists.ny = ExtractResult(c, &p->lists.y);
-    if (p->lists.ny <= 0) return false;
-    if ((c->function == FN_NONE || c->function == FN_CONJG) && c->last_kind == 8) {
+    // A complex response's second list: its imaginary part (negated for Conjg), read in the same
+    // pass where the reader can.
+    const bool complex_function = c->function == FN_NONE || c->function == FN_CONJG;
+    const int second = c->function == FN_NONE ? FN_IMAG : FN_NEGATIVE;
+    double* y2 = nullptr;
+    int n2 = 0;
+    p->lists.ny =
+        complex_function ? ExtractResultPair(c, second, &p->lists.y, &y2, &n2) : ExtractResult(c, &p->lists.y);
+    if (p->lists.ny <= 0 || !complex_function || c->last_kind != 8) {
+        std::free(y2);
+        return p->lists.ny > 0;
+    }
+    if (y2) {
+        p->lists.y2 = y2;
+        p->lists.ny2 = n2;
+    } else {
         const int saved = c->function;
-        c->function = saved == FN_NONE ? FN_IMAG : FN_NEGATIVE;
+        c->function = second;
         p->lists.ny2 = ExtractResult(c, &p->lists.y2);
         c->function = saved;
-        p->second = p->lists.ny2 == p->lists.ny;
     }
+    p->second = p->lists.ny2 == p->lists.ny;
     return true;
 }
 

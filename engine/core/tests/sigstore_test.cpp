@@ -202,6 +202,70 @@ TEST_F(StoreTest, PointsOfFewValuesTakeOnlyTheirBytes) {
     EXPECT_EQ(d.count, 0);
 }
 
+TEST_F(StoreTest, ManyPointsOfSeveralProbesReadAtOnceAsWritten) {
+    // A sweep of 3000 points: S two values a point, E none, and at every 500th point W and X of
+    // 12000 values each, written in turns so that each lies in several extents. Read at once, in
+    // order and backwards, with points outside the run and a probe that is not there: while the
+    // last point is still held in memory, and from the file.
+    ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+    ASSERT_EQ(fm_reset(), 0);
+    constexpr int kPoints = 3000;
+    std::vector<double> f(kPoints);
+    std::iota(f.begin(), f.end(), 1.0);
+    Sweep var{0, 0, kPoints, f.data()};
+    FmRun run{"SRC", 1, &var};
+    ASSERT_EQ(fm_build_model(systems, 1, &run), 0);
+    const char* names[] = {"S", "W", "X", "E"};
+    ASSERT_EQ(fm_begin_block("TOP", "SRC", 4, names), 0);
+    auto long_one = [](int i) { return i % 500 == 499; };
+    auto values = [&](int i, int probe) {
+        std::vector<double> v;
+        if (probe == 0) v = {i + 0.5, -i - 0.25};
+        if ((probe == 1 || probe == 2) && long_one(i))
+            for (int k = 0; k < 12000; ++k) v.push_back(i * 1e5 + k + 0.5 * probe);
+        return v;
+    };
+    for (int i = 0; i < kPoints; ++i) {
+        ASSERT_EQ(fm_set_point(1, &i), 0);
+        const std::vector<double> s = values(i, 0);
+        int64_t pos = 0;
+        ASSERT_EQ(fm_store_write(0, 2, s.data(), &pos, 0, f[i], 8), 0);
+        const std::vector<double> w = values(i, 1), x = values(i, 2);
+        int64_t pw = 0, px = 0;
+        for (size_t k = 0; k < w.size(); k += 3000) {
+            ASSERT_EQ(fm_store_write(1, 3000, w.data() + k, &pw, 1e-3, f[i], 4), 0);
+            ASSERT_EQ(fm_store_write(2, 3000, x.data() + k, &px, 1e-3, f[i], 4), 0);
+        }
+    }
+    const char* asked[] = {"S", "W", "Q", "X", "E"};
+    const int probe_of[] = {0, 1, -1, 2, 3};
+    auto check = [&](const std::vector<FmPoint>& at) {
+        std::vector<FmProbeData> d(at.size() * 5);
+        ASSERT_EQ(fm_read_probes("TOP", "SRC", 5, asked, static_cast<int>(at.size()), at.data(), d.data()), 0);
+        for (size_t k = 0; k < at.size(); ++k)
+            for (int q = 0; q < 5; ++q) {
+                const FmProbeData& e = d[k * 5 + q];
+                const int i = at[k].i1;
+                if (i < 0 || i >= kPoints || probe_of[q] < 0) {
+                    EXPECT_EQ(e.count, -1) << i << asked[q];
+                    continue;
+                }
+                ASSERT_GE(e.count, 0) << i << asked[q];
+                EXPECT_EQ(std::vector<double>(e.values, e.values + e.count), values(i, probe_of[q])) << i << asked[q];
+                if (e.count > 0) EXPECT_EQ(e.carrier, f[i]);
+            }
+    };
+    std::vector<FmPoint> forward, backward;
+    for (int i = -1; i <= kPoints; ++i) forward.push_back({i, -1});
+    backward.assign(forward.rbegin(), forward.rend());
+    check(forward);
+    summary();
+    ASSERT_EQ(fm_store_close(false), 0);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    check(forward);
+    check(backward);
+}
+
 TEST_F(StoreTest, ADirectoryOfSeveralLargeBlocksReadsBackWhole) {
     // Two blocks of 9000 points and three probes: a directory of about 2.8 MB, sent to the file
     // in pieces while it is made. One block leaves a thousand points unstarted, the other starts
