@@ -25,7 +25,7 @@ const int kInstances = 10000;
 // A command line run in the view and the redraw it asks for, in seconds.
 double Timed(HWND view, const std::string& line) {
     const auto t0 = std::chrono::steady_clock::now();
-    SendMessage(view, VM_TEXT_COMMAND, 0, LPARAM(line.c_str()));
+    SendMessage(view, WM_SHELL_TEXT_COMMAND, 0, LPARAM(line.c_str()));
     UpdateWindow(view);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

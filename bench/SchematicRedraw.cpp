@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     std::printf("%d instances opened in %.2f s; a %ldx%ld view (%s):\n", kInstances, open, long(size.cx), long(size.cy),
                 bench_load().c_str());
     redraws_of("as opened:");
-    SendMessage(view, VM_TEXT_COMMAND, 0, LPARAM(":zoom .98"));
+    SendMessage(view, WM_SHELL_TEXT_COMMAND, 0, LPARAM(":zoom .98"));
     UpdateWindow(view);
     redraws_of("after Zoom All:");
     return 0;

@@ -321,7 +321,7 @@ void CCommandDialog::RunCommandLine(const std::string& line) {
 }
 
 void CCommandDialog::Echo(const std::string& text) {
-    if (HWND main = GetMainHwnd()) ::plat::SendMessage(main, 866, 0, LPARAM(text.c_str()));
+    if (HWND main = GetMainHwnd()) ::plat::SendMessage(main, WM_SETMESSAGESTRING, 0, LPARAM(text.c_str()));
 }
 
 std::string CCommandDialog::CircuitDir() { return m_circuitDir; }

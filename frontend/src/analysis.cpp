@@ -152,7 +152,7 @@ std::intptr_t Handle(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         g_dialog = dlg;
-        if (S().ProjectMode) NotifyProject(PN_ANALYSIS_DIALOG, 1, nullptr);
+        if (S().ProjectMode) NotifyProject(PN_ANALYZING, 1, nullptr);
         IniDialogPos(dlg, kDialogKeyAnalysis, 1);
         if (HMENU sys = GetSystemMenu(dlg, FALSE)) {
             EnableMenuItem(sys, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
@@ -178,7 +178,7 @@ std::intptr_t Handle(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (!S().AnalysisRunning) DestroyWindow(dlg);
         return TRUE;
     case WM_DESTROY:
-        if (S().ProjectMode) NotifyProject(PN_ANALYSIS_DIALOG, 0, nullptr);
+        if (S().ProjectMode) NotifyProject(PN_ANALYZING, 0, nullptr);
         IniDialogPos(dlg, kDialogKeyAnalysis, 0);
         if (S().AnalysisDialog == dlg) S().AnalysisDialog = nullptr;
         if (g_dialog == dlg) g_dialog = nullptr;

@@ -120,7 +120,7 @@ bool SetMenusBusy(bool busy) {
         }
     }
     SetSystemMenus(busy);
-    if (S().ProjectMode) NotifyProject(PN_BUSY, busy ? 1 : 0, nullptr);
+    if (S().ProjectMode) NotifyProject(PN_LOCK, busy ? 1 : 0, nullptr);
     return was;
 }
 

@@ -14,7 +14,7 @@
 #include "jqtmpl.h"
 #include "notify.h"
 #include "panekit.h"
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "reportwin.h"
 #include "services.h"
 #include "winmain.h"
@@ -51,8 +51,8 @@ void CJQIDoc::SetTitle(const char* title) {
         return;
     }
     PluginNotify n;
-    n.sender = S().FrameWindow;
-    n.senderId = kSenderFrontEnd;
+    n.window = S().FrameWindow;
+    n.sender = SENDER_FRONT_END;
     n.code = PN_TITLE;
     n.document = this;
     n.text = name.c_str();
@@ -233,7 +233,7 @@ void CJQIFrame::OnMDIActivate(BOOL activate, HWND activated, HWND deactivated) {
         Tmpl()->OnFrameActivate(activate, dynamic_cast<FrameWnd*>(Wnd::FromHandle(activated)),
                                 dynamic_cast<FrameWnd*>(Wnd::FromHandle(deactivated)));
     MDIChildWnd::OnMDIActivate(activate, activated, deactivated);
-    if (activate) NotifyProject(PN_ACTIVATED, 0, nullptr);
+    if (activate) NotifyProject(PN_DEVICE_FRAME, 0, nullptr);
 }
 
 void CJQIFrame::CloseForShell() {
@@ -255,18 +255,18 @@ LRESULT CJQIFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MDIACTIVATE: return MDIChildWnd::WindowProc(msg, wp, lp);
     case WM_MENUSELECT:
     case WM_INITMENUPOPUP: JQFrameProc(m_hWnd, msg, wp, lp); return 0;
-    case WM_FRAME_869: return 1;
+    case plat::WM_COMMANDHELP: return 1;
     case WM_JQ_ANALYSIS_RUNNING:
         if (auto* out = reinterpret_cast<int*>(lp)) *out = S().AnalysisRunning;
         return 0;
-    case WM_JQ_REPORT_FILES:
+    case WM_FRONT_END_REPORT_FILES:
         if (wp && lp)
             XRDIOGetDataFileList(reinterpret_cast<const char*>(wp), 50,
                                  reinterpret_cast<std::vector<std::string>*>(lp));
         return 0;
     case WM_JQ_FATAL:
         S().CloseConfirmed = 1;
-        NotifyProject(PN_FATAL, 0, S().LastErrorText.c_str());
+        NotifyProject(PN_EXCEPTION, 0, S().LastErrorText.c_str());
         return 1;
     case WM_COMMAND:
         if (LOWORD(wp) == ID_SHELL_CLOSE_SIMULATORS) {
@@ -277,7 +277,7 @@ LRESULT CJQIFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (LOWORD(wp) == ID_COPY && lp == 0 && ProjectProperty("Project")) {
             int result = WM_COMMAND;
-            NotifyProject(PN_COPY, 0, &result);
+            NotifyProject(PN_COPY_DEVICE, 0, &result);
             if (result != int(WM_COMMAND)) return result;
         }
         break;
@@ -386,8 +386,8 @@ LRESULT CJQIView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 BOOL CJQIView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
     auto* n = reinterpret_cast<PluginNotify*>(lp);
     // A plug-in notice carries its sender's id where a control's notice has its own.
-    if (n && wp == 0 && AcceptedSender(n->senderId)) {
-        n->result = OnProjectNotice(int(n->code), n->intArg, n->text);
+    if (n && wp == 0 && AcceptedSender(n->sender)) {
+        n->result = OnProjectNotice(int(n->code), n->argument, n->text);
         if (result) *result = 1;
         return TRUE;
     }

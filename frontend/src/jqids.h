@@ -2,6 +2,7 @@
 // Identifiers of the front end: commands, messages, controls, resources and the markers of
 // internal requests.
 #include "plat/types.h"
+#include "plugkit/plugmsg.h"
 
 namespace jq {
 
@@ -94,19 +95,9 @@ enum : plat::UINT {
 
 // Messages.
 enum : plat::UINT {
-    WM_SHELL_STATUS = 866,
-    WM_SHELL_REFRESH_UI = 867,
-    WM_FRAME_869 = 869,
     WM_JQ_FATAL = 1076,
     WM_JQ_HELP_REQUEST = 1075,
-    WM_TOOLS_COMMAND = 1182,
-    WM_SHELL_PANE_TEXT = 26768,
-    WM_SHELL_PANES = 26784,
-    WM_SHELL_ERROR_LOG = 26786,
-    WM_SHELL_CLEAR_ERROR_LOG = 26787,
     WM_JQ_ANALYSIS_RUNNING = 26818,
-    WM_SHELL_CONTEXT_HELP = 27905,
-    WM_JQ_REPORT_FILES = 331,
 };
 
 // Window messages the layer does not name.

@@ -17,7 +17,7 @@
 #include "jqids.h"
 #include "notify.h"
 #include "panekit.h"
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "reportwin.h"
 #include "services.h"
 
@@ -118,11 +118,11 @@ int CMixMDITemplate::SetPaneText(int index, WPARAM word, const char* text) {
     HWND main = GetMainHwnd();
     if (!m_active || !main) return 0;
     if (index == 0) {
-        plat::SendMessage(main, WM_SHELL_PANE_TEXT, word, LPARAM(m_paneTexts[0].c_str()));
+        plat::SendMessage(main, WM_SHELL_SET_PANE, word, LPARAM(m_paneTexts[0].c_str()));
         return 1;
     }
     for (unsigned i = 1; i < m_paneCount && i < 8; ++i)
-        plat::SendMessage(main, WM_SHELL_PANE_TEXT + i, 0, LPARAM(m_paneTexts[i].c_str()));
+        plat::SendMessage(main, WM_SHELL_SET_PANE + i, 0, LPARAM(m_paneTexts[i].c_str()));
     return 1;
 }
 
@@ -178,7 +178,7 @@ void CMixMDITemplate::ApplyPanes(int measure) {
         ReleaseDC(nullptr, dc);
     }
     HWND main = GetMainHwnd();
-    if (main) plat::SendMessage(main, WM_SHELL_PANES, WPARAM(measure ? m_paneCount : 1), LPARAM(m_paneWidths));
+    if (main) plat::SendMessage(main, WM_SHELL_DECLARE_PANES, WPARAM(measure ? m_paneCount : 1), LPARAM(m_paneWidths));
     if (!measure) return;
     const int was = m_active;
     m_active = 1;  // the panes are being laid out for this template
@@ -227,9 +227,9 @@ Document* CJQIMDITemplate::OpenDocumentFile(const char* path, BOOL makeVisible) 
     if (!m_currentDoc) {
         if (!m_projectWindow) return nullptr;
         PluginNotify n;
-        n.sender = main;
-        n.senderId = kSenderOpenQuery;
-        n.code = PN_MAY_OPEN;
+        n.window = main;
+        n.sender = SENDER_OPEN_QUERY;
+        n.code = PN_MAY_CLOSE_NETLIST;
         plat::SendMessage(m_projectWindow, WM_NOTIFY, 0, LPARAM(&n));
         if (n.result == 1) return nullptr;
         if (n.result && RefusedInProjectUI(nullptr)) return nullptr;
@@ -249,8 +249,8 @@ void CJQIMDITemplate::InitialUpdateFrame(FrameWnd* frame, Document* doc, BOOL ma
     m_currentFrame = static_cast<CJQIFrame*>(frame);
     NotifyProject(PN_OPENED, 0, m_hMenuShared);
     if (m_extraMenu && m_projectWindow) {
-        NotifyProject(PN_MENU, 0, m_hMenuShared);
-        NotifyProject(PN_ACCELERATORS, 0, frame ? frame->GetDefaultAccelerator() : nullptr);
+        NotifyProject(PN_MENU_BAR, 0, m_hMenuShared);
+        NotifyProject(PN_MENU_HANDLE, 0, frame ? frame->GetDefaultAccelerator() : nullptr);
     }
     if (m_projectUI) S().ProjectMode = 1;
     if (HWND main = GetMainHwnd()) SetProp(main, "Marrowel", frame);
@@ -390,8 +390,8 @@ int CJQIMDITemplate::OnTemplateCommand(HWND, UINT id, LPARAM argument) {
     switch (id) {
     case ID_FILE_NEW_CIRCUIT: return LoadThroughCommand(nullptr);
     case ID_ANALYSIS:
-        if (!NotifyProject(PN_MAY_ANALYSE, 0, nullptr)) return 0;
-        if (S().ProjectMode && !NotifyProject(PN_MAY_ANALYSE_IN_PROJECT, 0, nullptr)) return 0;
+        if (!NotifyProject(PN_OUTPUTS_WRITABLE, 0, nullptr)) return 0;
+        if (S().ProjectMode && !NotifyProject(PN_RULES_CHECK, 0, nullptr)) return 0;
         JQCommandProc(S().FrameWindow, ID_ANALYSIS, argument);
         return 1;
     case ID_REPORT_EDITOR:
@@ -463,7 +463,7 @@ int CJQIMDITemplate::RefreshNetlist() {
         Document* pd = v ? v->GetDocument() : nullptr;
         const int autoLoad = S().AutoDataLoad, prompt = S().ClosePrompt;
         S().AutoDataLoad = S().ClosePrompt = 0;
-        if (!pd || pd->IsModified()) NotifyProject(PN_REFRESH_NETLIST, 0, nullptr);
+        if (!pd || pd->IsModified()) NotifyProject(PN_UPDATE, 0, nullptr);
         S().AutoDataLoad = autoLoad;
         S().ClosePrompt = prompt;
     }
@@ -506,7 +506,7 @@ void CJQIMDITemplate::OnSave() {
 
 void CJQIMDITemplate::OnSaveAs() {
     SaveAs(nullptr);
-    NotifyProject(PN_SAVED_AS, 0, nullptr);
+    NotifyProject(PN_SAVED, 0, nullptr);
 }
 
 void CJQIMDITemplate::OnPrint() { JQCommandProc(S().FrameWindow, ID_PRINT, 0); }

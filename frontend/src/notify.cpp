@@ -11,7 +11,7 @@
 #include "jqids.h"
 #include "jqstate.h"
 #include "jqtmpl.h"
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "reportwin.h"
 #include "services.h"
 #include "winmain.h"
@@ -22,11 +22,11 @@ std::intptr_t NotifyProject(int code, std::intptr_t argument, const void* second
     plat::HWND project = ProjectProperty("Project");
     if (!project) return 0;
     PluginNotify n;
-    n.sender = S().FrameWindow;
-    n.senderId = kSenderFrontEnd;
+    n.window = S().FrameWindow;
+    n.sender = SENDER_FRONT_END;
     n.code = code;
     n.document = S().CircuitTemplate ? static_cast<void*>(S().CircuitTemplate->m_currentDoc) : nullptr;
-    n.intArg = argument;
+    n.argument = argument;
     n.text = static_cast<const char*>(second);
     plat::SendMessage(project, plat::WM_NOTIFY, 0, plat::LPARAM(&n));
     return n.result;
@@ -41,16 +41,13 @@ int ConfirmDeleteReports() {
     return 1;
 }
 
-bool AcceptedSender(std::intptr_t sender) {
-    for (std::intptr_t s : {100, 105, 110, 115, 125, 130, 140, 145, 155, 225})
-        if (sender == s) return true;
-    return false;
-}
+// The editors' views take the tool panes' records too; the front end's does not.
+bool AcceptedSender(std::intptr_t sender) { return sender != SENDER_TOOLPANES && ViewAcceptsSender(sender); }
 
 std::intptr_t OnProjectNotice(int code, std::intptr_t argument, const char* text) {
     switch (code) {
     case PN_RELOAD: JQCommandProc(S().FrameWindow, ID_RELOAD_CIRCUIT, 0); return 0;
-    case PN_CLOSE_OUTPUT: {
+    case PN_CLOSE_NETLIST: {
         if (!text || strcasecmp(text, "close") != 0 || !ConfirmDeleteReports()) return 0;
         CloseReportWindows(kKindGraphsAndTables);
         const std::string out = OutputFileName(S().CircuitFileName);
@@ -58,10 +55,10 @@ std::intptr_t OnProjectNotice(int code, std::intptr_t argument, const char* text
         CloseModelessDialogs();
         return 1;
     }
-    case PN_ENABLE_ANALYSIS:
+    case PN_LOCK:
         if (S().AnalysisDialog) plat::EnableWindow(plat::GetDlgItem(S().AnalysisDialog, plat::IDOK), argument != 1);
         return 0;
-    case PN_REFRESH_REPORTS: RefreshReportWindows(0); return 1;
+    case PN_RENAME_NETLIST: RefreshReportWindows(0); return 1;
     default: return 0;
     }
 }

@@ -20,9 +20,7 @@ using namespace plat;
 
 namespace jq {
 
-namespace {
-constexpr UINT kGraphPrintMessage = 1275;  // the graph draws itself into the context
-}
+namespace {}
 
 PageGeometry MeasurePage(HDC dc) {
     PageGeometry g;
@@ -164,7 +162,7 @@ int PrintReportWindow(HWND window, HDC dc, HFONT font, int* stop) {
     switch (GetReportKind(window)) {
     case kKindGraph: {
         HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-        SendMessage(window, kGraphPrintMessage, WPARAM(dc), 0);
+        SendMessage(window, WM_GRAPH_RENDER, WPARAM(dc), 0);
         if (font) SelectObject(dc, old);
         return 1;
     }

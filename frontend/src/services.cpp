@@ -27,7 +27,7 @@ HWND GetMainWindowHandle() { return GetMainHwnd(); }
 HMENU GetSharedMenu() { return S().CircuitTemplate ? S().CircuitTemplate->m_hMenuShared : nullptr; }
 
 void RefreshShellCommandUI() {
-    if (Wnd* main = GetMainWnd()) main->SendMessageToDescendants(WM_SHELL_REFRESH_UI, 1, 0, TRUE);
+    if (Wnd* main = GetMainWnd()) main->SendMessageToDescendants(plat::WM_IDLEUPDATECMDUI, 1, 0, TRUE);
 }
 
 void EnableDesktopTools(int flag) { EnableToolGroup("Desktop", flag); }
@@ -41,16 +41,16 @@ int ShowMessage(const char* title, const std::string& text, UINT flags) {
 int Box(const std::string& text, UINT flags) { return plat::MessageBox(nullptr, text.c_str(), kCaption, flags); }
 
 void ClearErrorLog() {
-    if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_CLEAR_ERROR_LOG, 0, 0);
+    if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_LOG_CLEAR, 0, 0);
 }
 
 void AppendErrorLog(const std::string& text) {
-    if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_ERROR_LOG, WPARAM(-1), LPARAM(text.c_str()));
+    if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_LOG_TEXT, WPARAM(-1), LPARAM(text.c_str()));
     if (S().ErrorBeep) MessageBeep(MB_ICONEXCLAMATION);
 }
 
 void ShowStatusText(const std::string& text) {
-    if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_STATUS, 0, LPARAM(text.c_str()));
+    if (HWND main = GetMainHwnd()) plat::SendMessage(main, plat::WM_SETMESSAGESTRING, 0, LPARAM(text.c_str()));
 }
 
 void SetStatusPane(int index, const std::string& text) {

@@ -364,7 +364,7 @@ LRESULT JQFrameProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         return 0;
-    case WM_TOOLS_COMMAND: {
+    case KTI_TOOLS_COMMAND_MESSAGE: {
         // Only "unknown code" reaches the sender: command mode ends its wait on it.
         bool unknown = false;
         ToolCommandHandler(window, wp, lp, &unknown);

@@ -16,7 +16,7 @@
 #include "plat/app.h"
 #include "plat/app/grid.h"
 #include "plat/plat.h"
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "errlog.h"
 #include "mainfrm.h"
 #include "outpane.h"

@@ -435,7 +435,7 @@ void RenderInto(HWND w, GraphReport* r, HDC dc) {
     if (IsPolar(r)) rect.bottom = H;
     for (TagNode* n = r->tagHead; n; n = n->next)
         if (n->tag && n->tag->window && IsWindow(n->tag->window))
-            SendMessage(n->tag->window, kMsgRender, WPARAM(dc), LPARAM(&rect));
+            SendMessage(n->tag->window, WM_GRAPH_RENDER, WPARAM(dc), LPARAM(&rect));
 }
 
 }  // namespace
@@ -816,7 +816,7 @@ int GraphChildHandler(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         if (UI().zoomArmed || UI().labelAdding || UI().panArmed) CancelArmedModes(r);
         ShowGraphContextMenu(r, w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         return 0;
-    case kMsgRender:
+    case WM_GRAPH_RENDER:
         if (wp) RenderInto(w, r, reinterpret_cast<HDC>(wp));
         return 0;
     default: return 0;

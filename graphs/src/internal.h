@@ -11,6 +11,7 @@
 #include "ktitools.h"
 #include "plat/app.h"
 #include "plat/gdi.h"
+#include "plugkit/plugmsg.h"
 #include "plat/window.h"
 
 namespace gw {
@@ -409,7 +410,7 @@ Interaction& UI();
 int PlaceNewLabel(GraphDrawing* d, GraphReport* r, const char* text, int x, int y);
 
 // Messages of the graph windows.
-constexpr UINT kMsgFrameCursor = 1034, kMsgFrameFocus = 1036, kMsgRender = 1275;
+constexpr UINT kMsgFrameCursor = 1034, kMsgFrameFocus = 1036;
 enum FrameCursor : int { kCursorGraph = 0, kCursorZoom = 1, kCursorText = 2 };
 
 // ---- A graph window's life.

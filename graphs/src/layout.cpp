@@ -129,9 +129,9 @@ int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp) {
     case kMsgFrameFocus:
         if (HWND child = GraphicChildOf(frame); child && IsWindow(child)) SendMessage(child, kMsgFrameFocus, 0, 0);
         return 0;
-    case kMsgRender: {
+    case WM_GRAPH_RENDER: {
         for (HWND c : {GraphicChildOf(frame), LegendChildOf(frame)})
-            if (c && IsWindow(c)) SendMessage(c, kMsgRender, wp, 0);
+            if (c && IsWindow(c)) SendMessage(c, WM_GRAPH_RENDER, wp, 0);
         // A monochrome print asked for is this one.
         GraphReport* r = ReportOfFrame(frame);
         if (GraphDrawing* d = ValidPointer(r) ? DrawingOf(r) : nullptr; ValidPointer(d)) d->monoPrint = 0;

@@ -659,7 +659,7 @@ LRESULT GraphLegendProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
         if (wp) PaintLegend(w, reinterpret_cast<HDC>(wp));
         return 1;
-    case kMsgRender:
+    case WM_GRAPH_RENDER:
         if (wp && s && ValidPointer(r)) PrintLegend(r, s, reinterpret_cast<HDC>(wp));
         return 1;
     case WM_ERASEBKGND: {

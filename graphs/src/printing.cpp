@@ -146,7 +146,7 @@ void PrintJob(HWND frame, HDC dc) {
         if (StartDoc(dc, &di) <= 0) {
             if (!PrintCancelled(dc)) PrintFailed(dc);  // no file named: the user stopped it
         } else {
-            if (StartPage(dc) > 0) SendMessage(frame, kMsgRender, WPARAM(dc), 0);
+            if (StartPage(dc) > 0) SendMessage(frame, WM_GRAPH_RENDER, WPARAM(dc), 0);
             if (g_print.abort) {
                 AbortDoc(dc);
             } else if (EndPage(dc) <= 0) {

@@ -64,6 +64,5 @@ BRV_C_API void UnlinkToolPaneDll(void);
 enum : unsigned {
     PANEKIT_ID_TOOLBAR_LIST = 26753,  // "&ToolBars..."
     PANEKIT_ID_CUSTOMIZE = 26754,     // "&Customize..."
-    PANEKIT_MSG_BUTTON_MENU = 26755,  // a right click on a button, to the active view's frame
     PANEKIT_MENU_POPUP = 101,
 };

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "toolpane.h"
 
 using namespace plat;
@@ -101,10 +101,10 @@ void NotifyCustomizing(int value, HWND dialog) {
     HWND project = LiveMainProp("Project");
     if (!project) return;
     PluginNotify n;
-    n.sender = dialog;
-    n.senderId = PLUGIN_SENDER_TOOLPANES;
-    n.code = 231;
-    n.intArg = value;
+    n.window = dialog;
+    n.sender = SENDER_TOOLPANES;
+    n.code = PN_CUSTOMIZING;
+    n.argument = value;
     ::plat::SendMessage(project, WM_NOTIFY, 0, LPARAM(&n));
 }
 

@@ -7,6 +7,7 @@
 
 #include "panedlgs.h"
 #include "panekit.h"
+#include "plugkit/plugmsg.h"
 #include "toolmgr.h"
 
 using namespace plat;
@@ -28,7 +29,7 @@ UINT FirstAllowedSide(DWORD dockStyle) {
 }
 
 void ShellText(const std::string& text) {
-    if (HWND main = GetMainHwnd()) ::plat::SendMessage(main, 866, 0, LPARAM(text.c_str()));
+    if (HWND main = GetMainHwnd()) ::plat::SendMessage(main, WM_SETMESSAGESTRING, 0, LPARAM(text.c_str()));
 }
 
 bool HasBitmap(HMODULE module, unsigned id) {
@@ -555,8 +556,7 @@ void CToolPane::OnRightDown(POINT pt) {
         FrameWnd* active = main ? main->GetActiveFrame() : nullptr;
         View* view = active ? active->GetActiveView() : nullptr;
         if (!view) return;
-        if (FrameWnd* f = view->GetParentFrame())
-            f->SendMessage(PANEKIT_MSG_BUTTON_MENU, WPARAM(Mapped(GetItemID(i))), 0);
+        if (FrameWnd* f = view->GetParentFrame()) f->SendMessage(WM_FRAME_FLYOUT, WPARAM(Mapped(GetItemID(i))), 0);
         return;
     }
     if (m_bContextMenu) DisplayToolBarPopup(this);

@@ -10,7 +10,7 @@
 #include "panekit.h"
 #include "plat/app.h"
 #include "plat/plat.h"
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "toolmgr.h"
 #include "toolpane.h"
 
@@ -28,7 +28,7 @@ std::vector<std::intptr_t> g_customizing;
 LRESULT ProjectProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NOTIFY && lp) {
         const auto* n = reinterpret_cast<const PluginNotify*>(lp);
-        if (n->senderId == PLUGIN_SENDER_TOOLPANES && n->code == 231) g_customizing.push_back(n->intArg);
+        if (n->sender == SENDER_TOOLPANES && n->code == 231) g_customizing.push_back(n->argument);
     }
     return DefWindowProc(w, msg, wp, lp);
 }

@@ -314,7 +314,7 @@ bool CProjectDlg::ValidatePathItem(int index) {
     if (index < 0 || index >= int(paths.size())) return false;
     const std::string text = paths[size_t(index)];
     auto status = [](const std::string& t) {
-        if (HWND main = GetMainHwnd()) ::plat::SendMessage(main, WM_SHELL_STATUS, 0, LPARAM(t.c_str()));
+        if (HWND main = GetMainHwnd()) ::plat::SendMessage(main, plat::WM_SETMESSAGESTRING, 0, LPARAM(t.c_str()));
     };
     if (TrimBlanks(text).empty()) {
         status("Path is empty!");

@@ -83,7 +83,7 @@ BOOL CProjectDoc::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info)
 HWND CProjectDoc::MainWindow() const { return GetMainHwnd(); }
 
 void CProjectDoc::ShowStatus(const std::string& text) const {
-    if (HWND main = MainWindow()) SendMessage(main, WM_SHELL_STATUS, 0, LPARAM(text.c_str()));
+    if (HWND main = MainWindow()) SendMessage(main, plat::WM_SETMESSAGESTRING, 0, LPARAM(text.c_str()));
 }
 
 int CProjectDoc::Alert(const std::string& text, const char* caption, UINT style) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The numbers the project manager shares with the shell, the editors and the front ends:
-// commands, private messages, notification codes and its own resources.
+// commands and its own resources. The messages, notice codes and sender ids are the kit's
+// (plugkit/plugmsg.def).
 #include "plat/types.h"
+#include "plugkit/plugmsg.h"
 
 namespace prj {
 
@@ -61,74 +63,7 @@ enum : plat::UINT {
     ID_NETLIST_RELOAD = 25621,
     ID_EDITOR_RELOAD = 25632,
     ID_TUNING_FRAME = 1004,
-
-    // Messages to the main frame.
-    WM_SHELL_STATUS = 866,
-    WM_SHELL_LOG_FILE = 26785,
-    WM_SHELL_LOG_CLEAR = 26787,
-    WM_SHELL_TEXT_COMMAND = 26736,
-    WM_SHELL_OPEN_PROJECT = 26825,
-    // Messages the editors and front ends send to the project window.
-    WM_PROJECT_FILE_SAVED = 250,
-    WM_PROJECT_FIRST_QUESTION = 251,
-    WM_PROJECT_REQUEST_COUNTER = 332,
-    WM_PROJECT_ANALYSIS_CHECK = 336,
-    WM_PROJECT_NETLIST_REQUEST = 26482,
-    WM_PROJECT_BILL = 26487,
-    WM_PROJECT_NETLIST_EXT = 26488,
-    // Messages to an editor view or frame.
-    WM_EDITOR_PAGES = 333,
-    WM_EDITOR_PLACE_SYMBOL = 337,
-    WM_EDITOR_INVISIBLE = 335,
-    WM_EDITOR_RULE_CHECK = 330,
-    WM_EDITOR_REPLACE = 25633,
-    // Messages to the simulator's front end.
-    WM_FRONT_END_REPORT_RENAMED = 249,
-    WM_FRONT_END_REPORT_FILES = 331,
 };
-
-// PluginNotify codes.
-enum : int {
-    PN_OPENED = 200,
-    PN_CLOSED = 201,
-    PN_SAVED = 202,
-    PN_EDITING = 203,
-    PN_MENU_BAR = 208,
-    PN_MENU_HANDLE = 209,
-    PN_UPDATE = 215,
-    PN_ANALYZING = 216,
-    PN_UPDATE_PORTS = 217,
-    PN_TUNING = 218,
-    PN_OPTIMIZING = 219,
-    PN_SMITH_TOOL = 221,
-    PN_COMMAND = 225,
-    PN_CUSTOMIZING = 231,
-    PN_TITLE = 234,
-    PN_CLOSE_NETLIST = 235,
-    PN_OUTPUTS_WRITABLE = 237,
-    PN_RENAME_REFERENCES = 240,
-    PN_SYMBOL_CREATED = 241,
-    PN_SYMBOL_USED = 243,
-    PN_IMPORT_FILTER = 245,
-    PN_INCLUDES_ITSELF = 246,
-    PN_TOOL_PREFIX = 247,
-    PN_MAY_CLOSE_NETLIST = 248,
-    PN_UPDATE_FILE = 303,
-    PN_LOCK = 304,
-    PN_GET_ELEMENT = 306,
-    PN_ACTIVATE = 309,
-    PN_RUN_COMMAND = 310,
-    PN_SELECT_NOTICE = 311,
-    PN_SELECT_ELEMENT = 313,
-    PN_COPY_DEVICE = 314,
-    PN_DEVICE_FRAME = 315,
-    PN_EXCEPTION = 329,
-    PN_RULES_CHECK = 330,
-    PN_RENAME_NETLIST = 334
-};
-
-// Sender ids beyond the editors' own.
-enum : int { SENDER_FRONT_END_OUTSIDE = 107, SENDER_IMPORT = 165 };
 
 constexpr const char* kCaption = "Brevinor - Project Manager";
 constexpr const char* kSessionName = "%session";

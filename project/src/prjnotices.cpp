@@ -15,7 +15,9 @@ namespace prj {
 
 namespace {
 
-bool FromFrontEnd(std::intptr_t s) { return s == 140 || s == SENDER_FRONT_END || s == 155; }
+bool FromFrontEnd(std::intptr_t s) {
+    return s == SENDER_SIMULATOR_140 || s == SENDER_FRONT_END || s == SENDER_OPEN_QUERY;
+}
 bool FromEditor(std::intptr_t s) { return s == SENDER_SCHEMATIC || s == SENDER_SYMBOL; }
 const char* StartedOrEnded(std::intptr_t a) { return a == 1 ? "started" : "ended"; }
 

@@ -32,7 +32,7 @@ HWND ProjectWindowOfMain() {
 }
 
 void Status(const std::string& text) {
-    if (HWND main = GetMainHwnd()) SendMessage(main, WM_SHELL_STATUS, 0, LPARAM(text.c_str()));
+    if (HWND main = GetMainHwnd()) SendMessage(main, plat::WM_SETMESSAGESTRING, 0, LPARAM(text.c_str()));
 }
 
 void RestoreMainWindow() {
@@ -84,7 +84,7 @@ std::optional<std::string> OnImportFilterSchPoke(const std::string& argument) {
 
 void OpenImportedProject(const std::string& projectFile) {
     Status(projectFile);
-    if (HWND main = GetMainHwnd()) SendMessage(main, WM_SHELL_OPEN_PROJECT, 0, LPARAM(projectFile.c_str()));
+    if (HWND main = GetMainHwnd()) SendMessage(main, WM_SHELL_OPEN_FILE, 0, LPARAM(projectFile.c_str()));
 }
 
 int OnTrlExportImportPoke(const std::string& argument) {

@@ -383,8 +383,11 @@ void CProjectView::Trace(const char* when, const PluginNotify* n) const {
 // ---- The records.
 
 bool CProjectView::Accepts(std::intptr_t s, std::intptr_t code) const {
-    if (s == 155) return code == PN_MAY_CLOSE_NETLIST;
-    if (!Among(s, {101, 105, 107, 110, 115, 125, 130, 140, 145, 165, 225})) return false;
+    if (s == SENDER_OPEN_QUERY) return code == PN_MAY_CLOSE_NETLIST;
+    if (!Among(s, {SENDER_TOOLPANES, SENDER_SCHEMATIC, SENDER_FRONT_END_OUTSIDE, SENDER_SYMBOL, SENDER_RESERVED_115,
+                   SENDER_RESERVED_125, SENDER_RESERVED_130, SENDER_SIMULATOR_140, SENDER_FRONT_END, SENDER_IMPORT,
+                   SENDER_SHELL_PANES}))
+        return false;
     switch (code) {
     case PN_OPENED:
     case PN_CLOSED:
@@ -402,10 +405,10 @@ bool CProjectView::Accepts(std::intptr_t s, std::intptr_t code) const {
     case PN_EXCEPTION:
     case PN_RULES_CHECK: return true;
     case PN_MENU_BAR:
-    case PN_MENU_HANDLE: return Among(s, {105, 110, 140, 145});
+    case PN_MENU_HANDLE: return Among(s, {SENDER_SCHEMATIC, SENDER_SYMBOL, SENDER_SIMULATOR_140, SENDER_FRONT_END});
     case PN_UPDATE: return s == SENDER_FRONT_END;
-    case PN_UPDATE_PORTS: return Among(s, {105, 110});
-    case PN_COMMAND: return Among(s, {105, 110});
+    case PN_UPDATE_PORTS: return Among(s, {SENDER_SCHEMATIC, SENDER_SYMBOL});
+    case PN_COMMAND: return Among(s, {SENDER_SCHEMATIC, SENDER_SYMBOL});
     case PN_SYMBOL_CREATED:
     case PN_SYMBOL_USED: return s == SENDER_SYMBOL;
     case PN_IMPORT_FILTER: return s == SENDER_IMPORT;
@@ -413,10 +416,10 @@ bool CProjectView::Accepts(std::intptr_t s, std::intptr_t code) const {
     case PN_MAY_CLOSE_NETLIST: return s == SENDER_FRONT_END;
     case PN_GET_ELEMENT:
     case PN_RUN_COMMAND:
-    case PN_SELECT_ELEMENT: return Among(s, {145, 225});
-    case PN_SELECT_NOTICE: return Among(s, {105, 225});
-    case PN_COPY_DEVICE: return Among(s, {145, 107});
-    case PN_DEVICE_FRAME: return Among(s, {145, 107, 110});
+    case PN_SELECT_ELEMENT: return Among(s, {SENDER_FRONT_END, SENDER_SHELL_PANES});
+    case PN_SELECT_NOTICE: return Among(s, {SENDER_SCHEMATIC, SENDER_SHELL_PANES});
+    case PN_COPY_DEVICE: return Among(s, {SENDER_FRONT_END, SENDER_FRONT_END_OUTSIDE});
+    case PN_DEVICE_FRAME: return Among(s, {SENDER_FRONT_END, SENDER_FRONT_END_OUTSIDE, SENDER_SYMBOL});
     default: return false;
     }
 }
@@ -444,7 +447,7 @@ BOOL CProjectView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
 LRESULT CProjectView::OnOpened(PluginNotify* n) {
     CProjectDoc* doc = GetDocument();
     auto* d = static_cast<Document*>(n->document);
-    if (n->sender == 225) {
+    if (n->sender == SENDER_SHELL_PANES) {
         doc->SelectElementByName(n->text);
         return 1;
     }

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "plat/msgbox.h"
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "shellids.h"
 
 using namespace plat;
@@ -13,8 +13,6 @@ namespace shell {
 namespace {
 
 CErrorLogTemplate* g_template = nullptr;
-
-constexpr UINT kErrorLogSelf = 866;  // a text (wParam non-zero) or a file name for the view itself
 
 }  // namespace
 
@@ -61,7 +59,7 @@ void CErrorLogView::AppendText(const char* block) {
     EndBlock(wasEmpty);
     if (block[0] == '\\' && block[1] == '\\')
         if (HWND main = GetMainHwnd())
-            ::plat::SendMessage(main, WM_SHELL_SETMESSAGE, 0,
+            ::plat::SendMessage(main, WM_SETMESSAGESTRING, 0,
                                 LPARAM("Double click on error message to highlight schematic element."));
 }
 
@@ -83,11 +81,12 @@ void CErrorLogView::ReadLogFile(const char* path) {
 void CErrorLogView::OnDoubleClick(int y) {
     const int index = LineAt(y);
     if (index < 0 || index >= int(m_lines.size())) return;
-    NotifyProjectWindow(m_hWnd, 313, m_lines[size_t(index)].c_str());
+    NotifyProjectWindow(m_hWnd, PN_SELECT_ELEMENT, m_lines[size_t(index)].c_str());
 }
 
 LRESULT CErrorLogView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kErrorLogSelf) {
+    // The set-message-string message to the view itself: a text (wParam non-zero) or a file name.
+    if (msg == WM_SETMESSAGESTRING) {
         if (!lp) return 0;
         if (wp)
             AppendText(reinterpret_cast<const char*>(lp));

@@ -728,7 +728,7 @@ LRESULT CMainFrame::ShellMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) 
     if (handled) *handled = true;
     const char* text = reinterpret_cast<const char*>(lp);
     switch (msg) {
-    case WM_SHELL_COMMANDHELP: return 1;
+    case WM_COMMANDHELP: return 1;
     case WM_SHELL_ADDLINE:
         if (!m_pOutput || !m_pOutput->m_hWnd) return 0;
         // The lines before this one are painted first, so that a long piece of work that adds
@@ -745,10 +745,10 @@ LRESULT CMainFrame::ShellMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) 
         if (text && std::strcmp(text, ":") == 0) {
             if (m_pOutput && m_pOutput->m_hWnd) m_pOutput->SendMessage(WM_SHELL_COMMANDTEXT, 0, lp);
         } else if (MDIChildWnd* c = ActiveChild()) {
-            if (View* v = c->GetActiveView()) v->SendMessage(WM_SHELL_VIEWCOMMAND, 0, lp);
+            if (View* v = c->GetActiveView()) v->SendMessage(WM_SHELL_TEXT_COMMAND, 0, lp);
         }
         return 0;
-    case WM_SHELL_CHOOSEDIR: {
+    case WM_SHELL_CHOOSE_DIR: {
         int* state = wp == 2 ? nullptr : reinterpret_cast<int*>(wp);
         std::string dir;
         int box = state ? *state : 2;

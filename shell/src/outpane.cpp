@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "plat/clipboard.h"
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "shellids.h"
 
 using namespace plat;
@@ -70,8 +70,8 @@ void NotifyProjectWindow(HWND sender, int code, const char* text) {
     HWND project = main ? static_cast<HWND>(GetProp(main, "Project")) : nullptr;
     if (!project || !IsWindow(project)) return;
     PluginNotify n;
-    n.sender = sender;
-    n.senderId = kPaneSenderId;
+    n.window = sender;
+    n.sender = SENDER_SHELL_PANES;
     n.code = code;
     n.text = text;
     ::plat::SendMessage(project, WM_NOTIFY, 0, LPARAM(&n));
@@ -427,7 +427,7 @@ bool CCommandEdit::OnKey(int vk) {
     case VK_RETURN: {
         const std::string text = GetWindowText().substr(0, kEditMax);
         if (!text.empty())
-            ::plat::SendMessage(m_pane->m_hWnd, WM_PANE_EXECUTE, WPARAM(text.size()), LPARAM(text.c_str()));
+            ::plat::SendMessage(m_pane->m_hWnd, WM_SHELL_COMMANDTEXT, WPARAM(text.size()), LPARAM(text.c_str()));
         if (auto* main = dynamic_cast<MDIFrameWnd*>(GetMainWnd()))
             if (MDIChildWnd* c = main->MDIGetActive())
                 if (View* v = c->GetActiveView(); v && v->m_hWnd) SetFocus(v->m_hWnd);
@@ -620,7 +620,7 @@ LRESULT COutputFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         m_hChild = m_pView->m_hWnd;
         return 0;
     }
-    case WM_PANE_EXECUTE:
+    case WM_SHELL_COMMANDTEXT:
         if (lp) Execute(reinterpret_cast<const char*>(lp));
         return 0;
     case WM_PANE_LINE_TO_COMMAND: LineToCommand(int(wp), reinterpret_cast<const char*>(lp)); return 0;

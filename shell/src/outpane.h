@@ -11,11 +11,9 @@
 namespace shell {
 
 enum : plat::UINT {
-    WM_PANE_EXECUTE = 26738,
     WM_PANE_LINE_TO_COMMAND = 25673,
     WM_PANE_OLDER = 25676,
     WM_PANE_NEWER = 25677,
-    kPaneSenderId = 225,
 };
 constexpr int kDefaultLineMax = 256;
 constexpr int kMinLineMax = 4;  // the continuation mark takes three characters

@@ -1,7 +1,8 @@
 #pragma once
 // Command ids, private messages and resource ids of the shell, as the libraries of the suite
-// send and expect them.
+// send and expect them; the messages of the main frame are the kit's (plugkit/plugmsg.def).
 #include "plat/types.h"
+#include "plugkit/plugmsg.h"
 
 namespace shell {
 
@@ -69,29 +70,6 @@ enum : plat::UINT {
     ID_RECENT_FILE_LAST = 57631,
     ID_RECENT_PROJECT_FIRST = 26368,
     ID_RECENT_PROJECT_LAST = 26383,
-
-    // Private messages of the main frame.
-    WM_SHELL_SETMESSAGE = 866,
-    WM_SHELL_COMMANDHELP = 869,
-    WM_SHELL_ADDLINE = 26732,
-    WM_SHELL_COMMANDTEXT = 26738,
-    WM_SHELL_VIEWCOMMAND = 26736,
-    WM_SHELL_CHOOSEDIR = 26741,
-    WM_SHELL_BEFORE_CLIENT = 26756,
-    WM_SHELL_DECLARE_PANES = 26784,
-    WM_SHELL_SET_PANE = 26768,
-    WM_SHELL_LOG_FILE = 26785,
-    WM_SHELL_LOG_TEXT = 26786,
-    WM_SHELL_LOG_CLEAR = 26787,
-    WM_SHELL_LOG_HIDE = 26789,
-    WM_SHELL_LOG_BEEP = 26522,
-    WM_SHELL_CLOSING_FLAG = 26821,
-    WM_SHELL_OPEN_FILE = 26825,
-    WM_SHELL_TWO_INTS = 26880,
-    WM_SHELL_ONE_INT = 26881,
-    WM_SHELL_PRESENT = 26882,
-    WM_SHELL_CONTEXT_HELP = 27905,
-    WM_SHELL_BROWSER = 25763,
 };
 
 }  // namespace shell

@@ -59,7 +59,7 @@ bool LayoutUtilityAvailable() {
     if (!ckt && !cmdUI) return false;
     if (cmdUI) {
         char ext[kMaxPath] = {};
-        if (SendMessage(cmdUI, WM_SHELL_NETLIST_EXTENSION, 0, LPARAM(ext)) && !EqualNoCase(ext, ".ckt")) return false;
+        if (SendMessage(cmdUI, WM_PROJECT_NETLIST_EXT, 0, LPARAM(ext)) && !EqualNoCase(ext, ".ckt")) return false;
     }
     return true;
 }
@@ -121,7 +121,7 @@ int LaunchUtility(UINT id) {
     if (id == ID_LAYOUT_UTILITY || id == ID_LAYOUT_UTILITY2) {
         if (HWND project = LiveProp("Project")) {
             char arg[kMaxPath + 1] = {};
-            if (!SendMessage(project, WM_SHELL_LAYOUT_ARGUMENT, WPARAM(id), LPARAM(arg))) return 0;
+            if (!SendMessage(project, WM_PROJECT_NETLIST_REQUEST, WPARAM(id), LPARAM(arg))) return 0;
             // The argument goes to the program as one word; a quote in it could only be a
             // mistake of the project's.
             if (std::strchr(arg, '"')) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plat/app.h"
+#include "plugkit/plugmsg.h"
 
 namespace shell {
 
@@ -15,8 +16,6 @@ enum : plat::UINT {
     ID_PARTS_MENU = 26525,
     ID_CROSS_REFERENCE = 26526,
     ID_PROJECT_UTILITY = 26524,
-    WM_SHELL_LAYOUT_ARGUMENT = 26482,
-    WM_SHELL_NETLIST_EXTENSION = 26488,
     IDC_HAND = 26692,
 };
 

@@ -14,7 +14,7 @@
 #include "outpane.h"
 #include "panekit.h"
 #include "plat/clipboard.h"
-#include "plugin_notify.h"
+#include "plugkit/plugnotify.h"
 #include "shellapp_fixture.h"
 #include "shellids.h"
 #include "utility.h"
@@ -30,7 +30,7 @@ std::vector<std::pair<int, std::string>> g_notes;
 LRESULT ProjectProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NOTIFY && lp) {
         const auto* n = reinterpret_cast<const PluginNotify*>(lp);
-        if (n->senderId == PLUGIN_SENDER_SHELL) g_notes.emplace_back(int(n->code), n->text ? n->text : "");
+        if (n->sender == SENDER_SHELL_PANES) g_notes.emplace_back(int(n->code), n->text ? n->text : "");
     }
     return DefWindowProc(w, msg, wp, lp);
 }
@@ -148,7 +148,7 @@ TEST_F(Panes, TheCommandLineRunsWordsAndKeepsItsHistory) {
     static WNDPROC viewProc = nullptr;
     toView.clear();
     viewProc = SetWindowProc(view->m_hWnd, [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m == WM_SHELL_VIEWCOMMAND) toView.push_back(reinterpret_cast<const char*>(lp));
+        if (m == WM_SHELL_TEXT_COMMAND) toView.push_back(reinterpret_cast<const char*>(lp));
         return CallWindowProc(viewProc, w, m, wp, lp);
     });
     Type(":wire 10 20");

@@ -462,7 +462,7 @@ TEST_F(ShellApp, ErrorLogAndSmallMessages) {
     EXPECT_EQ(Send(WM_SHELL_TWO_INTS, 0, two), 1);
     EXPECT_EQ(two[0], 0);
     char buf[260] = "unchanged";
-    EXPECT_EQ(Send(WM_SHELL_CHOOSEDIR, 2, buf), 0);  // the hook cancels
+    EXPECT_EQ(Send(WM_SHELL_CHOOSE_DIR, 2, buf), 0);  // the hook cancels
     EXPECT_STREQ(buf, "unchanged");
 }
 
@@ -652,12 +652,12 @@ TEST_F(ShellApp, ChooseDirectoryAcceptsOnlyAnExistingDirectory) {
         return int(IDOK);
     });
     char buf[260] = "unchanged";
-    EXPECT_EQ(Send(WM_SHELL_CHOOSEDIR, WPARAM(&box), buf), 1);
+    EXPECT_EQ(Send(WM_SHELL_CHOOSE_DIR, WPARAM(&box), buf), 1);
     EXPECT_EQ(std::string(buf), dir);
     EXPECT_EQ(box, 1);
     typed = File("plain.txt");
     std::strcpy(buf, "unchanged");
-    EXPECT_EQ(Send(WM_SHELL_CHOOSEDIR, 2, buf), 0);  // a file is refused; the box stays until cancelled
+    EXPECT_EQ(Send(WM_SHELL_CHOOSE_DIR, 2, buf), 0);  // a file is refused; the box stays until cancelled
     EXPECT_STREQ(buf, "unchanged");
     SetModalHook(nullptr);
 }

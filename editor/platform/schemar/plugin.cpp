@@ -123,7 +123,9 @@ bool g_linked = false;
 
 int SetStatusFromCore(int pane, const char* text) { return g_template ? g_template->SetStatusText(pane, 0, text) : 0; }
 
-void OutputLine(const char* line, bool error_log) { io_send_frame_message(error_log ? 26786 : 26732, 0, line); }
+void OutputLine(const char* line, bool error_log) {
+    io_send_frame_message(error_log ? WM_SHELL_LOG_TEXT : WM_SHELL_ADDLINE, 0, line);
+}
 
 int SendLink(const char* service, const char* command, const char* argument) {
     return io_dde_send(service, command, argument);
@@ -161,7 +163,7 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     ed_hooks().help = [](int kind, int context) { io_help(kind, context); };
     io_set_symbol_description(symbol_description);
     if (io_dde_start(kService) != 0)
-        io_send_frame_message(26732, 0, "DDE Connection failed");
+        io_send_frame_message(WM_SHELL_ADDLINE, 0, "DDE Connection failed");
     else
         ipc_set_link(true, SendLink, io_dde_peer);
     if (WinApp* app = GetApp()) CSymbolView::s_doLock = int(app->GetProfileInt("Project", "DoLock", 1));

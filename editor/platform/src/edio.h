@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "plat/plat.h"
+#include "plugkit/plugmsg.h"
 
 struct Canvas;
 struct CanvasEvent;
@@ -248,8 +249,6 @@ enum : plat::UINT {
     VM_NEXT_NUMBER = 0x4FF9,
     VM_SET_TEXT_SIZE = 0x4FFA,
     VM_GET_TEXT_SIZE = 0x4FFB,
-    VM_TEXT_COMMAND = 0x6870,
-    VM_RENAMED = 0x6421,
     VM_SAVE_DIALOG_OPEN = 0x68C3,
 };
 

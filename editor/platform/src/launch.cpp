@@ -29,8 +29,6 @@ struct PrintData {
 PrintData g_print;
 HelpWindowHooks g_help;
 
-// The main frame's message that opens the suite's help file.
-constexpr UINT kShellHelp = 27905;
 Canvas g_printer{};
 
 PRINTDLG& print_data() {
@@ -124,6 +122,6 @@ void io_dialog_help(const void* window) { io_help(IO_HELP_CONTEXT, g_help.contex
 
 int io_help(int kind, int) {
     // One help file serves every context and keyword: the suite's, which the shell shows.
-    if (kind != IO_HELP_QUIT) io_send_frame_message(kShellHelp, 0, nullptr);
+    if (kind != IO_HELP_QUIT) io_send_frame_message(WM_SHELL_CONTEXT_HELP, 0, nullptr);
     return 1;
 }

@@ -120,7 +120,8 @@ void CMixMDITemplate::StatusPaneLayout(int flag) {
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
     }
-    if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_PANES, WPARAM(count), LPARAM(m_panes.widths));
+    if (HWND main = GetMainHwnd())
+        plat::SendMessage(main, WM_SHELL_DECLARE_PANES, WPARAM(count), LPARAM(m_panes.widths));
     if (flag)
         for (int i = 1; i < m_panes.count && i < 8; ++i) {
             const std::string text = m_panes.texts[i];
@@ -205,11 +206,11 @@ int CMixMDITemplate::SetStatusText(int index, WPARAM extra, const char* text) {
     HWND main = GetMainHwnd();
     if (!main) return 0;
     if (index == 0) {
-        plat::SendMessage(main, WM_SHELL_PANE_TEXT, extra, LPARAM(m_panes.texts[0].c_str()));
+        plat::SendMessage(main, WM_SHELL_SET_PANE, extra, LPARAM(m_panes.texts[0].c_str()));
         return 1;
     }
     for (int i = 1; i < m_panes.count && i < 8; ++i)
-        plat::SendMessage(main, WM_SHELL_PANE_TEXT + UINT(i), 0, LPARAM(m_panes.texts[i].c_str()));
+        plat::SendMessage(main, WM_SHELL_SET_PANE + UINT(i), 0, LPARAM(m_panes.texts[i].c_str()));
     return 1;
 }
 

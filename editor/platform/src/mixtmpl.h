@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plat/app.h"
+#include "plugkit/plugmsg.h"
 
 // The plug-in's module records, set by its library entry.
 struct PluginModule {
@@ -18,12 +19,7 @@ plat::HINSTANCE GetPluginResourceHandle();
 // loader that loaded it has registered it, so the handle stays live while it is loaded.
 plat::HINSTANCE plugin_own_module();
 
-enum : plat::UINT {
-    IDR_SHELL_DOCUMENT_MENU = 26625,
-    WM_SHELL_STATUS_TEXT = 866,
-    WM_SHELL_PANES = 26784,
-    WM_SHELL_PANE_TEXT = 26768
-};
+enum : plat::UINT { IDR_SHELL_DOCUMENT_MENU = 26625 };
 
 class CMixMDITemplate : public plat::MultiDocTemplate {
 public:

@@ -47,7 +47,7 @@ protected:
     }
     static constexpr int kViewWidth = 560, kViewHeight = 380;
     static LRESULT Command(HWND view, const std::string& line) {
-        const LRESULT r = SendMessage(view, VM_TEXT_COMMAND, 0, LPARAM(line.c_str()));
+        const LRESULT r = SendMessage(view, WM_SHELL_TEXT_COMMAND, 0, LPARAM(line.c_str()));
         PumpMessages();
         return r;
     }

@@ -51,7 +51,7 @@ protected:
         Measure(d, v);
     }
     void Command(xdrv::Driver& d, HWND v, const std::string& line) {
-        d.on_ui([&] { plat::SendMessage(v, VM_TEXT_COMMAND, 0, plat::LPARAM(line.c_str())); });
+        d.on_ui([&] { plat::SendMessage(v, WM_SHELL_TEXT_COMMAND, 0, plat::LPARAM(line.c_str())); });
     }
     std::string Pane(xdrv::Driver& d, int i) {
         return d.query<std::string>([this, i] { return this->Frame()->StatusPane()->GetPaneText(i); });

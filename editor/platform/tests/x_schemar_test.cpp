@@ -150,7 +150,7 @@ TEST_F(SchemarOnScreen, DrawsAWireWithTheMouse) {
         DrawWire(d, v);
         EXPECT_FALSE(Picture(d, v) == before);
         const std::string out = Work("drawn.sch");
-        d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM((":write " + out).c_str())); });
+        d.on_ui([&] { SendMessage(v, WM_SHELL_TEXT_COMMAND, 0, LPARAM((":write " + out).c_str())); });
         EXPECT_EQ(Wires(ReadAll(out)), Wires(ReadAll(Work("amp.sch"))) + 1);
     });
 }
@@ -411,7 +411,7 @@ TEST_F(SchemarOnScreen, ASchematicIsWhollyInViewWhenOpenedAndAfterZoomAll) {
             SCOPED_TRACE(name);
             HWND v = OpenNow(d, name);
             ASSERT_NE(v, nullptr);
-            d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM(":set gridon NO;:redraw")); });
+            d.on_ui([&] { SendMessage(v, WM_SHELL_TEXT_COMMAND, 0, LPARAM(":set gridon NO;:redraw")); });
             // The lit pixels of the view's border, of a band three pixels wide.
             auto lit_border = [&] {
                 const QImage shown = Picture(d, v);
@@ -428,7 +428,7 @@ TEST_F(SchemarOnScreen, ASchematicIsWhollyInViewWhenOpenedAndAfterZoomAll) {
             ASSERT_TRUE(d.click_hwnd(v));
             d.key("shift+a");
             EXPECT_EQ(lit_border(), 0) << "cut after Zoom All";
-            d.on_ui([&] { SendMessage(v, VM_TEXT_COMMAND, 0, LPARAM(":set gridon YES")); });
+            d.on_ui([&] { SendMessage(v, WM_SHELL_TEXT_COMMAND, 0, LPARAM(":set gridon YES")); });
         }
         if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_zoom_all.png");
     });

@@ -72,7 +72,8 @@ public:
         HMENU editor = io_load_menu_file("symbol");
         if (editor && !InsertPopups("", editor, 2, MF_BYPOSITION)) return 0;
         if (HWND p = project_window()) {
-            PluginNotify n{p, SENDER_SYMBOL, 208, nullptr, -1, reinterpret_cast<const char*>(m_hMenuShared), 0, 0};
+            PluginNotify n{p, SENDER_SYMBOL, PN_MENU_BAR, nullptr, -1, reinterpret_cast<const char*>(m_hMenuShared), 0,
+                           0};
             plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
         }
         if (HWND main = GetMainHwnd()) {
@@ -107,7 +108,9 @@ bool g_linked = false;
 
 int SetStatusFromCore(int pane, const char* text) { return g_template ? g_template->SetStatusText(pane, 0, text) : 0; }
 
-void OutputLine(const char* line, bool error_log) { io_send_frame_message(error_log ? 26786 : 26732, 0, line); }
+void OutputLine(const char* line, bool error_log) {
+    io_send_frame_message(error_log ? WM_SHELL_LOG_TEXT : WM_SHELL_ADDLINE, 0, line);
+}
 
 // Process detach: see the schematic editor's plug-in; the sentinel tells whether the library's
 // objects are still there.
@@ -143,8 +146,8 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     };
     ed_hooks().open_dialog = editor_open_dialog;
     // The help file is the suite's: the shell opens it, whatever the topic.
-    ed_hooks().help = [](int, int) { io_send_frame_message(27905, 0, nullptr); };
-    if (io_dde_start(kService) != 0) io_send_frame_message(26732, 0, "DDE Connection failed");
+    ed_hooks().help = [](int, int) { io_send_frame_message(WM_SHELL_CONTEXT_HELP, 0, nullptr); };
+    if (io_dde_start(kService) != 0) io_send_frame_message(WM_SHELL_ADDLINE, 0, "DDE Connection failed");
     if (WinApp* app = GetApp()) CSymbolView::s_doLock = int(app->GetProfileInt("Project", "DoLock", 1));
     WNDCLASS wc;
     if (!GetClassInfo(nullptr, CSymbolView::s_viewClass, &wc)) {

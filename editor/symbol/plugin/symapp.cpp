@@ -71,12 +71,6 @@ const SymbolTool kTools[] = {
 const int kFlyOutRows[40] = {35, 40, 41, 45, 2,  3,  6,  7,  9,  14, 16, 30, 43, 4,  5,  10, 17, 18, 12, 36,
                              37, 38, 39, 13, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 42, 31, 32, 33, 34};
 
-bool Accepted(std::intptr_t sender) {
-    for (std::intptr_t s : {100, 101, 105, 110, 115, 125, 130, 140, 145, 155, 225})
-        if (sender == s) return true;
-    return false;
-}
-
 }  // namespace
 
 const SymbolTool* symbol_tool(UINT id) {
@@ -99,7 +93,7 @@ void SymbolEditorFrame::OnMDIActivate(BOOL activate, HWND activated, HWND deacti
     if (!activate) return;
     if (CSymbolView* v = EditorView()) {
         if (HWND p = project_window()) {
-            PluginNotify n{m_hWnd, SENDER_SYMBOL, 315, v->GetDocument(), 0, nullptr, 0, 0};
+            PluginNotify n{m_hWnd, SENDER_SYMBOL, PN_DEVICE_FRAME, v->GetDocument(), 0, nullptr, 0, 0};
             plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
         }
     }
@@ -117,7 +111,7 @@ int SymbolEditorFrame::OnFlyOutToolBar(UINT id, const void* info) {
 
 LRESULT SymbolEditorFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_FRAME_TEXT_COMMAND:
+    case WM_SHELL_TEXT_COMMAND:
         if (CSymbolView* v = EditorView()) return v->TextCommand(reinterpret_cast<const char*>(lp));
         return -1;
     case WM_FRAME_FLYOUT: return OnFlyOutToolBar(UINT(wp), reinterpret_cast<const void*>(lp));
@@ -132,7 +126,7 @@ void SymbolEditorView::StartEditing() { io_init_view_canvas(m_hWnd, &m_canvas); 
 int SymbolEditorView::TextCommand(const char* text) {
     if (!text) return -1;
     if (std::strcmp(text, ":") == 0) {
-        io_send_frame_message(26738, 0, ":");
+        io_send_frame_message(WM_SHELL_COMMANDTEXT, 0, ":");
         return 0;
     }
     if (text[0] != ':') return -1;
@@ -157,18 +151,18 @@ void SymbolEditorView::MenuCommand(UINT id, int) {
 
 BOOL SymbolEditorView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
     auto* n = reinterpret_cast<PluginNotify*>(lp);
-    if (!n || !Accepted(n->sender)) return View::OnNotify(wp, lp, result);
+    if (!n || !ViewAcceptsSender(n->sender)) return View::OnNotify(wp, lp, result);
     switch (n->code) {
-    case 200:
-    case 201:
-    case 202:
-    case 203:
-    case 215:
-    case 221:
-    case 303:
-    case 309:
-    case 313: ActivateCanvas(); break;
-    case 304:
+    case PN_OPENED:
+    case PN_CLOSED:
+    case PN_SAVED:
+    case PN_EDITING:
+    case PN_UPDATE:
+    case PN_SMITH_TOOL:
+    case PN_UPDATE_FILE:
+    case PN_ACTIVATE:
+    case PN_SELECT_ELEMENT: ActivateCanvas(); break;
+    case PN_LOCK:
         if (n->argument == 1)
             ResetLock();
         else
@@ -199,7 +193,7 @@ void SymbolEditorView::OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) {
 bool SymbolEditorView::BeforeSave(bool named) {
     m_portCheck = false;
     const std::string base = ed_vars.basename ? ed_vars.basename : "";
-    const std::intptr_t used = notify_project(m_hWnd, 243, GetDocument(), 0, base.c_str());
+    const std::intptr_t used = notify_project(m_hWnd, PN_SYMBOL_USED, GetDocument(), 0, base.c_str());
     const std::string file = ed_vars.fullname ? ed_vars.fullname : "";
     if (!used || !ed_design.modified || (!named && !plat::FileExists(file))) return true;
     m_portCheck = true;
@@ -221,5 +215,5 @@ void SymbolEditorView::AfterSave() {
     if (!m_portCheck) return;
     m_portCheck = false;
     const std::string base = ed_vars.basename ? ed_vars.basename : "";
-    notify_project(m_hWnd, 241, nullptr, 0, base.c_str());
+    notify_project(m_hWnd, PN_SYMBOL_CREATED, nullptr, 0, base.c_str());
 }

@@ -121,7 +121,7 @@ CSymbolView* CSymbolDoc::FirstEditorView() const { return dynamic_cast<CSymbolVi
 
 void CSymbolDoc::SetTitle(const char* title) {
     if (project_window()) {
-        if (CSymbolView* v = FirstEditorView()) v->NotifyProject(234, 0, title);
+        if (CSymbolView* v = FirstEditorView()) v->NotifyProject(PN_TITLE, 0, title);
         return;
     }
     Document::SetTitle(title);

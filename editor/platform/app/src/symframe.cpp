@@ -180,7 +180,7 @@ void CSymbolFrame::OnMDIActivate(BOOL activate, HWND activated, HWND deactivated
         set_frame_context(&m_canvas);
         if (v) {
             if (mdi) mdi->SetActiveView(v, FALSE);
-            if (HWND main = GetMainHwnd()) plat::SendMessage(main, WM_SHELL_STATUS_TEXT, 0, LPARAM("Ready"));
+            if (HWND main = GetMainHwnd()) plat::SendMessage(main, plat::WM_SETMESSAGESTRING, 0, LPARAM("Ready"));
             v->ActivateCanvas();
             if (HWND pb = GetPartbankHandle())
                 plat::SendMessage(pb, PARTBANK_ACTIVE_FRAME, WPARAM(m_hWnd), LPARAM("-s"));
@@ -239,7 +239,14 @@ BOOL CSymbolFrame::PreTranslateMessage(MSG* m) {
     if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST) {
         if (HWND p = project_window()) {
             CSymbolView* v = EditorView();
-            PluginNotify n{m_hWnd, 105, 209, v ? static_cast<void*>(v->GetDocument()) : nullptr, 0, nullptr, 0, 0};
+            PluginNotify n{m_hWnd,
+                           SENDER_SCHEMATIC,
+                           PN_MENU_HANDLE,
+                           v ? static_cast<void*>(v->GetDocument()) : nullptr,
+                           0,
+                           nullptr,
+                           0,
+                           0};
             plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
             if (n.text)
                 return TranslateAccelerator(GetMainHwnd(), reinterpret_cast<HACCEL>(const_cast<char*>(n.text)), m);
@@ -327,15 +334,15 @@ int CSymbolFrame::CreateDummy() {
 
 LRESULT CSymbolFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_FRAME_TEXT_COMMAND:
+    case WM_SHELL_TEXT_COMMAND:
         if (lp) {
             const std::string text = reinterpret_cast<const char*>(lp);
             run_commands(text.c_str());
         }
         return 1;
     case WM_FRAME_FLYOUT: return OnFlyOutToolBar(UINT(wp), reinterpret_cast<void*>(lp));
-    case WM_FRAME_NO_ZOOM_ON_MAX: m_zoomOnMax = 0; return 1;
-    case WM_FRAME_OPEN_INVISIBLE: m_bCreateInvisible = int(wp); return 1;
+    case WM_SHELL_BEFORE_CLIENT: m_zoomOnMax = 0; return 1;
+    case WM_EDITOR_INVISIBLE: m_bCreateInvisible = int(wp); return 1;
     case WM_CANVAS_PRIVATE: {
         // The DDE link's notices go to the core's frame handler.
         CanvasEvent e{EV_PRIVATE, std::int16_t(wp), 0, 0, reinterpret_cast<void*>(lp)};

@@ -117,7 +117,8 @@ int CSymbolView::OnCreate(CREATESTRUCT* cs) {
     if (View::OnCreate(cs) == -1) return -1;
     ctx_bind(m_ctx, this);
     m_ctx->design.canvas = &m_canvas;
-    if (HWND p = project_window("ProjectCmdUI"); p && plat::SendMessage(p, 251, 0, 0)) editor_reparse_options();
+    if (HWND p = project_window("ProjectCmdUI"); p && plat::SendMessage(p, WM_PROJECT_FIRST_QUESTION, 0, 0))
+        editor_reparse_options();
     StartEditing();
     VisibilityToolPaneMgr(ipc_sim_choice());
     if (!SetTimer(m_hWnd, kBackupTimer, kTimerPeriod, nullptr)) {
@@ -151,13 +152,13 @@ void CSymbolView::StartEditing() {
     }
     io_init_view_canvas(m_hWnd, &m_canvas);
     if (HWND p = project_window("ProjectCmdUI")) {
-        PluginNotify n{m_hWnd, SENDER_SCHEMATIC, 247, GetDocument(), 0, nullptr, 0, 0};
+        PluginNotify n{m_hWnd, SENDER_SCHEMATIC, PN_TOOL_PREFIX, GetDocument(), 0, nullptr, 0, 0};
         plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
         if (const char* choice = reinterpret_cast<const char*>(n.result)) {
             std::string c(choice, strnlen(choice, 11));
             run_commands((":set libchoice " + command_word(c)).c_str());
         }
-        plat::SendMessage(p, 336, WPARAM(ed_vars.autoerc), 0);
+        plat::SendMessage(p, WM_PROJECT_ANALYSIS_CHECK, WPARAM(ed_vars.autoerc), 0);
     }
 }
 
@@ -174,7 +175,7 @@ void CSymbolView::OnDestroy() {
 }
 
 void CSymbolView::OnInitialUpdate() {
-    NotifyProject(200);
+    NotifyProject(PN_OPENED);
     View::OnInitialUpdate();
     EscapeToCore();
     if (s_tuning) ResetLock();
@@ -332,7 +333,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                         char line[1200];
                         std::snprintf(line, sizeof line, "'%s' is not a valid filename, restore to '%s'.", full,
                                       d.c_str());
-                        io_send_frame_message(26786, 0, line);
+                        io_send_frame_message(WM_SHELL_LOG_TEXT, 0, line);
                         doc->SetPathName(d.c_str());
                         set_design_name(d.c_str());
                         MessageBeep(MB_ICONEXCLAMATION);
@@ -371,7 +372,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
     }
     if (project_window()) {
         // A save before a close (mode 2) is a save: the document is not closed yet.
-        const int code = result == 1 ? (mode == 2 ? 202 : 201) : (mode == 1 ? 202 : 0);
+        const int code = result == 1 ? (mode == 2 ? PN_SAVED : PN_CLOSED) : (mode == 1 ? PN_SAVED : 0);
         notify_project(m_hWnd, code, GetDocument(), modified_before);
     }
     m_lastCheck = result;

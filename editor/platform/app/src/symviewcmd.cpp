@@ -31,16 +31,6 @@ using namespace plat;
 
 namespace {
 
-constexpr UINT kShellCommandLine = 26738;
-constexpr UINT kShellContextHelp = 27905;
-constexpr UINT kShellBrowser = 25763;
-
-bool Accepted(std::intptr_t sender) {
-    for (std::intptr_t s : {100, 101, 105, 110, 115, 125, 130, 140, 145, 155, 225})
-        if (sender == s) return true;
-    return false;
-}
-
 std::string FileStem(const std::string& path) {
     const std::size_t sep = path.find_last_of("/\\");
     std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
@@ -138,7 +128,7 @@ bool CSymbolView::SubeditCheck(const std::string& text) {
         return true;
     }
     if (text.compare(0, 4, ":get") == 0 || text.compare(0, 4, ":cut") == 0 || text.compare(0, 6, ":erase") == 0)
-        NotifyProject(203, 1);
+        NotifyProject(PN_EDITING, 1);
     return false;
 }
 
@@ -169,7 +159,7 @@ void CSymbolView::Subedit(const std::string& given) {
     s_revert = 1;
     if (!opened) return;
     if (auto* v = dynamic_cast<CSymbolView*>(opened->GetFirstView())) {
-        PluginNotify n{m_hWnd, SENDER_SCHEMATIC, 309, opened, 0, nullptr, 0, 0};
+        PluginNotify n{m_hWnd, SENDER_SCHEMATIC, PN_ACTIVATE, opened, 0, nullptr, 0, 0};
         v->SendMessage(WM_NOTIFY, 0, LPARAM(&n));
     }
     if (auto* d = dynamic_cast<CSymbolDoc*>(opened); d && GetDocument())
@@ -192,7 +182,7 @@ void CSymbolView::Return() {
 int CSymbolView::TextCommand(const char* text) {
     if (!text) return -1;
     if (std::strcmp(text, ":") == 0) {
-        io_send_frame_message(kShellCommandLine, 0, ":");
+        io_send_frame_message(WM_SHELL_COMMANDTEXT, 0, ":");
         return 0;
     }
     if (text[0] != ':') return -1;
@@ -273,7 +263,7 @@ int CSymbolView::SetTextSize(int size) {
 
 void CSymbolView::Help() {
     if (m_helpItem >= 24577) {
-        io_send_frame_message(kShellContextHelp, 0, reinterpret_cast<const char*>(std::intptr_t(m_helpItem)));
+        io_send_frame_message(WM_SHELL_CONTEXT_HELP, 0, reinterpret_cast<const char*>(std::intptr_t(m_helpItem)));
     } else if (m_helpItem) {
         ContextScope scope(m_ctx);
         io_canvas_event(&m_canvas, WM_COMMAND, 0x7FFF, 0);
@@ -286,13 +276,13 @@ void CSymbolView::TuningReport() {
     CSymbolDoc* doc = GetDocument();
     ContextScope scope(m_ctx);
     if (!ed_design.selection) {
-        io_send_frame_message(866, 0, "No item is selected for Tuning");
+        io_send_frame_message(plat::WM_SETMESSAGESTRING, 0, "No item is selected for Tuning");
         return;
     }
     for (DesignObject* o = ed_design.selection; o; o = o->sel_next) {
         if (o->type != OBJ_INSTANCE || !o->labels) continue;
         const std::string p = "\\\\" + FileStem(doc ? doc->GetPathName() : "") + "\\" + o->labels->text;
-        NotifyProject(311, 0, p.c_str());
+        NotifyProject(PN_SELECT_NOTICE, 0, p.c_str());
         break;
     }
 }
@@ -366,9 +356,9 @@ void CSymbolView::Mouse(UINT msg, WPARAM wp, LPARAM lp) {
         ctx_save(m_ctx);
         TuningReport();
     } else if (msg == WM_LBUTTONDBLCLK && s_notifyProject) {
-        NotifyProject(304, 1);
+        NotifyProject(PN_LOCK, 1);
         m_canvas.event(&m_canvas, &e);
-        NotifyProject(304, 0);
+        NotifyProject(PN_LOCK, 0);
     } else {
         m_canvas.event(&m_canvas, &e);
     }
@@ -376,7 +366,7 @@ void CSymbolView::Mouse(UINT msg, WPARAM wp, LPARAM lp) {
 
 void CSymbolView::Key(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_CHAR && wp == ':') {
-        io_send_frame_message(kShellCommandLine, 0, ":");
+        io_send_frame_message(WM_SHELL_COMMANDTEXT, 0, ":");
         return;
     }
     CanvasEventOf(msg, wp, lp);
@@ -411,8 +401,8 @@ void CSymbolView::EnableMenuItems(HMENU popup, bool grey) {
     const int n = GetMenuItemCount(popup);
     for (int i = 0; i < n; ++i) {
         UINT how = grey ? UINT(MF_GRAYED) : UINT(MF_ENABLED);
-        if (GetMenuItemID(popup, i) == kShellBrowser)
-            how = plat::SendMessage(GetMainHwnd(), kShellBrowser, 0, 0) ? UINT(MF_ENABLED) : UINT(MF_GRAYED);
+        if (GetMenuItemID(popup, i) == WM_SHELL_BROWSER)
+            how = plat::SendMessage(GetMainHwnd(), WM_SHELL_BROWSER, 0, 0) ? UINT(MF_ENABLED) : UINT(MF_GRAYED);
         EnableMenuItem(popup, UINT(i), MF_BYPOSITION | how);
     }
 }
@@ -421,32 +411,32 @@ void CSymbolView::EnableMenuItems(HMENU popup, bool grey) {
 
 BOOL CSymbolView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
     auto* n = reinterpret_cast<PluginNotify*>(lp);
-    if (!n || !Accepted(n->sender)) return View::OnNotify(wp, lp, result);
+    if (!n || !ViewAcceptsSender(n->sender)) return View::OnNotify(wp, lp, result);
     n->result = 1;
     switch (n->code) {
-    case 200:
-    case 201:
-    case 202:
-    case 203:
-    case 215:
-    case 221:
-    case 303:
-    case 309:
-    case 313: ActivateCanvas(); break;
-    case 208:
+    case PN_OPENED:
+    case PN_CLOSED:
+    case PN_SAVED:
+    case PN_EDITING:
+    case PN_UPDATE:
+    case PN_SMITH_TOOL:
+    case PN_UPDATE_FILE:
+    case PN_ACTIVATE:
+    case PN_SELECT_ELEMENT: ActivateCanvas(); break;
+    case PN_MENU_BAR:
         if (auto* t = dynamic_cast<CMixMDITemplate*>(GetDocument() ? GetDocument()->GetDocTemplate() : nullptr))
             t->ResetMenu();
         break;
-    case 213: {
+    case PN_DEVICE_TEXT: {
         CanvasEvent e{EV_PRIVATE, PRIV_DEVICE, 0, 0, const_cast<char*>(n->text)};
         ContextScope scope(m_ctx);
         frame_event_handler(&m_canvas, &e);
         break;
     }
-    case 216: s_notifyProject = n->argument == 1; break;
-    case 218:
-    case 219:
-    case 231:
+    case PN_ANALYZING: s_notifyProject = n->argument == 1; break;
+    case PN_TUNING:
+    case PN_OPTIMIZING:
+    case PN_CUSTOMIZING:
         if (n->argument == 1) {
             s_tuning = 1;
             ResetLock();
@@ -455,10 +445,10 @@ BOOL CSymbolView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
             AbortCommand();
         }
         break;
-    case 225:
+    case PN_COMMAND:
         if (n->text) TextCommand(n->text);
         break;
-    case 240:
+    case PN_RENAME_REFERENCES:
         if (n->text) {
             std::istringstream words(n->text);
             std::string old_name, new_name, dir;
@@ -470,20 +460,20 @@ BOOL CSymbolView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
             symbol_rename_refs(ctx_current() ? ctx_current() : m_ctx, old_name.c_str(), new_name.c_str(), dir.c_str());
         }
         break;
-    case 246: {
+    case PN_INCLUDES_ITSELF: {
         ContextScope scope(m_ctx);
         const std::string t = n->text ? std::string(n->text).substr(0, 259) : "";
         n->result = find_port_prefix(t.c_str(), ed_design.objects) ? 1 : 0;
         break;
     }
-    case 304:
+    case PN_LOCK:
         if (n->argument == 1)
             ResetLock();
         else
             AbortCommand();
         break;
-    case 306: TuningReport(); break;
-    case 310:
+    case PN_GET_ELEMENT: TuningReport(); break;
+    case PN_RUN_COMMAND:
         if (n->text) {
             if (s_tuning) AbortCommand();
             TextCommand(n->text);
@@ -550,18 +540,18 @@ LRESULT CSymbolView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case VM_PANE_VISIBILITY: VisibilityToolPaneMgr(ipc_sim_choice()); return 0;
     case VM_NEXT_NUMBER:
-        if (HWND p = project_window("ProjectCmdUI")) return plat::SendMessage(p, 332, 0, 0);
+        if (HWND p = project_window("ProjectCmdUI")) return plat::SendMessage(p, WM_PROJECT_REQUEST_COUNTER, 0, 0);
         return -1;
     case VM_SET_TEXT_SIZE: return SetTextSize(int(lp));
     case VM_GET_TEXT_SIZE:
         if (lp) *reinterpret_cast<int*>(lp) = m_textSize;
         return 0;
-    case VM_TEXT_COMMAND: return TextCommand(reinterpret_cast<const char*>(lp));
-    case VM_RENAMED: Renamed(reinterpret_cast<const char*>(lp)); return 0;
+    case WM_SHELL_TEXT_COMMAND: return TextCommand(reinterpret_cast<const char*>(lp));
+    case WM_EDITOR_REPLACE: Renamed(reinterpret_cast<const char*>(lp)); return 0;
     case VM_SAVE_DIALOG_OPEN:
         if (lp) *reinterpret_cast<int*>(lp) = 0;
         return 0;
-    case WM_VIEW_PRINT: {
+    case WM_EDITOR_PAGES: {
         CSymbolDoc* d = GetDocument();
         if (!lp) return d ? d->m_pagesAcross * d->m_pagesDown : 1;
         m_printHandOver = reinterpret_cast<const void*>(lp);
@@ -569,7 +559,7 @@ LRESULT CSymbolView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         m_printHandOver = nullptr;
         return 0;
     }
-    case WM_VIEW_RULE_CHECK: return RuleCheck(int(wp), reinterpret_cast<char*>(lp));
+    case WM_EDITOR_RULE_CHECK: return RuleCheck(int(wp), reinterpret_cast<char*>(lp));
     case WM_VIEW_ELEMENT_DOC: {
         const auto* name = reinterpret_cast<const std::string*>(lp);
         if (name) {

@@ -110,7 +110,7 @@ void CSymbolView::CreateSymbolFromPorts() {
         }
     } else if (HWND p = project_window()) {
         const std::string stem = proto_stem(symbol);
-        PluginNotify n{m_hWnd, SENDER_SYMBOL, 241, doc, 0, stem.c_str(), 0, 0};
+        PluginNotify n{m_hWnd, SENDER_SYMBOL, PN_SYMBOL_CREATED, doc, 0, stem.c_str(), 0, 0};
         plat::SendMessage(p, WM_NOTIFY, 0, LPARAM(&n));
     }
     doc->m_companion = symbol;

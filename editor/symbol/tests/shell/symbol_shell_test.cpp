@@ -63,7 +63,7 @@ protected:
         return d ? FindView(view_class) : nullptr;
     }
     static LRESULT Command(HWND view, const std::string& line) {
-        const LRESULT r = SendMessage(view, VM_TEXT_COMMAND, 0, LPARAM(line.c_str()));
+        const LRESULT r = SendMessage(view, WM_SHELL_TEXT_COMMAND, 0, LPARAM(line.c_str()));
         PumpMessages();
         return r;
     }

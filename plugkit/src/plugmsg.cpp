@@ -1,0 +1,1 @@
+#include "plugkit/plugnotify.h"
