@@ -488,6 +488,7 @@ void ShowItemProperties(GraphDrawing* d, GraphReport* r, int kind, const int* se
 // ---- Copy to the clipboard, printing.
 int CopyGraphToClipboard(HWND frame, int withFloatingCursor);
 int PrintGraphWindow(HWND frame);
+void ForgetPrinter();  // as at the library's unload: the next print finds the default printer again
 [[nodiscard]] bool PlotDataText(HWND frame, std::string* out);  // the export's text; false for no graph
 bool PrintingFrame(HWND frame);                                 // the graph is being printed: its close waits
 void DeferClose(HWND frame);

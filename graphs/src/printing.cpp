@@ -115,6 +115,12 @@ void FindPrinter() {
     p.settings = pd.devMode;
 }
 
+}  // namespace
+
+void ForgetPrinter() { g_print.printer = Printer{}; }
+
+namespace {
+
 HDC PrinterContext() {
     const Printer& p = g_print.printer;
     if (!p.found) return nullptr;

@@ -109,6 +109,7 @@ void GraphHost::SetUp() {
 
 void GraphHost::TearDown() {
     CloseYQGraphicsWindows();
+    gw::ForgetPrinter();  // each test has the library as if freshly loaded
     GraphCallbacks none{};
     InitializeGraphicCallBacks(&none);
     gw::Lib().now = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commandout.h"
 #include "internal.h"
 
 namespace gt {
@@ -68,5 +69,8 @@ extern std::vector<std::string>* g_status;
 // The host's free callbacks count the drawing's polylines still pointing into a trace freed.
 extern int g_borrowedAtFree;
 void FreeTrace(TraceVector* t);
+
+// What a shell command writes to its standard output.
+inline std::string Shell(const std::string& command) { return brvtest::CommandOutput(command); }
 
 }  // namespace gt

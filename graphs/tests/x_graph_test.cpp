@@ -2,7 +2,7 @@
 // server, pick a trace, place and drag a label, make a pair tag and drag its end, walk the data
 // marker, zoom by a rubber band and back, colour a trace in the Properties dialog, choose
 // context menu commands, pan a zoomed chart by keys and its scroll bar, offer the installed
-// fonts on the font page and print to a CUPS printer.
+// fonts on the font page and print to a CUPS printer or to a PDF file the user names.
 #include <algorithm>
 #include <filesystem>
 
@@ -332,12 +332,35 @@ TEST_F(GraphOnDisplay, PrintFromTheContextMenuGoesToTheCupsPrinter) {
     });
     const std::string pdf = cups.WaitForPrinted("TOLVEX CORPORATION", 30000);
     ASSERT_NE(pdf, "");
-    std::string text;
-    if (FILE* p = ::popen(("pdftotext '" + pdf + "' -").c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string text = Shell("pdftotext '" + pdf + "' -");
     for (const char* want : {"square", "zigzag"}) EXPECT_NE(text.find(want), std::string::npos) << want << text;
     if (!HasFailure()) std::filesystem::remove(pdf);
+}
+
+// With no system printer the graph's Print goes to the PDF printer, which asks for the file's
+// name; the file named holds the graph's texts and no picture of the page.
+TEST_F(GraphOnDisplay, PrintWithNoPrinterAsksForTheFileItWrites) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("brvgraphpdf" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string pdf = (folder / "named by the user.pdf").string();
+    ::unsetenv("BREVINOR_PRINT_DIR");
+    Drive([&](xdrv::Driver& d) {
+        const POINT at = Data(d, 5.0, 90.0);
+        d.click(at.x, at.y, 3);
+        d.settle(300);
+        d.key("p");
+        ASSERT_TRUE(d.wait_window("Print to File"));
+        ASSERT_TRUE(d.wait_placed("Print to File"));
+        d.type(pdf);
+        d.key("Return");
+        EXPECT_TRUE(
+            d.wait_ui([&] { return FindWindow(nullptr, "Printing...    ") == nullptr && fs::exists(pdf); }, 15000));
+    });
+    const std::string text = Shell("pdftotext '" + pdf + "' -");
+    const std::string images = Shell("pdfimages -list '" + pdf + "' | tail -n +3");
+    for (const char* want : {"square", "zigzag"}) EXPECT_NE(text.find(want), std::string::npos) << want << text;
+    EXPECT_EQ(images, "");
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commandout.h"
 #include "cupsserver.h"
 #include "plat/app/controls.h"
 #include "x_fixture.h"
@@ -27,15 +28,7 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+using brvtest::CommandOutput;
 
 class EditingOnScreen : public ShellOnScreen {
 protected:
@@ -142,7 +135,7 @@ TEST_F(EditingOnScreen, ASchematicPrintsOnACupsPrinter) {
         60000);
     const std::string pdf = cups.WaitForPrinted("rfchain", 60000);
     ASSERT_NE(pdf, "") << "nothing printed in " << brvtest::CupsServer::OutputFolder();
-    const std::string text = Output("pdftotext '" + pdf + "' -");
-    EXPECT_NE(text.find("rfchain"), std::string::npos) << text << Output("pdffonts '" + pdf + "'");
+    const std::string text = CommandOutput("pdftotext '" + pdf + "' -");
+    EXPECT_NE(text.find("rfchain"), std::string::npos) << text << CommandOutput("pdffonts '" + pdf + "'");
     if (!HasFailure()) std::filesystem::remove(pdf);
 }

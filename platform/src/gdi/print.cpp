@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -198,8 +200,20 @@ bool AskedFile(const std::string& suggested, std::string* chosen) {
     return true;
 }
 
+// The system's printers as the print system has them now. The CUPS client keeps the server it
+// first asked (from CUPS_SERVER or its configuration) for the life of the process; it is made to
+// look again, so that a server started or changed since then is the one asked. Nothing is kept
+// before Qt's print support has loaded the client.
+void AskTheCurrentServer() {
+    void* client = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!client) return;
+    if (auto* reset = reinterpret_cast<void (*)(const char*)>(::dlsym(client, "cupsSetServer"))) reset(nullptr);
+    ::dlclose(client);
+}
+
 // A document for a system queue: Qt's printer, the page as the settings give it.
 int StartQueueDoc(PrintJob* j, const DOCINFO* info) {
+    AskTheCurrentServer();
     const QPrinterInfo found = QPrinterInfo::printerInfo(QString::fromStdString(j->printer));
     if (found.isNull()) {
         j->failure = j->printer + ": the printer is not there";
@@ -230,6 +244,7 @@ void PaperOf(const DEVMODE& m, int* widthMm, int* heightMm) {
 
 std::vector<std::string> PrinterNames() {
     EnsureQtApp();
+    AskTheCurrentServer();
     std::vector<std::string> out{kDefaultPrinter};
     for (const QString& name : QPrinterInfo::availablePrinterNames())
         if (name.toStdString() != kDefaultPrinter) out.push_back(name.toStdString());
@@ -238,6 +253,7 @@ std::vector<std::string> PrinterNames() {
 
 std::string DefaultPrinterName() {
     EnsureQtApp();
+    AskTheCurrentServer();
     const QString name = QPrinterInfo::defaultPrinterName();
     return name.isEmpty() ? std::string(kDefaultPrinter) : name.toStdString();
 }
@@ -248,6 +264,7 @@ HDC CreateDC(const char*, const char* device, const char* output, const DEVMODE*
     const bool pdf = name == kDefaultPrinter;
     if (!pdf) {
         EnsureQtApp();
+        AskTheCurrentServer();
         if (QPrinterInfo::printerInfo(QString::fromStdString(name)).isNull()) return nullptr;
     }
     const DEVMODE m = dm ? *dm : DEVMODE{};
