@@ -155,8 +155,8 @@ DialogTemplate BrowserTemplate() {
     t.AddItem("Static", kFolder, "", 6, 6, 348, 10, 0);
     t.AddItem(kListViewClass, kList, "", 6, 20, 348, 140,
               WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER);
-    t.AddItem("Button", kPlace, "&Place", 230, 168, 58, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
-    t.AddItem("Button", kClose, "&Close", 296, 168, 58, 14, WS_TABSTOP | BS_PUSHBUTTON);
+    t.AddItem("Button", kPlace, "&Place", 230, 168, 58, 14, DWORD(WS_TABSTOP) | BS_DEFPUSHBUTTON);
+    t.AddItem("Button", kClose, "&Close", 296, 168, 58, 14, DWORD(WS_TABSTOP) | BS_PUSHBUTTON);
     return t;
 }
 

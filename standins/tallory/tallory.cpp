@@ -136,7 +136,7 @@ DialogTemplate ListTemplate() {
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
     t.AddItem("Static", kFile, "", 6, 6, 368, 10, 0);
     t.AddItem(kListViewClass, kList, "", 6, 20, 368, 162, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL);
-    t.AddItem("Button", IDCANCEL, "&Close", 316, 188, 58, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
+    t.AddItem("Button", IDCANCEL, "&Close", 316, 188, 58, 14, DWORD(WS_TABSTOP) | BS_DEFPUSHBUTTON);
     return t;
 }
 

@@ -42,7 +42,7 @@ void show(const PropertyRecord* p, int colour) { zozuv_display_prop(canvas(), p,
 
 // The dialog's texts in the symbol editor's property colour.
 void draw_in_dialog(Canvas* c, const PropertyRecord* p, int colour) {
-    zozuv_display_prop(c, p, colour == COL_BACKGROUND ? COL_BACKGROUND : SCOL_PROPERTY, p->x, p->y, 0);
+    zozuv_display_prop(c, p, colour == COL_BACKGROUND ? int(COL_BACKGROUND) : int(SCOL_PROPERTY), p->x, p->y, 0);
 }
 
 template <class F>
