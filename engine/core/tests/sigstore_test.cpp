@@ -252,7 +252,7 @@ TEST_F(StoreTest, ManyPointsOfSeveralProbesReadAtOnceAsWritten) {
                 }
                 ASSERT_GE(e.count, 0) << i << asked[q];
                 EXPECT_EQ(std::vector<double>(e.values, e.values + e.count), values(i, probe_of[q])) << i << asked[q];
-                if (e.count > 0) EXPECT_EQ(e.carrier, f[i]);
+                if (e.count > 0) { EXPECT_EQ(e.carrier, f[i]); }
             }
     };
     std::vector<FmPoint> forward, backward;
