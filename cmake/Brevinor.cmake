@@ -3,6 +3,9 @@
 # With XDISPLAY every case runs on a display of its own (scripts/xrun: Xvfb with a window
 # manager), for tests that drive windows with real input through the X server; such a test
 # links brv_xdriver.
+# Besides one case a process, InOneProcess.NAME runs all the cases of the executable in one
+# process three times over, each time in another shuffled order (the seeds are printed), as
+# nothing but each case's own fixture may set up what a case needs.
 function(brv_test name)
   cmake_parse_arguments(T "XDISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
@@ -19,6 +22,14 @@ function(brv_test name)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  add_test(NAME InOneProcess.${name} COMMAND ${name} --gtest_shuffle --gtest_repeat=3)
+  # The longest runs start first.
+  set_tests_properties(InOneProcess.${name} PROPERTIES COST 1000 TIMEOUT 1200)
+  if(T_XDISPLAY)
+    set_tests_properties(InOneProcess.${name} PROPERTIES LABELS "xdisplay;inoneprocess")
+  else()
+    set_tests_properties(InOneProcess.${name} PROPERTIES LABELS inoneprocess ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
 
@@ -50,6 +61,8 @@ function(brv_suite_target name)
   foreach(t ${all})
     get_target_property(type ${t} TYPE)
     get_target_property(sources ${t} SOURCES)
+    # Folders are matched below the source tree, whatever the folders above it are called.
+    string(REPLACE "${CMAKE_SOURCE_DIR}/" "" sources "${sources}")
     if(type STREQUAL "INTERFACE_LIBRARY" OR t IN_LIST tests OR "${sources}" MATCHES "(^|;|/)(tests|testing)/")
       continue()
     endif()

@@ -136,9 +136,8 @@ struct Library {
     int dropDownRows = 16;
     HWND mdiClient = nullptr;
     const GraphCreateRecord* pendingCreate = nullptr;
-    HCURSOR cursors[3] = {};  // graph, zoom, text
-    HICON icon = nullptr;     // the graph windows' icon, loaded once
-    POINT lastFloatPoint{0, 0};
+    HCURSOR cursors[3] = {};         // graph, zoom, text
+    HICON icon = nullptr;            // the graph windows' icon, loaded once
     WNDPROC procs[kProcCount] = {};  // bound by the files that own the windows
     long long (*now)() = nullptr;    // the title block's clock; null: the system's
     struct Building {

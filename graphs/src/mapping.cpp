@@ -2,6 +2,7 @@
 // read-out, the cursor read-outs on the status line and in the floating cursor window, and
 // the range of a data vector without its flagged points.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -215,9 +216,16 @@ void UpdateFloatingCursor(GraphReport* r, int x, int y, int show) {
     if (show == 0) ShowWindow(fw, SW_HIDE);
 }
 
+// The point a readout window shows is its own: a new chart's readout shows the new chart's
+// point, not the one last shown on another.
+const char* const kReadoutPoint = "GraphReadoutPoint";
+
 void DrawFloatingReadout(HDC dc, HWND window, GraphReport* r, int x, int y, int mode) {
-    if (x != -9999 && y != -9999) Lib().lastFloatPoint = POINT{x, y};
-    const POINT last = Lib().lastFloatPoint;
+    if (x != -9999 && y != -9999)
+        SetProp(window, kReadoutPoint,
+                reinterpret_cast<HANDLE>(std::uintptr_t(std::uint32_t(x)) | (std::uintptr_t(std::uint32_t(y)) << 32)));
+    const auto packed = reinterpret_cast<std::uintptr_t>(GetProp(window, kReadoutPoint));
+    const POINT last{int(std::int32_t(packed & 0xFFFFFFFFu)), int(std::int32_t(packed >> 32))};
     HFONT font = CreateFontIndirect(ArialFont(-iPointSizeToLogical(window, 14), 700, 7));
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);

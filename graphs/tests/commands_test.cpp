@@ -123,7 +123,8 @@ TEST_F(GraphCommands, ContextMenuFollowsTheGraphsState) {
 TEST_F(GraphCommands, PolarMenuHasMarkerScaleAndGrids) {
     GraphReport* r = NewSmithReport(1, "chart");
     ASSERT_NE(Open(r), nullptr);
-    static int hooked = 0;
+    static int hooked;
+    hooked = 0;
     GraphCallbacks cb = Lib().callbacks;
     cb.addGraphPopupItems = [](HMENU popup, GraphReport*) {
         return ++hooked, AppendMenu(popup, MF_STRING, 9000, "Host");

@@ -28,6 +28,8 @@ HMENU g_popup = nullptr;  // the pane menu, made on first use
 
 BRV_C_API int LoadToolPaneMgr(FrameWnd* frame) {
     return Guard(1, [&] {
+        // A manager whose frame went without unloading it is not the new frame's.
+        if (Kit().mgr && Kit().mgr->Orphaned()) UnloadToolPaneMgr();
         if (!Kit().mgr) Kit().mgr = new CToolPaneMgr(frame);
         return 1;
     });

@@ -108,8 +108,8 @@ void NotifyCustomizing(int value, HWND dialog) {
     ::plat::SendMessage(project, WM_NOTIFY, 0, LPARAM(&n));
 }
 
-CToolPaneMgr::CToolPaneMgr(FrameWnd* frame) : m_frame(frame) {
-    if (m_frame && m_frame->m_hWnd) SetProp(m_frame->m_hWnd, "ToolPaneMgr", this);
+CToolPaneMgr::CToolPaneMgr(FrameWnd* frame) : m_frame(frame), m_frameWindow(frame ? frame->m_hWnd : nullptr) {
+    if (m_frameWindow) SetProp(m_frameWindow, "ToolPaneMgr", this);
 }
 
 CToolPaneMgr::~CToolPaneMgr() {
@@ -123,7 +123,7 @@ CToolPaneMgr::~CToolPaneMgr() {
     if (m_flyOut) RemovePane(m_flyOut, true);
     m_entries.clear();
     m_panes.clear();
-    if (m_frame && IsWindow(m_frame->m_hWnd)) RemoveProp(m_frame->m_hWnd, "ToolPaneMgr");
+    if (IsWindow(m_frameWindow)) RemoveProp(m_frameWindow, "ToolPaneMgr");
 }
 
 void CToolPaneMgr::Register(const std::string& group, const std::string& name, HMODULE module, CToolPane* pane,

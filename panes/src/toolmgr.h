@@ -39,6 +39,9 @@ public:
     CToolPaneMgr& operator=(const CToolPaneMgr&) = delete;
 
     plat::FrameWnd* Frame() const { return m_frame; }
+    // The frame's window went without closing the manager (its panes went with it): what is
+    // left belongs to no frame.
+    bool Orphaned() const { return !plat::IsWindow(m_frameWindow); }
 
     void Register(const std::string& group, const std::string& name, plat::HMODULE module, CToolPane* pane,
                   const unsigned* ids, unsigned count, const plat::SIZE* size);
@@ -87,6 +90,7 @@ public:
 private:
     void GiveDefaults(CToolPane* pane);
     plat::FrameWnd* m_frame;
+    plat::HWND m_frameWindow = nullptr;
     CFlyOutToolPane* m_flyOut = nullptr;
     std::vector<CToolPane*> m_panes;  // newest first
     std::map<std::string, std::unique_ptr<ToolGroupEntry>> m_entries;

@@ -21,6 +21,9 @@ struct ClassObj {
 struct PaintSurface;  // owned by the painting code: the retained image of a window
 // Set by the painting code; the window core calls it when a window goes away.
 extern void (*g_destroySurface)(PaintSurface* s);
+// Called as a window leaves, after its WM_NCDESTROY (which a procedure that replaced the
+// window's may not have passed on): the class library forgets the window's object.
+extern void (*g_windowGone)(HWND w);
 
 // The standard scroll bar along one edge of a window with WS_HSCROLL or WS_VSCROLL.
 struct ScrollBarState {
@@ -168,6 +171,10 @@ extern void (*g_translateKey)(const MSG& m);
 
 // The instance handle of the running program (GetModuleHandle(nullptr)); not a loaded module.
 HINSTANCE ProgramInstance();
+
+// A program's run ends with its application object: the quit its main window posted and the
+// thread messages it left are not for a program started on this thread after it.
+void DropRunLeftovers();
 
 }  // namespace plat
 

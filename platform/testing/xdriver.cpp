@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <atomic>
@@ -19,12 +23,16 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 // Xlib last: its macros (Status, Bool, None) clash with Qt and the layer.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
 
 namespace xdrv {
 namespace {
@@ -41,6 +49,52 @@ bool Poll(int timeout_ms, F&& done) {
         if (Clock::now() >= end) return false;
         Sleep(20);
     }
+}
+
+// The program's end of the barrier: the toolkit takes its X events in the order the server
+// sent them, so once it has seen a change of the marker property on the root window, made after
+// some input, it has taken that input too.
+class MarkSeen : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        if (reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom != atom) return false;
+        std::lock_guard<std::mutex> lock(m);
+        ++seen;
+        cv.notify_all();
+        return false;
+    }
+    // On the UI thread: watches the events of the loop that runs now; false when the program
+    // has no X connection of its own.
+    bool install() {
+        if (QGuiApplication::platformName() != "xcb") return false;
+        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+        if (!d) return false;
+        if (on != d) {
+            d->installNativeEventFilter(this);
+            on = d;
+        }
+        return true;
+    }
+    std::atomic<unsigned long> atom{0};
+    std::mutex m;
+    std::condition_variable cv;
+    unsigned long seen = 0;
+
+private:
+    QPointer<QAbstractEventDispatcher> on;
+};
+
+MarkSeen& Marks() {
+    static MarkSeen* marks = new MarkSeen;  // outlives every loop it watches
+    return *marks;
+}
+
+int MsLeft(Clock::time_point end) {
+    return static_cast<int>(
+        std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
 }
 
 // Keysyms of the modifier words in a chord.
@@ -67,10 +121,66 @@ Driver::Driver(int timeout_ms) : timeout_ms_(timeout_ms) {
     }
     // The window manager is ready once it names itself on the root window.
     Poll(5000, [&] { return !window_list(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK").empty(); });
+    probe_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(display_, probe_, PropertyChangeMask);
+    Marks().atom = atom("_BRV_XDRIVER_MARK");
 }
 
 Driver::~Driver() {
-    if (display_) XCloseDisplay(display_);
+    if (!display_) return;
+    if (probe_) XDestroyWindow(display_, probe_);
+    XCloseDisplay(display_);
+}
+
+// The manager answers a request for the frame extents of a window it does not manage by setting
+// them on the window: once that change arrives, it has handled everything the server gave it
+// before the request (a click's focus and raise among them).
+bool Driver::manager_sync(Clock::time_point end) {
+    const Atom extents = atom("_NET_FRAME_EXTENTS");
+    XDeleteProperty(display_, probe_, extents);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = probe_;
+    e.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
+    e.xclient.format = 32;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display_);
+    while (true) {
+        XEvent got;
+        while (XCheckWindowEvent(display_, probe_, PropertyChangeMask, &got))
+            if (got.xproperty.atom == extents && got.xproperty.state == PropertyNewValue) {
+                server_time_ = got.xproperty.time;
+                return true;
+            }
+        if (Clock::now() >= end) return false;
+        pollfd p{ConnectionNumber(display_), POLLIN, 0};
+        ::poll(&p, 1, std::min(MsLeft(end), 100));
+    }
+}
+
+// The program has taken the X events sent before the marker changed and its loop has taken the
+// input messages they made (twice in a row, since the toolkit hands them on a moment later).
+bool Driver::program_sync(Clock::time_point end) {
+    if (!QCoreApplication::instance()) return true;  // no program in this process
+    bool xcb = false;
+    if (!on_ui([&] { xcb = Marks().install(); }, MsLeft(end))) return false;
+    if (xcb) {
+        MarkSeen& marks = Marks();
+        std::unique_lock<std::mutex> lock(marks.m);
+        const unsigned long before = marks.seen;
+        const unsigned long value = before + 1;
+        XChangeProperty(display_, DefaultRootWindow(display_), marks.atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XFlush(display_);
+        if (!marks.cv.wait_until(lock, end, [&] { return marks.seen > before; })) return false;
+    }
+    for (int quiet = 0; quiet < 2;) {
+        bool idle = false;
+        if (!on_ui([&] { idle = !plat::GetInputState(); }, MsLeft(end))) return false;
+        quiet = idle ? quiet + 1 : 0;
+        if (!idle && Clock::now() >= end) return false;
+    }
+    return true;
 }
 
 bool Driver::on_ui(std::function<void()> fn, int timeout_ms) {
@@ -213,9 +323,13 @@ bool Driver::wait_window(const std::string& part, int timeout_ms) {
     std::optional<XWindow> w;
     if (!Poll(timeout_ms < 0 ? timeout_ms_ : timeout_ms, [&] { return (w = find_window(part)).has_value(); }))
         return false;
-    // The window manager focuses a new window a moment after mapping it; keys typed before
-    // that go to the window below. Wait for it briefly (not every window takes the focus).
-    Poll(2000, [&] { return active_window() == w->id; });
+    // The window manager focuses a new window as it takes it on, and names it active when the
+    // focus has arrived; keys typed before that go to the window below. Once the manager and the
+    // program have handled all that, a window that has not the focus does not take it (or asks
+    // for it itself: give that a moment).
+    settle();
+    manager_sync(Clock::now() + std::chrono::milliseconds(timeout_ms_));
+    if (active_window() != w->id) Poll(2000, [&] { return active_window() == w->id; });
     wait_placed(part, 2000);
     return true;
 }
@@ -296,31 +410,46 @@ std::vector<unsigned long> Driver::pixels(int x, int y, int width, int height) {
 void Driver::move(int x, int y) {
     if (!display_) return;
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
-    XFlush(display_);
-    Sleep(30);
+    settle();
 }
 
 void Driver::press(int button) {
     if (!display_) return;
     XTestFakeButtonEvent(display_, button, True, CurrentTime);
-    XFlush(display_);
-    Sleep(20);
+    settle();
 }
 
 void Driver::release(int button) {
     if (!display_) return;
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
-    XFlush(display_);
-    Sleep(20);
+    settle();
 }
 
 void Driver::click(int x, int y, int button, int count) {
     move(x, y);
-    for (int i = 0; i < count; ++i) {
-        press(button);
-        release(button);
+    if (!display_) return;
+    // A click soon after one of the same button at the same place would make a double click
+    // of the two: the server holds the press back until the double-click time has passed.
+    unsigned long delay = 0;
+    if (count == 1 && last_click_ && last_click_->button == button) {
+        int interval = 400, distance = 5;
+        if (QCoreApplication::instance())
+            on_ui([&] {
+                interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+                distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+            });
+        const long since = long(server_time_ - last_click_->time);
+        if (std::abs(x - last_click_->x) <= distance && std::abs(y - last_click_->y) <= distance && since < interval)
+            delay = static_cast<unsigned long>(interval - since + 20);
     }
-    settle(50);
+    // The presses of a double click go together: waiting between them could outlast the
+    // double-click time.
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(display_, button, True, i == 0 ? delay : CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    }
+    settle();
+    last_click_ = Click{button, x, y, server_time_};
 }
 
 void Driver::drag(int x0, int y0, int x1, int y1, int button) {
@@ -329,7 +458,6 @@ void Driver::drag(int x0, int y0, int x1, int y1, int button) {
     const int steps = 8;
     for (int i = 1; i <= steps; ++i) move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
     release(button);
-    settle(50);
 }
 
 void Driver::send_chord(const std::string& chord) {
@@ -353,15 +481,13 @@ void Driver::send_chord(const std::string& chord) {
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     for (auto it = mods.rbegin(); it != mods.rend(); ++it)
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *it), False, CurrentTime);
-    XFlush(display_);
-    Sleep(30);
+    settle();
 }
 
 void Driver::key(const std::string& chords) {
     if (!display_) return;
     std::istringstream in(chords);
     for (std::string c; in >> c;) send_chord(c);
-    settle(50);
 }
 
 void Driver::type(const std::string& text) {
@@ -376,7 +502,6 @@ void Driver::type(const std::string& text) {
         else
             send_chord(std::string(1, ch));
     }
-    settle(50);
 }
 
 bool Driver::click_hwnd(plat::HWND w, int button, int count) {
@@ -411,16 +536,44 @@ bool Driver::click_menu_item(plat::HWND owner, plat::HMENU menu, const std::stri
     return found;
 }
 
-void Driver::settle(int ms) {
-    if (display_) XSync(display_, False);
-    Sleep(ms);
+void Driver::wait_stale_gone() {
+    if (!QCoreApplication::instance()) return;
+    const unsigned long pid = static_cast<unsigned long>(::getpid());
+    Poll(timeout_ms_, [&] {
+        std::vector<unsigned long> ours;
+        for (const XWindow& w : clients()) {
+            const std::vector<unsigned long> p = window_list(w.id, "_NET_WM_PID");
+            if (!p.empty() && p[0] == pid) ours.push_back(w.id);
+        }
+        if (ours.empty()) return true;
+        bool stale = false;
+        if (!on_ui([&] {
+                for (unsigned long id : ours) {
+                    bool known = false;
+                    for (QWindow* q : QGuiApplication::allWindows()) known = known || (q->handle() && q->winId() == id);
+                    stale = stale || !known;
+                }
+            }))
+            return false;
+        return !stale;
+    });
+}
+
+bool Driver::settle() {
+    if (!display_) return false;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+    XSync(display_, False);
+    return manager_sync(end) && program_sync(end);
 }
 
 void RunScript(const std::function<void(Driver&)>& script, const std::function<void()>& ui, int timeout_ms) {
     std::atomic<bool> finished{false}, ui_ended{false};
     std::thread driver([&] {
         Driver d(timeout_ms);
-        if (d.connected()) script(d);
+        if (d.connected()) {
+            d.wait_stale_gone();
+            script(d);
+        }
         // A script stopped by a failed assertion never told the loop to end: ask it to quit,
         // each nested loop in turn, rather than leave the test hanging.
         for (int i = 0; i < 20 && !ui_ended && ::testing::Test::HasFailure(); ++i) {

@@ -15,6 +15,7 @@
 //
 // Run such tests under scripts/xrun (brv_xtest in CMake does), which gives each test a fresh
 // Xvfb display with a window manager.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,12 +98,30 @@ public:
     // Clicks the item of a menu of the window (its bar, or a popup of it that is shown) whose
     // text starts with `text`, once the item is on the screen; false when it never is.
     bool click_menu_item(plat::HWND owner, plat::HMENU menu, const std::string& text);
-    // Lets the server and the program settle (flushes, then sleeps).
-    void settle(int ms = 100);
+    // Waits until everything sent so far has been handled: by the X server, by the window
+    // manager (focus, stacking, placement) and by the program, whose loop has taken the
+    // messages that the input made. Every input call above ends with it. False when the
+    // manager or the program did not get there within the timeout (a loop that does not run).
+    bool settle();
+    // The same; the time is not used (the wait ends when everything sent is handled).
+    bool settle(int) { return settle(); }
 
 private:
     ::_XDisplay* display_ = nullptr;
     int timeout_ms_;
+    unsigned long probe_ = 0;        // an unmapped window of ours that the manager answers about
+    unsigned long server_time_ = 0;  // the server's clock when the manager last answered
+    struct Click {
+        int button = 0, x = 0, y = 0;
+        unsigned long time = 0;
+    };
+    std::optional<Click> last_click_;
+    bool manager_sync(std::chrono::steady_clock::time_point end);
+    // Waits until the windows of this process that the program has destroyed have left the
+    // server and the manager: a case that follows another finds its own windows, not the last's.
+    void wait_stale_gone();
+    friend void RunScript(const std::function<void(Driver&)>&, const std::function<void()>&, int);
+    bool program_sync(std::chrono::steady_clock::time_point end);
     unsigned long atom(const char* name);
     std::vector<unsigned long> window_list(unsigned long win, const char* prop);
     std::vector<std::string> atom_names(unsigned long id, const char* prop);

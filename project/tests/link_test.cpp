@@ -40,8 +40,9 @@ protected:
         // The views' class gets its own procedure back while one of its windows is there.
         if (g_viewClassProc && !EditorViews().empty())
             SetClassLongPtr(EditorViews().front(), GCLP_WNDPROC, reinterpret_cast<std::uintptr_t>(g_viewClassProc));
-        g_viewClassProc = nullptr;
+        // Views made meanwhile keep the replacement, which passes their last messages on.
         Project::TearDown();
+        g_viewClassProc = nullptr;
     }
     void RecordView(HWND view) {
         m_recorded = view;

@@ -363,8 +363,8 @@ TEST_F(ProjectOnScreen, TheImportTypeDialogMakesANewSchematic) {
         }));
         d.on_ui([&] {
             g_filterTool.reset();
+            // The views made meanwhile keep the replacement, which passes their messages on.
             SetClassLongPtr(EditorViews().front(), GCLP_WNDPROC, reinterpret_cast<std::uintptr_t>(g_viewClassProc));
-            g_viewClassProc = nullptr;
         });
     });
 }

@@ -17,6 +17,9 @@ namespace {
 const char* const kVersion = "8.5";
 const char* const kFileName = "brvt85.ini";
 std::string g_settingsPath;
+// The user's folder the path was built in: a new user folder (another HOME in one process)
+// builds it again rather than keep writing to the last one's.
+std::string g_builtFor;
 
 void BuildSettingsPath() {
     char keyName[128];
@@ -35,6 +38,7 @@ void BuildSettingsPath() {
         dir = plat::WindowsDirectory();
     }
     g_settingsPath = dir + "/" + kFileName;
+    g_builtFor = plat::WindowsDirectory();
 }
 
 const char* Path() { return SettingsPath().c_str(); }
@@ -44,7 +48,7 @@ int WriteVersionStamp() { return plat::WritePrivateProfileString("VERSION", "VER
 }  // namespace
 
 const std::string& SettingsPath() {
-    if (g_settingsPath.empty()) BuildSettingsPath();
+    if (g_settingsPath.empty() || g_builtFor != plat::WindowsDirectory()) BuildSettingsPath();
     return g_settingsPath;
 }
 

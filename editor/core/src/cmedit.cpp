@@ -376,6 +376,7 @@ void editing_commands_reset() {
     text_state_reset();
     find_state_reset();
     note_state_reset();
+    load_state_reset();
 }
 
 void help_set_window(int index, const void* window) {

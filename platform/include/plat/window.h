@@ -80,6 +80,8 @@ PLAT_API BOOL PeekMessage(MSG* out, HWND filter, UINT first, UINT last, UINT rem
 PLAT_API LRESULT DispatchMessage(const MSG& m);
 PLAT_API BOOL TranslateMessage(const MSG& m);
 PLAT_API void WaitMessage();
+// Nonzero while mouse or key messages wait in the queue (the toolkit's events are not run).
+PLAT_API BOOL GetInputState();
 // Runs every message already queued (and due timers), then returns; for tests and modal loops.
 PLAT_API void PumpMessages();
 // Idle processing: called with an increasing count each time the queue goes empty, until it

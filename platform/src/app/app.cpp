@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include "app/app_internal.h"
+#include "window_internal.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"
 #include "plat/profile.h"
@@ -154,6 +155,7 @@ WinApp::~WinApp() {
     m_pDocManager = nullptr;
     delete m_pRecentFileList;
     if (g_app == this) g_app = nullptr;
+    DropRunLeftovers();
 }
 
 const MessageMap* WinApp::GetMessageMap() const {

@@ -1,6 +1,7 @@
 // Window objects: attachment of C++ objects to windows and the class library's window procedure.
 #include <unordered_map>
 #include "app/app_internal.h"
+#include "window_internal.h"
 #include "plat/gdi.h"
 
 namespace plat {
@@ -12,6 +13,14 @@ std::unordered_map<HWND, Wnd*>& Objects() {
     return m;
 }
 Wnd* g_creating = nullptr;  // the object whose window is being created
+
+// A window gone without its WM_NCDESTROY reaching the class library (a replaced procedure kept
+// it) leaves no entry: its handle, made again for another window later, would find an object
+// that may be long deleted. The object itself is not touched.
+[[maybe_unused]] const bool g_forgetsGoneWindows = [] {
+    g_windowGone = [](HWND w) { Objects().erase(w); };
+    return true;
+}();
 
 void RegisterOne(const char* name, UINT style, WNDPROC proc, HBRUSH bg) {
     WNDCLASS wc;

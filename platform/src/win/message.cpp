@@ -255,6 +255,13 @@ void ResetQueueForTests() {
 
 }  // namespace core
 
+void DropRunLeftovers() {
+    State& s = S();
+    s.quitPosted = false;
+    s.quitCode = 0;
+    std::erase_if(s.posted, [](const MSG& m) { return m.hwnd == nullptr; });
+}
+
 void ScheduleWmPaint(HWND w) {
     if (!IsLiveWindow(w)) return;
     if (!w->hasUpdate || EmptyRect(w->update)) InvalidateWhole(w, true, false);
@@ -318,6 +325,14 @@ BOOL PeekMessage(MSG* out, HWND filter, UINT first, UINT last, UINT remove) {
     if (WindowBackend* b = S().backend) b->processEvents(0);
     MSG tmp;
     return PeekInternal(out ? out : &tmp, filter, first, last, (remove & PM_REMOVE) != 0, nullptr) ? 1 : 0;
+}
+
+BOOL GetInputState() {
+    for (const MSG& m : S().posted)
+        if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+            (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST))
+            return 1;
+    return 0;
 }
 
 BOOL GetMessage(MSG* out, HWND filter, UINT first, UINT last) {

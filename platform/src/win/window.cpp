@@ -9,6 +9,7 @@
 namespace plat {
 
 void (*g_destroySurface)(PaintSurface* s) = nullptr;
+void (*g_windowGone)(HWND w) = nullptr;
 LRESULT (*g_defEraseBackground)(HWND w, HDC dc) = nullptr;
 void (*g_defPaint)(HWND w) = nullptr;
 LRESULT (*g_defWindowProcExt)(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool* handled) = nullptr;
@@ -182,6 +183,7 @@ void Finalize(HWND w) {
         if (g_destroySurface) g_destroySurface(surf);
     }
     if (s.backend) s.backend->destroyed(w);
+    if (g_windowGone) g_windowGone(w);
     Unlink(w);
     s.live.erase(w);
     if (s.recentLive == w) s.recentLive = nullptr;

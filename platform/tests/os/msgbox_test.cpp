@@ -18,6 +18,7 @@ int ShowStub(HWND, const char* text, const char*, UINT) {
 
 TEST(MessageBoxHook, HookFirstThenShownBoxThenDefault) {
     g_showMessageBox = nullptr;
+    g_shown = 0;
     // Headless without a hook: the default button, the text to stderr.
     testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBox(nullptr, "plain text", "Caption", MB_YESNO | MB_ICONQUESTION), int(IDYES));

@@ -131,8 +131,8 @@ TEST_F(Destroy, ChildrenMadeInWmCreateAndCreateParams) {
     int param = 0;
     void* seenParam = nullptr;
     HWND made = nullptr;
+    bool making = false;
     AnyHandler() = [&](HWND w, UINT m, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
-        static bool making = false;
         if (m == WM_CREATE && !making) {
             making = true;
             auto* cs = reinterpret_cast<CREATESTRUCT*>(lp);

@@ -23,6 +23,7 @@ struct Form {
 Form MakeForm() {
     StartGui();
     RegisterStandardControls();
+    Log().clear();  // what the windows of an earlier case were sent
     Form f;
     f.top = CreateWindowEx(0, kRecClass, "X Input Form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 420, 200, nullptr,
                            nullptr, nullptr, nullptr);
