@@ -23,6 +23,9 @@ function(brv_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
+  if(NOT T_XDISPLAY)
+    set_property(GLOBAL APPEND PROPERTY BRV_HEADLESS_TEST_TARGETS ${name})
+  endif()
   add_test(NAME InOneProcess.${name} COMMAND ${name} --gtest_shuffle --gtest_repeat=3)
   # The longest runs start first.
   set_tests_properties(InOneProcess.${name} PROPERTIES COST 1000 TIMEOUT 1200)

@@ -19,7 +19,8 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
-# With a target name, only what that target needs (./run: the suite without its tests).
+# With a target name, only what that target needs (./run: the suite without its tests). The
+# preset is BREVINOR_PRESET's (default), or `preset=NAME configure_and_build` for one call.
 configure_and_build() {
     cd "$root"
     local dir="build/$preset"

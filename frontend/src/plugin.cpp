@@ -2,6 +2,7 @@
 // circuit template and starts the simulator side; the library's end closes both.
 #include <dlfcn.h>
 
+#include "tablewin.h"
 #include "plat/plat.h"
 #include "graphwin.h"
 #include "jqids.h"
@@ -79,6 +80,7 @@ BRV_C_API void UnlinkYQIDll() {
     if (!t) return;
     jq::CloseSystemSimulator();
     if (GetMainHwnd()) t->CloseAllDocuments(FALSE);
+    jq::ReleaseTableTemplate();
     jq::S().CircuitTemplate = nullptr;
     delete t;
 }

@@ -156,10 +156,16 @@ public:
     void OnDraw(HDC) override {}
 };
 
+// Not in the shell's template list: tables are only made here. The slot is there at the
+// library's unload, when the template goes (ReleaseTableTemplate).
+MultiDocTemplate*& TemplateSlot() {
+    static MultiDocTemplate* t = nullptr;
+    return t;
+}
+
 MultiDocTemplate* Template() {
-    // Not in the shell's template list: tables are only made here.
-    static MultiDocTemplate* t =
-        new MultiDocTemplate(115, DocumentOf<CYQTabDoc>(), FrameOf<CYQTabFrame>(), ViewOf<CYQTable>());
+    MultiDocTemplate*& t = TemplateSlot();
+    if (!t) t = new MultiDocTemplate(115, DocumentOf<CYQTabDoc>(), FrameOf<CYQTabFrame>(), ViewOf<CYQTable>());
     return t;
 }
 
@@ -753,6 +759,14 @@ void CopyTableToFile(HWND grid) {
 int CloseAllTableWindows() {
     Template()->CloseAllDocuments(TRUE);
     return 1;
+}
+
+void ReleaseTableTemplate() {
+    MultiDocTemplate*& t = TemplateSlot();
+    if (!t) return;
+    if (GetMainHwnd()) t->CloseAllDocuments(FALSE);
+    delete t;
+    t = nullptr;
 }
 
 int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {

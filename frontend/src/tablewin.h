@@ -13,6 +13,8 @@ namespace jq {
 
 inline constexpr int kTableGridId = 101;
 
+// The library unlinks: the table windows close and their template goes.
+void ReleaseTableTemplate();
 // An empty table window titled by the report, not yet shown; its grid, or null after the message.
 plat::HWND CreateTableWindow(GraphReport* report);
 // A new table window for the report (which it then owns), shown; the grid, or null.

@@ -843,6 +843,8 @@ protected:
         return nullptr;
     }
     static LRESULT TableCommand(HWND frame, int id) {
+        // From the table's own menu: the right click that opens it makes the table the active one.
+        SendMessage(GetParent(frame), WM_MDIACTIVATE, WPARAM(frame), 0);
         const LRESULT r = SendMessage(GetParent(GridOf(frame)), WM_COMMAND, WPARAM(id), 0);
         PumpMessages();
         return r;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "internal.h"
 
@@ -192,12 +193,10 @@ BRV_C_API void RefreshAllGraphs(void) {
     Guard([] {
         const int n = CountGraphWindows();
         if (n <= 0) return;
-        auto* frames = static_cast<HWND*>(GetMem(unsigned(sizeof(HWND) * size_t(n))));
-        if (!frames) return;
-        const int got = std::min(n, CollectGraphWindows(frames));
+        std::vector<HWND> frames(static_cast<size_t>(n));  // freed however the layout ends (a callback may throw)
+        const int got = std::min(n, CollectGraphWindows(frames.data()));
         for (int i = 0; i < got; ++i)
             if (IsWindow(frames[i])) LayoutGraphFrame(frames[i], 10, 0, 1);
-        FreeMem(frames);
     });
 }
 

@@ -653,9 +653,16 @@ int BuildRectGraph(GraphReport* r, int newGraph, HDC dc, const RECT* printRect) 
         r->fullExtents[0] = r->fullExtents[1] = 0;
         r->fullExtents[2] = r->fullExtents[3] = 6000;
     }
-    HDC own = nullptr;
+    // The window's own context goes back however the build ends (a host's callback may throw).
+    struct OwnDc {
+        HWND window;
+        HDC dc = nullptr;
+        ~OwnDc() {
+            if (dc) ReleaseDC(window, dc);
+        }
+    } own{r->graphicChild};
     if (!dc) {
-        own = dc = GetDC(r->graphicChild);
+        own.dc = dc = GetDC(r->graphicChild);
         RECT rc;
         GetClientRect(r->frame, &rc);
         SetFullExtents(r->graphicChild, dc, rc);
@@ -710,7 +717,6 @@ int BuildRectGraph(GraphReport* r, int newGraph, HDC dc, const RECT* printRect) 
                 AppendObjectToDrawing(d, o);
             }
     }
-    if (own) ReleaseDC(r->graphicChild, own);
     return 1;
 }
 

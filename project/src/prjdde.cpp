@@ -25,11 +25,16 @@ struct DdeState {
     bool activity = false;
 };
 
-// Kept until the process ends: the plug-in's unload hook may end the server after the module's
-// statics are gone.
+// Made at the first use and released when the server ends; the slot is a plain pointer, there
+// even when the plug-in's unload hook ends the server after the module's other statics went.
+DdeState*& Slot() {
+    static DdeState* s = nullptr;
+    return s;
+}
+
 DdeState& S() {
-    static auto* s = new DdeState;
-    return *s;
+    if (!Slot()) Slot() = new DdeState;
+    return *Slot();
 }
 
 std::string Text(HSZ hsz) {
@@ -121,14 +126,17 @@ int ProjectDdeInit(const char* serviceName) {
 }
 
 void ProjectDdeEnd() {
+    if (!Slot()) return;
     DdeState& s = S();
-    if (!s.instance) return;
-    for (HSZ* h : {&s.service, &s.topic, &s.system}) {
-        if (*h) DdeFreeStringHandle(s.instance, *h);
-        *h = nullptr;
+    if (s.instance) {
+        for (HSZ* h : {&s.service, &s.topic, &s.system}) {
+            if (*h) DdeFreeStringHandle(s.instance, *h);
+            *h = nullptr;
+        }
+        DdeUninitialize(s.instance);
     }
-    DdeUninitialize(s.instance);
-    s = DdeState{};
+    delete Slot();
+    Slot() = nullptr;
 }
 
 }  // namespace prj

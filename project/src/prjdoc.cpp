@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 
 #include "plat/plat.h"
 #include "prjdlg.h"
@@ -39,6 +40,12 @@ int ProfileInt(const char* section, const char* key, int def) {
     return app ? int(app->GetProfileInt(section, key, def)) : def;
 }
 
+// The project documents that exist, for a pane that goes before its document lets go of it.
+std::set<CProjectDoc*>& LiveDocs() {
+    static std::set<CProjectDoc*> docs;
+    return docs;
+}
+
 }  // namespace
 
 std::string LockFileName(const std::string& projectFile) {
@@ -47,6 +54,7 @@ std::string LockFileName(const std::string& projectFile) {
 }
 
 CProjectDoc::CProjectDoc() {
+    LiveDocs().insert(this);
     m_netlistGuard = ProfileInt("Project", "DisableYQ", 0) != 0;
     m_autoOpenFile = ProfileInt("Project", "AutoOpenFile", 1) != 0;
     m_showFileList = ProfileInt("Project", "ShowFileList", 0) != 0;
@@ -55,7 +63,18 @@ CProjectDoc::CProjectDoc() {
     m_commandTestMode = InCommandTestMode();
 }
 
-CProjectDoc::~CProjectDoc() { ReleaseLock(); }
+CProjectDoc::~CProjectDoc() {
+    LiveDocs().erase(this);
+    ReleaseLock();
+}
+
+void CProjectDoc::PaneGone(const CProjectFrame* pane) {
+    for (CProjectDoc* d : LiveDocs())
+        if (d->m_pFrame == pane) {
+            d->m_pFrame = nullptr;
+            d->m_pView = nullptr;
+        }
+}
 
 const MessageMap* CProjectDoc::GetMessageMap() const {
     static const MessageMap map{Document::GetMessageMap(),

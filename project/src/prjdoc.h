@@ -196,6 +196,8 @@ public:
     plat::Document* NetlistDocument();
     plat::Document* TopLevelDocument();
     CProjectView* ProjectView() const { return m_pView; }
+    // A pane's window went without its project closing: no document keeps it.
+    static void PaneGone(const CProjectFrame* pane);
     plat::HWND MainWindow() const;
 
     // State, as the other parts read it.

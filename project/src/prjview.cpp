@@ -71,7 +71,15 @@ void CProjectFrame::LayoutHook() {
                        std::max<int>(0, rc.bottom - 2 * kBorder), TRUE);
 }
 
+void CProjectFrame::PostNcDestroy() {
+    CDockPane::PostNcDestroy();
+    if (m_closing) return;  // the document closes the pane and deletes it
+    CProjectDoc::PaneGone(this);
+    delete this;
+}
+
 void CProjectFrame::Close() {
+    m_closing = true;
     ExpandInDock(0, true);
     ShowPane(false, false, false);
     if (WinApp* app = GetApp()) m_bVisible = app->GetProfileInt("Project", "IsVisible", 1) != 0;

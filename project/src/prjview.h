@@ -24,10 +24,14 @@ public:
     CProjectView* View() const { return m_pView; }
     plat::LRESULT WindowProc(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp) override;
     plat::BOOL OnNotify(plat::WPARAM wp, plat::LPARAM lp, plat::LRESULT* result) override;
+    // The pane's window went with the main window, the project not closed: the document lets go
+    // of the pane, which goes too.
+    void PostNcDestroy() override;
 
 private:
     CProjectView* m_pView = nullptr;
     plat::CreateContext* m_ctx = nullptr;
+    bool m_closing = false;
 };
 
 class CProjectView : public plat::TreeView {

@@ -430,4 +430,5 @@ void editor_cleanup() {
     g_frame = nullptr;
     g_rc_file.clear();
     ed_hooks_reset();
+    memdump_free_all();  // what the session kept to free together (the tilde home among them)
 }

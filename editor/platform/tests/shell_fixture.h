@@ -71,7 +71,15 @@ protected:
     }
     void TearDown() override {
         if (app) {
-            if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->DestroyWindow();
+            if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) {
+                // As the program ends: the main window closes, its project, panes and tool panes
+                // with it, every question answered by its default; what stays is destroyed.
+                {
+                    plat::ModalRecorder quiet;
+                    plat::SendMessage(app->m_pMainWnd->m_hWnd, plat::WM_CLOSE, 0, 0);
+                }
+                if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->DestroyWindow();
+            }
             app->ExitInstance();
             app.reset();
         }

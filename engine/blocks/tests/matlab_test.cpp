@@ -51,9 +51,10 @@ protected:
         write_model("sres.m", kSeries);
     }
     void TearDown() override {
+        // The engine lets its systems go first: their models give back what the library made.
+        BlockTest::TearDown();
         mat_free_libraries();
         plat::SetRegistryFiles("", "");
-        BlockTest::TearDown();
     }
     // The folder as a user may spell it.
     void write_model(const std::string& name, const std::string& text) {

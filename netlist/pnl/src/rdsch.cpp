@@ -156,20 +156,19 @@ int xxisinact(const char* inst, const char* file) {
     return 0;
 }
 
+// The end of a run lets the whole list go: a library unloaded after it leaves nothing behind,
+// and the next run starts from an empty list.
 void xxfreeinact() {
     for (int i = 0; i < inactiveCount; ++i) {
         free(inactive[i].inst);
         free(inactive[i].file);
-        inactive[i].inst = inactive[i].file = nullptr;
     }
-}
-
-void xxclrinact() {
-    xxfreeinact();
     free(inactive);
     inactive = nullptr;
     inactiveCount = inactiveCap = 0;
 }
+
+void xxclrinact() { xxfreeinact(); }
 
 static int xxrdlines(PnlObj* owner, const char* section, void* arg) {
     XXENTER("xxrdlines");

@@ -135,6 +135,10 @@ HMODULE ModuleContaining(const void* address) {
     return nullptr;
 }
 
+namespace os {
+void (*g_libraryGone)() = nullptr;
+}
+
 BOOL FreeLibrary(HMODULE m) {
     if (!IsLive(m)) return 0;
     if (--m->refs > 0) return 1;
@@ -142,6 +146,7 @@ BOOL FreeLibrary(HMODULE m) {
     ::dlclose(m->handle);
     m->magic = 0;
     delete m;
+    if (os::g_libraryGone) os::g_libraryGone();
     return 1;
 }
 

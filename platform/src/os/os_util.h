@@ -6,6 +6,11 @@
 
 namespace plat::os {
 
+// Called after a library left the process: the window core forgets the classes whose procedure
+// was in it.
+extern void (*g_libraryGone)();
+
+
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 bool EqualNoCase(std::string_view a, std::string_view b);
 std::string LowerCopy(std::string_view s);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include "os/os_util.h"
 #include "plat/paths.h"
 #include "win/core.h"
 
@@ -10,6 +12,29 @@ namespace plat {
 
 void (*g_destroySurface)(PaintSurface* s) = nullptr;
 void (*g_windowGone)(HWND w) = nullptr;
+
+namespace {
+
+// A class whose procedure was in a library that has left the process (it, or a library only it
+// needed, was freed) names code that is not there any more: it goes, so that the library
+// loaded again registers its class anew rather than find the old one.
+void ForgetClassesOfGoneCode() {
+    core::State& s = core::S();
+    std::erase_if(s.classes, [&](const std::unique_ptr<ClassObj>& c) {
+        Dl_info info;
+        if (!c->wc.lpfnWndProc || ::dladdr(reinterpret_cast<void*>(c->wc.lpfnWndProc), &info)) return false;
+        for (HWND w : s.live)
+            if (w->cls == c.get()) return false;
+        return true;
+    });
+}
+
+[[maybe_unused]] const bool g_forgetsClassesOfGoneCode = [] {
+    os::g_libraryGone = ForgetClassesOfGoneCode;
+    return true;
+}();
+
+}  // namespace
 LRESULT (*g_defEraseBackground)(HWND w, HDC dc) = nullptr;
 void (*g_defPaint)(HWND w) = nullptr;
 LRESULT (*g_defWindowProcExt)(HWND w, UINT msg, WPARAM wp, LPARAM lp, bool* handled) = nullptr;
