@@ -64,7 +64,7 @@ TEST_F(Layout, AZeroHeightShowsTheWidthAsAspectRatio) {
     ClientSize(frame, 700, 0);
     RECT c;
     GetClientRect(frame, &c);
-    if (c.bottom != 0) GTEST_SKIP() << "the frame keeps a client height of " << c.bottom;
+    ASSERT_EQ(c.bottom, 0) << "the frame is sized to no client height";
     statusTexts.clear();
     LayoutGraphFrame(frame, 10, 0, 0);
     EXPECT_EQ(statusTexts.back(), "Aspect Ratio =       600");

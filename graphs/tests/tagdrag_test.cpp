@@ -65,7 +65,7 @@ TEST_F(TagDrag, ThePressOnATagDragsItsNearerEnd) {
     // The first end's mark is drawn above its point.
     POINT mark = ToPixel(r, p[6], p[7] - 120);
     Mouse(r, WM_LBUTTONDOWN, mark, MK_LBUTTON);
-    if (r->pickedSegment != tag->segment) GTEST_SKIP() << "the mark was not under the press";
+    ASSERT_EQ(r->pickedSegment, tag->segment) << "the press on the mark picks the tag";
     EXPECT_TRUE(TagDragging());
     // The first moves, still off the trace, keep the end where it is and the drag going.
     Mouse(r, WM_MOUSEMOVE, POINT{mark.x - 2, mark.y + 1}, MK_LBUTTON);

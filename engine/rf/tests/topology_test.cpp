@@ -48,7 +48,7 @@ TEST_F(TopologyTest, TwoDriversOnOneNodeOfAPowerDependentSystem) {
     SystemRecord* s = parsed(
         "SYS\nA: TWO 1 2 IP3=1 MS12=0\nS1: PSPLIT* 2 5 6\nB: TWO 5 3 IP3=1 MS12=0\n"
         "D: TWO 6 3 IP3=1 MS12=0\nE: ATTE* 3 4\nC: 2POR 1 4\nEND\nSOURCE\nEND\n");
-    if (!s) GTEST_SKIP() << "the reader refuses the branch: " << all();
+    ASSERT_NE(s, nullptr) << "the reader takes the branch: " << all();
     sys_msglist_clear();
     rf_check_multichannel(s);
     EXPECT_TRUE(rf_order_flags(s) & RFO_FAILED);
