@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "golden.h"
 #include "homefolder.h"
 #include "plat/app/dialog.h"
 #include "plat/messages.h"
@@ -195,13 +196,10 @@ protected:
     int ResultKey() const {
         return int(plat::GetPrivateProfileInt("Netlist", "Result", -9, (home / "durodid4.ini").c_str()));
     }
-    // A file's text against the golden one beside the tests; NL_WRITE_GOLDEN=1 rewrites them.
+    // A file's text against the golden one beside the tests (scripts/update-goldens takes a new one).
     static void Golden(const std::string& text, const fs::path& golden) {
-        if (std::getenv("NL_WRITE_GOLDEN")) {
-            fs::create_directories(golden.parent_path());
-            Put(golden, text);
-        }
-        EXPECT_EQ(text, Slurp(golden)) << "golden file " << golden.filename();
+        if (!brvtest::MatchesGolden(text, golden))
+            EXPECT_EQ(text, Slurp(golden)) << "golden file " << golden.filename();
     }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     // Writes a case's files, runs `body`, checks that top.sch is as written, removes the files.

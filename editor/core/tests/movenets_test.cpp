@@ -1,14 +1,15 @@
 // Moving and rotating part of a crowded design, and undoing it, leaves the design, its
 // connections, the undo journal and the messages exactly as recorded in the golden file: free
-// wire ends land on pins, on wire corners, on other wire ends and on buses. Set
-// BRV_WRITE_GOLDEN=1 to record the golden file again; it keeps a digest of each state and the
-// messages, and a difference writes the whole text beside the golden file's name in the temp folder.
+// wire ends land on pins, on wire corners, on other wire ends and on buses. The golden
+// file keeps a digest of each state and the messages (scripts/update-goldens takes a new one); a
+// difference also writes the whole text beside the golden file's name in the temp folder.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
 #include "cmxform.h"
 #include "editing_fixture.h"
+#include "golden.h"
 #include "undodb.h"
 
 namespace {
@@ -170,10 +171,10 @@ TEST_F(MoveNets, MovesRotationsAndUndoReconnectAsRecorded) {
     all += "-- undone\n" + record();
 
     const std::string golden = data() + "/movenets.golden";
-    if (std::getenv("BRV_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << all;
+    if (brvtest::MatchesGolden(all, golden)) return;
     const std::string want = slurp(golden);
     ASSERT_FALSE(want.empty()) << golden;
-    if (all != want) std::ofstream(fs::temp_directory_path() / "movenets.full", std::ios::binary) << full;
+    std::ofstream(fs::temp_directory_path() / "movenets.full", std::ios::binary) << full;
     // Line by line, so that a difference names its place.
     std::istringstream a(all), b(want);
     std::string la, lb;

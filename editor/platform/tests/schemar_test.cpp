@@ -5,11 +5,13 @@
 #include "shell_fixture.h"
 
 #include <QImage>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "eddde.h"
+#include "golden.h"
 #include "edio.h"
 #include "plat/dde.h"
 #include "plat/print.h"
@@ -79,25 +81,25 @@ protected:
         const QImage* i = GetWindowImage(view);
         return i ? i->convertToFormat(QImage::Format_RGB32) : QImage();
     }
-    // The picture against the kept reference (BRV_UPDATE_REFERENCES=1 writes it instead).
+    // The picture against the kept reference (one that differs is kept for scripts/update-goldens).
     static ::testing::AssertionResult MatchesReference(const QImage& got, const std::string& name) {
         const std::string ref = std::string(BRV_SOURCE_DIR) + "/editor/platform/tests/data/" + name + ".png";
-        if (std::getenv("BRV_UPDATE_REFERENCES")) {
-            got.save(QString::fromStdString(ref));
-            return ::testing::AssertionSuccess();
-        }
+        const std::filesystem::path saved = brvtest::GoldenActualPath(ref);
+        std::error_code ec;
+        std::filesystem::remove(saved, ec);
         const QImage want = QImage(QString::fromStdString(ref)).convertToFormat(QImage::Format_RGB32);
-        if (want.isNull()) return ::testing::AssertionFailure() << "no reference " << ref;
-        if (want.size() != got.size())
-            return ::testing::AssertionFailure() << name << ": " << got.width() << "x" << got.height() << " against "
-                                                 << want.width() << "x" << want.height();
         int differ = 0;
-        for (int y = 0; y < got.height(); ++y)
-            for (int x = 0; x < got.width(); ++x) differ += got.pixel(x, y) != want.pixel(x, y);
-        if (differ == 0) return ::testing::AssertionSuccess();
-        const std::string saved = std::string(BRV_BINARY_DIR) + "/" + name + ".got.png";
-        got.save(QString::fromStdString(saved));
-        return ::testing::AssertionFailure() << name << ": " << differ << " pixels differ (picture in " << saved << ")";
+        if (!want.isNull() && want.size() == got.size())
+            for (int y = 0; y < got.height(); ++y)
+                for (int x = 0; x < got.width(); ++x) differ += got.pixel(x, y) != want.pixel(x, y);
+        if (!want.isNull() && want.size() == got.size() && differ == 0) return ::testing::AssertionSuccess();
+        std::filesystem::create_directories(saved.parent_path(), ec);
+        got.save(QString::fromStdString(saved.string()));
+        auto failure = ::testing::AssertionFailure() << name << " (picture in " << saved << "): ";
+        if (want.isNull()) return failure << "no reference " << ref;
+        if (want.size() != got.size())
+            return failure << got.width() << "x" << got.height() << " against " << want.width() << "x" << want.height();
+        return failure << differ << " pixels differ";
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> t;

@@ -1,6 +1,7 @@
 // The readers on the fixtures: the model they build, compared with golden dumps, and the
 // properties, nodes, buses and probes of a two-level hierarchy.
 #include "faults.h"
+#include "golden.h"
 #include "pnl_fixture.h"
 
 namespace {
@@ -27,8 +28,7 @@ protected:
 
     void golden(const std::string& text, const char* file) {
         std::string path = std::string(BRV_TEST_SOURCE_DIR) + "/tests/golden/" + file;
-        if (getenv("PNL_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
-        EXPECT_EQ(text, ReadFile(path)) << "golden file " << file;
+        if (!brvtest::MatchesGolden(text, path)) EXPECT_EQ(text, ReadFile(path)) << "golden file " << file;
     }
 
     PnlHandle net(const char* name) { return xxfindnet(name, 0); }
