@@ -4,6 +4,7 @@
 // schematic and netlisted; then reopened and changed while the schematic is open.
 #include "x_fixture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -171,6 +172,20 @@ std::string Cell(HWND dlg, int row, int column) {
     return std::string(record + (column ? PROP_NAME_SIZE : 0));
 }
 
+// The circle of a saved symbol: its centre and the point of its rim it was drawn to.
+struct Ring {
+    int cx = 0, cy = 0, sx = 0, sy = 0, extent = 0;
+    double radius() const { return std::hypot(double(sx - cx), double(sy - cy)); }
+};
+
+bool ReadRing(const std::string& saved, Ring* r) {
+    const std::size_t at = saved.find("\na ");
+    int brush = 0;
+    return at != std::string::npos && saved.find("\na ", at + 1) == std::string::npos &&
+           std::sscanf(saved.c_str() + at, "\na %d %d %d %d %d %d", &brush, &r->cx, &r->cy, &r->sx, &r->sy,
+                       &r->extent) == 6;
+}
+
 }  // namespace
 
 // The symbol's own properties in the Properties dialog: opened by the Property key and by a
@@ -244,6 +259,59 @@ TEST_F(SymbolOnScreen, PropertiesAndPreferencesOfTheSymbolEditor) {
             ASSERT_TRUE(d.click_dlg_item(options, IDCANCEL));
             ASSERT_TRUE(d.wait_no_window("Preferences"));
             if (HasFailure()) d.save_screen(std::string(BRV_BINARY_DIR) + "/x_symbol_properties.png");
+        },
+        60000);
+}
+
+// The mouse tools of the editor's commands: a circle drawn from its centre to a point of its rim
+// (its outline following the pointer), picked with Select and dragged with Move.
+TEST_F(SymbolOnScreen, ACircleIsDrawnPickedAndMovedWithTheMouse) {
+    Run(
+        [&](xdrv::Driver& d) {
+            ASSERT_TRUE(d.wait_window("Brevinor"));
+            d.key("ctrl+n");
+            ASSERT_TRUE(d.wait_window("New"));
+            d.key("Down Down Return");
+            HWND v = nullptr;
+            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
+            ASSERT_TRUE(d.wait_painted(v));
+            auto saved = [&](const std::string& name) {
+                const std::string file = Work(name);
+                TypeCommand(d, v, "write " + file);
+                Ring r;
+                EXPECT_TRUE(d.wait_ui([&] { return ReadRing(ReadAll(file), &r); })) << ReadAll(file);
+                return r;
+            };
+
+            ASSERT_TRUE(Choose(d, "&Draw", "&Circle"));
+            ClickIn(d, v, 200, 150);
+            const POINT rim = OnScreenAt(d, v, 260, 150);
+            d.move(rim.x - 20, rim.y);  // the outline follows on its way to the rim
+            ClickIn(d, v, 260, 150);
+            const Ring drawn = saved("drawn.sym");
+            EXPECT_EQ(drawn.extent, 360);
+            EXPECT_GT(drawn.radius(), 0);
+            EXPECT_EQ(drawn.cy, drawn.sy) << "the rim was clicked level with the centre";
+            EXPECT_GT(drawn.sx, drawn.cx);
+
+            // Picked on its rim, the pick ended with the right button; then dragged away.
+            ASSERT_TRUE(Choose(d, "&Edit", "&Select"));
+            ClickIn(d, v, 260, 150);
+            const POINT done = OnScreenAt(d, v, 120, 250);
+            d.move(done.x, done.y);
+            d.click(done.x, done.y, 3);
+            // Move from the keyboard with the pointer on the centre: the box is gripped there.
+            const POINT from = OnScreenAt(d, v, 200, 150), to = OnScreenAt(d, v, 296, 246);
+            d.move(from.x, from.y);
+            d.key("alt+e");
+            d.key("m");
+            d.move((from.x + to.x) / 2, (from.y + to.y) / 2);
+            ClickIn(d, v, 296, 246);
+            const Ring moved = saved("moved.sym");
+            EXPECT_NEAR(moved.radius(), drawn.radius(), 1e-9) << "a move keeps the size";
+            EXPECT_EQ(moved.sx - moved.cx, drawn.sx - drawn.cx);
+            EXPECT_EQ(moved.sy - moved.cy, drawn.sy - drawn.cy);
+            EXPECT_TRUE(moved.cx != drawn.cx || moved.cy != drawn.cy) << "the drop moved the circle";
         },
         60000);
 }
