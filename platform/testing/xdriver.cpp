@@ -217,6 +217,25 @@ bool Driver::on_ui(std::function<void()> fn, int timeout_ms) {
     return false;
 }
 
+bool Driver::wait_painted(plat::HWND w, int timeout_ms) {
+    // The program paints when its queue is empty, after the messages that settle() waits for.
+    return settle() && wait_ui(
+                           [w] {
+                               if (!plat::IsWindow(w)) return true;
+                               bool pending = plat::GetUpdateRect(w, nullptr, 0);
+                               plat::EnumChildWindows(
+                                   w,
+                                   [](plat::HWND c, plat::LPARAM lp) -> plat::BOOL {
+                                       bool& p = *reinterpret_cast<bool*>(lp);
+                                       p = p || (plat::IsWindowVisible(c) && plat::GetUpdateRect(c, nullptr, 0));
+                                       return !p;
+                                   },
+                                   reinterpret_cast<plat::LPARAM>(&pending));
+                               return !pending;
+                           },
+                           timeout_ms);
+}
+
 bool Driver::wait_ui(std::function<bool()> pred, int timeout_ms) {
     if (timeout_ms < 0) timeout_ms = timeout_ms_;
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -56,6 +56,8 @@ public:
     }
     // Polls a predicate on the UI thread until it holds.
     bool wait_ui(std::function<bool()> pred, int timeout_ms = -1);
+    // Once settled, waits until the window and the children it shows have painted what is due.
+    bool wait_painted(plat::HWND w, int timeout_ms = -1);
 
     // --- The X server's side; none of these wake the program. ---
     std::vector<XWindow> clients();  // managed top-level windows, bottom to top

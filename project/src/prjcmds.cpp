@@ -31,7 +31,10 @@ std::string EditorRest(const std::string& text) { return command_escape(text.c_s
 void CProjectDoc::OnModifyProject() { RunProjectDialog(ID_MODIFY_PROJECT); }
 void CProjectDoc::OnArchiveProject() { RunProjectDialog(ID_ARCHIVE_PROJECT); }
 void CProjectDoc::OnCopyProject() { RunProjectDialog(ID_COPY_PROJECT); }
-void CProjectDoc::OnUpdateProject() { UpdateProjectFile(1); }
+void CProjectDoc::OnUpdateProject() {
+    Operation one(this);
+    UpdateProjectFile(1);
+}
 
 void CProjectDoc::OnRenameProject() {
     if (m_dialogGuard) return;

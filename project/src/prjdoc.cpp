@@ -149,7 +149,9 @@ void CProjectDoc::ReleaseLock() {
 std::vector<std::string> CProjectDoc::ReadSearchPaths() const { return prj::ReadSearchPaths(GetPathName()); }
 
 void CProjectDoc::TellKeyWrites(const KeyWrites& writes, const std::string& projectFile) {
-    if (writes.Failed()) Alert(UpdateFailureText(projectFile, writes.Error()), "", MB_ICONEXCLAMATION);
+    if (!writes.Failed() || (m_operations > 0 && m_toldInOperation)) return;
+    m_toldInOperation = m_operations > 0;
+    Alert(UpdateFailureText(projectFile, writes.Error()), "", MB_ICONEXCLAMATION);
 }
 
 bool CProjectDoc::WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) const {

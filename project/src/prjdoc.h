@@ -76,6 +76,17 @@ public:
     // Tells the user, once for the operation that wrote them, when keys of the project file were
     // not written.
     void TellKeyWrites(const KeyWrites& writes, const std::string& projectFile);
+    // One command of the user's: within it the keys that could not be written are told once,
+    // however many of its steps (the keys, the windows' placements) failed to write them.
+    struct Operation {
+        explicit Operation(CProjectDoc* d) : doc(d) {
+            if (doc->m_operations++ == 0) doc->m_toldInOperation = false;
+        }
+        ~Operation() { --doc->m_operations; }
+        CProjectDoc* doc;
+    };
+    int m_operations = 0;
+    bool m_toldInOperation = false;
     void ShowProjectPane();
     void TogglePane();
     // The project file's lock, held while the project is open (the old one goes first).

@@ -261,6 +261,7 @@ int CProjectDoc::ApplyModifiedProject(CProjectDlg& dlg) {
 
 int CProjectDoc::RunProjectDialog(UINT mode) {
     if (mode == ID_MODIFY_PROJECT && (m_dialogGuard || m_commandTestMode)) return 0;
+    Operation one(this);
     CProjectDlg dlg;
     dlg.m_mode = mode;
     dlg.m_pDoc = this;

@@ -197,8 +197,17 @@ TEST(ShellMenus, EveryItemOfAMenuHasAKeyOfItsOwn) {
 // one id twice.
 TEST(ModuleResources, EachModuleFindsItsOwnWhereIdsRepeat) {
     SetLibraryFolder(BRV_BINARY_DIR "/lib");
-    for (const char* name : {"Schemar", "Symbol", "Project", "JQ", "YQCMD", "Splash"})
-        ASSERT_NE(LoadLibrary(name), nullptr) << name << ": " << LastLoadError();
+    // Let go again at the end, so that the other cases meet the shell's resources alone.
+    struct Loaded {
+        std::vector<HMODULE> modules;
+        ~Loaded() {
+            for (auto m = modules.rbegin(); m != modules.rend(); ++m) FreeLibrary(*m);
+        }
+    } loaded;
+    for (const char* name : {"Schemar", "Symbol", "Project", "JQ", "YQCMD", "Splash"}) {
+        loaded.modules.push_back(LoadLibrary(name));
+        ASSERT_NE(loaded.modules.back(), nullptr) << name << ": " << LastLoadError();
+    }
     const std::vector<ResourceSetInfo> sets = RegisteredResourceSets();
     struct Kind {
         ResourceKind kind;

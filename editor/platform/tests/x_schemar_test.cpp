@@ -67,7 +67,7 @@ protected:
         d.click(c.x, c.y, 3);
     }
     QImage Picture(xdrv::Driver& d, HWND view) {
-        d.settle(200);
+        d.wait_painted(view);
         return d.query<QImage>([&] {
             const QImage* i = GetWindowImage(view);
             return i ? i->copy() : QImage();

@@ -1,5 +1,9 @@
 #include "plat/paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 
 #include "plat/casename.h"
@@ -88,7 +92,9 @@ TEST_F(Paths, LookupsWithoutCaseFollowTheFolder) {
     // however soon after a lookup, is seen by the next one.
     ::mkdir((root + "/Many").c_str(), 0755);
     for (int i = 0; i < 200; ++i) WriteText(root + "/Many/Cell" + std::to_string(i) + ".sch", "x");
-    ::usleep(100000);
+    // Dated a second back: a folder nobody has changed since its listing was read.
+    const timespec past[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root + "/Many").c_str(), past, 0), 0);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EQ(FindPathNoCase(root + "/many/CELL7.SCH"), root + "/Many/Cell7.sch");

@@ -197,7 +197,16 @@ TEST_F(Profile, ReadsSeeChangesMadeInPlace) {
     WriteText(file, "[S]\nK=aaa\n");
     struct stat first {};
     ASSERT_EQ(::stat(file.c_str(), &first), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the file settles
+    // Until the file has settled (its last change a while back), so that the read is kept.
+    const auto changed = [&] {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        return std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec);
+    }();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::system_clock::now().time_since_epoch() - changed < std::chrono::milliseconds(60) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(Get("S", "K"), "aaa");
     WriteText(file, "[S]\nK=bbb\n");
     const timespec times[2] = {first.st_atim, first.st_mtim};
