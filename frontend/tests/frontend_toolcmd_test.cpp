@@ -150,9 +150,11 @@ TEST_F(ToolCommands, StatusTextIsShownAsItStands) {
 }
 
 TEST_F(ToolCommands, TheExchangeBlockAndTheFileMenuAreHandedOver) {
-    std::vector<unsigned char> block(40048, 0xAB);
+    // The caller's copy of the block, which nothing writes, and not a byte past it.
+    std::vector<unsigned char> block(40048 + 64, 0xAB);
     Send(1183, LPARAM(block.data()));
-    EXPECT_EQ(std::count(block.begin(), block.end(), 0), 40048);
+    EXPECT_EQ(std::count(block.begin(), block.begin() + 40048, 0), 40048);
+    EXPECT_EQ(std::count(block.begin() + 40048, block.end(), 0xAB), 64);
     HMENU file = nullptr;
     Send(1186, LPARAM(&file));
     ASSERT_NE(file, nullptr) << Boxes();

@@ -56,10 +56,17 @@ protected:
             auto* frame = dynamic_cast<shell::CMainFrame*>(GetMainWnd());
             return frame && frame->OutputPane() ? frame->OutputPane()->CommandLine() : HWND(nullptr);
         });
-        if (!active || !line || !d.click_hwnd(line) || !d.wait_ui([&] { return GetFocus() == line; })) return false;
+        if (!active || !line) return false;
+        if (!d.click_hwnd(line) || !d.wait_ui([&] { return GetFocus() == line; })) {
+            ADD_FAILURE() << "the command line did not take the keys";
+            return false;
+        }
         d.type(command);
         d.key("Return");
-        return d.wait_ui([&] { return DocumentOf(file) && DocumentOf(file)->IsModified(); });
+        const bool changed = d.wait_ui([&] { return DocumentOf(file) && DocumentOf(file)->IsModified(); });
+        if (!changed)
+            ADD_FAILURE() << "typed, not changed: " << d.query<std::string>([&] { return GetWindowTextString(line); });
+        return changed;
     }
     // The question up now answered with its key (Alt+Y, Alt+N, Escape); its text, once it has
     // gone (the next question may already be up in its place).

@@ -14,7 +14,7 @@
 namespace fetest {
 
 constexpr int kSource = 1449, kDomain = 1447, kOutput = 1448, kFunction = 1457, kResponse = 1455;
-constexpr int kAdd = 1459, kDisplay = 1463, kAbort = 1575, kStage = 1760;
+constexpr int kAdd = 1459, kDisplay = 1463, kAbort = 1575, kStage = 1760, kPercent = 1766;
 
 // The item of the popup menu on the screen whose text begins with `text` (its '&' marks left
 // out), clicked where it shows.

@@ -65,11 +65,12 @@ TEST_F(FrontEndOnScreen, F10RunsTheAnalysisWithProgressAndAbortStopsIt) {
         ASSERT_TRUE(d.wait_placed("System Analysis"));
         HWND dlg = d.query<HWND>([] { return TopWindow("System Analysis"); });
         ASSERT_NE(dlg, nullptr);
-        // The bar moves while the desktop answers.
+        // The bar moves while the desktop answers, the percent beside it saying as much.
         ASSERT_TRUE(d.wait_ui(
             [&] {
                 HWND bar = FindChild(dlg, kProgressClass);
-                return bar && SendMessage(bar, PBM_GETPOS, 0, 0) > 0;
+                const LRESULT at = bar ? SendMessage(bar, PBM_GETPOS, 0, 0) : 0;
+                return at > 0 && GetDlgItemTextString(dlg, kPercent) == std::to_string(at) + "%";
             },
             30000));
         EXPECT_EQ(Text(d, dlg, kStage), "Analyzing ....");

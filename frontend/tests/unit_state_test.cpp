@@ -66,12 +66,6 @@ TEST(ClosingDialogs, ALongCircuitNameIsCutAtThirtyCharacters) {
     EXPECT_EQ(OutputFileName("/w/a/lev_top.sph"), "/w/a/lev_top.OUT");
 }
 
-TEST(AnalysisDialog, ThePercentIsCutTowardZero) {
-    EXPECT_EQ(PercentDone(0.999), 99);
-    EXPECT_EQ(PercentDone(1.0), 100);
-    EXPECT_EQ(PercentDone(0.0), 0);
-}
-
 TEST(ReportTexts, FromTheGridsCellsAndTheSweeps) {
     EXPECT_EQ(ResponseExpression({"S21", "dB", "1"}), "S21 dB;");
     EXPECT_EQ(ResponseExpression({"S11", "", "1"}), "S11 ;");

@@ -564,12 +564,27 @@ void Driver::wait_stale_gone() {
             const std::vector<unsigned long> p = window_list(w.id, "_NET_WM_PID");
             if (!p.empty() && p[0] == pid) ours.push_back(w.id);
         }
+        // Popups and tips are shown without the manager: the windows mapped on the root itself.
+        Window root_return = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                XWindowAttributes a;
+                if (!XGetWindowAttributes(display_, children[i], &a) || !a.override_redirect ||
+                    a.map_state != IsViewable)
+                    continue;
+                const std::vector<unsigned long> p = window_list(children[i], "_NET_WM_PID");
+                if (!p.empty() && p[0] == pid) ours.push_back(children[i]);
+            }
+            if (children) XFree(children);
+        }
         if (ours.empty()) return true;
         bool stale = false;
         if (!on_ui([&] {
                 for (unsigned long id : ours) {
                     bool known = false;
-                    for (QWindow* q : QGuiApplication::allWindows()) known = known || (q->handle() && q->winId() == id);
+                    for (QWindow* q : QGuiApplication::allWindows())
+                        known = known || (q->handle() && q->winId() == id && q->isVisible());
                     stale = stale || !known;
                 }
             }))

@@ -119,8 +119,9 @@ private:
     };
     std::optional<Click> last_click_;
     bool manager_sync(std::chrono::steady_clock::time_point end);
-    // Waits until the windows of this process that the program has destroyed have left the
-    // server and the manager: a case that follows another finds its own windows, not the last's.
+    // Waits until the windows of this process that the program has destroyed or hidden (its
+    // popups among them) have left the server and the manager: a case that follows another
+    // finds and clicks its own windows, not the last's.
     void wait_stale_gone();
     friend void RunScript(const std::function<void(Driver&)>&, const std::function<void()>&, int);
     bool program_sync(std::chrono::steady_clock::time_point end);
