@@ -50,6 +50,20 @@ protected:
         const std::int32_t* p = r->traces[trace]->screenPoints;
         return Screen(d, p[2 * i], p[2 * i + 1]);
     }
+    // The Properties dialog of the second trace, opened by a double click on it, and its page shown.
+    bool OpenTraceProperties(xdrv::Driver& d, HWND* dlg, HWND* page) {
+        const POINT a = Point(d, 1, 4), b = Point(d, 1, 5);
+        d.click((a.x + b.x) / 2, (a.y + b.y) / 2, 1, 2);
+        if (!d.wait_window("Trace Properties")) return false;
+        *dlg = d.query<HWND>([] { return static_cast<HWND>(PropertyDialogWindow()); });
+        *page = d.query<HWND>([&] {
+            const HWND tabs = GetDlgItem(*dlg, 100);
+            for (HWND c = GetWindow(tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (IsWindowVisible(c)) return c;
+            return HWND{};
+        });
+        return *dlg && *page;
+    }
     // Runs the layer's own loop while the script drives the display.
     void Drive(const std::function<void(xdrv::Driver&)>& script) {
         bool done = false;
@@ -181,17 +195,8 @@ TEST_F(GraphOnDisplay, PressOnATagsMarkDragsItsEndAlongTheTrace) {
 
 TEST_F(GraphOnDisplay, DoubleClickOpensPropertiesAndASwatchColoursTheTrace) {
     Drive([&](xdrv::Driver& d) {
-        const POINT a = Point(d, 1, 4), b = Point(d, 1, 5);
-        d.click((a.x + b.x) / 2, (a.y + b.y) / 2, 1, 2);
-        ASSERT_TRUE(d.wait_window("Trace Properties"));
-        const HWND dlg = d.query<HWND>([] { return static_cast<HWND>(PropertyDialogWindow()); });
-        ASSERT_NE(dlg, nullptr);
-        const HWND page = d.query<HWND>([&] {
-            const HWND tabs = GetDlgItem(dlg, 100);
-            for (HWND c = GetWindow(tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-                if (IsWindowVisible(c)) return c;
-            return HWND{};
-        });
+        HWND dlg = nullptr, page = nullptr;
+        ASSERT_TRUE(OpenTraceProperties(d, &dlg, &page));
         ASSERT_TRUE(d.click_dlg_item(page, 391));  // the red swatch
         EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemInt(page, 402, nullptr, FALSE) == 255; }));
         ASSERT_TRUE(d.click_dlg_item(dlg, 426));  // Apply
@@ -200,6 +205,30 @@ TEST_F(GraphOnDisplay, DoubleClickOpensPropertiesAndASwatchColoursTheTrace) {
         EXPECT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
         EXPECT_EQ(d.query<COLORREF>([&] { return r->traces[1]->style.colour; }), RGB(255, 0, 0));
     });
+}
+
+// Save As Default keeps the colour chosen for the trace's number: the trace takes it at once, and
+// the same trace of a graph opened afterwards is drawn in it; the other trace keeps its own.
+TEST_F(GraphOnDisplay, SaveAsDefaultGivesTheNextGraphTheTracesColour) {
+    const COLORREF first = r->traces[0]->style.colour;
+    ASSERT_NE(r->traces[1]->style.colour, RGB(0, 128, 0));
+    Drive([&](xdrv::Driver& d) {
+        HWND dlg = nullptr, page = nullptr;
+        ASSERT_TRUE(OpenTraceProperties(d, &dlg, &page));
+        ASSERT_TRUE(d.click_dlg_item(page, 394));  // the green swatch
+        EXPECT_TRUE(d.wait_ui([&] { return GetDlgItemInt(page, 403, nullptr, FALSE) == 128; }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 428));  // Save As Default
+        EXPECT_TRUE(d.wait_ui([&] { return r->traces[1]->style.colour == RGB(0, 128, 0); }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 2));  // Close
+        EXPECT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
+    });
+    GraphReport* next = NewReport();
+    AddTrace(next, {{0, 1, 2}, {0, 1, 2}, 1, "one"});
+    AddTrace(next, {{0, 1, 2}, {2, 1, 0}, 1, "two"});
+    ASSERT_NE(Open(next), nullptr);
+    EXPECT_EQ(next->traces[1]->style.colour, RGB(0, 128, 0));
+    EXPECT_EQ(next->traces[0]->style.colour, first);
+    CloseGraphWindow(next->frame);
 }
 
 // The context menu from the right button, its commands chosen by their letters.

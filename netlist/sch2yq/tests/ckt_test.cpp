@@ -230,6 +230,20 @@ TEST_F(CircuitNetlist, Rules) {
            Sheet().port("in", "g").inst("yqfet8", "M1", {"d=d", "g=g", "s=GND"}, {"fetmodel:Materka"}).text()}},
          0,
          {"* anatype: nonlinear\n"}},
+        // k is the place of the first port of the block whose node the excitation touches.
+        {"an excitation in a sub-circuit is numbered by the sub-circuit's port it touches",
+         {{"exct.sym", Symbol("exct", {"p", "m"}, {"primitive:exct"})},
+          {"res.sym", res},
+          {"sub.sym", Symbol("sub", {"in:1", "out:2"}, {})},
+          {"sub.sch", Sheet()
+                          .port("in", "a")
+                          .port("out", "b", "outhier")
+                          .inst("res", "R1", {"a=a", "b=b"}, {"type:ideal", "r:50"})
+                          .inst("exct", "E1", {"p=b", "m=GND"}, {"Z:75", "E:2"})
+                          .text()},
+          {"top.sch", Sheet().port("in", "a").port("out", "b", "outhier").inst("sub", "U1", {"in=a", "out=b"}).text()}},
+         0,
+         {"EXCT\nsub Z2 = 75 E2 = 2\nEND\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
