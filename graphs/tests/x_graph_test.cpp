@@ -1,9 +1,11 @@
 // Graph windows on a real display: the user's clicks, drags and keys, sent through the X
 // server, pick a trace, place and drag a label, make a pair tag and drag its end, walk the data
-// marker, zoom by a rubber band and back, colour a trace in the Properties dialog, choose
-// context menu commands, pan a zoomed chart by keys and its scroll bar, offer the installed
-// fonts on the font page and print to a CUPS printer or to a PDF file the user names.
+// marker, zoom by a rubber band and back, colour a trace in the Properties dialog (once as the
+// default), open it for the part a double click picks, choose context menu commands, pan a
+// zoomed chart by keys and its scroll bar, offer the installed fonts on the font page and print
+// to a CUPS printer or to a PDF file the user names.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "cupsserver.h"
@@ -229,6 +231,38 @@ TEST_F(GraphOnDisplay, SaveAsDefaultGivesTheNextGraphTheTracesColour) {
     EXPECT_EQ(next->traces[1]->style.colour, RGB(0, 128, 0));
     EXPECT_EQ(next->traces[0]->style.colour, first);
     CloseGraphWindow(next->frame);
+}
+
+// A double click on a part of the chart picks that part, whichever was picked before: the
+// Properties dialog opens for it and is named after it.
+TEST_F(GraphOnDisplay, ADoubleClickPicksThePartUnderIt) {
+    Drive([&](xdrv::Driver& d) {
+        const std::array<int, 4> plot = d.query<std::array<int, 4>>([&] {
+            return std::array<int, 4>{r->plotRect[0], r->plotRect[1], r->plotRect[2], r->plotRect[3]};
+        });
+        const POINT a = Point(d, 1, 4), b = Point(d, 1, 5);
+        // The plot's bottom edge, its left edge, a minor grid line clear of the traces, an empty
+        // place of the plot, the second trace between two of its points, the bottom edge again.
+        const std::pair<POINT, const char*> parts[] = {
+            {Screen(d, (plot[0] + plot[2]) / 2, plot[1]), "X Axis Properties"},
+            {Screen(d, plot[0], (plot[1] + plot[3]) / 2), "Y Axis Properties"},
+            {Data(d, 4.5, 90), "Minor Grid Properties"},
+            {Data(d, 4.5, 80), "Contrast Properties"},
+            {POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}, "Trace Properties (zigzag)"},
+            {Screen(d, (plot[0] + plot[2]) / 2, plot[1]), "X Axis Properties"},
+        };
+        for (const auto& [at, caption] : parts) {
+            SCOPED_TRACE(caption);
+            d.click(at.x, at.y, 1, 2);
+            ASSERT_TRUE(d.wait_window("Properties"));
+            const HWND dlg = d.query<HWND>([] { return static_cast<HWND>(PropertyDialogWindow()); });
+            EXPECT_EQ(d.query<std::string>([&] { return GetWindowTextString(dlg); }).rfind(caption, 0), 0u)
+                << d.query<std::string>([&] { return GetWindowTextString(dlg); });
+            ASSERT_TRUE(d.click_dlg_item(dlg, 2));  // Close
+            ASSERT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
+            ASSERT_TRUE(d.wait_no_window("Properties"));
+        }
+    });
 }
 
 // The context menu from the right button, its commands chosen by their letters.
