@@ -291,6 +291,20 @@ void memdump_free_all() {
     }
 }
 
+namespace {
+// The list of remembered blocks goes with the module that keeps it (a plug-in is unloaded and
+// loaded again); the blocks themselves are the arena's.
+struct RememberedListRelease {
+    ~RememberedListRelease() {
+        while (g_head) {
+            MemNode* n = g_head;
+            g_head = n->next;
+            std::free(n);
+        }
+    }
+} g_rememberedListRelease;
+}  // namespace
+
 std::size_t memdump_count() {
     std::size_t n = 0;
     for (MemNode* p = g_head; p; p = p->next) ++n;
