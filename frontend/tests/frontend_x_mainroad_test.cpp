@@ -270,7 +270,12 @@ TEST_F(MainRoad, LevTopGainAsADataTableFromTheReportsDialog) {
             // Copy All from the table's own menu: the titles' line, then the row, as the grid has it.
             d.on_ui([] { static_cast<void>(SetClipboardText("")); });  // emptied: no text to set
             ASSERT_TRUE(TableMenu(d, grid, "Copy  All to Clipboard"));
-            ASSERT_TRUE(d.wait_ui([] { return !GetClipboardText().empty(); }));
+            // The desktop's clipboard takes the text in its own time: wait for the titles and the row.
+            ASSERT_TRUE(d.wait_ui([] {
+                const std::string text = GetClipboardText();
+                const size_t line = text.find('\n');
+                return line != std::string::npos && text.find_first_not_of(" \n", line) != std::string::npos;
+            }));
             // The desktop's clipboard holds LF line ends, as text on Linux has.
             const std::string copied = d.query<std::string>([] { return GetClipboardText(); });
             EXPECT_EQ(copied.find('\r'), std::string::npos);

@@ -1,6 +1,6 @@
 // Modify Report on a real display: a graph modified into a data table and back, each time one
-// window of the kind asked for, saved under its kind and brought back by F7; a tagged graph
-// modified keeps its tags.
+// window of the kind asked for, saved under its kind and brought back by F7; a zoomed or tagged
+// graph modified keeps its zoom or its tags.
 #include <QApplication>
 #include <cctype>
 #include <cmath>
@@ -126,6 +126,42 @@ TEST_F(ModifyOnScreen, AGraphModifiedIntoATableAndBack) {
 }
 
 // A tag set with the data marker on the graph stays on it when the graph is modified.
+// A graph zoomed by a rubber band and modified is shown again zoomed, on the same bounds.
+TEST_F(ModifyOnScreen, AModifiedGraphKeepsItsZoom) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d));
+        HWND view = d.query<HWND>([&] { return GraphReports()[0]->graphicChild; });
+        const RECT box = d.query<RECT>([&] {
+            RECT c{};
+            GetClientRect(view, &c);
+            POINT a{c.left + (c.right - c.left) * 2 / 5, c.top + (c.bottom - c.top) * 2 / 5},
+                b{c.left + (c.right - c.left) * 3 / 5, c.top + (c.bottom - c.top) * 3 / 5};
+            ClientToScreen(view, &a);
+            ClientToScreen(view, &b);
+            return RECT{a.x, a.y, b.x, b.y};
+        });
+        d.click(box.left, box.top, 3);
+        ASSERT_TRUE(ClickPopupItem(d, "Zoom In"));
+        d.drag(box.left, box.top, box.right, box.bottom);
+        ASSERT_TRUE(d.wait_ui([&] { return GraphReports()[0]->zoomed == 1; })) << Boxes();
+        auto bounds = [&] {
+            return d.query<std::vector<double>>([&] {
+                const GraphReport* r = GraphReports()[0];
+                return std::vector<double>{r->axes[0]->minimum, r->axes[0]->maximum, r->axes[1]->minimum,
+                                           r->axes[1]->maximum};
+            });
+        };
+        const std::vector<double> zoomed = bounds();
+
+        HWND dlg = ModifyActive(d);
+        ASSERT_NE(dlg, nullptr) << Boxes();
+        ASSERT_TRUE(Display(d, dlg));
+        ASSERT_TRUE(Shown(d, 1, 0)) << Boxes();
+        EXPECT_TRUE(d.wait_ui([&] { return GraphReports()[0]->zoomed == 1; }));
+        EXPECT_EQ(bounds(), zoomed);
+    });
+}
+
 TEST_F(ModifyOnScreen, AModifiedGraphKeepsItsTags) {
     Run([&](xdrv::Driver& d) {
         ASSERT_NO_FATAL_FAILURE(ChainReport(d));

@@ -3,6 +3,7 @@
 // shows S21 in dB as a rectangular graph, S11 on a Smith chart and a bit-error rate against noise;
 // an engine error on a line of the circuit selects that line in the editor; closing a circuit
 // with a graph open asks what to save.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -185,7 +186,13 @@ TEST_F(FrontEndOnScreen, ABitStreamThroughAFilterGivesItsErrorRateGraph) {
         });
         ASSERT_EQ(cells.size(), 4u);
         ASSERT_TRUE(TableMenu(d, grid, "Copy  All to Clipboard"));
-        const std::string copied = d.query<std::string>([] { return GetClipboardText(); });
+        // The desktop's clipboard takes the text in its own time.
+        std::string copied;
+        EXPECT_TRUE(d.wait_ui([&] {
+            copied = GetClipboardText();
+            return std::all_of(cells.begin(), cells.end(),
+                               [&](const std::string& c) { return copied.find(c) != std::string::npos; });
+        }));
         for (size_t i = 0; i < 4; ++i) {
             // The rate rounded to the significant digits the cell shows, at least two of them.
             int digits = 0;

@@ -4,6 +4,8 @@
 // default), open it for the part a double click picks, choose context menu commands, pan a
 // zoomed chart by keys and its scroll bar, offer the installed fonts on the font page and print
 // to a CUPS printer or to a PDF file the user names.
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -65,6 +67,13 @@ protected:
             return HWND{};
         });
         return *dlg && *page;
+    }
+    // Once the context menu is up and has the keys.
+    static bool MenuShown(xdrv::Driver& d) {
+        return d.wait_ui([] {
+            const QWidget* m = QApplication::activePopupWidget();
+            return m && m->isVisible();
+        }) && d.settle();
     }
     // Runs the layer's own loop while the script drives the display.
     void Drive(const std::function<void(xdrv::Driver&)>& script) {
@@ -270,13 +279,13 @@ TEST_F(GraphOnDisplay, ContextMenuCommandsByTheirLetters) {
     Drive([&](xdrv::Driver& d) {
         const POINT at = Data(d, 5.0, 90.0);
         d.click(at.x, at.y, 3);
-        d.settle(300);
+        ASSERT_TRUE(MenuShown(d));
         d.key("i");
         EXPECT_TRUE(d.wait_ui([&] { return UI().zoomArmed; }));
         d.key("Escape");
         EXPECT_TRUE(d.wait_ui([&] { return !UI().zoomArmed; }));
         d.click(at.x, at.y, 3);
-        d.settle(300);
+        ASSERT_TRUE(MenuShown(d));
         d.key("d");
         EXPECT_TRUE(d.wait_ui([&] { return r->markerMode == 1; }));
         d.key("Escape");
