@@ -1,5 +1,7 @@
 // The project commands that change files, under the offscreen platform: Rename Schematic with
-// every reference to the schematic, and the faults of those commands kept mended.
+// every reference to the schematic, the documents listed with a project, and the faults of those
+// commands kept mended.
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -503,3 +505,53 @@ TEST_F(Commands, TheEditorsOwnCheckAsksNothingOfSchematicsItOpenedItself) {
 }
 
 }  // namespace
+
+namespace {
+constexpr UINT kInsertPdf = 26472, kDeletePdf = 26470;
+}  // namespace
+
+// Documents inserted into a project are listed under Documentation, one beside the project by its
+// name and one elsewhere by its path, and kept in the project file; one deleted goes from the
+// tree and the file, and the project opened again lists the other.
+TEST_F(Commands, PdfDocumentsAreListedAndKeptWithTheProject) {
+    ASSERT_TRUE(Start());
+    const std::string ssp = WriteProject("sys", "sys_top.sch");
+    ASSERT_NE(Open(ssp), nullptr);
+    fs::create_directories(env.path("docs"));
+    const std::string beside = Work("notes.pdf"), elsewhere = env.path("docs/spec.pdf");
+    for (const std::string& pdf : {beside, elsewhere}) {
+        std::ofstream(pdf) << "%PDF-1.4\n";
+        ModalHook previous = SetModalHook([&](const ModalRequest& r) {
+            if (r.kind != ModalRequest::FileDialog) return previous(r);
+            AnswerFileDialog(pdf.c_str());
+            return int(IDOK);
+        });
+        Command(kInsertPdf);
+        SetModalHook(previous);
+    }
+    const std::vector<std::string> tree = TreeTexts();
+    const auto documentation = std::find_if(
+        tree.begin(), tree.end(), [](const std::string& t) { return t.find("Documentation") != std::string::npos; });
+    ASSERT_NE(documentation, tree.end()) << ::testing::PrintToString(tree);
+    const std::string indent(documentation->find('D') + 2, ' ');
+    EXPECT_EQ(std::vector<std::string>(documentation + 1, tree.end()),
+              (std::vector<std::string>{indent + "notes - [Info]", indent + "spec - [Info]"}));
+    Command(kUpdateProject);
+    EXPECT_EQ(ProjectKey(ssp, "PdfFiles", "PdfFiles0"), "notes.pdf");
+    EXPECT_EQ(ProjectKey(ssp, "PdfFiles", "PdfFiles1"), elsewhere);
+
+    HTREEITEM notes = TreeItem("notes - [Info]");
+    ASSERT_NE(notes, nullptr);
+    SendMessage(ProjectWindow(), TVM_SELECTITEM, TVGN_CARET, LPARAM(notes));
+    Command(kDeletePdf);
+    EXPECT_EQ(TreeItem("notes - [Info]"), nullptr);
+    EXPECT_NE(TreeItem("spec - [Info]"), nullptr);
+    EXPECT_EQ(ProjectKey(ssp, "PdfFiles", "PdfFiles0"), elsewhere);
+    EXPECT_EQ(ProjectKey(ssp, "PdfFiles", "PdfFiles1"), "");
+    EXPECT_TRUE(fs::exists(beside)) << "the document itself stays";
+
+    Command(kCloseProject);
+    ASSERT_NE(Open(ssp), nullptr);
+    EXPECT_EQ(TreeItem("notes - [Info]"), nullptr);
+    EXPECT_NE(TreeItem("spec - [Info]"), nullptr);
+}

@@ -84,6 +84,33 @@ protected:
                             << "\n[Setting]\n\n[Extra]\n\n";
         return path;
     }
+    // The text of a tree view's item.
+    static std::string ItemText(plat::HWND tree, plat::HTREEITEM item) {
+        char buf[512] = "";
+        plat::TVITEM it;
+        it.mask = plat::TVIF_TEXT;
+        it.hItem = item;
+        it.pszText = buf;
+        it.cchTextMax = int(sizeof buf);
+        plat::SendMessage(tree, plat::TVM_GETITEM, 0, plat::LPARAM(&it));
+        return buf;
+    }
+    // The project tree's item whose text is `text` (the first, depth first), or null.
+    plat::HTREEITEM TreeItem(const std::string& text) const {
+        plat::HWND tree = ProjectWindow();
+        std::function<plat::HTREEITEM(plat::HTREEITEM)> walk = [&](plat::HTREEITEM first) -> plat::HTREEITEM {
+            for (plat::HTREEITEM i = first; i; i = Next(tree, i, plat::TVGN_NEXT)) {
+                if (ItemText(tree, i) == text) return i;
+                if (plat::HTREEITEM found = walk(Next(tree, i, plat::TVGN_CHILD))) return found;
+            }
+            return nullptr;
+        };
+        return tree ? walk(Next(tree, nullptr, plat::TVGN_ROOT)) : nullptr;
+    }
+    static plat::HTREEITEM Next(plat::HWND tree, plat::HTREEITEM item, plat::UINT code) {
+        return reinterpret_cast<plat::HTREEITEM>(
+            plat::SendMessage(tree, plat::TVM_GETNEXTITEM, code, plat::LPARAM(item)));
+    }
     // The texts of the tree view's items, depth first, each indented by its depth.
     std::vector<std::string> TreeTexts() const {
         std::vector<std::string> out;
@@ -95,14 +122,7 @@ protected:
         };
         std::function<void(plat::HTREEITEM, int)> walk = [&](plat::HTREEITEM first, int depth) {
             for (plat::HTREEITEM i = first; i; i = next(i, plat::TVGN_NEXT)) {
-                char buf[512] = "";
-                plat::TVITEM it;
-                it.mask = plat::TVIF_TEXT;
-                it.hItem = i;
-                it.pszText = buf;
-                it.cchTextMax = int(sizeof buf);
-                plat::SendMessage(tree, plat::TVM_GETITEM, 0, plat::LPARAM(&it));
-                out.push_back(std::string(size_t(depth) * 2, ' ') + buf);
+                out.push_back(std::string(size_t(depth) * 2, ' ') + ItemText(tree, i));
                 walk(next(i, plat::TVGN_CHILD), depth + 1);
             }
         };

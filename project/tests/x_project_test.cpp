@@ -74,16 +74,9 @@ protected:
             if (!tree) return false;
             for (HTREEITEM i = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); i;
                  i = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(i)))) {
-                char buf[256] = "";
-                TVITEM it;
-                it.mask = TVIF_TEXT;
-                it.hItem = i;
-                it.pszText = buf;
-                it.cchTextMax = int(sizeof buf);
-                SendMessage(tree, TVM_GETITEM, 0, LPARAM(&it));
                 RECT r{};
                 std::memcpy(static_cast<void*>(&r), &i, sizeof i);
-                if (buf != text || !SendMessage(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r))) continue;
+                if (ItemText(tree, i) != text || !SendMessage(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r))) continue;
                 p = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
                 ClientToScreen(tree, &p);
                 return true;
