@@ -4,7 +4,10 @@
 // finds it through CUPS_SERVER; what it prints becomes a PDF file that cups-pdf writes into the
 // PDF folder of the user's home (as the password file gives it), named after the job's title.
 // The server runs as root, as cups-pdf needs; elsewhere the test is skipped.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +33,10 @@ public:
             why_ = "cups-pdf prints only for a server run as root";
             return;
         }
+        // cups-pdf writes what every server prints into the one folder: one server at a time on
+        // the machine, so that a test finds its own print there and no other.
+        lock_ = ::open("/tmp/brv-cups-pdf.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (lock_ >= 0) ::flock(lock_, LOCK_EX);
         for (const char* f :
              {"/usr/sbin/cupsd", "/usr/lib/cups/backend/cups-pdf", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"})
             if (!fs::exists(f)) {
@@ -71,6 +78,7 @@ public:
             return;
         }
         ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+        ForgetServer();
         // The document reaches cups-pdf as PostScript made by cairo, which keeps its fonts' text
         // for a reader (the default renderer turns them into pictures of the glyphs).
         const std::string add = std::string("lpadmin -p ") + kPrinter +
@@ -87,8 +95,10 @@ public:
             ::waitpid(pid_, &status, 0);
         }
         ::unsetenv("CUPS_SERVER");
+        ForgetServer();
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+        if (lock_ >= 0) ::close(lock_);
     }
     CupsServer(const CupsServer&) = delete;
     CupsServer& operator=(const CupsServer&) = delete;
@@ -125,8 +135,18 @@ public:
     }
 
 private:
+    // The CUPS library of the process keeps the server it first found: a case after another
+    // makes it look at CUPS_SERVER again.
+    static void ForgetServer() {
+        if (void* cups = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+            if (auto set = reinterpret_cast<void (*)(const char*)>(::dlsym(cups, "cupsSetServer"))) set(nullptr);
+            ::dlclose(cups);
+        }
+    }
+
     std::string dir_, socket_, why_;
     pid_t pid_ = -1;
+    int lock_ = -1;
     std::filesystem::file_time_type started_{};
 };
 
