@@ -698,7 +698,15 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
             ASSERT_TRUE(ClickPopupItem(d, "Print"));
             // Where the user is asked for the file's name, it goes beside the project.
             const std::string printed = folder + "/rxfe_gain.pdf";
-            if (d.wait_ui([] { return QApplication::activeModalWidget() != nullptr; }, 3000)) {
+            // Whichever comes first, on a loaded machine too: the question, or the file itself.
+            bool named = false;
+            EXPECT_TRUE(d.wait_ui(
+                [&] {
+                    named = QApplication::activeModalWidget() != nullptr;
+                    return named || pdfCount() > before || fs::exists(printed);
+                },
+                20000));
+            if (named) {
                 d.type(printed);
                 d.key("Return");
             }
