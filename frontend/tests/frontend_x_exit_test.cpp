@@ -57,7 +57,12 @@ protected:
             return frame && frame->OutputPane() ? frame->OutputPane()->CommandLine() : HWND(nullptr);
         });
         if (!active || !line) return false;
-        if (!d.click_hwnd(line) || !d.wait_ui([&] { return GetFocus() == line; })) {
+        // The window's activation may still be giving its view the focus when the click comes, on
+        // a loaded machine: the user clicks again.
+        bool focused = false;
+        for (int click = 0; click < 3 && !focused; ++click)
+            focused = d.click_hwnd(line) && d.wait_ui([&] { return GetFocus() == line; }, 5000);
+        if (!focused) {
             ADD_FAILURE() << "the command line did not take the keys";
             return false;
         }
