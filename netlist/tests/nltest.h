@@ -198,8 +198,9 @@ protected:
     }
     // A file's text against the golden one beside the tests (scripts/update-goldens takes a new one).
     static void Golden(const std::string& text, const fs::path& golden) {
-        if (!brvtest::MatchesGolden(text, golden))
+        if (!brvtest::MatchesGolden(text, golden)) {
             EXPECT_EQ(text, Slurp(golden)) << "golden file " << golden.filename();
+        }
     }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     // Writes a case's files, runs `body`, checks that top.sch is as written, removes the files.

@@ -28,7 +28,7 @@ protected:
 
     void golden(const std::string& text, const char* file) {
         std::string path = std::string(BRV_TEST_SOURCE_DIR) + "/tests/golden/" + file;
-        if (!brvtest::MatchesGolden(text, path)) EXPECT_EQ(text, ReadFile(path)) << "golden file " << file;
+        if (!brvtest::MatchesGolden(text, path)) { EXPECT_EQ(text, ReadFile(path)) << "golden file " << file; }
     }
 
     PnlHandle net(const char* name) { return xxfindnet(name, 0); }
