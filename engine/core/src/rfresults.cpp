@@ -126,21 +126,29 @@ bool source_point(ExpressionContext* c, const Needed& need, const FmProbeData* d
         const Cd s = b.kind == 8 && b.count >= 2 ? Cd{b.values[0], b.values[1]} : Cd{b.values[0], 0};
         return put(c, out, s.re, s.im);
     }
+    // The S parameters and the port records are taken where they were read, the rest copied.
     std::vector<Cd>* blocks = w.blocks;
     const FmProbeData* others = nullptr;
+    const double* sv = nullptr;
+    size_t ns = 0;
     for (int q = 0; q < need.count; ++q) {
         if (d[q].count / 2 <= 0) return false;
-        if (need.index[q] == TOTALS_OTHERS)
+        const int k = need.index[q];
+        if (k == TOTALS_OTHERS) {
             others = &d[q];
-        else
-            totals(d[q], blocks[need.index[q]]);
+        } else if (k == TOTALS_SPARAMS) {
+            sv = d[q].values;
+            ns = static_cast<size_t>(d[q].count / 2);
+        } else {
+            totals(d[q], blocks[k]);
+        }
     }
     std::vector<TotalsPortRecord>& recs = w.recs;
     port_records(others->values, others->count, recs);
     const int p = static_cast<int>(recs.size());
     // Each matrix of the point holds a value per pair of ports, the loads one per port.
     const size_t pp = static_cast<size_t>(p) * p;
-    auto holds = [&](int k, size_t n) { return !need.takes(k) || blocks[k].size() == n; };
+    auto holds = [&](int k, size_t n) { return !need.takes(k) || (k == TOTALS_SPARAMS ? ns : blocks[k].size()) == n; };
     if (p == 0 || !holds(TOTALS_SPARAMS, pp) || !holds(TOTALS_YPARAMS, pp) || !holds(TOTALS_NOISE, pp) ||
         !holds(TOTALS_LOADS, static_cast<size_t>(p)))
         return false;
@@ -150,7 +158,7 @@ bool source_point(ExpressionContext* c, const Needed& need, const FmProbeData* d
     const int col = second ? second->position : 0;
     if (!first) first = &recs[row < p ? row : 0];
     if (!second) second = &recs[col < p ? col : 0];
-    const Cd* s = blocks[TOTALS_SPARAMS].data();
+    auto s = [&](int i) { return Cd{sv[2 * i], sv[2 * i + 1]}; };
     const EngRfServices& rf = eng_rf_services();
     // From the second index's port (the column, the source) to the first index's (the row).
     auto noise_factor = [&]() {
@@ -164,19 +172,23 @@ bool source_point(ExpressionContext* c, const Needed& need, const FmProbeData* d
         return pin > 0 ? at.ktb() * noise_factor() * first->v[PR_POUT] / pin : kNoValue;
     };
     switch (c->response) {
-    case RESP_S: c->last_kind = 8; return put(c, out, s[row * p + col].re, s[row * p + col].im);
+    case RESP_S: {
+        c->last_kind = 8;
+        const Cd v = s(row * p + col);
+        return put(c, out, v.re, v.im);
+    }
     case RESP_NF: {
         NoiseConditions at(second->v[PR_TEMP], second->v[PR_NBW]);
         return put(c, out, noise_factor());
     }
     case RESP_NOISE: return put(c, out, noise_power());
     case RESP_VSWR: {
-        const Cd g = s[row * p + row];
+        const Cd g = s(row * p + row);
         return put(c, out, VSWRC(&g));
     }
     case RESP_GD: return put(c, out, first->v[PR_GD]);
     case RESP_K: {
-        const Cd two[4] = {s[col * p + col], s[col * p + row], s[row * p + col], s[row * p + row]};
+        const Cd two[4] = {s(col * p + col), s(col * p + row), s(row * p + col), s(row * p + row)};
         return put(c, out, STABK(two));
     }
     case RESP_V: return put(c, out, first->v[PR_VRE], first->v[PR_VIM]);

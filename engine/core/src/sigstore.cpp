@@ -218,9 +218,11 @@ struct Store {
         int64_t offset, n;  // n values at offset in the file
         int64_t to;         // their place in buffer
         size_t entry;
+        bool whole;  // all its entry's values
     };
     std::vector<Piece> pieces;
     std::vector<int64_t> entry_at;
+    std::vector<const double*> entry_direct;  // the values where they were read, when whole there
     std::vector<std::pair<size_t, const std::vector<double>*>> entry_tails;
     std::vector<int> probe_index;
     std::unique_ptr<uint8_t[]> gather;  // kGather bytes, once a read needs them
@@ -1190,6 +1192,7 @@ int fm_read_probes(const char* system, const char* run, int nprobes, const char*
     // Where each entry's values go and the pieces of the file that hold them; out takes the
     // records' facts now, their values once read.
     s->entry_at.assign(n, -1);
+    s->entry_direct.assign(n, nullptr);
     s->entry_tails.clear();
     s->pieces.clear();
     int64_t total = 0;
@@ -1239,7 +1242,7 @@ int fm_read_probes(const char* system, const char* run, int nprobes, const char*
                 // A sweep's record: one extent.
                 const Extent& x = r.ext.front();
                 if (std::min(x.count, r.length) != in_file) continue;
-                if (in_file > 0) s->pieces.push_back({x.offset, in_file, total, e});
+                if (in_file > 0) s->pieces.push_back({x.offset, in_file, total, e, !tail});
             } else {
                 // Extents that follow each other in the file make one piece.
                 const size_t first = s->pieces.size();
@@ -1255,7 +1258,7 @@ int fm_read_probes(const char* system, const char* run, int nprobes, const char*
                     }
                     x = y;
                     if (m <= 0) break;
-                    s->pieces.push_back({offset, m, total + at, e});
+                    s->pieces.push_back({offset, m, total + at, e, false});
                     at += m;
                 }
                 if (at != in_file) {
@@ -1300,12 +1303,17 @@ int fm_read_probes(const char* system, const char* run, int nprobes, const char*
                 if (s->gather && get_bytes(s->fd, lo, s->gather.get(), bytes)) span = s->gather.get();
             }
         }
+        // The pieces of a read that took one span are left there when each is its entry's whole.
+        const bool in_place = span && kLittleEndian && i == 0 && j == s->pieces.size();
         for (; i < j; ++i) {
             const Store::Piece& pc = s->pieces[i];
             uint8_t* to = values + 8 * pc.to;
             const size_t k = 8 * static_cast<size_t>(pc.n);
-            if (span)
-                std::memcpy(to, span + (pc.offset - lo), k);
+            const uint8_t* from = span ? span + (pc.offset - lo) : nullptr;
+            if (in_place && pc.whole && reinterpret_cast<uintptr_t>(from) % alignof(double) == 0)
+                s->entry_direct[pc.entry] = reinterpret_cast<const double*>(from);
+            else if (from)
+                std::memcpy(to, from, k);
             else if (!read_stored(s, pc.offset, to, k))
                 s->entry_at[pc.entry] = -1;
         }
@@ -1327,7 +1335,7 @@ int fm_read_probes(const char* system, const char* run, int nprobes, const char*
                       s->buffer.get() + s->entry_at[e] + (out[e].count - static_cast<int64_t>(tail->size())));
     for (size_t e = 0; e < n; ++e) {
         if (s->entry_at[e] >= 0)
-            out[e].values = s->buffer.get() + s->entry_at[e];
+            out[e].values = s->entry_direct[e] ? s->entry_direct[e] : s->buffer.get() + s->entry_at[e];
         else
             out[e] = FmProbeData{-1, nullptr, 0, 0, 0};
     }

@@ -206,7 +206,7 @@ TEST_F(StoreTest, ManyPointsOfSeveralProbesReadAtOnceAsWritten) {
     // A sweep of 3000 points: S two values a point, E none, and at every 500th point W and X of
     // 12000 values each, written in turns so that each lies in several extents. Read at once, in
     // order and backwards, with points outside the run and a probe that is not there: while the
-    // last point is still held in memory, and from the file.
+    // last point is still held in memory, and from the file; and a stretch of short records.
     ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
     ASSERT_EQ(fm_reset(), 0);
     constexpr int kPoints = 3000;
@@ -255,15 +255,17 @@ TEST_F(StoreTest, ManyPointsOfSeveralProbesReadAtOnceAsWritten) {
                 if (e.count > 0) { EXPECT_EQ(e.carrier, f[i]); }
             }
     };
-    std::vector<FmPoint> forward, backward;
+    std::vector<FmPoint> forward, backward, short_ones;
     for (int i = -1; i <= kPoints; ++i) forward.push_back({i, -1});
     backward.assign(forward.rbegin(), forward.rend());
+    for (int i = 0; i < 400; ++i) short_ones.push_back({i, -1});  // in one read of the file
     check(forward);
     summary();
     ASSERT_EQ(fm_store_close(false), 0);
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     check(forward);
     check(backward);
+    check(short_ones);
 }
 
 TEST_F(StoreTest, ADirectoryOfSeveralLargeBlocksReadsBackWhole) {
