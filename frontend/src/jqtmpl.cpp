@@ -390,8 +390,10 @@ int CJQIMDITemplate::OnTemplateCommand(HWND, UINT id, LPARAM argument) {
     switch (id) {
     case ID_FILE_NEW_CIRCUIT: return LoadThroughCommand(nullptr);
     case ID_ANALYSIS:
-        if (!NotifyProject(PN_OUTPUTS_WRITABLE, 0, nullptr)) return 0;
-        if (S().ProjectMode && !NotifyProject(PN_RULES_CHECK, 0, nullptr)) return 0;
+        // Refused by the project, the command is still handled: passed on, it would reach this
+        // template again through the frame's other command targets, and ask again.
+        if (!NotifyProject(PN_OUTPUTS_WRITABLE, 0, nullptr)) return 1;
+        if (S().ProjectMode && !NotifyProject(PN_RULES_CHECK, 0, nullptr)) return 1;
         JQCommandProc(S().FrameWindow, ID_ANALYSIS, argument);
         return 1;
     case ID_REPORT_EDITOR:

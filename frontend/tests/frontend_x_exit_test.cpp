@@ -30,49 +30,6 @@ protected:
         ShellOnScreen::SetUp();
         UseProjectManager();
     }
-    static std::vector<Document*> Documents() {
-        std::vector<Document*> out;
-        for (DocTemplate* t : GetApp()->m_pDocManager->GetTemplates())
-            for (POSITION pos = t->GetFirstDocPosition(); pos;)
-                if (Document* doc = t->GetNextDoc(pos)) out.push_back(doc);
-        return out;
-    }
-    static Document* DocumentOf(const std::string& file) {
-        for (Document* doc : Documents())
-            if (fs::path(doc->GetPathName()).filename() == file) return doc;
-        return nullptr;
-    }
-    // The schematic's window made the active one, as the Window menu does, then an editor
-    // command typed into the command line of Program Messages.
-    bool Command(xdrv::Driver& d, const std::string& file, const std::string& command) {
-        const bool active = d.wait_ui([&] {
-            Document* doc = DocumentOf(file);
-            FrameWnd* f = doc && doc->GetFirstView() ? doc->GetFirstView()->GetParentFrame() : nullptr;
-            if (!f) return false;
-            dynamic_cast<MDIFrameWnd*>(GetMainWnd())->MDIActivate(f->m_hWnd);
-            return dynamic_cast<MDIFrameWnd*>(GetMainWnd())->MDIGetActive() == f;
-        });
-        HWND line = d.query<HWND>([] {
-            auto* frame = dynamic_cast<shell::CMainFrame*>(GetMainWnd());
-            return frame && frame->OutputPane() ? frame->OutputPane()->CommandLine() : HWND(nullptr);
-        });
-        if (!active || !line) return false;
-        // The window's activation may still be giving its view the focus when the click comes, on
-        // a loaded machine: the user clicks again.
-        bool focused = false;
-        for (int click = 0; click < 3 && !focused; ++click)
-            focused = d.click_hwnd(line) && d.wait_ui([&] { return GetFocus() == line; }, 5000);
-        if (!focused) {
-            ADD_FAILURE() << "the command line did not take the keys";
-            return false;
-        }
-        d.type(command);
-        d.key("Return");
-        const bool changed = d.wait_ui([&] { return DocumentOf(file) && DocumentOf(file)->IsModified(); });
-        if (!changed)
-            ADD_FAILURE() << "typed, not changed: " << d.query<std::string>([&] { return GetWindowTextString(line); });
-        return changed;
-    }
     // The question up now answered with its key (Alt+Y, Alt+N, Escape); its text, once it has
     // gone (the next question may already be up in its place).
     std::string Answer(xdrv::Driver& d, const std::string& key) {

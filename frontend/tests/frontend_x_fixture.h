@@ -239,6 +239,43 @@ protected:
         ASSERT_TRUE(d.click_dlg_item(dlg, plat::IDCANCEL));
         ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
     }
+    static std::vector<plat::Document*> Documents() {
+        std::vector<plat::Document*> out;
+        for (plat::DocTemplate* t : plat::GetApp()->m_pDocManager->GetTemplates())
+            for (plat::POSITION pos = t->GetFirstDocPosition(); pos;)
+                if (plat::Document* doc = t->GetNextDoc(pos)) out.push_back(doc);
+        return out;
+    }
+    static plat::Document* DocumentOf(const std::string& file) {
+        for (plat::Document* doc : Documents())
+            if (std::filesystem::path(doc->GetPathName()).filename() == file) return doc;
+        return nullptr;
+    }
+    // The schematic's window made the active one, as the Window menu does, then an editor
+    // command typed into the command line of Program Messages.
+    bool Command(xdrv::Driver& d, const std::string& file, const std::string& command) {
+        const bool active = d.wait_ui([&] {
+            plat::Document* doc = DocumentOf(file);
+            plat::FrameWnd* f = doc && doc->GetFirstView() ? doc->GetFirstView()->GetParentFrame() : nullptr;
+            if (!f) return false;
+            dynamic_cast<plat::MDIFrameWnd*>(plat::GetMainWnd())->MDIActivate(f->m_hWnd);
+            return dynamic_cast<plat::MDIFrameWnd*>(plat::GetMainWnd())->MDIGetActive() == f;
+        });
+        HWND line = d.query<HWND>([] {
+            auto* frame = dynamic_cast<shell::CMainFrame*>(plat::GetMainWnd());
+            return frame && frame->OutputPane() ? frame->OutputPane()->CommandLine() : HWND(nullptr);
+        });
+        if (!active || !line) return false;
+        // The window's activation may still be giving its view the focus when the click comes, on
+        // a loaded machine: the user clicks again.
+        bool focused = false;
+        for (int click = 0; click < 3 && !focused; ++click)
+            focused = d.click_hwnd(line) && d.wait_ui([&] { return plat::GetFocus() == line; }, 5000);
+        if (!focused) return false;
+        d.type(command);
+        d.key("Return");
+        return d.wait_ui([&] { return DocumentOf(file) && DocumentOf(file)->IsModified(); });
+    }
     bool done = false;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <set>
 
@@ -150,8 +151,10 @@ std::vector<std::string> CProjectDoc::ReadSearchPaths() const { return prj::Read
 
 void CProjectDoc::TellKeyWrites(const KeyWrites& writes, const std::string& projectFile) {
     if (!writes.Failed() || (m_operations > 0 && m_toldInOperation)) return;
+    const int e = writes.Error();
+    if (m_readOnly && (e == EACCES || e == EPERM || e == EROFS)) return;  // said when it was opened
     m_toldInOperation = m_operations > 0;
-    Alert(UpdateFailureText(projectFile, writes.Error()), "", MB_ICONEXCLAMATION);
+    Alert(UpdateFailureText(projectFile, e), "", MB_ICONEXCLAMATION);
 }
 
 bool CProjectDoc::WriteSearchPaths(const std::string& projectFile, const std::vector<std::string>& paths) const {
@@ -222,7 +225,18 @@ BOOL CProjectDoc::OnOpenDocument(const char* given) {
     if (!RecoverFatalFiles(path)) return FALSE;
     if (app) app->WriteProfileInt("Brevinor", "DoRecovery", 0);
     if (!PathExists(path)) return FALSE;
-    if (path.find(kSessionName) == std::string::npos && !TakeLock(path)) return FALSE;
+    const bool session = path.find(kSessionName) != std::string::npos;
+    // A project that cannot be written (a read-only file, folder or mount) opens read-only: no
+    // one can change it, so no lock is needed where none can be made.
+    const std::string folder = DirectoryWithSeparator(ResolvePath(path));
+    const bool folderWritable = ::access(folder.c_str(), W_OK) == 0;
+    m_readOnly = !session && (IsReadOnlyFile(path) || !folderWritable);
+    if (!session && folderWritable && !TakeLock(path)) return FALSE;
+    if (m_readOnly && !m_commandTestMode)
+        Alert(path +
+                  "\nThe project cannot be written: it is opened read-only, and changes to the project file are "
+                  "not saved.",
+              "", MB_ICONINFORMATION);
     if (!ReadProjectFileIntoDocument(ResolvePath(path))) return FALSE;
     return OpenProject(path, 0);
 }

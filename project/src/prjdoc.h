@@ -94,6 +94,7 @@ public:
     void ReleaseLock();
 
     // Tree, items and placements.
+    std::string TreeFilePath(const std::string& projectName = {});
     int RefreshProjectTree(const std::string& path);
     int FillProjectTree(const std::string& projectName);
     int FillFileList(const std::string& projectName);
@@ -122,6 +123,9 @@ public:
 
     // Work files, the netlist document and menus.
     std::string WorkFile(const std::string& path);
+    // A file the project makes (its tree, its netlist): beside the project file, or in the work
+    // folder of a read-only project whose folder cannot be written.
+    std::string OutputPath(const std::string& fileName);
     void CopyToWorkFile(const std::string& path);
     void SaveToWorkFile(plat::Document* document);
     std::string MapWorkFileName(const std::string& path) const;
@@ -231,6 +235,9 @@ public:
          m_valid = true, m_canRunTools = false, m_workDirCreated = false, m_savingWorkFiles = false,
          m_foreignSession = false, m_readOnlyOutputs = false, m_tuning = false, m_savingGuard = false,
          m_rebuildNeeded = false, m_commandTestMode = false, m_logToErrorLog = true;
+    // The project file (or its folder) could not be written when it was opened: the project is
+    // used as it stands and the refused writes to it are not reported one by one.
+    bool m_readOnly = false;
     int m_requestCounter = 0;
     int m_pendingCode = 0;
     std::unique_ptr<CSimulatorInfo> m_simInfo;

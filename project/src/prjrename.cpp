@@ -169,7 +169,7 @@ void CProjectDoc::RenameOutsideProject(Document* doc, const std::string& dir, co
 }
 
 int CProjectDoc::RenameSchInProject(const std::string& oldName, const std::string& newName, const std::string& dir) {
-    const std::string tree = m_location + m_name + ".st%";
+    const std::string tree = TreeFilePath();
     HierarchyMap map;
     if (!map.Read(tree)) {
         Alert("Failed opening \n " + tree, "", MB_ICONEXCLAMATION);

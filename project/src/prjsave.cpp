@@ -58,7 +58,7 @@ void CProjectDoc::DeleteContents() {
         DeletePath(stem + ".dbg");
         DeletePath(stem + ".log");
     }
-    if (!m_name.empty()) DeletePath(m_location + m_name + ".st%");
+    if (!m_name.empty()) DeletePath(TreeFilePath());
     Document::DeleteContents();
 }
 

@@ -175,7 +175,7 @@ int CProjectDoc::RunTreeBuilder(const std::string& projectName, const std::strin
         m_topLevel = m_location + FileNameOf(m_topLevel);
         WriteProjectKey(GetPathName(), "Project", "TopLevelSchematic", m_topLevel.c_str());
     }
-    std::string tree = given.empty() ? m_location + projectName + ".st%" : given;
+    std::string tree = given.empty() ? TreeFilePath(projectName) : given;
     DeletePath(tree);
     // With tools switched off there is no tree builder: the tree is the top level alone.
     if (!m_canRunTools) return WriteFallbackTree(projectName, &tree, 1);

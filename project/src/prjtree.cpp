@@ -55,8 +55,12 @@ void PlaceAt(HWND w, const RECT& want) {
 
 }  // namespace
 
+std::string CProjectDoc::TreeFilePath(const std::string& projectName) {
+    return OutputPath((projectName.empty() ? m_name : projectName) + ".st%");
+}
+
 int CProjectDoc::WriteFallbackTree(const std::string&, std::string* treeFile, int markValid) {
-    if (treeFile->empty()) *treeFile = m_location + m_name + ".st%";
+    if (treeFile->empty()) *treeFile = TreeFilePath();
     if (!HasContent(*treeFile) && !SaveTextFile(*treeFile, FallbackTreeText(m_topLevel))) return 0;
     if (!m_topLevel.empty() && !PathExists(m_topLevel))
         if (!SaveTextFile(m_topLevel, MinimalSchematicText(m_name, m_location, m_simulator))) return 0;
@@ -65,7 +69,7 @@ int CProjectDoc::WriteFallbackTree(const std::string&, std::string* treeFile, in
 }
 
 int CProjectDoc::RefreshProjectTree(const std::string&) {
-    std::string tree = m_location + m_name + ".st%";
+    std::string tree = TreeFilePath();
     const std::string backup = tree.substr(0, tree.size() - 4) + ".scf";
     CopyFileOver(tree, backup);
     int built = 0;
@@ -123,7 +127,7 @@ int CProjectDoc::FillProjectTree(const std::string& projectName) {
         projectName + " - [" + (sim.empty() || sim == "Not Installed" ? std::string("Project Tree") : sim) + "]";
     std::vector<std::string> lines;
     // Without its tree file the project shows an empty tree.
-    if (!ReadTextLines(m_location + m_name + ".st%", &lines, kLineLimit)) lines.clear();
+    if (!ReadTextLines(TreeFilePath(), &lines, kLineLimit)) lines.clear();
     const TreeFile tree = ParseTreeFile(lines);
     m_treeRoot = m_pView->InsertRoot(label);
     if (!tree.hasRoot) return 0;
@@ -137,7 +141,7 @@ int CProjectDoc::FillProjectTree(const std::string& projectName) {
 int CProjectDoc::FillFileList(const std::string& projectName) {
     if (!m_pView) return 0;
     std::vector<std::string> lines;
-    if (!ReadTextLines(m_location + m_name + ".st%", &lines, kLineLimit)) lines.clear();
+    if (!ReadTextLines(TreeFilePath(), &lines, kLineLimit)) lines.clear();
     const TreeFile tree = ParseTreeFile(lines);
     if (m_showFileList) m_fileListRoot = m_pView->InsertRoot(projectName + " - Project FileList");
     for (const TreeFileEntry& e : tree.files) {

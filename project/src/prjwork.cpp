@@ -1,6 +1,8 @@
 // Work copies of the project's schematics, the netlist document with the header of a new
 // netlist, the project's menus in the editors' and front ends' menu bars, the symbol search
 // paths, the save-as warning, the read-only outputs check and the advisory box.
+#include <unistd.h>
+
 #include <ctime>
 
 #include "plat/plat.h"
@@ -69,6 +71,11 @@ std::string CProjectDoc::WorkFile(const std::string& path) {
     return WorkFileOf(m_workDir, path);
 }
 
+std::string CProjectDoc::OutputPath(const std::string& fileName) {
+    if (!m_readOnly || ::access(m_location.empty() ? "." : m_location.c_str(), W_OK) == 0) return m_location + fileName;
+    return WorkFile(fileName);
+}
+
 void CProjectDoc::CopyToWorkFile(const std::string& path) {
     const std::string work = WorkFile(path);
     if (CopyFileOver(path, work)) m_workFiles[work] = path;
@@ -104,8 +111,9 @@ void CProjectDoc::RemoveWorkDirectory() {
 }
 
 int CProjectDoc::CheckOutputsWritable() {
-    if (!m_readOnlyOutputs && ReadOnlyOutput(m_location, m_name).empty()) return 1;
-    m_readOnlyOutputs = true;
+    // Looked at anew for every analysis: outputs made writable again count at once.
+    m_readOnlyOutputs = !ReadOnlyOutput(m_location, m_name).empty();
+    if (!m_readOnlyOutputs) return 1;
     Alert("One or more output files are ReadOnly.\n\nAnalysis could not be done for this project.\n", "",
           MB_ICONEXCLAMATION);
     return 0;
@@ -161,7 +169,10 @@ int CProjectDoc::OpenNetlistDocument() {
         m_netlistGuard = false;
         return 0;
     }
-    m_netlistPath = m_location + m_name + ext;
+    m_netlistPath = OutputPath(m_name + ext);
+    // A read-only project's netlist is shown, and made again, in its work folder.
+    if (const std::string kept = m_location + m_name + ext; m_netlistPath != kept && !PathExists(m_netlistPath))
+        CopyFileOver(kept, m_netlistPath);
     WriteNetlistHeader();
     Document* doc = nullptr;
     HWND main = MainWindow();

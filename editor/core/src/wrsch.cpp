@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <charconv>
 #include <cstring>
+#include <utility>
 #include <type_traits>
 
 #include "cmedit.h"
@@ -42,6 +43,7 @@ struct WriteState {
     int ticks = 0;
     bool paste = false;
     std::string error;
+    std::string failure;  // the last refused write to a file named by the user, as shown
     unsigned long last_poll = 0;
     bool poll_started = false;
 };
@@ -364,6 +366,7 @@ int write_to_file(const char* path, int mode, int completion) {
     // A file that cannot be replaced (read-only, a folder, a name too long) is refused first.
     if (int why = plat::SaveRefusal(plat::WritePath(target))) {
         message_outf(WRITE_CANT_WRITE, target.c_str(), std::strerror(why));
+        text_appendf(g_w.failure = {}, WRITE_CANT_WRITE + 1, target.c_str(), std::strerror(why));
         if (completion == WRITE_COMMAND) write_done(nullptr);
         return 0;
     }
@@ -375,7 +378,10 @@ int write_to_file(const char* path, int mode, int completion) {
     std::string written = full ? full : target;
     nu_free(full);
     bool ok = r != WRITE_CANT_WRITE;
-    if (!ok) message_outf(WRITE_CANT_WRITE, written.c_str(), write_error_text());
+    if (!ok) {
+        message_outf(WRITE_CANT_WRITE, written.c_str(), write_error_text());
+        text_appendf(g_w.failure = {}, WRITE_CANT_WRITE + 1, written.c_str(), write_error_text());
+    }
     if (ok) message_out("... done");
     if (completion == WRITE_COMMAND) {
         if (ok) {
@@ -551,6 +557,8 @@ void write_paste_file() {
 }
 
 int is_writing_paste() { return g_w.paste ? 1 : 0; }
+
+std::string take_write_failure() { return std::exchange(g_w.failure, {}); }
 
 void write_state_reset() {
     nu_free(g_w.pending);

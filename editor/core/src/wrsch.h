@@ -37,6 +37,9 @@ void write_design_named(const char* name);
 enum { WRITE_EXISTING = 1, WRITE_NEW = 2, WRITE_BACKUP = 3, WRITE_COMMAND = 4 };
 int write_to_file(const char* path, int mode, int completion);
 void write_done(const char* result);
+// Why the last write of a design to a file failed ("Can't write file '...' : reason"), empty
+// when none failed since the last call.
+std::string take_write_failure();
 void cm_write(const char* args);
 
 void backup_dir_init();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -230,6 +231,14 @@ BOOL CSymbolDoc::DoSave(const char* path, BOOL) {
 
 BOOL CSymbolDoc::DoFileSave() {
     const std::string& p = GetPathName();
+    if (ReadOnly(p) && p.find("~PT") == std::string::npos && p.find("~pt") == std::string::npos) {
+        // Why the file cannot be written, before another name is asked for.
+        const int why = errno;
+        const std::string text =
+            "Can't write file '" + p + "' : " + std::strerror(why) + "\n\nSave it under another name.";
+        HWND owner = GetFirstView() ? GetFirstView()->m_hWnd : nullptr;
+        MessageBox(owner, text.c_str(), "Brevinor", MB_OK | MB_ICONEXCLAMATION);
+    }
     if (p.empty() || !Exists(p) || ReadOnly(p)) return DoSave(nullptr);
     return DoSave(p.c_str());
 }

@@ -30,6 +30,7 @@
 #include "symframe.h"
 #include "panekit.h"
 #include "variables.h"
+#include "wrsch.h"
 
 using namespace plat;
 
@@ -307,6 +308,14 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
     m_busy = 1;
     int result = mode == 0 ? 1 : 0;
     int modified_before = 0;
+    // A write the system refused is said in a box with its reason: a line in Program Messages
+    // is easily missed, and the design stays unsaved.
+    std::string refused;
+    const auto write = [&refused](const std::string& command) {
+        (void)take_write_failure();
+        run_commands(command.c_str());
+        refused = take_write_failure();
+    };
     {
         ContextScope scope(m_ctx);
         modified_before = ed_design.modified;
@@ -316,13 +325,12 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                 const std::string p = path ? path : "";
                 if (!p.empty()) {
                     if (editor_file_read_only(p)) {
-                        if (p.find("~PT") == std::string::npos && p.find("~pt") == std::string::npos)
-                            run_commands(":write ");
+                        if (p.find("~PT") == std::string::npos && p.find("~pt") == std::string::npos) write(":write ");
                     } else {
-                        run_commands((":write " + command_word(p)).c_str());
+                        write(":write " + command_word(p));
                     }
                 } else {
-                    run_commands(":write ");
+                    write(":write ");
                 }
                 const char* full = ed_vars.fullname;
                 if (!ed_design.modified && full && *full && doc) {
@@ -352,10 +360,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                     result = 0;
                 } else if (answer == IO_YES) {
                     const std::string docpath = doc ? doc->GetPathName() : "";
-                    if (editor_file_writable(docpath))
-                        run_commands(":write $fullname");
-                    else
-                        run_commands(":write");
+                    write(editor_file_writable(docpath) ? ":write $fullname" : ":write");
                     // A save dialog cancelled or a write that failed leaves the design changed.
                     if (ed_design.modified) {
                         result = 0;
@@ -370,6 +375,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
             }
         }
     }
+    if (!refused.empty()) MessageBox(m_hWnd, refused.c_str(), "Brevinor", MB_OK | MB_ICONEXCLAMATION);
     if (project_window()) {
         // A save before a close (mode 2) is a save: the document is not closed yet.
         const int code = result == 1 ? (mode == 2 ? PN_SAVED : PN_CLOSED) : (mode == 1 ? PN_SAVED : 0);
