@@ -41,6 +41,14 @@ TEST_F(CircuitFilesOnScreen, SaveAsIntoANewFolderThenOpenedFromThere) {
         EXPECT_EQ(ReadAll(saved), text);
         EXPECT_EQ(ReadAll(Work("chain.sph")), kChain) << "the first file keeps what it held";
         EXPECT_TRUE(std::count(project.codes.begin(), project.codes.end(), 202) == 1) << "the project is told";
+        // The new name heads the recent files, which Quick Start's Last Document opens.
+        EXPECT_TRUE(d.wait_ui([&] {
+            RecentFileList* recent = app->m_pRecentFileList;
+            return recent && recent->GetSize() > 0 && (*recent)[0] == saved;
+        })) << d.query<std::string>([&] {
+            return app->m_pRecentFileList->GetSize() ? (*app->m_pRecentFileList)[0] : std::string();
+        });
+        EXPECT_EQ(d.query<std::string>([&] { return app->GetProfileString("Brevinor", "LastOpenFile", ""); }), saved);
 
         // Closed, then opened again from the new folder with File › Open.
         ASSERT_TRUE(d.click_hwnd(editor));

@@ -3,7 +3,7 @@
 // Analysis menu runs the analysis and the Reports menu's dialog turns a response into a graph:
 // the gain of a cascade of RF stages, the waveform of a bit stream through an RF group. A
 // hierarchy whose RF group would alias is refused with the engine's message on its element, and
-// a double click on the message brings that element's schematic back. And the road from nothing
+// a double click on the message brings that element's schematic back with the element selected. And the road from nothing
 // but the suite's own library: a new project, an RF receiver drawn from the RF Parts menu and the
 // part buttons, netlisted, analysed, its gain, noise figure and budget read back against the
 // stages' cascade, printed, closed and opened again.
@@ -372,6 +372,12 @@ TEST_F(MainRoad, SysTopIsRefusedWithTheEnginesMessageOnItsElement) {
         d.click(at.x, at.y, 1, 2);
         ASSERT_TRUE(d.wait_ui([&] { return FindView() != nullptr; }));
         EXPECT_EQ(d.query<std::string>([&] { return DocumentPath(FindView()); }), Work("sys_top.sch"));
+        // The element the message names is found and selected there.
+        EXPECT_FALSE(d.query<bool>([] {
+            auto* frame = dynamic_cast<shell::CMainFrame*>(GetMainWnd());
+            shell::COutputView* v = frame && frame->OutputPane() ? frame->OutputPane()->View() : nullptr;
+            return v && std::find(v->Lines().begin(), v->Lines().end(), "No match found") != v->Lines().end();
+        })) << "the element of the message is not found";
     });
 }
 

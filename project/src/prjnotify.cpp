@@ -12,8 +12,8 @@ namespace prj {
 
 namespace {
 
-// "\\node\element|property": the node up to the next backslash (a blank also ends it for a
-// selection), the element up to the bar, the property text after it.
+// "\\node\element|property": the node up to the next backslash, the element up to the bar, the
+// property text after it; for a selection a blank also ends the node and the element.
 struct ElementPath {
     std::string node, element, property;
 };
@@ -23,11 +23,13 @@ bool ParseElementPath(const char* text, bool blankEndsNode, ElementPath* out) {
     if (t.compare(0, 2, "\\\\") != 0) return false;
     const size_t nodeEnd = t.find_first_of(blankEndsNode ? "\\ " : "\\", 2);
     out->node = t.substr(2, nodeEnd == std::string::npos ? std::string::npos : nodeEnd - 2);
-    if (nodeEnd == std::string::npos) return true;
+    if (nodeEnd == std::string::npos || t[nodeEnd] != '\\') return true;
     const std::string rest = t.substr(nodeEnd + 1);
     const size_t bar = rest.find('|');
     out->element = rest.substr(0, bar);
     if (bar != std::string::npos) out->property = rest.substr(bar + 1);
+    // A selection's text may go on after the element with a message: the element is its name.
+    if (blankEndsNode) out->element = out->element.substr(0, out->element.find_first_of(" \t"));
     return true;
 }
 
@@ -104,14 +106,16 @@ void CProjectDoc::SelectElementByName(const char* text) {
 int CProjectDoc::SelectElement(const char* text) {
     ElementPath p;
     if (!text || !SafeForCommands(text) || !ParseElementPath(text, true, &p)) return 0;
-    const std::string element = EditorWord(p.element);
-    if (element.empty()) return 0;
+    // A message of the whole schematic names no element: its schematic is brought forward.
+    const std::string element = p.element.empty() ? std::string() : EditorWord(p.element);
+    if (!p.element.empty() && element.empty()) return 0;
     for (Document* d : ProjectDocuments()) NotifyView(d, PN_RUN_COMMAND, 0, ":unselect");
     ProjectItem* item = FindItem(p.node);
     if (!item) return 0;
     Document* d = ActivateOrOpen(item->path, p.node);
     if (!d || !d->GetFirstView()) return 0;
     NotifyView(d, PN_ACTIVATE, 0, d->GetFirstView());
+    if (element.empty()) return 1;
     if (m_tuning) NotifyView(d, PN_LOCK, 0, nullptr);
     NotifyView(d, PN_RUN_COMMAND, 0, ":unselect");
     NotifyView(d, PN_RUN_COMMAND, 0, (":findsymbol " + element).c_str());

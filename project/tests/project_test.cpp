@@ -311,10 +311,15 @@ TEST_F(Project, TheEditorsAndTheProjectExchangeRecords) {
     EXPECT_EQ(Notify(SENDER_FRONT_END, 310, "sys_top\\V1|GAIN=5"), 0);  // without the two backslashes
     EXPECT_EQ(Notify(SENDER_FRONT_END, 310, "\\\\nowhere\\V1|GAIN=5"), 0);
     EXPECT_EQ(Notify(SENDER_SHELL_PANES, 313, "\\\\sys_top\\V1"), 1);
+    // An engine's message on an element selects the element; one on the whole schematic brings
+    // the schematic forward.
+    EXPECT_EQ(Notify(SENDER_SHELL_PANES, 313, "\\\\sys_top\\V1  ==> The specified minimum bandwidth"), 1);
+    EXPECT_EQ(Notify(SENDER_SHELL_PANES, 313, "\\\\sys_top - needs at least one RF SOURCE."), 1);
     SetWindowProc(view, g_viewProc);
-    EXPECT_EQ(g_sent, (std::vector<std::string>{":unselect", ":findsymbol V1", ":property T GAIN:5=x", ":unselect",
-                                                ":findsymbol YQSOUN3_1", ":property T Amp :2DBM", ":unselect",
-                                                ":unselect", ":findsymbol V1"}));
+    EXPECT_EQ(g_sent,
+              (std::vector<std::string>{":unselect", ":findsymbol V1", ":property T GAIN:5=x", ":unselect",
+                                        ":findsymbol YQSOUN3_1", ":property T Amp :2DBM", ":unselect", ":unselect",
+                                        ":findsymbol V1", ":unselect", ":unselect", ":findsymbol V1", ":unselect"}));
     // While the project window exists the netlist document stays open.
     EXPECT_EQ(Notify(SENDER_FRONT_END, 248), 3);
     // A sender the project does not know is left to the default handling.

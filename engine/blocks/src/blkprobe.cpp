@@ -2,6 +2,7 @@
 // then write one record per call (bit-error ratio, RMS value, mean power, the waveform, the
 // instantaneous frequency, the signal-to-noise ratio) through fm_write_probe.
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "blkutil.h"
@@ -9,6 +10,7 @@
 #include "eltdesc.h"
 #include "hostmsg.h"
 #include "probeout.h"
+#include "sysmsg.h"
 
 namespace {
 
@@ -43,10 +45,31 @@ void write_value(ElementRecord* e, double v) {
 
 struct BerState {
     int64_t compared, differed;
+    bool told;  // the streams were said to be out of step
 };
 
 // Inputs of another kind than real, as real values.
 std::vector<double> g_ber_a, g_ber_b;
+
+// Two bit streams out of step differ half the time whatever the noise: a filter or a pulse
+// shape delays the data and not its reference. A rate near 0.5 once many bits were compared says
+// so, once a run, with what mends it.
+constexpr int64_t kOutOfStepBits = 1000;
+constexpr double kOutOfStepMargin = 0.05;
+
+void ber_out_of_step(const ElementRecord* e, BerState* st) {
+    if (st->told || st->compared < kOutOfStepBits) return;
+    st->told = true;
+    const double rate = static_cast<double>(st->differed) / static_cast<double>(st->compared);
+    if (std::fabs(rate - 0.5) > kOutOfStepMargin) return;
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "The bit error rate is %.3f over %lld bits, near 0.5: the two bit streams compared are likely out "
+                  "of step. Where a filter or another block delays one of them, delay the other by as many samples "
+                  "with an RDELAY element (its parameter D).",
+                  rate, static_cast<long long>(st->compared));
+    blk_report(e, EM_TEXT, text, nullptr, nullptr, SYSMSG_KIND_WARNING);
+}
 
 // n pairs of bits compared, and the ratio so far written.
 void ber_compare(ElementRecord* e, BerState* st, int n) {
@@ -57,6 +80,7 @@ void ber_compare(ElementRecord* e, BerState* st, int n) {
     for (int j = 0; j < n; ++j) differed += !eng_fequal(x[j], y[j]);
     st->compared += n;
     st->differed += differed;
+    ber_out_of_step(e, st);
     wire_consume(a, n);
     wire_consume(b, n);
     write_value(e, static_cast<double>(st->differed) / static_cast<double>(st->compared));

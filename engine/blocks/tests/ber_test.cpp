@@ -136,3 +136,26 @@ TEST_F(Ber, EightPsk) {
 }
 
 }  // namespace
+
+// Bits compared out of step (one stream delayed by a bit) differ half the time: the run says so,
+// naming what mends it; bits in step through noise, or too few of them to tell, say nothing.
+TEST_F(Ber, ARateNearOneHalfSaysTheStreamsAreOutOfStep) {
+    struct Case {
+        const char* system;
+        bool told;
+    } const cases[] = {
+        {"B: BSRC 1 NB=4000 BR=1KHZ SEED=7\nR: RDELAY 1 2 D=1\nE: BERP 2 1 NAME=BER\n", true},
+        // BPSK at an Eb/N0 of 0 dB: a rate of 0.08, in step.
+        {"B: BSRC 1 NB=4000 BR=1KHZ SEED=7\nM: PSKMOD 1 2 3 M=2\nN: AWGN 2 4 SEED=11 PIN=1 SNR=2\n"
+         "O: AWGN 3 5 SEED=13 PIN=1 SNR=2\nD: PSKDEM 4 5 6 M=2\nE: BERP 6 1 NAME=BER\n",
+         false},
+        {"B: BSRC 1 NB=200 BR=1KHZ SEED=7\nR: RDELAY 1 2 D=1\nE: BERP 2 1 NAME=BER\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        ASSERT_TRUE(parse_system(c.system)) << all();
+        ASSERT_EQ(analyse(), 1) << all();
+        EXPECT_EQ(has("likely out of step"), c.told) << all();
+        EXPECT_EQ(has("RDELAY element (its parameter D)"), c.told) << all();
+    }
+}
