@@ -90,4 +90,44 @@ TEST_F(CircuitFilesOnScreen, TheTablesFileDialogOpensWhereItWasMoved) {
     });
 }
 
+// The results store works beside the circuit: after a run, and after a run refused by the
+// engine, closing the circuit leaves no temporary of it in the folder.
+TEST_F(CircuitFilesOnScreen, RunsLeaveNoTemporaryBesideTheCircuitOnceItCloses) {
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(Work(""))) n += e.path().extension() == ".saving";
+        return n;
+    };
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND editor = OpenCircuit(d, kChain);
+        ASSERT_NE(editor, nullptr) << Boxes();
+        d.key("F10");
+        ASSERT_TRUE(d.wait_ui([&] { return std::count(project.codes.begin(), project.codes.end(), 237) == 1; }));
+        ASSERT_TRUE(d.wait_ui([&] { return !TopWindow("System Analysis"); }, 20000)) << Log(d);
+        // A line the engine refuses: the next run fails.
+        ASSERT_TRUE(d.click_hwnd(editor));
+        ASSERT_TRUE(d.wait_ui([&] { return GetFocus() == editor; }));
+        d.key("ctrl+End");
+        d.type("NOSUCH 1 2\n");
+        d.key("F10");
+        ASSERT_TRUE(d.wait_ui([&] { return std::count(project.codes.begin(), project.codes.end(), 237) == 2; }));
+        ASSERT_TRUE(d.wait_window("System Analysis"));
+        HWND dlg = d.query<HWND>([] { return TopWindow("System Analysis"); });
+        ASSERT_TRUE(d.wait_ui([&] { return GetDlgItemTextString(dlg, kStage) == "The Analysis did not Complete."; }))
+            << Log(d);
+        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
+        ASSERT_TRUE(d.wait_no_window("System Analysis"));
+        ASSERT_TRUE(d.click_hwnd(editor));
+        ASSERT_TRUE(ClickMenu(d, "&File", "&Close"));
+        // Asked what to keep: the front end's own choices.
+        ASSERT_TRUE(d.wait_window("Closing Marrowel"));
+        ASSERT_TRUE(d.wait_placed("Closing Marrowel"));
+        HWND closing = d.query<HWND>([] { return TopWindow("Closing Marrowel ..."); });
+        ASSERT_TRUE(d.click_dlg_item(closing, IDOK));
+        ASSERT_TRUE(d.wait_ui([&] { return Editor() == nullptr; }, 10000)) << Boxes();
+        EXPECT_EQ(temporaries(), 0);
+    });
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ enum Cmd : UINT {
     kDelete = 495,
     kContourValues = 494,
     kAddLabel = 15001,
+    kProperties = 15002,
     kPrint = 1139,
     kCopy = 1141,
 };
@@ -257,6 +258,7 @@ HMENU LoadGraphMenu(const char* name, HWND w) {
 }
 
 void TrackGraphMenu(HMENU menu, POINT at, HWND w) {
+    UI().menuPoint = at;
     ClientToScreen(w, &at);
     TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, at.x, at.y, 0, w, nullptr);
     DestroyMenu(menu);
@@ -580,6 +582,16 @@ bool GraphCommand(HWND w, GraphReport* r, GraphDrawing* d, UINT id, LPARAM lp) {
         GetCursorPos(&c);
         ScreenToClient(w, &c);
         AddGraphLabel(d, r, c.x, c.y);
+        return true;
+    }
+    case kProperties: {
+        // On what lies under the point where the menu was opened.
+        if (HWND dlg = PropertyDialogWindow()) {
+            if (IsIconic(dlg)) ShowWindow(dlg, SW_RESTORE);
+            SetFocus(dlg);
+            return true;
+        }
+        ShowPropertiesAt(w, r, d, UI().menuPoint);
         return true;
     }
     case kPrint: PrintGraph(r->frame); return true;

@@ -404,11 +404,7 @@ void DoubleClick(HWND w, GraphReport* r, GraphDrawing* d, LPARAM lp) {
         if (IsIconic(dlg)) ShowWindow(dlg, SW_RESTORE);
         return;
     }
-    const POINT p = ClientToWorld(w, PixelOf(lp));
-    int segments[2] = {kNoSegment, kNoSegment};
-    const int kind = DescribePick(r, p.x, p.y, segments);
-    UnHiliteSegment(r, d);
-    if (kind >= 0) ShowItemProperties(d, r, kind, segments);
+    ShowPropertiesAt(w, r, d, PixelOf(lp));
 }
 
 // Message 1275: the graph drawn into a printer's context, then rebuilt for the screen.
@@ -821,6 +817,14 @@ int GraphChildHandler(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         return 0;
     default: return 0;
     }
+}
+
+void ShowPropertiesAt(HWND w, GraphReport* r, GraphDrawing* d, POINT client) {
+    const POINT p = ClientToWorld(w, client);
+    int segments[2] = {kNoSegment, kNoSegment};
+    const int kind = DescribePick(r, p.x, p.y, segments);
+    UnHiliteSegment(r, d);
+    if (kind >= 0) ShowItemProperties(d, r, kind, segments);
 }
 
 }  // namespace gw

@@ -393,6 +393,7 @@ struct Interaction {
     int focusRect[4] = {};   // the focus rectangle drawn last, in world units
     bool dragFlips = false;  // a rectangular drag above its anchor
     bool panArmed = false;
+    POINT menuPoint{};  // where the context menu was opened, in client pixels
     bool labelAdding = false, labelDragging = false, labelMoved = false;
     bool tagPending = false;
     int pendingTag = 0;
@@ -441,6 +442,9 @@ void ShowGraphContextMenu(GraphReport* r, HWND w, int x, int y);
 HMENU BuildGraphContextMenu(GraphReport* r, HWND w);
 int DeletePickedTrace(GraphReport* r, GraphDrawing* d, int segment);
 int AddGraphLabel(GraphDrawing* d, GraphReport* r, int x, int y);
+// The Properties dialog on the part of the graph at a client point (the selected trace first),
+// as a double click there opens it.
+void ShowPropertiesAt(HWND w, GraphReport* r, GraphDrawing* d, POINT client);
 struct DataEntryRequest {
     char prompt[256];
     char value[256];

@@ -94,7 +94,7 @@ TEST_F(GraphCommands, ContextMenuFollowsTheGraphsState) {
     ASSERT_NE(Open(r), nullptr);
     HMENU m = Popup(r);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(GetMenuItemCount(m), 12);
+    EXPECT_EQ(GetMenuItemCount(m), 13);
     EXPECT_TRUE(PositionGreyed(m, 2));  // Trace Type without a selected trace
     EXPECT_TRUE(ItemOf(m, 495).disabled);
     EXPECT_TRUE(ItemOf(m, 481).disabled);  // no tags
@@ -133,7 +133,7 @@ TEST_F(GraphCommands, PolarMenuHasMarkerScaleAndGrids) {
     HMENU m = Popup(r);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(hooked, 1);
-    EXPECT_EQ(GetMenuItemCount(m), 15);  // 14 of its own and the host's
+    EXPECT_EQ(GetMenuItemCount(m), 16);  // 15 of its own and the host's
     EXPECT_EQ(ItemOf(m, 244).text, "Zoom &In");
     EXPECT_EQ(ItemOf(m, 9000).text, "Host");
     // The grid commands set the chart's grid type; both grids are kept as impedance.

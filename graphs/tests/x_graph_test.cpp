@@ -60,12 +60,7 @@ protected:
         d.click((a.x + b.x) / 2, (a.y + b.y) / 2, 1, 2);
         if (!d.wait_window("Trace Properties")) return false;
         *dlg = d.query<HWND>([] { return static_cast<HWND>(PropertyDialogWindow()); });
-        *page = d.query<HWND>([&] {
-            const HWND tabs = GetDlgItem(*dlg, 100);
-            for (HWND c = GetWindow(tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-                if (IsWindowVisible(c)) return c;
-            return HWND{};
-        });
+        *page = ShownPage(d, *dlg);
         return *dlg && *page;
     }
     // Once the context menu is up and has the keys.
@@ -86,6 +81,15 @@ protected:
                 d.on_ui([&] { done = true; });
             },
             [&] { xdrv::PumpUntil(done); }, 20000);
+    }
+    // The page the Properties dialog shows.
+    static HWND ShownPage(xdrv::Driver& d, HWND dlg) {
+        return d.query<HWND>([&] {
+            const HWND tabs = GetDlgItem(dlg, 100);
+            for (HWND c = GetWindow(tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (IsWindowVisible(c)) return c;
+            return HWND{};
+        });
     }
     GraphReport* r = nullptr;
 };
@@ -271,6 +275,44 @@ TEST_F(GraphOnDisplay, ADoubleClickPicksThePartUnderIt) {
             ASSERT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
             ASSERT_TRUE(d.wait_no_window("Properties"));
         }
+    });
+}
+
+// Properties from the context menu, on the trace picked: the colour page shows each swatch in its
+// colour on the screen, and the red one colours the trace.
+TEST_F(GraphOnDisplay, PropertiesFromTheContextMenuShowTheSwatchesInTheirColours) {
+    Drive([&](xdrv::Driver& d) {
+        const POINT a = Point(d, 1, 4), b = Point(d, 1, 5);
+        const POINT on{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        d.click(on.x, on.y);
+        ASSERT_TRUE(d.wait_ui([&] { return r->selectedTrace == 1; }));
+        d.click(on.x, on.y, 3);
+        ASSERT_TRUE(MenuShown(d));
+        d.key("r");
+        ASSERT_TRUE(d.wait_window("Trace Properties"));
+        ASSERT_TRUE(d.wait_placed("Trace Properties"));
+        const HWND dlg = d.query<HWND>([] { return static_cast<HWND>(PropertyDialogWindow()); });
+        ASSERT_NE(dlg, nullptr);
+        const HWND page = ShownPage(d, dlg);
+        ASSERT_NE(page, nullptr);
+        // The middle of a swatch as the screen shows it.
+        auto shown = [&](int id) {
+            const POINT c = d.query<POINT>([&] {
+                RECT rc{};
+                GetWindowRect(GetDlgItem(page, id), &rc);
+                return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            });
+            const std::vector<unsigned long> px = d.pixels(c.x, c.y, 1, 1);
+            return px.empty() ? ~0ul : px[0] & 0xFFFFFFul;
+        };
+        const std::pair<int, unsigned long> swatches[] = {
+            {386, 0x000000}, {390, 0xFFFFFF}, {391, 0xFF0000}, {389, 0x800000}, {392, 0xFF00FF}};
+        for (const auto& [id, rgb] : swatches) EXPECT_EQ(shown(id), rgb) << "swatch " << id << std::hex;
+        ASSERT_TRUE(d.click_dlg_item(page, 391));  // the red swatch
+        ASSERT_TRUE(d.click_dlg_item(dlg, 426));   // Apply
+        EXPECT_TRUE(d.wait_ui([&] { return r->traces[1]->style.colour == RGB(255, 0, 0); }));
+        ASSERT_TRUE(d.click_dlg_item(dlg, 2));  // Close
+        EXPECT_TRUE(d.wait_ui([] { return IsPropertyDlg() == 0; }));
     });
 }
 
