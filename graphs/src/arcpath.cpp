@@ -5,7 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
 
 struct ArcElement {
     int id;

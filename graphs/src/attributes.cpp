@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwbuild.h"
 #include "plat/profile.h"
 
 namespace gw {

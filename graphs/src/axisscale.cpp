@@ -5,7 +5,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
 
 namespace gw {
 

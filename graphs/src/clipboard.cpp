@@ -5,7 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwwindows.h"
 #include "plat/clipboard.h"
 #include "plat/msgbox.h"
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwstate.h"
+#include "gwwindows.h"
 #include "plat/app/commctrl.h"
 #include "plat/app/commdlg.h"
 

@@ -7,7 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 #include "plat/msgbox.h"
 
 namespace gw {

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
 
 namespace gw {
 

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwstate.h"
+#include "gwbuild.h"
 
 namespace gw {
 

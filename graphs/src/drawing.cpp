@@ -8,7 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwbuild.h"
 
 namespace gw {
 

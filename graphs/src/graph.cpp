@@ -1,6 +1,11 @@
 // A graph window's life: creation from a report, the drawing child's own creation and
 // destruction, the close of a frame and the freeing of a report with what it owns.
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 #include "plat/profile.h"
 
 namespace gw {

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwbuild.h"
+#include "gwwindows.h"
 #include "plat/app/commdlg.h"
 #include "plat/msgbox.h"
 

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
 
 namespace gw {
 

@@ -5,7 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "plugkit/plugmsg.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 
 namespace gw {
 

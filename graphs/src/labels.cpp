@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwmarks.h"
 
 namespace gw {
 

@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "plugkit/plugmsg.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwbuild.h"
+#include "gwwindows.h"
 
 namespace gw {
 

@@ -9,7 +9,12 @@
 #include <tuple>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "plugkit/plugmsg.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwwindows.h"
 #include "plat/print.h"
 
 namespace gw {

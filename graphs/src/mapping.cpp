@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwmarks.h"
 
 namespace gw {
 

@@ -3,7 +3,12 @@
 // plots the slider walks the merged X positions of all traces.
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 
 namespace gw {
 

@@ -3,7 +3,11 @@
 // and the points with the smallest and largest value over all traces.
 #include <cmath>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
 
 namespace gw {
 

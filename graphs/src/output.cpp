@@ -9,7 +9,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
 
 namespace gw {
 

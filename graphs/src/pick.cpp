@@ -3,7 +3,12 @@
 // the report so that commands and rebuilds know what is selected.
 #include <cmath>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 
 namespace gw {
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 #include "plat/savefile.h"
 
 namespace gw {

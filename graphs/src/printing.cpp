@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "plugkit/plugmsg.h"
+#include "gwstate.h"
+#include "gwwindows.h"
 #include "plat/msgbox.h"
 #include "plat/print.h"
 

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 #include "plat/app/gadgets.h"
 
 namespace gw {

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 #include "plat/app/gadgets.h"
 
 namespace gw {

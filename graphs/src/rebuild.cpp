@@ -2,7 +2,12 @@
 // zoom, a new plot or grid type, a deleted or a new trace, keeping the data marker, the slider
 // and the highlighted selection; the export the host calls after it changed a report; the
 // library's busy cursor.
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 
 namespace gw {
 

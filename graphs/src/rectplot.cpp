@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 #include "plat/print.h"
 
 namespace gw {

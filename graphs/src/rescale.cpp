@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 #include "plat/app/gadgets.h"
 
 namespace gw {

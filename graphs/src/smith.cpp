@@ -3,7 +3,11 @@
 // first, and markers at a point's admittance image and at its conjugate.
 #include <cmath>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
 
 namespace gw {
 

@@ -4,7 +4,11 @@
 // binds its procedure, the class leaves every message to the default procedure.
 #include <cstdio>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwwindows.h"
 
 namespace gw {
 

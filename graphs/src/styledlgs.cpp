@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "internal.h"
+#include "gwdrawing.h"
+#include "gwbuild.h"
+#include "gwwindows.h"
 #include "plat/app/gadgets.h"
 
 namespace gw {

@@ -1,7 +1,11 @@
 // Tag end dragging: a picked tag's end follows the mouse along its trace, jumping to the nearest
 // visible data point, with an exclusive-or marker in its place and the tag window's text kept
 // up to date; on release the tag is drawn again where it ends, highlighted.
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
 
 namespace gw {
 

@@ -5,7 +5,10 @@
 #include <ctime>
 #include <string>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwbuild.h"
 
 namespace gw {
 

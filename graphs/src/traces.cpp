@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwbuild.h"
 
 namespace gw {
 

@@ -5,7 +5,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "internal.h"
+#include "gwbase.h"
+#include "gwstate.h"
+#include "gwbuild.h"
+#include "gwwindows.h"
 
 namespace gw {
 

@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "commandout.h"
-#include "internal.h"
+#include "gwbase.h"
+#include "gwdrawing.h"
+#include "gwstate.h"
+#include "gwoutput.h"
+#include "gwbuild.h"
+#include "gwmarks.h"
+#include "gwwindows.h"
 
 namespace gt {
 
