@@ -63,12 +63,20 @@ protected:
         *page = ShownPage(d, *dlg);
         return *dlg && *page;
     }
-    // Once the context menu is up and has the keys.
-    static bool MenuShown(xdrv::Driver& d) {
-        return d.wait_ui([] {
-            const QWidget* m = QApplication::activePopupWidget();
-            return m && m->isVisible();
-        }) && d.settle();
+    // The context menu of the plot, clicked again as a user would when the first right click
+    // brought none (the window manager may still be handing over the focus).
+    bool OpenContextMenu(xdrv::Driver& d, POINT at) {
+        for (int tries = 0; tries < 3; ++tries) {
+            d.click(at.x, at.y, 3);
+            const bool shown = d.wait_ui(
+                [] {
+                    const QWidget* m = QApplication::activePopupWidget();
+                    return m && m->isVisible();
+                },
+                5000);
+            if (shown && d.settle()) return true;
+        }
+        return false;
     }
     // Runs the layer's own loop while the script drives the display.
     void Drive(const std::function<void(xdrv::Driver&)>& script) {
@@ -286,8 +294,7 @@ TEST_F(GraphOnDisplay, PropertiesFromTheContextMenuShowTheSwatchesInTheirColours
         const POINT on{(a.x + b.x) / 2, (a.y + b.y) / 2};
         d.click(on.x, on.y);
         ASSERT_TRUE(d.wait_ui([&] { return r->selectedTrace == 1; }));
-        d.click(on.x, on.y, 3);
-        ASSERT_TRUE(MenuShown(d));
+        ASSERT_TRUE(OpenContextMenu(d, on));
         d.key("r");
         ASSERT_TRUE(d.wait_window("Trace Properties"));
         ASSERT_TRUE(d.wait_placed("Trace Properties"));
@@ -320,14 +327,12 @@ TEST_F(GraphOnDisplay, PropertiesFromTheContextMenuShowTheSwatchesInTheirColours
 TEST_F(GraphOnDisplay, ContextMenuCommandsByTheirLetters) {
     Drive([&](xdrv::Driver& d) {
         const POINT at = Data(d, 5.0, 90.0);
-        d.click(at.x, at.y, 3);
-        ASSERT_TRUE(MenuShown(d));
+        ASSERT_TRUE(OpenContextMenu(d, at));
         d.key("i");
         EXPECT_TRUE(d.wait_ui([&] { return UI().zoomArmed; }));
         d.key("Escape");
         EXPECT_TRUE(d.wait_ui([&] { return !UI().zoomArmed; }));
-        d.click(at.x, at.y, 3);
-        ASSERT_TRUE(MenuShown(d));
+        ASSERT_TRUE(OpenContextMenu(d, at));
         d.key("d");
         EXPECT_TRUE(d.wait_ui([&] { return r->markerMode == 1; }));
         d.key("Escape");
@@ -437,9 +442,7 @@ TEST_F(GraphOnDisplay, PrintFromTheContextMenuGoesToTheCupsPrinter) {
     brvtest::CupsServer cups;
     if (!cups.why().empty()) GTEST_SKIP() << cups.why();
     Drive([&](xdrv::Driver& d) {
-        const POINT at = Data(d, 5.0, 90.0);
-        d.click(at.x, at.y, 3);
-        d.settle(300);
+        ASSERT_TRUE(OpenContextMenu(d, Data(d, 5.0, 90.0)));
         d.key("p");
         // The job is with the printer once its "Printing..." box has come and gone.
         EXPECT_TRUE(d.wait_ui([&] { return FindWindow(nullptr, "Printing...    ") == nullptr; }, 15000));
@@ -460,9 +463,7 @@ TEST_F(GraphOnDisplay, PrintWithNoPrinterAsksForTheFileItWrites) {
     const std::string pdf = (folder / "named by the user.pdf").string();
     ::unsetenv("BREVINOR_PRINT_DIR");
     Drive([&](xdrv::Driver& d) {
-        const POINT at = Data(d, 5.0, 90.0);
-        d.click(at.x, at.y, 3);
-        d.settle(300);
+        ASSERT_TRUE(OpenContextMenu(d, Data(d, 5.0, 90.0)));
         d.key("p");
         ASSERT_TRUE(d.wait_window("Print to File"));
         ASSERT_TRUE(d.wait_placed("Print to File"));
