@@ -307,16 +307,25 @@ void pop_continuation() {
 
 Continuation current_continuation() { return g_current; }
 
+void command_line_begins() {
+    bell_command_begins();
+    if (ed_hooks().commit_undo)
+        ed_hooks().commit_undo();
+    else
+        undo_next_step();
+    if (ed_hooks().abort) ed_hooks().abort("");
+    g_stack.clear();
+    if (ed_hooks().prompt_select) ed_hooks().prompt_select();
+}
+
+void command_line_ends() {
+    if (ed_hooks().design_modified && ed_hooks().design_modified() && ed_hooks().design_changed_notice)
+        ed_hooks().design_changed_notice();
+}
+
 void run_commands(const char* text) {
     if (text) {
-        bell_command_begins();
-        if (ed_hooks().commit_undo)
-            ed_hooks().commit_undo();
-        else
-            undo_next_step();
-        if (ed_hooks().abort) ed_hooks().abort("");
-        g_stack.clear();
-        if (ed_hooks().prompt_select) ed_hooks().prompt_select();
+        command_line_begins();
         replace(&g_pending, text);
         replace(&g_last, text);
         g_next = 1;
@@ -335,8 +344,7 @@ void run_commands(const char* text) {
         if (ed_locked()) break;
         pop_continuation();
     }
-    if (ed_hooks().design_modified && ed_hooks().design_modified() && ed_hooks().design_changed_notice)
-        ed_hooks().design_changed_notice();
+    command_line_ends();
 }
 
 void post_command(const char* text) { run_commands(text); }

@@ -23,6 +23,11 @@ enum { LOOKUP_FOUND = 0, LOOKUP_UNKNOWN = 1, LOOKUP_AMBIGUOUS = 2 };
 const CommandTableEntry* lookup_command(const char* word, const CommandTableEntry* table, int* status);
 
 void run_commands(const char* text);
+// What a command line does around its commands, for callers that run a command's function
+// directly: the interaction under way ends and the undo step closes before; the project hears
+// of a design left changed after.
+void command_line_begins();
+void command_line_ends();
 void post_command(const char* text);
 void dispatch_command(const char* text);
 void repeat_last_command();

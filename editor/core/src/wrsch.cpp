@@ -349,7 +349,14 @@ void write_done(const char* result) {
     if (h) h(result);
 }
 
-int write_to_file(const char* path, int mode, int completion) {
+namespace {
+
+SaveResult failed(std::string file, std::string reason) {
+    return SaveResult{false, std::move(file), std::move(reason)};
+}
+
+// One write of the design to path; a write for the command also names the design after it.
+SaveResult write_design_file(const char* path, int completion) {
     if (!g_w.has_backup) {
         char msg[1200];
         std::snprintf(msg, sizeof msg,
@@ -358,8 +365,7 @@ int write_to_file(const char* path, int mode, int completion) {
                       "directory does not exist.\n\nSelect a different file name.",
                       path, "Brevinor");
         ed_message_box(msg, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        if (completion == WRITE_COMMAND) write_done(nullptr);
-        return 0;
+        return failed(path, "the backup directory does not exist");
     }
     message_out("\nWriting file ...");
     std::string target = path;
@@ -367,47 +373,33 @@ int write_to_file(const char* path, int mode, int completion) {
     if (int why = plat::SaveRefusal(plat::WritePath(target))) {
         message_outf(WRITE_CANT_WRITE, target.c_str(), std::strerror(why));
         text_appendf(g_w.failure = {}, WRITE_CANT_WRITE + 1, target.c_str(), std::strerror(why));
-        if (completion == WRITE_COMMAND) write_done(nullptr);
-        return 0;
+        return failed(target, std::strerror(why));
     }
     // The file is replaced only once the whole design is written beside it (the save's own
     // temporary stands for the intermediate file), in either mode.
-    (void)mode;
     char* full = nullptr;
     const char* r = write_sch(target.c_str(), &full, ed_design.comments, ed_design.tools, ed_design.objects, 0);
     std::string written = full ? full : target;
     nu_free(full);
-    bool ok = r != WRITE_CANT_WRITE;
-    if (!ok) {
+    if (r == WRITE_CANT_WRITE) {
         message_outf(WRITE_CANT_WRITE, written.c_str(), write_error_text());
         text_appendf(g_w.failure = {}, WRITE_CANT_WRITE + 1, written.c_str(), write_error_text());
+        return failed(written, write_error_text());
     }
-    if (ok) message_out("... done");
-    if (completion == WRITE_COMMAND) {
-        if (ok) {
-            set_design_file(target);
-            write_done("");
-        } else {
-            write_done(nullptr);
-        }
-    }
-    return ok ? 1 : 0;
+    message_out("... done");
+    if (completion == WRITE_COMMAND) set_design_file(target);
+    return SaveResult{true, target, {}};
 }
 
-void write_design(const char* name, WriteDoneHook hook) {
-    g_w.hook = hook;
-    write_design_named(name);
-}
-
-void write_design_named(const char* name) {
+// The name asked for when none is given, the questions before a file is replaced, and the write.
+SaveResult save_named(const char* name) {
     std::string chosen = name ? name : "";
     if (chosen.empty()) {
         g_w.dialog = true;
         if (ed_hooks().save_dialog) chosen = ed_hooks().save_dialog("Schematic files (*.sch)", "*.sch");
         if (chosen.empty()) {
             message_out("\n\aCommand aborted");
-            write_done(nullptr);
-            return;
+            return {};
         }
     }
     nu_free(g_w.pending);
@@ -418,8 +410,7 @@ void write_design_named(const char* name) {
         if (o->type == OBJ_INSTANCE && o->cell && string_cmpi(o->cell->name, base.c_str()) == 0) {
             ed_message_box("Saving operation was not successful as a schematic cannot include itself as a subcircuit.",
                            0x10);
-            write_done(nullptr);
-            return;
+            return failed(chosen, "a schematic cannot include itself as a subcircuit");
         }
     }
     std::string file = expand(with_sch_extension(chosen.c_str()).c_str());
@@ -435,16 +426,32 @@ void write_design_named(const char* name) {
         if (ed_message_box(msg.c_str(), plat::MB_OKCANCEL | plat::MB_ICONEXCLAMATION | plat::MB_DEFBUTTON2) !=
             ED_ID_OK) {
             message_out("\n\aCommand aborted");
-            write_done(nullptr);
-            return;
+            return {};
         }
     }
     // Agreed to: the other spelling takes the name given and is replaced as the file it is.
     (void)target.Take();
-    write_to_file(file.c_str(), exists ? WRITE_EXISTING : WRITE_NEW, WRITE_COMMAND);
+    return write_design_file(file.c_str(), WRITE_COMMAND);
 }
 
-void cm_write(const char* args) {
+}  // namespace
+
+int write_to_file(const char* path, int mode, int completion) {
+    // Both modes replace the file the same way (see write_design_file).
+    (void)mode;
+    const SaveResult r = write_design_file(path, completion);
+    if (completion == WRITE_COMMAND) write_done(r ? "" : nullptr);
+    return r ? 1 : 0;
+}
+
+SaveResult write_design(const char* name, WriteDoneHook hook) {
+    g_w.hook = hook;
+    SaveResult r = save_named(name);
+    write_done(r ? "" : nullptr);
+    return r;
+}
+
+SaveResult save_design(const char* name) {
     bool has_ports = false;
     for (DesignObject* o = ed_design.objects; o && !has_ports; o = o->next)
         if (o->pins && is_hier_connector(o)) has_ports = true;
@@ -468,13 +475,18 @@ void cm_write(const char* args) {
             free_item_list(items);
             free_property_list(attrs);
             if (r == READ_CANT_READ) {
-                message_outf(READ_CANT_READ, full ? full : found, read_error_text());
+                const std::string symbol = full ? full : found;
                 nu_free(full);
-                return;
+                message_outf(READ_CANT_READ, symbol.c_str(), read_error_text());
+                return failed(symbol, read_error_text());
             }
             nu_free(full);
         }
     }
+    return write_design(name, nullptr);
+}
+
+void cm_write(const char* args) {
     std::string name;
     if (args) {
         const char* s = args;
@@ -488,7 +500,7 @@ void cm_write(const char* args) {
             nu_free(word);
         }
     }
-    write_design(name.c_str(), nullptr);
+    (void)save_design(name.c_str());
 }
 
 void backup_dir_init() {

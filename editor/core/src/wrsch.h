@@ -31,9 +31,22 @@ std::string schematic_text(TextRecord* comments, TextRecord* tools, DesignObject
 // (errno tells why).
 [[nodiscard]] int write_text_file(const char* path, const std::string& text);
 
+// What a save of the design came to. file: the file written (the design's name from now on),
+// or the one that could not be; reason: why it failed, in the system's words. A save the user
+// stopped (a dialog cancelled, a replacement refused) failed with no file and no reason.
+struct SaveResult {
+    bool saved = false;
+    std::string file;
+    std::string reason;
+    explicit operator bool() const { return saved; }
+};
+
+// Saves the design as ":write name" does (an empty name asks for one) and tells the outcome.
+[[nodiscard]] SaveResult save_design(const char* name);
+
 using WriteDoneHook = void (*)(const char* result);
-void write_design(const char* name, WriteDoneHook hook);
-void write_design_named(const char* name);
+// The save of ":write" without its check of the design's own symbol; hook hears the end.
+SaveResult write_design(const char* name, WriteDoneHook hook);
 enum { WRITE_EXISTING = 1, WRITE_NEW = 2, WRITE_BACKUP = 3, WRITE_COMMAND = 4 };
 int write_to_file(const char* path, int mode, int completion);
 void write_done(const char* result);

@@ -13,13 +13,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "edio.h"
+#include "faults.h"
 #include "plat/profile.h"
 #include "jqeng/jqeng.h"
 #include "panekit.h"
@@ -242,6 +245,51 @@ TEST_F(SchemarOnScreen, ControlKeysSaveOrAreNamedAsKeys) {
         EXPECT_TRUE(d.wait_ui([&] { return MessagesNow().find("'Ctrl+Q': No such command") != std::string::npos; }));
         const std::string said = Messages(d);
         for (char raw : {'\x11', '\x13'}) EXPECT_EQ(said.find(raw), std::string::npos) << said;
+    });
+}
+
+// Ctrl+S where the folder takes no more says why and keeps the schematic changed, so that Close
+// still asks; once the folder takes it, Ctrl+S saves it and Close asks nothing.
+TEST_F(SchemarOnScreen, ASaveTheFolderRefusesSaysWhyAndKeepsTheChange) {
+    brvtest::FullFolder dev;
+    ASSERT_FALSE(dev.path().empty());
+    for (const char* f : {"amp.sch", "res.sym", "probe.sym", "inhier.sym", "outhier.sym"})
+        fs::copy_file(Work(f), dev.file(f));
+    const std::string file = dev.file("amp.sch");
+    const std::string before = ReadAll(file);
+    const std::string refused = std::string("' : ") + std::strerror(ENOSPC);
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        d.on_ui([&] { app->OpenDocumentFile(file.c_str()); });
+        HWND v = nullptr;
+        ASSERT_TRUE(d.wait_ui([&] { return (v = FindView()) != nullptr; }));
+        ASSERT_TRUE(d.click_hwnd(v));
+        DrawWire(d, v);
+        dev.Fill();
+        d.key("ctrl+s");
+        EXPECT_TRUE(d.wait_ui([&] {
+            const std::string said = MessagesNow();
+            const std::size_t at = said.find("Can't write file '");
+            return at != std::string::npos && said.find("amp.sch" + refused, at) != std::string::npos;
+        })) << Messages(d);
+        EXPECT_EQ(ReadAll(file), before);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
+        EXPECT_TRUE(d.wait_window("Brevinor Schematic Editor")) << "the change was taken for saved";
+        d.key("Escape");
+        ASSERT_TRUE(d.wait_no_window("Brevinor Schematic Editor"));
+        ASSERT_TRUE(d.wait_ui([&] { return FindView() == v; })) << "the window closed";
+
+        dev.Free();
+        ASSERT_TRUE(d.click_hwnd(v));
+        d.key("ctrl+s");
+        EXPECT_TRUE(d.wait_ui([&] { return Wires(ReadAll(file)) == Wires(before) + 1; })) << Messages(d);
+        ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
+        EXPECT_TRUE(d.wait_ui([&] { return FindView() == nullptr; })) << "the window stayed";
+        EXPECT_FALSE(d.find_window("Brevinor Schematic Editor")) << "asked about a saved schematic";
+        if (HasFailure()) {
+            d.save_screen(BRV_BINARY_DIR "/schemar_x_save_refused.png");
+            for (int i = 0; i < 3 && d.wait_window("Brevinor Schematic Editor", 3000); ++i) d.key("Escape");
+        }
     });
 }
 

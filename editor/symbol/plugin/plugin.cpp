@@ -16,6 +16,8 @@
 #include "symapp.h"
 #include "symcmd.h"
 #include "symstore.h"
+#include "symview.h"
+#include "symwrite.h"
 #include "variables.h"
 
 using namespace plat;
@@ -133,6 +135,7 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     ED_TITLE = "Brevinor Symbol Editor";
     CSymbolFrame::s_frameClass = "SymbolFrame";
     CSymbolView::s_viewClass = "SymbolView";
+    CSymbolView::s_save = zozuv_save_symbol;
     set_notify_sender(SENDER_SYMBOL);
     auto* t = new CSymbolMDITemplate;
     g_template = t;

@@ -219,7 +219,10 @@ const char* zozuv_write_error() { return g_w.error.c_str(); }
 
 void zozuv_set_write_done(SymWriteDone hook) { g_w.done = hook; }
 
-int zozuv_write_file(const char* name, int, int caller) {
+namespace {
+
+// One write of the symbol to name; a write for the command also names the symbol after it.
+SaveResult write_symbol_file(const char* name, int caller) {
     if (!backup_dir()) {
         char msg[1400];
         std::snprintf(msg, sizeof msg,
@@ -228,8 +231,7 @@ int zozuv_write_file(const char* name, int, int caller) {
                       "directory does not exist.\n\nSelect a different file name.",
                       name, ED_TITLE);
         ed_message_box(msg, plat::MB_OK);
-        if (caller == SYM_BY_COMMAND) write_finished(nullptr);
-        return 0;
+        return SaveResult{false, name, "the backup directory does not exist"};
     }
     message_out("\nWriting file ...");
     // The earlier file is replaced only once the whole symbol lies written beside it.
@@ -238,27 +240,23 @@ int zozuv_write_file(const char* name, int, int caller) {
                                     SYM_CHAIN_ITEMS);
     const std::string target = found ? found : canonical(name);
     nu_free(found);
-    const bool ok = r != SYM_WRITE_FAILED;
-    if (ok)
-        message_out("... done");
-    else
+    if (r == SYM_WRITE_FAILED) {
         report_failure(target, caller);
-    if (caller == SYM_BY_COMMAND) {
-        if (ok) set_design_name(target.c_str());
-        write_finished(ok ? "" : nullptr);
+        return SaveResult{false, target, g_w.error};
     }
-    return ok ? 1 : 0;
+    message_out("... done");
+    if (caller == SYM_BY_COMMAND) set_design_name(target.c_str());
+    return SaveResult{true, target, {}};
 }
 
-void zozuv_write_cmd(const char* given) {
+SaveResult save_named(const char* given) {
     std::string chosen = given ? given : "";
     if (chosen.empty()) {
         g_w.dialog = true;
         if (ed_hooks().save_dialog) chosen = ed_hooks().save_dialog("Symbol files (*.sym)", "*.sym");
         if (chosen.empty()) {
             message_out("\n\aCommand aborted");
-            write_finished(nullptr);
-            return;
+            return {};
         }
     }
     const std::string file = canonical(with_sym_extension(chosen.c_str()).c_str());
@@ -273,13 +271,32 @@ void zozuv_write_cmd(const char* given) {
         const int a = ed_message_box(q.c_str(), plat::MB_OKCANCEL | plat::MB_ICONEXCLAMATION);
         if (a != ED_ID_OK) {
             message_out("\n\aCommand aborted");
-            write_finished(nullptr);
-            return;
+            return {};
         }
     }
     // Agreed to: the other spelling takes the name given and is replaced as the file it is.
     (void)target.Take();
-    zozuv_write_file(file.c_str(), exists ? SYM_WRITE_EXISTING : SYM_WRITE_NEW, SYM_BY_COMMAND);
+    return write_symbol_file(file.c_str(), SYM_BY_COMMAND);
+}
+
+}  // namespace
+
+int zozuv_write_file(const char* name, int, int caller) {
+    const SaveResult r = write_symbol_file(name, caller);
+    if (caller == SYM_BY_COMMAND) write_finished(r ? "" : nullptr);
+    return r ? 1 : 0;
+}
+
+void zozuv_write_cmd(const char* given) {
+    const SaveResult r = save_named(given);
+    write_finished(r ? "" : nullptr);
+}
+
+SaveResult zozuv_save_symbol(const char* name) {
+    g_w.done = nullptr;
+    SaveResult r = save_named(name);
+    write_finished(r ? "" : nullptr);
+    return r;
 }
 
 void zozuv_cmd_write(const char* args) {
@@ -292,8 +309,7 @@ void zozuv_cmd_write(const char* args) {
         const std::size_t close = name.find('"', 1);
         name = name.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     }
-    g_w.done = nullptr;
-    zozuv_write_cmd(name.c_str());
+    (void)zozuv_save_symbol(name.c_str());
 }
 
 void zozuv_arm_autobackup() { g_w.limit = 2 * ed_vars.autotime; }

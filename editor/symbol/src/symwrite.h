@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dbsch.h"
+#include "wrsch.h"
 
 extern const char* const SYM_WRITE_FAILED;  // "\nCan't write file '%s' : %s"
 
@@ -25,6 +26,8 @@ enum { SYM_WRITE_EXISTING = 1, SYM_WRITE_NEW = 2, SYM_BY_BACKUP = 3, SYM_BY_COMM
 // 1 when the current symbol was written to the file.
 int zozuv_write_file(const char* name, int mode, int caller);
 void zozuv_write_cmd(const char* name);
+// Saves the symbol as ":write name" does (an empty name asks for one) and tells the outcome.
+[[nodiscard]] SaveResult zozuv_save_symbol(const char* name);
 void zozuv_cmd_write(const char* args);
 
 // Called once a ":write" ends: with "" when it wrote, null when it did not.

@@ -20,6 +20,7 @@
 #include "display.h"
 #include "cmload.h"
 #include "edevent.h"
+#include "edhooks.h"
 #include "edpath.h"
 #include "edmem.h"
 #include "edstart.h"
@@ -42,11 +43,19 @@ int CSymbolView::s_notifyProject = 0;
 int CSymbolView::s_revert = 1;
 int CSymbolView::s_printHeader = 1;
 int CSymbolView::s_printArea = 0;
+CSymbolView::SaveFn CSymbolView::s_save = save_design;
 
 namespace {
 
 constexpr UINT_PTR kBackupTimer = 1;
 constexpr UINT kTimerPeriod = 30000;
+
+// Whether a file's name has a base before its extension (".sch" alone has none).
+bool HasBaseName(const std::string& file) {
+    const std::size_t sep = file.find_last_of("/\\");
+    const std::string name = sep == std::string::npos ? file : file.substr(sep + 1);
+    return !name.empty() && name.rfind('.') != 0;
+}
 
 }  // namespace
 
@@ -303,6 +312,14 @@ int CSymbolView::SaveAnswer() {
     return SaveQuestion();
 }
 
+SaveResult CSymbolView::Save(const std::string& name) {
+    command_line_begins();
+    // While the simulator is busy the design is not written, as no command that changes it runs.
+    SaveResult r = ed_busy() ? SaveResult{} : s_save(name.c_str());
+    command_line_ends();
+    return r;
+}
+
 int CSymbolView::SaveDesign(const char* path, int mode) {
     if (m_busy) return 0;
     m_busy = 1;
@@ -311,10 +328,11 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
     // A write the system refused is said in a box with its reason: a line in Program Messages
     // is easily missed, and the design stays unsaved.
     std::string refused;
-    const auto write = [&refused](const std::string& command) {
+    const auto save = [this, &refused](const std::string& file) {
         (void)take_write_failure();
-        run_commands(command.c_str());
+        SaveResult saved = Save(file);
         refused = take_write_failure();
+        return saved;
     };
     {
         ContextScope scope(m_ctx);
@@ -323,24 +341,20 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
         if (mode == 1) {
             if (!(ed_design.modified == 0 && path) && BeforeSave(path && *path)) {
                 const std::string p = path ? path : "";
-                if (!p.empty()) {
-                    if (editor_file_read_only(p)) {
-                        if (p.find("~PT") == std::string::npos && p.find("~pt") == std::string::npos) write(":write ");
-                    } else {
-                        write(":write " + command_word(p));
-                    }
-                } else {
-                    write(":write ");
-                }
-                const char* full = ed_vars.fullname;
-                if (!ed_design.modified && full && *full && doc) {
+                SaveResult saved;
+                // A work copy for the project's tools that cannot be written is left alone.
+                if (p.empty() || !editor_file_read_only(p))
+                    saved = save(p);
+                else if (p.find("~PT") == std::string::npos && p.find("~pt") == std::string::npos)
+                    saved = save("");
+                if (saved && !saved.file.empty() && doc) {
                     const std::string d = doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName();
-                    if ((ed_vars.basename && *ed_vars.basename) || d.empty()) {
-                        doc->SetPathName(full);
+                    if (HasBaseName(saved.file) || d.empty()) {
+                        doc->SetPathName(saved.file.c_str());
                     } else {
                         char line[1200];
-                        std::snprintf(line, sizeof line, "'%s' is not a valid filename, restore to '%s'.", full,
-                                      d.c_str());
+                        std::snprintf(line, sizeof line, "'%s' is not a valid filename, restore to '%s'.",
+                                      saved.file.c_str(), d.c_str());
                         io_send_frame_message(WM_SHELL_LOG_TEXT, 0, line);
                         doc->SetPathName(d.c_str());
                         set_design_name(d.c_str());
@@ -360,12 +374,13 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                     result = 0;
                 } else if (answer == IO_YES) {
                     const std::string docpath = doc ? doc->GetPathName() : "";
-                    write(editor_file_writable(docpath) ? ":write $fullname" : ":write");
+                    const char* own = ed_vars.fullname ? ed_vars.fullname : "";
+                    const SaveResult saved = save(editor_file_writable(docpath) ? own : "");
                     // A save dialog cancelled or a write that failed leaves the design changed.
-                    if (ed_design.modified) {
+                    if (!saved) {
                         result = 0;
                     } else {
-                        if (doc && ed_vars.fullname && *ed_vars.fullname) doc->SetPathName(ed_vars.fullname);
+                        if (doc && !saved.file.empty()) doc->SetPathName(saved.file.c_str());
                         result = 1;
                     }
                     AfterSave();

@@ -8,6 +8,7 @@
 #include "edctx.h"
 #include "edio.h"
 #include "plat/app.h"
+#include "wrsch.h"
 
 class CSymbolDoc;
 class CMixMDITemplate;
@@ -37,6 +38,9 @@ public:
     static int s_revert;
     static int s_printHeader;
     static int s_printArea;  // 0 the whole design, 1 the visible area
+    // The editor's save (the schematic's, or the one the symbol editor installs).
+    using SaveFn = SaveResult (*)(const char* name);
+    static SaveFn s_save;
 
     plat::HFONT m_headerFont = nullptr, m_footerFont = nullptr;
     EditContext* m_ctx;
@@ -68,6 +72,8 @@ public:
     // Mode 1 writes (to path, or as :write names it); mode 0 is a close's check, which asks
     // and saves a changed design; mode 2 saves it as that check's Yes does, before a close.
     virtual int SaveDesign(const char* path, int mode);
+    // One save through the editor's own, with what a command line does around it.
+    SaveResult Save(const std::string& name);
     // The close's question of a changed design (IO_YES, IO_NO, IO_CANCEL; 0 when unchanged),
     // and the answer a close acts on: the one its document was given earlier, or the question.
     int SaveQuestion();
