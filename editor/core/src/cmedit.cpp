@@ -26,10 +26,13 @@
 #include <vector>
 
 #include "edhooks.h"
+#include "edio.h"
 #include "edmem.h"
 #include "edstart.h"
 #include "edstring.h"
+#include "typedkeys.h"
 #include "undodb.h"
+#include "cmset.h"
 #include "variables.h"
 #include "wrsch.h"
 
@@ -159,38 +162,6 @@ bool line_part(const char* line, int n, std::string& out) {
     }
 }
 
-// Start and length of word n; false when there is none.
-bool word_span(const char* text, int n, const char** start, std::size_t* len, const char** end) {
-    const char* p = text;
-    for (int i = 0;; ++i) {
-        while (*p && is_command_space(*p)) ++p;
-        if (!*p) return false;
-        const char* s = p;
-        std::size_t l;
-        for (;;) {
-            if (!*p || is_command_space(*p)) {
-                l = std::size_t(p - s);
-                break;
-            }
-            if (*p == '"') {
-                s = p + 1;
-                const char* q = std::strchr(s, '"');
-                if (!q) q = s + std::strlen(s);
-                l = std::size_t(q - s);
-                p = *q ? q + 1 : q;
-                break;
-            }
-            ++p;
-        }
-        if (i == n) {
-            *start = s;
-            *len = l;
-            if (end) *end = p;
-            return true;
-        }
-    }
-}
-
 void run_set(const char* text) { cm_set(text); }
 }  // namespace
 
@@ -212,26 +183,6 @@ const CommandTableEntry* lookup_command(const char* word, const CommandTableEntr
     }
     *status = matches == 1 ? LOOKUP_FOUND : matches ? LOOKUP_AMBIGUOUS : LOOKUP_UNKNOWN;
     return matches == 1 ? hit : nullptr;
-}
-
-char* nth_word(const char* text, int n, char* buf, std::size_t size) {
-    const char* s = nullptr;
-    std::size_t len = 0;
-    if (!text || !word_span(text, n, &s, &len, nullptr)) return nullptr;
-    if (!buf) return string_nalloc(s, len);
-    if (size == 0) return nullptr;
-    if (len > size - 1) len = size - 1;
-    std::memcpy(buf, s, len);
-    buf[len] = 0;
-    return buf;
-}
-
-const char* after_first_word(const char* text) {
-    const char* s = nullptr;
-    const char* end = nullptr;
-    std::size_t len = 0;
-    if (!word_span(text, 0, &s, &len, &end)) return text + std::strlen(text);
-    return end;
 }
 
 namespace {
@@ -418,4 +369,14 @@ void cm_help(const char* args) {
             if (string_cmpi(t.topic, topic) == 0) id = t.id;
     }
     if (ed_hooks().help) ed_hooks().help(kind, id);
+}
+
+plat::HMENU io_load_menu_file(const char* name) {
+    const std::string n = std::string(name ? name : "").substr(0, 24);
+    io_clear_built_menu();
+    char* quoted = command_quote(n.c_str());
+    if (!quoted) return nullptr;
+    run_commands((std::string(":mload ") + quoted).c_str());
+    nu_free(quoted);
+    return io_built_menu();
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "cmquote.h"
+#include "plat/types.h"
 
 using CommandHandler = void (*)(const char* args);
 using Continuation = void (*)(const char* text);
@@ -46,12 +47,8 @@ void commands_reset();
 // editing, wiring (tests, editor end).
 void editing_commands_reset();
 
-// The n-th word (from 0) of a text, into buf (cut to size - 1) or, when buf is null, a new
-// block; null when there is no such word. A double quote starts a word that runs to the next
-// one.
-char* nth_word(const char* text, int n, char* buf, std::size_t size);
-// Position just after the first word of text (its end, for the rest of the arguments).
-const char* after_first_word(const char* text);
+// Runs ":mload" with the name (at most 24 characters); the menu that the command built.
+[[nodiscard]] plat::HMENU io_load_menu_file(const char* name);
 
 // Window help contexts: the layer registers a window at index 0 to 4.
 void help_set_window(int index, const void* window);

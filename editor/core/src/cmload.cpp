@@ -368,3 +368,20 @@ void load_state_reset() {
     g_subedit_symbol.clear();
     g_startup_file.clear();
 }
+
+void cm_write(const char* args) {
+    std::string name;
+    if (args) {
+        const char* s = args;
+        while (*s == ' ' || *s == '\t') ++s;
+        name = s;
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        // A name given in quotes (as command_quote gives a path with blanks) is that one word.
+        if (!name.empty() && name[0] == '"') {
+            char* word = nth_word(name.c_str(), 0, nullptr, 0);
+            name = word ? word : "";
+            nu_free(word);
+        }
+    }
+    (void)save_design(name.c_str());
+}

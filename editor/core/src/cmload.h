@@ -1,6 +1,6 @@
 #pragma once
 // Which design the window edits: ":empty", ":edit" with the load routine and the question to
-// save a changed design first, ":source" of command files, and the design's names.
+// save a changed design first, ":write", ":source" of command files, and the design's names.
 using SaveDoneHook = void (*)(const char* argument);
 
 void save_changes_then(SaveDoneHook done, const char* argument, SaveDoneHook abort);
@@ -15,6 +15,8 @@ void cm_subedit(const char* args);
 void cm_return(const char* args);
 void cm_source(const char* args);
 void cm_cd(const char* args);
+// ":write": the design saved under the name given, or one asked for.
+void cm_write(const char* args);
 
 // How many designs ":subedit" has left that ":return" goes back to.
 int hierarchy_depth();

@@ -13,12 +13,16 @@
 #include "edmem.h"
 #include "edstring.h"
 #include "edutil.h"
-#include "rdschsym.h"
 #include "undodb.h"
 #include "variables.h"
 
 DesignState ed_design;
 const char* const DB_DONE = "done";
+const char* const READ_UNABLE_TO_LOAD = "\nUnable to load schematic '%s'";
+
+namespace {
+SymbolReader g_symbol_reader = nullptr;
+}  // namespace
 
 namespace {
 
@@ -1724,6 +1728,8 @@ CellDefinition* cell_from_symbol(const char* name, const char* path, SymbolItem*
     return cell;
 }
 
+void db_set_symbol_reader(SymbolReader reader) { g_symbol_reader = reader; }
+
 const char* cell_load(const char* name, DesignObject** proto, int flags) {
     CellDefinition* c = cell_find(name);
     if (!c) {
@@ -1732,9 +1738,9 @@ const char* cell_load(const char* name, DesignObject** proto, int flags) {
         PropertyRecord* attrs = nullptr;
         int bbox[4] = {0, 0, 0, 0};
         int has_attr = 0;
-        const char* r = read_symbol(name, &full, &items, &attrs, bbox, &has_attr, flags | SYM_SKIP_NOTES);
+        const char* r = g_symbol_reader ? g_symbol_reader(name, &full, &items, &attrs, bbox, &has_attr, flags)
+                                        : READ_UNABLE_TO_LOAD;
         if (r != DB_DONE) {
-            if (std::strcmp(r, READ_CANT_READ) == 0) message_outf(r, full ? full : name, std::strerror(errno));
             free_item_list(items);
             free_property_list(attrs);
             nu_free(full);

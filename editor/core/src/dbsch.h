@@ -299,8 +299,16 @@ void wire_replace_label(DesignObject* wire);
 void net_rename(DesignObject* first, const char* name);
 
 // Cell definitions.
-extern const char* const DB_DONE;  // "done"
+extern const char* const DB_DONE;              // "done"
+extern const char* const READ_UNABLE_TO_LOAD;  // "\nUnable to load schematic '%s'"
+// The definition of a symbol, read through the symbol reader when it is not yet known: DB_DONE
+// or READ_UNABLE_TO_LOAD.
 [[nodiscard]] const char* cell_load(const char* name, DesignObject** proto, int flags);
+// Reads a symbol file as the file reader does, telling the user of a file it cannot read; the
+// file reader installs it, so that the database reads no file itself. DB_DONE or a failure.
+using SymbolReader = const char* (*)(const char* name, char** full, SymbolItem** items, PropertyRecord** attrs,
+                                     int bbox[4], int* has_attributes, int flags);
+void db_set_symbol_reader(SymbolReader reader);
 // Builds a definition from the items of a symbol read; takes the items' records over.
 CellDefinition* cell_from_symbol(const char* name, const char* path, SymbolItem* items, PropertyRecord* attrs,
                                  const int bbox[4], int has_attributes);

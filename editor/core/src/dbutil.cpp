@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "cmedit.h"
+#include "cmquote.h"
 #include "edhooks.h"
 #include "edmem.h"
 #include "edstring.h"

@@ -18,6 +18,7 @@
 #include "menufile.h"
 #include "nets.h"
 #include "plat/msgbox.h"
+#include "typedkeys.h"
 #include "undodb.h"
 #include "variables.h"
 #include "wrsch.h"

@@ -25,6 +25,7 @@
 #include "nets.h"
 #include "plat/msgbox.h"
 #include "rdschsym.h"
+#include "typedkeys.h"
 #include "undodb.h"
 #include "variables.h"
 #include "wrsch.h"

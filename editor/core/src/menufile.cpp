@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "cmedit.h"
 #include "edevent.h"
 #include "edhooks.h"
 #include "edio.h"
@@ -477,16 +476,6 @@ void cm_remmenu(const char*) {
     }
     destroy_handle(g_static.get());
     g_static.reset();
-}
-
-plat::HMENU io_load_menu_file(const char* name) {
-    const std::string n = std::string(name ? name : "").substr(0, 24);
-    io_clear_built_menu();
-    char* quoted = command_quote(n.c_str());
-    if (!quoted) return nullptr;
-    run_commands((std::string(":mload ") + quoted).c_str());
-    nu_free(quoted);
-    return io_built_menu();
 }
 
 void cm_popup(const char* args) {

@@ -34,8 +34,6 @@ UserMenu* menu_static_bar();
 void menu_forget(UserMenu* menu);
 
 void cm_mload(const char* args);
-// Runs ":mload" with the name (at most 24 characters); the menu that the command built.
-[[nodiscard]] plat::HMENU io_load_menu_file(const char* name);
 void cm_popup(const char* args);
 // Takes the static menu bar that ":mload" built off the frame.
 void cm_remmenu(const char* args);

@@ -27,7 +27,22 @@
 #include "wrsch.h"
 
 const char* const READ_CANT_READ = "\nCan't read file '%s' : %s";
-const char* const READ_UNABLE_TO_LOAD = "\nUnable to load schematic '%s'";
+
+namespace {
+
+// The symbol of a cell the database loads: its drawing and attributes, without notes.
+const char* read_cell_symbol(const char* name, char** full, SymbolItem** items, PropertyRecord** attrs, int bbox[4],
+                             int* has_attributes, int flags) {
+    const char* r = read_symbol(name, full, items, attrs, bbox, has_attributes, flags | SYM_SKIP_NOTES);
+    if (r != DB_DONE && std::strcmp(r, READ_CANT_READ) == 0)
+        message_outf(r, *full ? *full : name, std::strerror(errno));
+    return r;
+}
+
+// Installed with the reader itself: whatever links the reader loads symbols with it.
+[[maybe_unused]] const bool g_reader_installed = (db_set_symbol_reader(read_cell_symbol), true);
+
+}  // namespace
 const char* const READ_NO_CONTENT = "\nFile '%s' has no actual content";
 const char* const READ_BAD_ENTRY = "\n%s: Bad entry in file: %s";
 const char* const READ_DUPLICATE = "\nDuplicate %s entry in input file: %s";

@@ -6,8 +6,8 @@
 
 // Results. DB_DONE ("done") when the read worked; otherwise one of these texts (the
 // starred ones in the comments are printed by the reader itself).
-extern const char* const READ_CANT_READ;         // "\nCan't read file '%s' : %s"
-extern const char* const READ_UNABLE_TO_LOAD;    // "\nUnable to load schematic '%s'"
+extern const char* const READ_CANT_READ;  // "\nCan't read file '%s' : %s"
+// READ_UNABLE_TO_LOAD                            "\nUnable to load schematic '%s'" (dbsch.h)
 extern const char* const READ_NO_CONTENT;        // * "\nFile '%s' has no actual content"
 extern const char* const READ_BAD_ENTRY;         // * "\n%s: Bad entry in file: %s"
 extern const char* const READ_DUPLICATE;         // * "\nDuplicate %s entry in input file: %s"

@@ -1,5 +1,5 @@
 #pragma once
-// Undo of database changes, the keys typed on the canvas that act as commands, and panning.
+// Undo of database changes.
 //
 // The database operations call the recorders below for every change they make; each
 // recorder does nothing while recording is off and otherwise pushes one entry on the head
@@ -86,8 +86,3 @@ void cm_undo(const char* args);
 // Takes back, newest first, the current step's entries recorded after stop (null: all of
 // them), logging nothing: an edit that failed leaves no trace.
 void undo_roll_back(const UndoEntry* stop);
-void cm_pan(const char* args);
-int command_key(const char* typed);
-int pan_key(int key, int digits_only);
-// Forgets the last typed command line (tests, editor end).
-void command_keys_reset();

@@ -1,6 +1,7 @@
 #pragma once
 // Variables of the command language: the 62 built-in settings with their kinds, limits and
-// choice words, the user variables made by ":set", and the "$name" expansion.
+// choice words, the user variables made by ":set", and the "$name" expansion. The commands
+// that change them are in cmset.h.
 #include <cstdint>
 
 enum : std::uint8_t {
@@ -74,7 +75,3 @@ int option_ask_names(int code);
 
 // The status panes that show the snap grid, the alignment and the visible grid.
 void refresh_status_panes();
-
-void cm_set(const char* args);
-void cm_toggle(const char* args);
-void cm_prompt(const char* args);

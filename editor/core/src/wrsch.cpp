@@ -13,7 +13,6 @@
 #include <utility>
 #include <type_traits>
 
-#include "cmedit.h"
 #include "dbutil.h"
 #include "edhooks.h"
 #include "edmem.h"
@@ -484,23 +483,6 @@ SaveResult save_design(const char* name) {
         }
     }
     return write_design(name, nullptr);
-}
-
-void cm_write(const char* args) {
-    std::string name;
-    if (args) {
-        const char* s = args;
-        while (*s == ' ' || *s == '\t') ++s;
-        name = s;
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-        // A name given in quotes (as command_quote gives a path with blanks) is that one word.
-        if (!name.empty() && name[0] == '"') {
-            char* word = nth_word(name.c_str(), 0, nullptr, 0);
-            name = word ? word : "";
-            nu_free(word);
-        }
-    }
-    (void)save_design(name.c_str());
 }
 
 void backup_dir_init() {

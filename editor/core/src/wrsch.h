@@ -53,7 +53,6 @@ void write_done(const char* result);
 // Why the last write of a design to a file failed ("Can't write file '...' : reason"), empty
 // when none failed since the last call.
 std::string take_write_failure();
-void cm_write(const char* args);
 
 void backup_dir_init();
 // The backup directory, or null when there is none.

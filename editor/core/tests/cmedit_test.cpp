@@ -8,6 +8,7 @@
 #include "edhooks.h"
 #include "edmem.h"
 #include "undodb.h"
+#include "cmset.h"
 #include "variables.h"
 
 namespace {

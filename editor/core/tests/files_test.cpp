@@ -3,6 +3,7 @@
 #include <csignal>
 #include <set>
 
+#include "cmload.h"
 #include "dbtest_util.h"
 #include "edmem.h"
 #include "plat/clock.h"

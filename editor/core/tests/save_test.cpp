@@ -2,6 +2,7 @@
 // existing file, a long path, a read-only file, a full device, a file-size limit and a kill.
 #include <sys/stat.h>
 
+#include "cmload.h"
 #include "dbtest_util.h"
 #include "faults.h"
 #include "wrsch.h"

@@ -9,7 +9,9 @@
 #include "dbsch.h"
 #include "edhooks.h"
 #include "edmem.h"
+#include "typedkeys.h"
 #include "undodb.h"
+#include "cmset.h"
 #include "variables.h"
 
 namespace {

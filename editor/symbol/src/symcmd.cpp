@@ -34,7 +34,9 @@
 #include "symstore.h"
 #include "symvars.h"
 #include "symwrite.h"
+#include "typedkeys.h"
 #include "undodb.h"
+#include "cmset.h"
 #include "variables.h"
 
 const char* const NO_CURRENT_SET = "\n\aNo current set to use.  Command aborted.";
