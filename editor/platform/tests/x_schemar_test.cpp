@@ -248,7 +248,7 @@ TEST_F(SchemarOnScreen, ControlKeysSaveOrAreNamedAsKeys) {
     });
 }
 
-// Ctrl+S where the folder takes no more says why and keeps the schematic changed, so that Close
+// Ctrl+S where the folder takes no more says why, once, and keeps the schematic changed, so that Close
 // still asks; once the folder takes it, Ctrl+S saves it and Close asks nothing.
 TEST_F(SchemarOnScreen, ASaveTheFolderRefusesSaysWhyAndKeepsTheChange) {
     brvtest::FullFolder dev;
@@ -267,11 +267,15 @@ TEST_F(SchemarOnScreen, ASaveTheFolderRefusesSaysWhyAndKeepsTheChange) {
         DrawWire(d, v);
         dev.Fill();
         d.key("ctrl+s");
-        EXPECT_TRUE(d.wait_ui([&] {
-            const std::string said = MessagesNow();
-            const std::size_t at = said.find("Can't write file '");
-            return at != std::string::npos && said.find("amp.sch" + refused, at) != std::string::npos;
-        })) << Messages(d);
+        // The system's reason comes once in a box, and stands in Program Messages after it.
+        const std::string box = BoxText(d);
+        EXPECT_NE(box.find("Can't write file '"), std::string::npos) << box;
+        EXPECT_NE(box.find("amp.sch" + refused), std::string::npos) << box;
+        d.key("Return");
+        EXPECT_TRUE(d.wait_ui([] { return !QApplication::activeModalWidget(); })) << "asked again";
+        const std::string said = Messages(d);
+        const std::size_t at = said.find("Can't write file '");
+        EXPECT_TRUE(at != std::string::npos && said.find("amp.sch" + refused, at) != std::string::npos) << said;
         EXPECT_EQ(ReadAll(file), before);
         ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
         EXPECT_TRUE(d.wait_window("Brevinor Schematic Editor")) << "the change was taken for saved";
