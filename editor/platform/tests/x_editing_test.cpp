@@ -21,13 +21,6 @@ using namespace schtest;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 using brvtest::CommandOutput;
 
 class EditingOnScreen : public ShellOnScreen {
@@ -36,22 +29,6 @@ protected:
         ShellOnScreen::SetUp();
         // The program works in the work folder: ":symbol" writes there.
         Set("Brevinor", "WorkPath", Work(""));
-    }
-    HWND OpenNow(xdrv::Driver& d, const std::string& name) {
-        d.on_ui([&] { app->OpenDocumentFile(Work(name).c_str()); });
-        HWND v = nullptr;
-        d.wait_ui([&] { return (v = FindView()) != nullptr && IsWindowVisible(v); });
-        return v;
-    }
-    // The message box that has come, once it has the keyboard: its text; empty when none came.
-    static std::string BoxText(xdrv::Driver& d) {
-        std::string text;
-        d.wait_ui([&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box) text = box->text().toStdString();
-            return box && box->isActiveWindow();
-        });
-        return text;
     }
     // A button of the modal dialog shown, by its text, clicked where it is on the screen.
     static bool ClickButton(xdrv::Driver& d, const QString& text) {
@@ -71,13 +48,6 @@ protected:
         d.click(p.x, p.y);
         return true;
     }
-    // Every line of Program Messages (on the UI thread).
-    std::string MessagesNow() const {
-        std::string all;
-        if (Frame() && Frame()->OutputPane() && Frame()->OutputPane()->View())
-            for (const std::string& l : Frame()->OutputPane()->View()->Lines()) all += l + "\n";
-        return all;
-    }
 };
 
 }  // namespace
@@ -87,7 +57,6 @@ TEST_F(EditingOnScreen, SymbolOnANameThatIsTakenAsksFirst) {
     const std::string before = "[symbol2]\nbbox 0 0 1 1\n";
     std::ofstream(file) << before;
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         HWND v = OpenNow(d, "amp.sch");
         ASSERT_NE(v, nullptr);
         // No: the symbol on the disk stays as it was, byte for byte.
@@ -115,7 +84,6 @@ TEST_F(EditingOnScreen, ASchematicPrintsOnACupsPrinter) {
     if (!cups.why().empty()) GTEST_SKIP() << cups.why();
     Run(
         [&](xdrv::Driver& d) {
-            ASSERT_TRUE(d.wait_window("Brevinor"));
             HWND v = OpenNow(d, "rfchain.sch");
             ASSERT_NE(v, nullptr);
             ASSERT_TRUE(ClickMenuPath(d, "&File", "&Print"));

@@ -46,16 +46,6 @@ protected:
             return fd && fd->isActiveWindow();
         });
     }
-    // The text of the message box that comes, once it has the keyboard; empty when none came.
-    static std::string BoxText(xdrv::Driver& d) {
-        std::string text;
-        d.wait_ui([&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box) text = box->text().toStdString();
-            return box && box->isActiveWindow();
-        });
-        return text;
-    }
     // Control+W begins a wire; a click sets each point, the right button ends it.
     void DrawWire(xdrv::Driver& d, HWND v) {
         d.key("ctrl+w");
@@ -76,38 +66,7 @@ protected:
             return i ? i->copy() : QImage();
         });
     }
-    HWND OpenNow(xdrv::Driver& d, const std::string& name) {
-        d.on_ui([&] { app->OpenDocumentFile(Work(name).c_str()); });
-        HWND v = nullptr;
-        d.wait_ui([&] { return (v = FindView()) != nullptr; });
-        d.settle(300);
-        return v;
-    }
-    // A schematic opened once the main window is up, its view clicked to have the keys; null
-    // when it did not open.
-    HWND OpenWithKeys(xdrv::Driver& d, const std::string& name) {
-        if (!d.wait_window("Brevinor")) return nullptr;
-        HWND v = OpenNow(d, name);
-        return v && d.click_hwnd(v) ? v : nullptr;
-    }
-    // Every line of Program Messages, newest first (on the UI thread).
-    std::string MessagesNow() const {
-        std::string all;
-        if (Frame() && Frame()->OutputPane() && Frame()->OutputPane()->View())
-            for (const std::string& l : Frame()->OutputPane()->View()->Lines()) all += l + "\n";
-        return all;
-    }
-    std::string Messages(xdrv::Driver& d) {
-        return d.query<std::string>([&] { return MessagesNow(); });
-    }
 };
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 int Wires(const std::string& text) {
     int n = 0;
@@ -119,7 +78,6 @@ int Wires(const std::string& text) {
 
 TEST_F(SchemarOnScreen, OpensASchematicFromTheFileMenu) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         d.settle(500);
         const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
         ASSERT_TRUE(ClickMenuItem(d, bar, "&File"));
@@ -145,10 +103,8 @@ TEST_F(SchemarOnScreen, OpensASchematicFromTheFileMenu) {
 
 TEST_F(SchemarOnScreen, DrawsAWireWithTheMouse) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "amp.sch");
+        HWND v = OpenWithKeys(d, "amp.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         const QImage before = Picture(d, v);
         DrawWire(d, v);
         EXPECT_FALSE(Picture(d, v) == before);
@@ -160,10 +116,8 @@ TEST_F(SchemarOnScreen, DrawsAWireWithTheMouse) {
 
 TEST_F(SchemarOnScreen, ZoomsAndPansWithKeysAndScrollsWithTheBar) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "top.sch");
+        HWND v = OpenWithKeys(d, "top.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         QImage last = Picture(d, v);
         for (const char* keys : {"shift+i", "Right", "Up", "shift+o", "shift+a"}) {
             d.key(keys);
@@ -187,7 +141,6 @@ TEST_F(SchemarOnScreen, ZoomsAndPansWithKeysAndScrollsWithTheBar) {
 
 TEST_F(SchemarOnScreen, EveryMenuOfTheEditorsMenuBarOpensWithItsItems) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         HWND v = OpenNow(d, "top.sch");
         ASSERT_NE(v, nullptr);
         const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
@@ -232,12 +185,10 @@ TEST_F(SchemarOnScreen, EveryMenuOfTheEditorsMenuBarOpensWithItsItems) {
 
 TEST_F(SchemarOnScreen, ControlKeysSaveOrAreNamedAsKeys) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         const std::string file = Work("amp.sch");
         const int before = Wires(ReadAll(file));
-        HWND v = OpenNow(d, "amp.sch");
+        HWND v = OpenWithKeys(d, "amp.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         DrawWire(d, v);
         d.key("ctrl+s");
         EXPECT_TRUE(d.wait_ui([&] { return Wires(ReadAll(file)) == before + 1; })) << "Ctrl+S did not save";
@@ -259,10 +210,8 @@ TEST_F(SchemarOnScreen, ASaveTheFolderRefusesSaysWhyAndKeepsTheChange) {
     const std::string before = ReadAll(file);
     const std::string refused = std::string("' : ") + std::strerror(ENOSPC);
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        d.on_ui([&] { app->OpenDocumentFile(file.c_str()); });
-        HWND v = nullptr;
-        ASSERT_TRUE(d.wait_ui([&] { return (v = FindView()) != nullptr; }));
+        HWND v = OpenFile(d, file);
+        ASSERT_NE(v, nullptr);
         ASSERT_TRUE(d.click_hwnd(v));
         DrawWire(d, v);
         dev.Fill();
@@ -301,7 +250,6 @@ TEST_F(SchemarOnScreen, ASaveTheFolderRefusesSaysWhyAndKeepsTheChange) {
 // question: File > Close asks, and Cancel keeps the window and the file as they were.
 TEST_F(SchemarOnScreen, AfterTheBatchProcessorClosesAChangedSchematicIsNotSavedUnasked) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(ClickMenuPath(d, "&Tools", "&Batch Processor"));
         ASSERT_TRUE(d.wait_window("Brevinor Command"));
         HWND batch = d.query<HWND>([] { return FindWindow(nullptr, "Brevinor Command"); });
@@ -310,9 +258,8 @@ TEST_F(SchemarOnScreen, AfterTheBatchProcessorClosesAChangedSchematicIsNotSavedU
 
         const std::string file = Work("amp.sch");
         const std::string before = ReadAll(file);
-        HWND v = OpenNow(d, "amp.sch");
+        HWND v = OpenWithKeys(d, "amp.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         DrawWire(d, v);
         ASSERT_TRUE(ClickMenuPath(d, "&File", "&Close"));
         EXPECT_TRUE(d.wait_window("Brevinor Schematic Editor")) << "no question before closing";
@@ -331,12 +278,10 @@ TEST_F(SchemarOnScreen, CancelInTheSaveDialogStopsTheExit) {
     for (const char* f : {"amp.sch", "res.sym", "probe.sym", "inhier.sym", "outhier.sym"})
         fs::copy_file(Work(f), Work(std::string("gone/") + f));
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(ClickMenuPath(d, "&Tools", "&Batch Processor"));
         ASSERT_TRUE(d.wait_window("Brevinor Command"));
-        HWND v = OpenNow(d, "gone/amp.sch");
+        HWND v = OpenWithKeys(d, "gone/amp.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         DrawWire(d, v);
         fs::rename(Work("gone"), Work("moved"));
         ASSERT_TRUE(ClickMenuPath(d, "&File", "E&xit"));
@@ -359,7 +304,6 @@ TEST_F(SchemarOnScreen, SaveAsRefusesANameThatCannotBeOpened) {
     fs::create_directories(Work("saved designs"));
     const std::string bad = Work("saved designs/my wire; v1.sch");
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         HWND v = OpenNow(d, "amp.sch");
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(ClickMenuPath(d, "&File", "Save &As"));
@@ -385,7 +329,6 @@ TEST_F(SchemarOnScreen, PrintingWhereNoFileCanBeMadeSaysSo) {
     if (!fs::is_directory("/sys")) GTEST_SKIP() << "no folder that refuses every file here";
     const std::string target = "/sys/brv_print.pdf";
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         HWND v = OpenNow(d, "amp.sch");
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(ClickMenuPath(d, "&File", "&Print"));
@@ -407,7 +350,6 @@ TEST_F(SchemarOnScreen, PrintingWhereNoFileCanBeMadeSaysSo) {
 // bar, the last one ending where the document area ends, above Program Messages.
 TEST_F(SchemarOnScreen, TiledWindowsCoverNoneOfEachOther) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_NE(OpenNow(d, "amp.sch"), nullptr);
         ASSERT_NE(OpenNow(d, "top.sch"), nullptr);
         ASSERT_TRUE(ClickMenuPath(d, "&Window", "Tile &Horizontally"));
@@ -445,7 +387,6 @@ TEST_F(SchemarOnScreen, TiledWindowsCoverNoneOfEachOther) {
 TEST_F(SchemarOnScreen, HelpTopicsOpensTheHelpWhileASchematicIsOpen) {
     const std::string opened = env.recordingOpener();
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_NE(OpenNow(d, "amp.sch"), nullptr);
         ASSERT_TRUE(ClickMenuPath(d, "&Help", "&Help Topics"));
         EXPECT_TRUE(d.wait_ui([&] { return env.lines(opened).size() == 1; })) << "nothing opened";
@@ -458,7 +399,6 @@ TEST_F(SchemarOnScreen, HelpTopicsOpensTheHelpWhileASchematicIsOpen) {
 // drawn on the view's outermost pixels, with the grid off so that only the design is drawn.
 TEST_F(SchemarOnScreen, ASchematicIsWhollyInViewWhenOpenedAndAfterZoomAll) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         for (const char* name : {"lev_top.sch", "sys_top.sch", "amp.sch"}) {
             SCOPED_TRACE(name);
             HWND v = OpenNow(d, name);
@@ -489,10 +429,8 @@ TEST_F(SchemarOnScreen, ASchematicIsWhollyInViewWhenOpenedAndAfterZoomAll) {
 // The mouse wheel scrolls the schematic as its scroll bar does: down and back up again.
 TEST_F(SchemarOnScreen, TheMouseWheelScrollsTheView) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "top.sch");
+        HWND v = OpenWithKeys(d, "top.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         d.key("shift+i");
         const QImage zoomed = Picture(d, v);
         auto position = [&] { return d.query<int>([&] { return GetScrollPos(v, SB_VERT); }); };
@@ -509,10 +447,8 @@ TEST_F(SchemarOnScreen, TheMouseWheelScrollsTheView) {
 // Every status-bar pane of the schematic shows its whole text: no text runs past its pane.
 TEST_F(SchemarOnScreen, StatusPanesShowTheirWholeTexts) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "amp.sch");
+        HWND v = OpenWithKeys(d, "amp.sch");
         ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(d.click_hwnd(v));
         std::string why;
         EXPECT_TRUE(d.wait_ui([&] {
             StatusBar* bar = Frame()->StatusPane();
@@ -564,7 +500,6 @@ TEST_F(SchemarOnScreen, ThePageSetUpShapesThePrintedPdf) {
     const std::string pdf = Work("amp_setup.pdf");
     Run(
         [&](xdrv::Driver& d) {
-            ASSERT_TRUE(d.wait_window("Brevinor"));
             HWND v = OpenNow(d, "amp.sch");
             ASSERT_NE(v, nullptr);
             auto* bar = d.query<ToolBar*>([] { return static_cast<ToolBar*>(LookupToolPane("Desktop", "Standard")); });
@@ -626,7 +561,6 @@ TEST_F(SchemarOnScreen, ThePageSetUpShapesThePrintedPdf) {
 // File > Print Preview shows the page with where it is among the pages, and Close ends it.
 TEST_F(SchemarOnScreen, PrintPreviewShowsThePageAndCloses) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         HWND v = OpenNow(d, "amp.sch");
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(ClickMenuPath(d, "&File", "Print Pre&view"));
@@ -682,8 +616,8 @@ TEST_F(SchemarOnScreen, PrintPreviewShowsThePageAndCloses) {
 // confirmed; once the program has closed, its start-up command file holds the choice.
 TEST_F(SchemarOnScreen, PreferencesSavedAreKeptInTheStartUpFile) {
     auto preferences = [&](xdrv::Driver& d) -> HWND {
-        HWND v = OpenNow(d, "amp.sch");
-        if (!v || !d.click_hwnd(v)) return nullptr;
+        HWND v = OpenWithKeys(d, "amp.sch");
+        if (!v) return nullptr;
         d.type(":");
         if (!d.wait_ui([&] { return Frame()->OutputPane() && Frame()->OutputPane()->CommandText() == ":"; })) {
             ADD_FAILURE() << "no command line: '" << d.query<std::string>([&] {
@@ -709,7 +643,6 @@ TEST_F(SchemarOnScreen, PreferencesSavedAreKeptInTheStartUpFile) {
     bool before = false;
     Run(
         [&](xdrv::Driver& d) {
-            ASSERT_TRUE(d.wait_window("Brevinor"));
             HWND dlg = preferences(d);
             ASSERT_TRUE(dlg);
             before = checked(d, dlg);
@@ -785,7 +718,6 @@ std::map<std::string, std::vector<std::string>> Nodes(const std::string& sph) {
 TEST_F(DrawingOnScreen, AModemDrawnFromThePartButtonsIsSavedReopenedAndNetlisted) {
     const std::string saved = Work("modem.sch");
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         HWND v = NewSchematic(d);
         ASSERT_TRUE(v);
         // The parts, from their buttons; the source's bit count and the probe's name typed into
@@ -871,7 +803,6 @@ std::string ShownTip() {
 
 TEST_F(DrawingOnScreen, APartButtonNamesItsPartInItsTipAndTheStatusBar) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(NewSchematic(d));
         for (auto [button, name] : {std::pair<UINT, const char*>{14172, "Bit source"},
                                     {14112, "Bit pattern generator"},
@@ -904,7 +835,6 @@ std::string PdfText(const std::string& path) {
 TEST_F(DrawingOnScreen, TheInfoButtonOpensThePagesOfTheEnginesParameters) {
     const std::string opened = env.recordingOpener();
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(NewSchematic(d));
         for (auto [item, page] : {std::pair<const char*, const char*>{"Amplifier", "marro/amp.pdf"},
                                   {"Butterworth band-pass filter", "marro/bbpf.pdf"}}) {
@@ -1020,10 +950,8 @@ protected:
 
 TEST_F(CommandsOnScreen, TheRuleCheckButtonMarksTheFindingsAndCountsThem) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "rfchain.sch");
-        ASSERT_TRUE(v);
-        ASSERT_TRUE(d.click_hwnd(v));
+        HWND v = OpenWithKeys(d, "rfchain.sch");
+        ASSERT_NE(v, nullptr);
         const QImage before = Picture(d, v);
         Click(d, 9000);
         std::string said;
@@ -1044,10 +972,8 @@ TEST_F(CommandsOnScreen, TheRuleCheckButtonMarksTheFindingsAndCountsThem) {
 
 TEST_F(CommandsOnScreen, FindSymbolAndFindPropertySelectWhatTheyAreAskedFor) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "lev_top.sch");
-        ASSERT_TRUE(v);
-        ASSERT_TRUE(d.click_hwnd(v));
+        HWND v = OpenWithKeys(d, "lev_top.sch");
+        ASSERT_NE(v, nullptr);
         // What is selected takes a property the test can find in the written file.
         Click(d, 9004);
         Answer(d, "P1");
@@ -1063,10 +989,8 @@ TEST_F(CommandsOnScreen, FindSymbolAndFindPropertySelectWhatTheyAreAskedFor) {
 
 TEST_F(CommandsOnScreen, APartFoundIsDescendedIntoAndReturnedFrom) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
-        HWND v = OpenNow(d, "lev_top.sch");
-        ASSERT_TRUE(v);
-        ASSERT_TRUE(d.click_hwnd(v));
+        HWND v = OpenWithKeys(d, "lev_top.sch");
+        ASSERT_NE(v, nullptr);
         EXPECT_NE(Front(d).find("lev_top"), std::string::npos) << Front(d);
         Click(d, 9004);
         Answer(d, "P1");
@@ -1161,7 +1085,6 @@ std::string RecordOf(const std::string& text, const std::string& name) {
 
 TEST_F(DrawingOnScreen, PartsAreSelectedMovedTurnedMirroredAndDeletedWithTheMouseAndEachIsUndone) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(NewSchematic(d));
         Place(d, 14124, 256, 320, -32, -16);  // low-pass filter
         Place(d, 14110, 512, 320, -32, -16);  // noise
@@ -1218,7 +1141,6 @@ TEST_F(DrawingOnScreen, PartsAreSelectedMovedTurnedMirroredAndDeletedWithTheMous
 
 TEST_F(DrawingOnScreen, AMoveOfWiresWithFreeEndsWarnsAndRingsOnce) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         ASSERT_TRUE(NewSchematic(d));
         Place(d, 14124, 512, 320, -32, -16);                          // low-pass filter
         for (int y : {128, 192, 256}) Wire(d, {{128, y}, {320, y}});  // three wires, nothing at their ends
@@ -1301,7 +1223,6 @@ TEST_F(SchemarOnScreen, ToolPanesArePackedInRowsAndKeepTheirPlacesWhenTheEditorO
         return s + "client top " + std::to_string(l.client.top);
     };
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         HWND v = OpenNow(d, "amp.sch");
         ASSERT_NE(v, nullptr);
         d.settle(300);
@@ -1397,7 +1318,6 @@ TEST_F(DrawingOnScreen, ASymbolMadeFromThePortsIsPlacedAndNetlisted) {
 // come back) shows command mode's own dialog, not one of the editor's pages of its number.
 TEST_F(SchemarOnScreen, TheBatchProcessorShowsItsOwnDialogOnceASchematicIsOpen) {
     Run([&](xdrv::Driver& d) {
-        ASSERT_TRUE(d.wait_window("Brevinor"));
         HWND v = OpenNow(d, "amp.sch");
         ASSERT_NE(v, nullptr);
         d.on_ui([&] { SendMessage(GetParent(v), WM_CLOSE, 0, 0); });

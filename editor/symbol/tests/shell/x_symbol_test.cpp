@@ -19,13 +19,6 @@ using namespace schtest;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class SymbolOnScreen : public ShellOnScreen {
 protected:
     const char* SymbolEditorFolder() const override { return BRV_SYMBOL_LIB_DIR; }
@@ -49,14 +42,19 @@ protected:
         d.key("Return");
         ASSERT_TRUE(d.wait_no_window("Brevinor Symbol Editor"));
     }
-    // A command typed on the shell's command line, begun with ":" in the view.
+    // A command typed on the shell's command line, once the line has taken it.
     void TypeCommand(xdrv::Driver& d, HWND view, const std::string& text) {
-        ASSERT_TRUE(d.click_hwnd(view));
-        d.type(":");
-        ASSERT_TRUE(d.wait_ui([&] { return Frame()->OutputPane() && Frame()->OutputPane()->CommandText() == ":"; }));
-        d.type(text);
-        d.key("Return");
+        ShellOnScreen::TypeCommand(d, view, text);
         ASSERT_TRUE(d.wait_ui([&] { return Frame()->OutputPane()->CommandText().empty(); }));
+    }
+    // A new symbol from File > New, the third kind of document; null when none came.
+    HWND NewSymbol(xdrv::Driver& d) {
+        d.key("ctrl+n");
+        if (!d.wait_window("New")) return nullptr;
+        d.key("Down Down Return");
+        HWND v = nullptr;
+        d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; });
+        return v;
     }
 };
 
@@ -72,14 +70,9 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
     const std::string file = Work("myres.sym");
     Run(
         [&](xdrv::Driver& d) {
-            ASSERT_TRUE(d.wait_window("Brevinor"));
             d.settle(500);
-            // File New: the third kind of document is the symbol.
-            d.key("ctrl+n");
-            ASSERT_TRUE(d.wait_window("New"));
-            d.key("Down Down Return");
-            HWND v = nullptr;
-            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
+            HWND v = NewSymbol(d);
+            ASSERT_NE(v, nullptr);
             d.settle(300);
             // Two ports named as they are placed, and a rectangle between them.
             ASSERT_TRUE(Choose(d, "&Draw", "&Input Port"));
@@ -123,10 +116,8 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
             // Placed in a schematic, which is saved and netlisted: the element has its two ports.
             d.on_ui([&] { SendMessage(GetParent(v), WM_CLOSE, 0, 0); });
             ASSERT_TRUE(d.wait_ui([&] { return FindView("SymbolView") == nullptr; }));
-            d.on_ui([&] { app->OpenDocumentFile(Work("rfchain.sch").c_str()); });
-            HWND sch = nullptr;
-            ASSERT_TRUE(d.wait_ui([&] { return (sch = FindView("SchematicView")) != nullptr; }));
-            d.settle(300);
+            HWND sch = OpenNow(d, "rfchain.sch");
+            ASSERT_NE(sch, nullptr);
             TypeCommand(d, sch, "set readproperties NO;:get myres");
             ClickIn(d, sch, 200, 300);
             const std::string placed = Work("placed.sch");
@@ -151,9 +142,8 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
             EXPECT_NE(ours.find("R=50"), std::string::npos) << ours;
 
             // Reopened while the schematic is open and changed there: a third port.
-            d.on_ui([&] { app->OpenDocumentFile(file.c_str()); });
-            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
-            d.settle(300);
+            v = OpenFile(d, file, "SymbolView");
+            ASSERT_NE(v, nullptr);
             ASSERT_TRUE(Choose(d, "&Draw", "&Bidirectional Port"));
             ClickIn(d, v, 200, 220);
             Answer(d, "c");
@@ -197,10 +187,8 @@ TEST_F(SymbolOnScreen, PropertiesAndPreferencesOfTheSymbolEditor) {
                            "[layers]\n<symbol>\nr 0 0 0 64 32\n[comments]\n";
     Run(
         [&](xdrv::Driver& d) {
-            ASSERT_TRUE(d.wait_window("Brevinor"));
-            d.on_ui([&] { app->OpenDocumentFile(file.c_str()); });
-            HWND v = nullptr;
-            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr && IsWindowVisible(v); }));
+            HWND v = OpenFile(d, file, "SymbolView");
+            ASSERT_NE(v, nullptr);
             ASSERT_TRUE(d.click_hwnd(v));
             // Alt+Enter, the Property button's key: the dialog lists the symbol's property.
             d.key("alt+Return");
@@ -268,12 +256,8 @@ TEST_F(SymbolOnScreen, PropertiesAndPreferencesOfTheSymbolEditor) {
 TEST_F(SymbolOnScreen, ACircleIsDrawnPickedAndMovedWithTheMouse) {
     Run(
         [&](xdrv::Driver& d) {
-            ASSERT_TRUE(d.wait_window("Brevinor"));
-            d.key("ctrl+n");
-            ASSERT_TRUE(d.wait_window("New"));
-            d.key("Down Down Return");
-            HWND v = nullptr;
-            ASSERT_TRUE(d.wait_ui([&] { return (v = FindView("SymbolView")) != nullptr; }));
+            HWND v = NewSymbol(d);
+            ASSERT_NE(v, nullptr);
             ASSERT_TRUE(d.wait_painted(v));
             auto saved = [&](const std::string& name) {
                 const std::string file = Work(name);
