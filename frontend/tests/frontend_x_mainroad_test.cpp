@@ -594,6 +594,37 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
                                       " ATTE* ", "ATTENUATION = 3DB", "2POR", " swp: ", " cw: "})
                 EXPECT_NE(netlist.find(given), std::string::npos) << given << "\n" << netlist;
 
+            // The library's folder added to the project's search paths in Modify Project: kept.
+            const std::string lib = d.query<std::string>([] { return plat::InstallDataFolder(); }) + "/support/kvd/lib";
+            ASSERT_TRUE(ClickMenu(d, "&Project", "&Modify Project ..."));
+            HWND modify = WaitDialog(d, "Modify Project");
+            ASSERT_TRUE(modify);
+            ASSERT_TRUE(d.wait_placed("Modify Project"));
+            ASSERT_TRUE(d.click_dlg_item(modify, 26828));  // "&Add"
+            // The folder chooser, titled for the search path: the folder typed and taken.
+            const auto folderChooser = [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible())
+                        return fd->windowTitle() == "Select Search Path";
+                return false;
+            };
+            ASSERT_TRUE(d.wait_ui(folderChooser));
+            ASSERT_TRUE(d.wait_placed("Select Search Path"));
+            d.type(lib);
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([&] { return !folderChooser(); }));
+            ASSERT_TRUE(d.wait_ui([&] { return SendDlgItemMessage(modify, 460, LVM_GETITEMCOUNT, 0, 0) == 2; }));
+            ASSERT_TRUE(d.click_dlg_item(modify, 26820));  // "&Update"
+            ASSERT_TRUE(d.wait_no_window("Modify Project"));
+            bool kept = false;
+            for (int i = 0; i < 10; ++i) {
+                char value[1024] = "";
+                GetPrivateProfileString("Search Paths", ("SearchPath" + std::to_string(i)).c_str(), "", value,
+                                        sizeof value, (folder + "/rxfe.ssp").c_str());
+                kept = kept || lib == value;
+            }
+            EXPECT_TRUE(kept) << ReadAll(folder + "/rxfe.ssp");
+
             // F10 runs the analysis; the reports dialog gives the swept source's gain and noise
             // figure as graphs.
             ASSERT_TRUE(d.click_hwnd(v));
@@ -651,36 +682,6 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
             }
             ASSERT_TRUE(d.click_dlg_item(reports, IDCANCEL));
             ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
-            // The library's folder added to the project's search paths in Modify Project: kept.
-            const std::string lib = d.query<std::string>([] { return plat::InstallDataFolder(); }) + "/support/kvd/lib";
-            ASSERT_TRUE(ClickMenu(d, "&Project", "&Modify Project ..."));
-            HWND modify = WaitDialog(d, "Modify Project");
-            ASSERT_TRUE(modify);
-            ASSERT_TRUE(d.wait_placed("Modify Project"));
-            ASSERT_TRUE(d.click_dlg_item(modify, 26828));  // "&Add"
-            // The folder chooser, titled for the search path: the folder typed and taken.
-            const auto folderChooser = [] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible())
-                        return fd->windowTitle() == "Select Search Path";
-                return false;
-            };
-            ASSERT_TRUE(d.wait_ui(folderChooser));
-            ASSERT_TRUE(d.wait_placed("Select Search Path"));
-            d.type(lib);
-            d.key("Return");
-            ASSERT_TRUE(d.wait_ui([&] { return !folderChooser(); }));
-            ASSERT_TRUE(d.wait_ui([&] { return SendDlgItemMessage(modify, 460, LVM_GETITEMCOUNT, 0, 0) == 2; }));
-            ASSERT_TRUE(d.click_dlg_item(modify, 26820));  // "&Update"
-            ASSERT_TRUE(d.wait_no_window("Modify Project"));
-            bool kept = false;
-            for (int i = 0; i < 10; ++i) {
-                char value[1024] = "";
-                GetPrivateProfileString("Search Paths", ("SearchPath" + std::to_string(i)).c_str(), "", value,
-                                        sizeof value, (folder + "/rxfe.ssp").c_str());
-                kept = kept || lib == value;
-            }
-            EXPECT_TRUE(kept) << ReadAll(folder + "/rxfe.ssp");
 
             // The gain's graph printed from its menu: a PDF file of the graph.
             const std::string pdfs = d.query<std::string>([] { return plat::PrintFolder(); });

@@ -754,9 +754,27 @@ public:
         WinWidget* wg = IsLiveWindow(w) ? WinWidgetOf(w) : nullptr;
         if (!wg) return;
         QWidget* top = wg->outer();
-        if ((disabling || w->enabled) && wg->isEnabled() != w->enabled) wg->setEnabled(w->enabled);
+        if ((disabling || w->enabled) && wg->isEnabled() != w->enabled) {
+            wg->setEnabled(w->enabled);
+            if (w->enabled) FocusIntoEnabled(w);
+        }
         const bool minimised = w->visible && w->minimized;
         if (top->isMinimized() != minimised || top->isVisible() != w->visible) ApplyTopState(w, wg);
+    }
+
+    // The toolkit gives no focus to a disabled window: a focus that the layer moved into one
+    // while it was disabled (a dialog that ends while the main window is busy) reaches the
+    // toolkit when the window is enabled again, or the keys would go nowhere.
+    void FocusIntoEnabled(HWND w) {
+        HWND f = GetFocus();
+        bool inside = false;
+        for (HWND h = f; h && !inside && IsLiveWindow(h); h = (h->style & WS_CHILD) ? h->parent : nullptr)
+            inside = h == w;
+        WinWidget* fw = inside ? WinWidgetOf(f) : nullptr;
+        QWidget* target = fw ? (fw->control ? fw->control : fw) : nullptr;
+        if (!target || !target->isEnabled() || QApplication::focusWidget() == target) return;
+        SyncScope sync;
+        target->setFocus(Qt::OtherFocusReason);
     }
 
     void focusRequested(HWND w) override {
