@@ -89,6 +89,7 @@ void AfterRun(HWND dlg, int result) {
         SetDlgItemText(dlg, IDC_VALUE2, "");
     } else {
         S().CircuitChanged = S().ResultsOutdated = 0;
+        S().ResultsReloaded = 0;
         StatusText("Ready To Display Reports");
         SetStatusPane(0, S().StatusText);
         SetDlgItemText(dlg, IDC_STAGE, result == 1 ? "The Analysis is Complete." : "The Analysis has been aborted.");

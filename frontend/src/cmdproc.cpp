@@ -145,6 +145,14 @@ int DisplayReports(bool selected) {
         return 1;
     }
     if (S().ResultsOutdated) return 1;
+    if (S().ResultsReloaded && SavedReportsNeedARun() &&
+        Box("An analysis must be performed before results can be loaded.\nWould you like to perform an analysis?",
+            MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        S().ReportsOffered = 1;  // the reports are loaded here, once the run has ended
+        plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_ANALYSIS, kInternal);
+        RunAnalysisToItsEnd();
+        if (S().RunFailed || S().ResultsReloaded) return 1;
+    }
     if (selected) {
         ShowReportDisplayDialog();
         return 1;

@@ -115,6 +115,7 @@ void RestoreFromBackup() {
 // The results kept beside the circuit come back when they are there; else a fresh store.
 void ReopenResults(const std::string& path) {
     CloseResultsStoreAsSet();
+    S().ResultsReloaded = 0;
     if (path == kUntitled) return;
     if (SignalFileExists(path)) {
         errno = 0;
@@ -124,6 +125,7 @@ void ReopenResults(const std::string& path) {
                            (cause ? ": " + std::string(std::strerror(cause)) : std::string()) + ".");
         } else if (SysGetDataFromSigFile(path.c_str(), EngineMessageCallback)) {
             S().CircuitChanged = S().ResultsOutdated = 0;
+            S().ResultsReloaded = 1;
             StatusText("Ready To Display Reports");
             SetStatusPane(0, S().StatusText);
             return;

@@ -65,6 +65,7 @@ struct FrontEndState {
     std::string ShortCircuitName, CircuitBaseName, BackupFileName, ReportFileName;
     LineEnds CircuitLineEnds = LineEnds::LF;
     int CircuitChanged = 1, ResultsOutdated = 1;
+    int ResultsReloaded = 0;  // the results were read back from the store, not made by a run
     int FileOpResult = 0;
     int EditorLocked = 0;
     int ProjectMode = 0;

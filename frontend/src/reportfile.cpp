@@ -278,6 +278,19 @@ void LoadSavedReports() {
     if (maximised && IsWindow(maximised)) ShowMDIChild(maximised, nullptr), ShowWindow(maximised, SW_MAXIMIZE);
 }
 
+bool SavedReportsNeedARun() {
+    GraphReport* reports[kReportFileSlots] = {};
+    RECT* placements[kReportFileSlots] = {};
+    // As stored: evaluating them is what a reloaded budget cannot do.
+    const int n = XRDIORead(S().ReportFileName.c_str(), kReportFileSlots, reports, placements);
+    bool budget = false;
+    for (int i = 0; i < n; ++i) {
+        budget = budget || (reports[i] && reports[i]->reportKind == ReportKindOfDomain("Budget"));
+        FreeSavedReport(reports[i], placements[i]);
+    }
+    return budget;
+}
+
 namespace {
 
 enum : int { IDC_SAVED_LIST = 100, IDC_LOAD_ALL = 1344 };

@@ -29,6 +29,9 @@ int SaveTableReport(GraphReport* report);
 int ShowSavedReport(GraphReport* report, const plat::RECT* placement);
 void FreeSavedReport(GraphReport* report, plat::RECT* placement);
 void LoadSavedReports();
+// True when a report of the file is a budget: a budget is worked out from the analysed
+// system, which results read back from the store do not hold.
+bool SavedReportsNeedARun();
 // The "Load Saved Reports" dialog over the report file: the chosen or all reports restored and
 // shown. 1 when it loaded, 0 when closed or when the file holds no report.
 int ShowReportDisplayDialog();

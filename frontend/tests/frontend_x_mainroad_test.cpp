@@ -667,19 +667,23 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
             ASSERT_TRUE(
                 d.wait_ui([] { return TableGrid() && SendMessage(TableGrid(), GRM_ROWCOUNT, 0, 0) == 4; }, 20000))
                 << Log(d);
-            HWND grid = d.query<HWND>([] { return TableGrid(); });
-            const std::vector<Stage> budget = Budget(1e9);
-            for (int row = 0; row < 4; ++row) {
-                const std::string name = d.query<std::string>([&] { return Stripped(GridCell(grid, row, 0)); });
-                SCOPED_TRACE(name);
-                EXPECT_EQ(name, budget[size_t(row)].element);
-                for (int column : {1, 2}) {
-                    const std::string cell =
-                        d.query<std::string>([&] { return Stripped(GridCell(grid, row, column)); });
-                    const double want = column == 1 ? budget[size_t(row)].nf_db : budget[size_t(row)].s21_db;
-                    EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), want, Shown(cell)) << cell;
+            // Each stage's cumulative noise figure and gain, as the table shows them.
+            const auto budgetShown = [&] {
+                HWND grid = d.query<HWND>([] { return TableGrid(); });
+                const std::vector<Stage> budget = Budget(1e9);
+                for (int row = 0; row < 4; ++row) {
+                    const std::string name = d.query<std::string>([&] { return Stripped(GridCell(grid, row, 0)); });
+                    SCOPED_TRACE(name);
+                    EXPECT_EQ(name, budget[size_t(row)].element);
+                    for (int column : {1, 2}) {
+                        const std::string cell =
+                            d.query<std::string>([&] { return Stripped(GridCell(grid, row, column)); });
+                        const double want = column == 1 ? budget[size_t(row)].nf_db : budget[size_t(row)].s21_db;
+                        EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), want, Shown(cell)) << cell;
+                    }
                 }
-            }
+            };
+            budgetShown();
             ASSERT_TRUE(d.click_dlg_item(reports, IDCANCEL));
             ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
 
@@ -772,7 +776,16 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
             // The reports kept come back from the Reports menu with the same values.
             ASSERT_TRUE(d.wait_ui([&] { return GraphReports().empty(); }));
             ASSERT_TRUE(ClickMenu(d, "&Reports", "&Display Reports"));
-            ASSERT_TRUE(d.wait_ui([&] { return GraphReports().size() == 2; }, 20000)) << Log(d);
+            // The budget is worked out from the analysed system, which the results kept do not
+            // hold: the user is asked to analyse first, and the reports follow the run.
+            ASSERT_TRUE(
+                ClickBoxButton(d, "An analysis must be performed before results can be loaded.", QMessageBox::Yes))
+                << Log(d);
+            ASSERT_TRUE(d.wait_ui([&] { return GraphReports().size() == 2; }, 30000)) << Log(d);
+            ASSERT_TRUE(
+                d.wait_ui([] { return TableGrid() && SendMessage(TableGrid(), GRM_ROWCOUNT, 0, 0) == 4; }, 20000))
+                << Log(d);
+            budgetShown();
             const Points again = TracePoints(d, "S21 dB");
             ASSERT_EQ(again.y.size(), gain.y.size());
             for (size_t i = 0; i < gain.y.size(); ++i) EXPECT_NEAR(again.y[i], gain.y[i], 1e-9) << i;
