@@ -723,8 +723,9 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
             }
             EXPECT_TRUE(d.wait_ui([&] { return pdfCount() > before || fs::exists(printed); }, 20000));
             // The schematic, which the rules check marked (its sources are connected to nothing),
-            // brought forward from the Window menu and saved; the project closed, every question
-            // answered Yes, and opened again: it brings its windows back.
+            // brought forward from the Window menu; the project closed with it unsaved, every
+            // question answered Yes, and opened again: it brings its windows back, the schematic's
+            // among them.
             const HMENU bar = d.query<HMENU>([&] { return GetMenu(Main()); });
             const HMENU windows = SubMenu(d, bar, "&Window");
             ASSERT_TRUE(windows);
@@ -740,8 +741,7 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
             ASSERT_FALSE(entry.empty());
             ASSERT_TRUE(d.click_menu_item(Main(), windows, entry));
             ASSERT_TRUE(d.wait_ui([&] { return GetFocus() == v || IsChild(v, GetFocus()); }));
-            d.key("ctrl+s");
-            ASSERT_TRUE(d.wait_ui([&] { return ReadAll(schematic).find("(ERC)") != std::string::npos; }));
+            ASSERT_EQ(ReadAll(schematic).find("(ERC)"), std::string::npos);
             ASSERT_TRUE(ClickMenu(d, "&File", "Close &Project"));
             std::vector<std::string> asked;
             for (int k = 0; k < 20 && !d.wait_ui([&] { return !FindView(); }, 1000); ++k) {
@@ -762,6 +762,10 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
                 ASSERT_TRUE(ClickBoxButton(d, text, QMessageBox::Yes)) << text;
             }
             ASSERT_FALSE(d.query<bool>([&] { return FindView() != nullptr; }));
+            EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const std::string& q) {
+                return q.find("rxfe.sch") != std::string::npos;
+            })) << ::testing::PrintToString(asked);
+            EXPECT_NE(ReadAll(schematic).find("(ERC)"), std::string::npos) << "saved on Yes";
             ASSERT_TRUE(ClickMenu(d, "&File", "Open &Project"));
             ASSERT_TRUE(d.wait_window("Open"));
             ASSERT_TRUE(d.wait_ui([] {
