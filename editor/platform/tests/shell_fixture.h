@@ -34,6 +34,7 @@ protected:
     std::unique_ptr<shell::CBrevinor> app;
     std::string home = env.path("home/brv");
     std::string profile;
+    fs::path startFolder;
 
     // On a real display nothing answers the boxes and dialogs for the user.
     virtual bool OnScreen() const { return false; }
@@ -41,6 +42,8 @@ protected:
     virtual const char* SymbolEditorFolder() const { return nullptr; }
 
     void SetUp() override {
+        // The program moves into the folders it works in; the next test starts where this one did.
+        startFolder = fs::current_path();
         if (!OnScreen()) {
             // The pictures are those of the offscreen platform's screen.
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -86,6 +89,8 @@ protected:
         boxes.reset();
         shell::SetHomeDirAsker(nullptr);
         plat::SetLibraryFolder("");
+        std::error_code ec;
+        fs::current_path(startFolder, ec);
     }
     void Set(const char* section, const char* key, const std::string& value) {
         ASSERT_TRUE(shell::WriteProfileText(profile, section, key, value)) << section << "/" << key;
