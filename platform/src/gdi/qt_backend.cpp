@@ -772,7 +772,10 @@ public:
             inside = h == w;
         WinWidget* fw = inside ? WinWidgetOf(f) : nullptr;
         QWidget* target = fw ? (fw->control ? fw->control : fw) : nullptr;
-        if (!target || !target->isEnabled() || QApplication::focusWidget() == target) return;
+        // A dialog of the toolkit's own that is up keeps the keys.
+        if (!target || !target->isEnabled() || QApplication::focusWidget() == target ||
+            QApplication::activeModalWidget())
+            return;
         SyncScope sync;
         target->setFocus(Qt::OtherFocusReason);
     }
