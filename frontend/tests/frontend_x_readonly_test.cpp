@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include "frontend_x_fixture.h"
@@ -55,28 +56,35 @@ protected:
     void Writable(const std::string& path) { SetImmutable(path, false); }
     using Seen = std::vector<std::string>;
     // Every message box that comes up, answered with its default button, until none is up and
-    // `until` holds of the texts answered so far; those texts.
+    // `until` holds of the texts answered so far; those texts. A box still up a while after its
+    // click (one the manager moved as the click went) is clicked again, as a user would.
     Seen AnswerUntil(xdrv::Driver& d, const std::function<bool(const Seen&)>& until, int boundMs = 20000) {
         Seen seen;
+        QElapsedTimer clock;
+        clock.start();
         for (;;) {
             QPoint at(-1, -1);
             std::string text;
-            bool reached = false;
+            bool reached = false, again = false;
             const bool any = d.wait_ui(
                 [&] {
                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                     if (!box) return reached = until(seen);
-                    if (!box->isActiveWindow() || box->property("answered").toBool()) return false;
+                    // A property, not the pointer: the next box may take its place in memory.
+                    const QVariant answered = box->property("answeredAt");
+                    again = answered.isValid();
+                    if (!box->isActiveWindow() || (again && clock.elapsed() - answered.toLongLong() < 2000))
+                        return false;
                     QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
                     if (!b || !b->isVisible()) return false;
-                    box->setProperty("answered", true);  // the next box may take its place in memory
+                    box->setProperty("answeredAt", clock.elapsed());
                     text = box->text().toStdString();
                     at = b->mapToGlobal(b->rect().center());
                     return true;
                 },
                 boundMs);
             if (!any || reached) return seen;
-            seen.push_back(text);
+            if (!again) seen.push_back(text);
             d.click(at.x(), at.y());
         }
     }

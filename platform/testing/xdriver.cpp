@@ -6,7 +6,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
@@ -609,10 +611,16 @@ void RunScript(const std::function<void(Driver&)>& script, const std::function<v
             script(d);
         }
         // A script stopped by a failed assertion never told the loop to end: ask it to quit,
-        // each nested loop in turn, rather than leave the test hanging.
+        // each nested loop in turn (a box left up, which no quit message ends, cancelled first),
+        // rather than leave the test hanging.
         for (int i = 0; i < 20 && !ui_ended && ::testing::Test::HasFailure(); ++i) {
             if (Poll(500, [&] { return ui_ended.load(); })) break;
-            d.on_ui([] { plat::PostQuitMessage(0); }, 500);
+            d.on_ui(
+                [] {
+                    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+                    plat::PostQuitMessage(0);
+                },
+                500);
         }
         finished = true;
         // Wake a loop that waits for events.

@@ -393,7 +393,19 @@ void WinWidget::resizeEvent(QResizeEvent*) {
     if (hbar || vbar) SyncScrollBars(this);
     geometryFromQt();
 }
-void WinWidget::moveEvent(QMoveEvent*) { geometryFromQt(); }
+void WinWidget::moveEvent(QMoveEvent*) {
+    // A frame's client sits under its menu bar. A window that took its bar while it was shown
+    // was a top-level a moment ago, and the window manager's late placing of that top-level
+    // can move it to the frame's corner, over the bar.
+    if (hostKind == Host::Frame && !g_qtSyncing) {
+        const QPoint under(0, MenuBarHeight(this));
+        if (pos() != under) {
+            move(under);
+            return;
+        }
+    }
+    geometryFromQt();
+}
 void WinWidget::geometryFromQt() {
     if (g_qtSyncing || !live()) return;
     const RECT r = WindowRectOf(this);
@@ -965,6 +977,26 @@ bool NoDisplay() {
 }
 }  // namespace
 
+namespace {
+// A press in a window of ours while the toolkit holds none active: the window manager's focus
+// came before the toolkit had the window (a dialog just closed, on a loaded machine), so no
+// focus event will come again and the keys would go nowhere. The click activates it, as the
+// manager already has.
+class ClickActivates : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress || !o->isWidgetType() || QApplication::activeWindow() ||
+            QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            return false;
+        QWidget* top = static_cast<QWidget*>(o)->window();
+        if (top->isVisible() && top->isEnabled() && !(top->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
+            !top->testAttribute(Qt::WA_ShowWithoutActivating))
+            QApplication::setActiveWindow(top);
+        return false;
+    }
+};
+}  // namespace
+
 void EnsureQtApp() {
     if (QCoreApplication::instance()) return;
     // Fonts need the toolkit even while headless; without a display it renders offscreen.
@@ -1009,6 +1041,7 @@ bool InitGui(int& argc, char** argv) {
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     QApplication::setStyle(new IconKeepingStyle(QApplication::style()->name()));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) qApp->installEventFilter(new ClickActivates);
     g_backend = new QtBackend;
     g_pumper = new Pumper;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, g_pumper,
