@@ -236,8 +236,14 @@ protected:
         HWND dlg = RunThenOpenReports(d, 5000);
         ASSERT_NE(dlg, nullptr) << Log(d);
         ASSERT_TRUE(asTable ? ShowTable(d, dlg, "S21", "dB") : ShowGraph(d, dlg, "S21", "dB")) << Log(d);
-        ASSERT_TRUE(d.click_dlg_item(dlg, plat::IDCANCEL));
-        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+        ASSERT_TRUE(CloseReports(d, dlg));
+    }
+    // The report dialog's Cancel clicked until the dialog goes: on a loaded machine the window
+    // just displayed can still be taking the activation when the first click comes.
+    bool CloseReports(xdrv::Driver& d, plat::HWND dlg) {
+        for (int click = 0; click < 3; ++click)
+            if (!d.click_dlg_item(dlg, plat::IDCANCEL) || d.wait_no_window("System Analysis Reports", 5000)) break;
+        return d.wait_no_window("System Analysis Reports");
     }
     static std::vector<plat::Document*> Documents() {
         std::vector<plat::Document*> out;

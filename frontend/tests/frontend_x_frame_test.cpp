@@ -131,8 +131,7 @@ TEST_F(FrameOnScreen, TheToolBarShowsWithTheCircuitAndEachButtonWorks) {
         ASSERT_TRUE(d.wait_window("System Analysis Reports") && d.wait_placed("System Analysis Reports"));
         HWND dlg = d.query<HWND>([] { return TopWindow("System Analysis Reports"); });
         ASSERT_TRUE(ShowGraph(d, dlg, "S21", "dB"));
-        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
-        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+        ASSERT_TRUE(CloseReports(d, dlg));
 
         ASSERT_TRUE(Click(d, 7036));  // Close Reports
         EXPECT_TRUE(d.wait_ui([&] { return GraphReports().empty(); }));

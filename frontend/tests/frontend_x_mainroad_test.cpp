@@ -684,8 +684,7 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
                 }
             };
             budgetShown();
-            ASSERT_TRUE(d.click_dlg_item(reports, IDCANCEL));
-            ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+            ASSERT_TRUE(CloseReports(d, reports));
 
             // The gain's graph printed from its menu: a PDF file of the graph.
             const std::string pdfs = d.query<std::string>([] { return plat::PrintFolder(); });

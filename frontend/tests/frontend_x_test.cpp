@@ -241,8 +241,7 @@ TEST_F(FrontEndOnScreen, ClosingACircuitWithAGraphOffersToSaveTheReportsAndTheEd
         HWND dlg = RunThenOpenReports(d, 5000);
         ASSERT_NE(dlg, nullptr) << Log(d);
         ASSERT_TRUE(ShowGraph(d, dlg, "S21", "dB"));
-        ASSERT_TRUE(d.click_dlg_item(dlg, IDCANCEL));
-        ASSERT_TRUE(d.wait_no_window("System Analysis Reports"));
+        ASSERT_TRUE(CloseReports(d, dlg));
         // The graph put aside, so that the circuit's editor can be clicked.
         d.on_ui([&] { MoveWindow(GraphReports()[0]->frame, 720, 360, 240, 180, TRUE); });
         const std::string reports = Work("chain.xrdio"), circuit = Work("chain.sph");

@@ -302,6 +302,7 @@ TEST_F(GraphOnDisplay, PropertiesFromTheContextMenuShowTheSwatchesInTheirColours
         ASSERT_NE(dlg, nullptr);
         const HWND page = ShownPage(d, dlg);
         ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(d.wait_painted(page));
         // The middle of a swatch as the screen shows it.
         auto shown = [&](int id) {
             const POINT c = d.query<POINT>([&] {
