@@ -182,8 +182,7 @@ protected:
         const std::string path = WriteProject(name, topLevel);
         if (!d.wait_ui([&] { return plat::GetProp(Main(), "Project") != nullptr; })) return false;
         d.settle(300);
-        if (!ClickMenu(d, "&File", "Open &Project") || !d.wait_window("Open")) return false;
-        d.settle(300);
+        if (!ClickMenu(d, "&File", "Open &Project") || !d.wait_window("Open") || !d.wait_keys("Open")) return false;
         d.type(path);
         d.key("Return");
         return d.wait_ui(

@@ -610,6 +610,7 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
             };
             ASSERT_TRUE(d.wait_ui(folderChooser));
             ASSERT_TRUE(d.wait_placed("Select Search Path"));
+            ASSERT_TRUE(d.wait_keys("Select Search Path"));
             d.type(lib);
             d.key("Return");
             ASSERT_TRUE(d.wait_ui([&] { return !folderChooser(); }));
@@ -717,6 +718,11 @@ TEST_F(RoadFromTheParts, AnRfReceiverFromThePartsMenuIsNetlistedAnalysedAndReadB
                 },
                 20000));
             if (named) {
+                // The name is typed once the question has the keys.
+                EXPECT_TRUE(d.wait_keys(d.query<std::string>([] {
+                    QWidget* box = QApplication::activeModalWidget();
+                    return box ? box->windowTitle().toStdString() : std::string("?");
+                })));
                 d.type(printed);
                 d.key("Return");
             }

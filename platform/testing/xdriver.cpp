@@ -373,6 +373,17 @@ bool Driver::wait_placed(const std::string& part, int timeout_ms) {
     }
 }
 
+bool Driver::wait_keys(const std::string& part, int timeout_ms) {
+    return wait_ui(
+        [&] {
+            QWidget* top = QApplication::activeWindow();
+            QWidget* focus = QApplication::focusWidget();
+            return top && focus && focus->window() == top &&
+                   top->windowTitle().toStdString().find(part) != std::string::npos;
+        },
+        timeout_ms);
+}
+
 bool Driver::wait_no_window(const std::string& part, int timeout_ms) {
     return Poll(timeout_ms < 0 ? timeout_ms_ : timeout_ms, [&] { return !find_window(part).has_value(); });
 }

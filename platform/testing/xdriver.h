@@ -65,6 +65,9 @@ public:
     // Also waits up to two seconds for the window manager to give the window the focus.
     bool wait_window(const std::string& title_part, int timeout_ms = -1);
     bool wait_no_window(const std::string& title_part, int timeout_ms = -1);
+    // Waits until the window is the toolkit's active window and a widget of it has the focus:
+    // keys typed before that, into a dialog just shown, go nowhere.
+    bool wait_keys(const std::string& title_part, int timeout_ms = -1);
     // Waits until the program's own idea of where the window is (which its menus and mouse
     // positions are measured from) is where the X server has it, after the manager placed it.
     bool wait_placed(const std::string& title_part, int timeout_ms = -1);
