@@ -5,7 +5,6 @@
 // whether it must be given and the range the engine accepts.
 // Usage: make_element_docs <documentation folder> <symbol library folder> <table of parts>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -136,57 +135,6 @@ std::string unit_name(int unit) {
     }
 }
 
-std::string number(double v) {
-    if (std::isinf(v)) return v > 0 ? "no limit" : "-no limit";
-    char b[40];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-
-std::string bound(const EltBound& b) {
-    switch (b.base) {
-    case EB_PARAM: return (b.scale == 1 ? std::string() : number(b.scale) + " x ") + b.param;
-    case EB_MAX_BLOCK:
-        return (b.scale == 1 ? std::string() : number(b.scale) + " x ") + "MAX_BLOCK_SIZE" +
-               (b.offset ? (b.offset > 0 ? " + " : " - ") + number(std::fabs(b.offset)) : std::string());
-    default: return number(b.offset);
-    }
-}
-
-// What the engine's checks ask of one parameter (the first one's for a check of the first).
-void describe_checks(std::span<const EltCheck> checks, const std::string& name, bool first,
-                     std::vector<std::string>* out) {
-    for (const EltCheck& c : checks) {
-        const bool mine = (c.name && name == c.name) || (c.op == EC_RANGE_FIRST && first);
-        switch (c.op) {
-        case EC_STEPS: describe_checks(c.steps, name, first, out); break;
-        case EC_RANGE:
-        case EC_RANGE_NONZERO:
-        case EC_RANGE_FIRST:
-            if (mine)
-                out->push_back((c.op == EC_RANGE_NONZERO ? "0 (none), or " : "") + bound(c.low) + " to " +
-                               bound(c.high));
-            break;
-        case EC_WITHIN:
-            if (mine && !c.times)
-                out->push_back(std::string(c.form & ECF_LOW_OPEN ? "above " : "from ") + bound(c.low) +
-                               (c.form & ECF_HIGH_OPEN ? " and below " : " to ") + bound(c.high));
-            break;
-        case EC_OUTSIDE:
-            if (mine) out->push_back("not " + bound(c.low) + " to " + bound(c.high));
-            break;
-        case EC_ONE_OF:
-            if (mine) {
-                std::string s = "one of";
-                for (int i = 0; i < c.nchoices; ++i) s += (i ? ", " : " ") + number(c.choices[i]);
-                out->push_back(s);
-            }
-            break;
-        default: break;
-        }
-    }
-}
-
 // The defaults as the record writes them (with their units).
 std::vector<std::string> record_defaults(const char* record) {
     std::vector<std::string> out;
@@ -266,8 +214,8 @@ std::vector<std::string> element_lines(const std::string& element, const std::st
         if (name.empty() || name != upper(name)) continue;  // internal
         const std::string def = i < int(defaults.size()) ? defaults[size_t(i)] : "";
         decibels = decibels || upper(def).find("DB") != std::string::npos;
-        std::vector<std::string> ranges;
-        if (d) describe_checks(d->checks, name, i == 0, &ranges);
+        const std::vector<std::string> ranges =
+            d ? elt_parameter_checks(d->checks, name, i == 0) : std::vector<std::string>();
         std::string accepted;
         for (const std::string& r : ranges) accepted += (accepted.empty() ? "" : "; ") + r;
         char row[320];

@@ -885,8 +885,10 @@ private:
     void clicked(std::uint16_t item) {
         switch (item) {
         case PROP_ITEM_OK:
+            refused_ = false;
             ask(PROP_END_EDIT, PROP_ITEM_GRID);
-            if (size_taken()) ask(PROP_END, PROP_ITEM_OK);
+            // A value that the edit just ended refused keeps the dialog, said once.
+            if (!refused_ && values_taken() && size_taken()) ask(PROP_END, PROP_ITEM_OK);
             break;
         case PROP_ITEM_CLOSE: ask(PROP_END, PROP_ITEM_CLOSE); break;
         case PROP_ITEM_INFO: show_element_doc(symbol_name()); break;
@@ -1068,13 +1070,15 @@ private:
         std::string v = value.substr(std::min(value.size(), value.find_first_not_of(' ')));
         if (v.size() > 255) v.resize(255);
         PropertyRecord* p = at(row);
+        bool given = true;
         if (!p) {
             if (name.empty()) return;  // a value typed first waits for its name
             add_property(g.ed, (name + ":" + v).c_str(), false);
             added_ = true;
         } else if (name != name_of(p)) {
             // The names of the symbol's properties stay.
-            if (!(p->flags & PROP_INHERITED) && !g.ed.symbol_counterpart(p)) {
+            given = !(p->flags & PROP_INHERITED) && !g.ed.symbol_counterpart(p);
+            if (given) {
                 g.ed.draw(p, COL_BACKGROUND);
                 unlink(&g.ed.edit, p);
                 free_property(p);
@@ -1082,6 +1086,8 @@ private:
             }
         } else if (v != text_of(p->value)) {
             set_value(g.ed, p, v);
+        } else {
+            given = false;
         }
         rebuild();
         fill(false);
@@ -1090,6 +1096,38 @@ private:
         for (std::size_t r = 0; r < rows_.size(); ++r)
             if (name_of(rows_[r]) == name) to = int(r);
         choose(added_ ? int(rows_.size()) : to);
+        // The value stays in its cell while the engine's word on it is shown.
+        if (given) {
+            edited_.push_back(name);
+            if (refused(name, v)) refused_ = true;
+        }
+    }
+
+    // The element of the part, as its netlist names it.
+    std::string primitive() const {
+        for (const PropertyRecord* p = g.ed.edit; p; p = p->next)
+            if (p->name && string_cmpi(p->name, "primitive") == 0) return text_of(p->value);
+        for (const PropertyRecord* p = g.ed.symbol_props(); p; p = p->next)
+            if (p->name && string_cmpi(p->name, "primitive") == 0) return text_of(p->value);
+        return {};
+    }
+
+    // Whether the engine refuses a value of a parameter of the part's element; the box says why.
+    bool refused(const std::string& name, const std::string& value) {
+        const std::string element = primitive();
+        if (element.empty()) return false;
+        const std::string why = io_parameter_refusal(element.c_str(), name.c_str(), value.c_str());
+        if (why.empty()) return false;
+        io_warning(dialog_, "Parameter Range", why.c_str());
+        return true;
+    }
+
+    // Every value edited in the dialog as it stands now is one the engine takes.
+    bool values_taken() {
+        for (const std::string& name : edited_)
+            for (const PropertyRecord* p = g.ed.edit; p; p = p->next)
+                if (name_of(p) == name && refused(name, text_of(p->value))) return false;
+        return true;
     }
     const char* symbol_name() const {
         if (g.ed.list) return g.ed.list->name;
@@ -1129,8 +1167,10 @@ private:
 
     plat::HWND dialog_ = nullptr;
     std::vector<PropertyRecord*> rows_;
-    std::string size_;    // the size field's text as last shown or taken
-    bool added_ = false;  // the last cell edit added a property from the entry row
+    std::string size_;                 // the size field's text as last shown or taken
+    bool added_ = false;               // the last cell edit added a property from the entry row
+    std::vector<std::string> edited_;  // the names whose values were edited
+    bool refused_ = false;             // the engine refused the value of the last cell edit
 };
 
 PropertiesView* PropertiesView::g_open = nullptr;

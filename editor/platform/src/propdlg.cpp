@@ -238,6 +238,18 @@ LRESULT Selection(HWND item, UINT msg, const PropRequest& r) {
 
 void io_set_symbol_description(SymbolDescriptionFn fn) { g_description = fn; }
 
+std::string io_parameter_refusal(const char* element, const char* parameter, const char* value) {
+    using Check = std::int32_t (*)(const char*, const char*, const char*, char*, std::int32_t);
+    // Bound once found; a library folder without the engine is asked again next time.
+    static Check check = nullptr;
+    if (!check)
+        if (HMODULE engine = LoadLibrary("JQENG"))
+            check = reinterpret_cast<Check>(GetProcAddress(engine, "SysCheckParameterValue"));
+    char text[512] = "";
+    if (!check || !element || !parameter || !value || !check(element, parameter, value, text, sizeof text)) return {};
+    return text;
+}
+
 int io_properties_dialog(Canvas* canvas, PropCallback callback, const char* element) {
     if (!callback) return PROP_DIALOG_FAILED;
     GadgetonInitialize();  // a dialog may come before any frame (a batch run)

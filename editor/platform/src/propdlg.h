@@ -4,6 +4,7 @@
 // event to a callback of the editor core, which fills and reads the grid and the controls
 // through requests on the dialog's items; what a change does is the core's property editing.
 #include <cstdint>
+#include <string>
 
 #include "plat/plat.h"
 
@@ -95,6 +96,12 @@ plat::LRESULT io_dialog_item_request(plat::HWND dialog, const PropRequest& reque
 // The description of a symbol for the title, supplied by the editor above the layer.
 using SymbolDescriptionFn = const char* (*)(const char* symbol);
 void io_set_symbol_description(SymbolDescriptionFn fn);
+
+// What the system simulator's engine says of a value typed for a parameter of an element (a
+// symbol's primitive): its message with the range it takes, or empty when it takes the value,
+// cannot tell yet, or is not installed. The engine library is bound by name, as the shell binds
+// its plug-ins.
+std::string io_parameter_refusal(const char* element, const char* parameter, const char* value);
 
 // The choice words of each attribute list, after its empty first entry.
 extern const char* const kPropVisibleChoices[3];      // Nothing, All, Value

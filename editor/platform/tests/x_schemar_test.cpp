@@ -679,6 +679,8 @@ protected:
     void SetUp() override {
         DrawingOn<SchemarOnScreen>::SetUp();
         UseSystemParts();
+        // The engine that the Properties dialog asks about a value, where the program keeps it.
+        fs::create_symlink(std::string(BRV_EDITOR_LIB_DIR) + "/libJQENG.so", env.path("lib/libJQENG.so"));
     }
 };
 
@@ -860,6 +862,34 @@ TEST_F(DrawingOnScreen, TheInfoButtonOpensThePagesOfTheEnginesParameters) {
     for (const char* row : {"FL                   0HZ          Hz      yes             above 0",
                             "FU                   0HZ          Hz      yes             above FL"})
         EXPECT_NE(filter.find(row), std::string::npos) << row << "\n" << filter;
+}
+
+// A value typed in the Properties dialog that its element's range refuses is named with the range
+// the engine takes, at once and again at OK; the dialog stays with the value until it is mended.
+TEST_F(DrawingOnScreen, AValueOutOfItsRangeIsRefusedInThePropertiesDialog) {
+    const std::string range = "PERIOD takes from 1 to 32.";
+    Run([&](xdrv::Driver& d) {
+        ASSERT_TRUE(d.wait_window("Brevinor"));
+        HWND v = NewSchematic(d);
+        ASSERT_TRUE(v);
+        Place(d, 14112, 224, 480, -32, -16, [&](HWND dlg) {  // bit pattern generator
+            Type(d, dlg, "PERIOD", "99");
+            std::string said = BoxText(d);
+            EXPECT_NE(said.find("BGEN"), std::string::npos) << said;
+            EXPECT_NE(said.find(range), std::string::npos) << said;
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+            ASSERT_TRUE(d.click_dlg_item(dlg, PROP_ITEM_OK));
+            said = BoxText(d);
+            EXPECT_NE(said.find(range), std::string::npos) << said;
+            d.key("Return");
+            ASSERT_TRUE(d.wait_ui([] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+            EXPECT_TRUE(d.query<bool>([dlg] { return IsWindow(dlg) && IsWindowVisible(dlg); }));
+            Type(d, dlg, "PERIOD", "8");
+        });
+        EXPECT_NE(Written(d, "bgen.sch").find("PERIOD:8"), std::string::npos);
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/schemar_x_range.png");
+    });
 }
 
 TEST_F(DrawingOnScreen, AnalyseWithNoSimulatorRunningSaysSoAtOnce) {

@@ -1,10 +1,15 @@
 // The interpreter of the descriptors' parameter checks.
 #include "eltcheck.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
+#include "eltcat.h"
 #include "eltdesc.h"
 #include "eqvars.h"
 #include "sysmsg.h"
@@ -231,4 +236,148 @@ ElementRecord* elt_run_checks(ElementRecord* e, const char* keyword) {
         c.probe_named();
     }
     return c.failed ? nullptr : e;
+}
+
+// ---- The checks as a user reads them ----------------------------------------------------------
+
+namespace {
+
+std::string number_text(double v) {
+    if (std::isinf(v)) return v > 0 ? "no limit" : "-no limit";
+    char b[40];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+std::string bound_text(const EltBound& b) {
+    switch (b.base) {
+    case EB_PARAM: return (b.scale == 1 ? std::string() : number_text(b.scale) + " x ") + b.param;
+    case EB_MAX_BLOCK:
+        return (b.scale == 1 ? std::string() : number_text(b.scale) + " x ") + "MAX_BLOCK_SIZE" +
+               (b.offset ? (b.offset > 0 ? " + " : " - ") + number_text(std::fabs(b.offset)) : std::string());
+    default: return number_text(b.offset);
+    }
+}
+
+bool concerns(const EltCheck& c, const std::string& name, bool first) {
+    return (c.name && name == c.name) || (c.op == EC_RANGE_FIRST && first);
+}
+
+// The steps of the checks, the shared lists taken in place.
+void each_step(std::span<const EltCheck> checks, const std::function<void(const EltCheck&)>& f) {
+    for (const EltCheck& c : checks) {
+        if (c.op == EC_STEPS)
+            each_step(c.steps, f);
+        else
+            f(c);
+    }
+}
+
+// The value a step weighs (a product with another parameter is not one value's to tell).
+bool plain_step(const EltCheck& c) {
+    switch (c.op) {
+    case EC_RANGE:
+    case EC_RANGE_NONZERO:
+    case EC_RANGE_FIRST: return true;
+    case EC_WITHIN:
+    case EC_OUTSIDE:
+    case EC_ONE_OF: return !c.times;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+std::string elt_check_text(const EltCheck& c) {
+    switch (c.op) {
+    case EC_RANGE:
+    case EC_RANGE_NONZERO:
+    case EC_RANGE_FIRST:
+        return (c.op == EC_RANGE_NONZERO ? "0 (none), or " : "") + bound_text(c.low) + " to " + bound_text(c.high);
+    case EC_WITHIN:
+        return std::string(c.form & ECF_LOW_OPEN ? "above " : "from ") + bound_text(c.low) +
+               (c.form & ECF_HIGH_OPEN ? " and below " : " to ") + bound_text(c.high);
+    case EC_OUTSIDE: return "not " + bound_text(c.low) + " to " + bound_text(c.high);
+    case EC_ONE_OF: {
+        std::string s = "one of";
+        for (int i = 0; i < c.nchoices; ++i) s += (i ? ", " : " ") + number_text(c.choices[i]);
+        return s;
+    }
+    default: return {};
+    }
+}
+
+std::vector<std::string> elt_parameter_checks(std::span<const EltCheck> checks, const std::string& name, bool first) {
+    std::vector<std::string> out;
+    each_step(checks, [&](const EltCheck& c) {
+        if (plain_step(c) && concerns(c, name, first)) out.push_back(elt_check_text(c));
+    });
+    return out;
+}
+
+std::string elt_value_refusal(const char* element, const char* parameter, const char* value) {
+    if (!element || !parameter || !value) return {};
+    // The catalogue is built when the engine starts; a caller before that reads it all the same.
+    if (elt_catalog_count() == 0 && elt_catalog_build() != 0) return {};
+    char key[9];
+    elt_make_key(element, key);
+    const int index = elt_catalog_find(key);
+    const CatalogEntry* entry = index > 0 && index < ELT_BUILTIN_COUNT ? elt_catalog_entry(index) : nullptr;
+    const ElementDescriptor* d = entry ? elt_descriptor(entry->id) : nullptr;
+    if (!d || !d->record) return {};
+    std::string name = parameter;
+    for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    // A longer name is none of the element's, though it begins like one.
+    const int at = int(name.size()) <= entry->width ? elt_catalog_param_index(index, name.c_str()) : -1;
+    if (at < 0) return {};
+    // A plain number with its unit, the whole text; anything else waits for the netlist.
+    std::string text = value;
+    text.erase(text.find_last_not_of(" \t") + 1);
+    double x = 0;
+    const int used = eq_scan_ereal(text.c_str(), entry->units[at], &x);
+    if (used <= 0 || used != int(text.size())) return {};
+
+    const std::string keyword(elt_catalog_name(index), strnlen(elt_catalog_name(index), 8));
+    const std::string kw = keyword.substr(0, keyword.find_last_not_of(' ') + 1);
+    std::string refusal;
+    each_step(d->checks, [&](const EltCheck& c) {
+        if (!refusal.empty() || !plain_step(c) || !concerns(c, name, at == 0)) return;
+        if (c.low.base != EB_CONST || c.high.base != EB_CONST) return;
+        const double lo = c.low.offset, hi = c.high.offset;
+        const double w = (c.form & ECF_WHOLE) ? elt_whole(x) : x;
+        const bool inside =
+            ((c.form & ECF_LOW_OPEN) ? w > lo : w >= lo) && ((c.form & ECF_HIGH_OPEN) ? w < hi : w <= hi);
+        int number = c.message;
+        const char *s2 = c.text2, *s3 = c.text3;
+        char vt[32];
+        switch (c.op) {
+        case EC_RANGE_NONZERO:
+        case EC_RANGE:
+        case EC_RANGE_FIRST:
+            if ((c.op == EC_RANGE_NONZERO && x == 0) || (x >= lo && x <= hi)) return;
+            std::snprintf(vt, sizeof vt, "%.3e", x);
+            number = EM_OUT_OF_RANGE;
+            s2 = vt;
+            s3 = name.c_str();
+            break;
+        case EC_WITHIN:
+            if (inside) return;
+            break;
+        case EC_OUTSIDE:
+            if (!inside) return;
+            break;
+        default: {
+            bool found = false;
+            for (int i = 0; i < c.nchoices; ++i) found |= w == c.choices[i];
+            if (found) return;
+        }
+        }
+        int kind = 0;
+        char* said = sys_format_message(number, 0, false, SYSMSG_KIND_ERROR, kw.c_str(), s2, s3, &kind);
+        std::string message = said ? said : "";
+        std::free(said);
+        if (message.rfind("ERROR: ", 0) == 0) message.erase(0, 7);
+        refusal = message + (message.empty() ? "" : " ") + name + " takes " + elt_check_text(c) + ".";
+    });
+    return refusal;
 }

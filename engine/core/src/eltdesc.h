@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "eltids.h"
 #include "sysmsg.h"
@@ -98,6 +100,17 @@ struct EltCheck {
     int arg = 0;
     std::span<const EltCheck> steps;
 };
+
+// What a check takes of one parameter, as a user reads it ("1 to 32", "above FL", "one of 1, 2").
+std::string elt_check_text(const EltCheck& check);
+// The texts of the checks of one parameter (of the first one for a check of the first), in order.
+std::vector<std::string> elt_parameter_checks(std::span<const EltCheck> checks, const std::string& name, bool first);
+
+// What the engine says of a plain value given to one parameter of a built-in element, from the
+// checks of that parameter alone: its own message and the range it takes; empty when they take
+// it, and for what they cannot tell yet (a variable, an equation, a bound set by another value,
+// an element or a parameter the catalogue lacks).
+std::string elt_value_refusal(const char* element, const char* parameter, const char* value);
 
 // --- Descriptors --------------------------------------------------------------------------
 

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "dfbatch.h"
 #include "dfsystem.h"
 #include "engapi.h"
+#include "eltdesc.h"
 #include "engstate.h"
 #include "matlab.h"
 #include "sigstore.h"
@@ -50,6 +52,16 @@ void GuardVoid(F&& f) noexcept {
 }  // namespace
 
 extern "C" {
+
+int32_t SysCheckParameterValue(const char* element, const char* parameter, const char* value, char* text,
+                               int32_t size) {
+    return Guard(0, [&] {
+        const std::string refusal = elt_value_refusal(element, parameter, value);
+        if (refusal.empty()) return 0;
+        if (text && size > 0) std::snprintf(text, size_t(size), "%s", refusal.c_str());
+        return 1;
+    });
+}
 
 int32_t SysInitializeEngine(const char* folder, SysMessageCallback callback) {
     return GuardRun(0, [&] { return eng_initialize(folder, callback); });

@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "element.h"
@@ -80,6 +82,51 @@ TEST_F(DescriptorTest, RegisteredRoutinesAreWhatTheCoreCalls) {
     ASSERT_EQ(parse("SYS\nZ: CZERO 1 2 ZR=-1 ZI=1\nS: 2POR 1 2\nEND\nSOURCE\nEND\n"), 0) << all();
     evaluate("S");
     EXPECT_TRUE(has("No calc routine for this element!", 2)) << all();
+}
+
+// The word on one value typed for a part agrees with what reading the netlist that holds it says:
+// the message of the failing check, followed by the range the parameter takes.
+TEST_F(DescriptorTest, AValueOfOneParameterIsCheckedAsTheNetlistReadsIt) {
+    struct Case {
+        const char *element, *parameter, *value;
+        const char* takes;  // the range said; null when the value is taken
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"bgen", "PERIOD", "99", "PERIOD takes from 1 to 32.", "BGEN 1 BIT_PATTERN=6 PERIOD=99 NB=7 BR=1KHZ"},
+        // The whole part of the period is checked.
+        {"BGEN", "period", "32.5", nullptr, "BGEN 1 BIT_PATTERN=6 PERIOD=32.5 NB=7 BR=1KHZ"},
+        {"BGEN", "BR", "0.0001", "BR takes 0.001 to 1e+20.", "BGEN 1 BIT_PATTERN=6 PERIOD=3 NB=7 BR=0.0001"},
+        {"BGEN", "BR", "2KHZ", nullptr, "BGEN 1 BIT_PATTERN=6 PERIOD=3 NB=7 BR=2KHZ"},
+        {"AMP*", "NF", "-1", "NF takes 0 to 1e+20.", "AMP* 1 2 NF=-1"},
+        {"AMP*", "NF", "3DB", nullptr, "AMP* 1 2 NF=3DB"},
+        {"AMP*", "IP3", "0W", nullptr, "AMP* 1 2 IP3=0W"},  // 0 stands for none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        char text[256] = "";
+        const int refused = SysCheckParameterValue(c.element, c.parameter, c.value, text, sizeof text);
+        const std::string element = std::string("A: ") + c.statement + "\n";
+        parse(std::string(c.element)[0] == 'A' ? "SYS\n" + element + "S: 2POR 1 2\nEND\nSOURCE\nEND\n"
+                                               : "SYS\n" + element + "B: SINK 1\nSYS_NAME: S\nEND\n");
+        ASSERT_EQ(refused, c.takes ? 1 : 0) << text;
+        if (!c.takes) {
+            EXPECT_EQ(all(), "");
+            continue;
+        }
+        const std::string said = text, range = c.takes;
+        ASSERT_GT(said.size(), range.size());
+        EXPECT_EQ(said.substr(said.size() - range.size()), range) << said;
+        EXPECT_TRUE(has(said.substr(0, said.size() - range.size() - 1), 2)) << said << "\n" << all();
+    }
+    // What only the netlist tells, and names that are not the element's, are taken.
+    for (auto [element, parameter, value] : {std::tuple{"BGEN", "PERIOD", "N_PERIOD"},
+                                             {"BGEN", "PERIODX", "99"},
+                                             {"BGEN", "PERIOD", "3+4"},
+                                             {"NOSUCH", "PERIOD", "99"}}) {
+        char text[64] = "";
+        EXPECT_EQ(SysCheckParameterValue(element, parameter, value, text, sizeof text), 0) << parameter << text;
+    }
 }
 
 }  // namespace

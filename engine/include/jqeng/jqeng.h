@@ -59,6 +59,13 @@ BRV_C_API_NODISCARD int32_t fm_openr(const char* path);
 BRV_C_API_NODISCARD int32_t fm_close(void);
 BRV_C_API_NODISCARD int32_t fm_closer(void);
 BRV_C_API uint32_t GetEngStamp(void);
+// The engine's word on a value given to one parameter of an element of its catalogue (the
+// element as a netlist or a symbol's primitive names it): 1 when the range of that parameter
+// refuses the value, text (size bytes) then holding the engine's message and the range it takes;
+// 0 when it takes it, and when it cannot tell before the netlist is read (a variable or an
+// equation, a bound set by another parameter, a name the catalogue lacks).
+BRV_C_API_NODISCARD int32_t SysCheckParameterValue(const char* element, const char* parameter, const char* value,
+                                                   char* text, int32_t size);
 // Traces: a selection text (build 0) or a response expression (build 1) of the current report
 // response; target is the GraphReport (a double in value mode). 1 done, 0 failed.
 struct GraphReport;
