@@ -47,6 +47,29 @@ std::string ReadAll(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The data marker and the tags of a report brought back stay where the traces evaluated again
+// still have their points; the others go.
+void KeepMarksOnTheirPoints(GraphReport* r) {
+    const auto onPoint = [r](int trace, int point) {
+        return trace >= 0 && trace < r->traceCount && r->traces[trace] && point >= 0 &&
+               point < r->traces[trace]->pointCount;
+    };
+    if (r->markerMode == 1 && !onPoint(r->selectedTrace, r->selectedPoint)) r->markerMode = 0;
+    for (TagNode* n = r->tagHead; n;) {
+        TagNode* next = n->next;
+        const TagRecord* t = n->tag;
+        if (!t || !onPoint(t->trace1, t->point1) || (t->kind == 1 && !onPoint(t->trace2, t->point2))) {
+            (n->previous ? n->previous->next : r->tagHead) = next;
+            (next ? next->previous : r->tagTail) = n->previous;
+            if (n->tag)
+                for (char* text : {n->tag->text1, n->tag->text2, n->tag->text3}) FreeMem(text);
+            FreeMem(n->tag);
+            FreeMem(n);
+        }
+        n = next;
+    }
+}
+
 }  // namespace
 
 RECT ReportPlacement(HWND frame) {
@@ -171,6 +194,7 @@ int RestoreReport(GraphReport* r) {
         r->selectedTrace = -1;
         r->selectedPoint = 0;
     }
+    KeepMarksOnTheirPoints(r);
     r->creationTraceCount = r->traceCount;
     return 1;
 }

@@ -1,6 +1,7 @@
 // Modify Report on a real display: a graph modified into a data table and back, each time one
 // window of the kind asked for, saved under its kind and brought back by F7; a zoomed or tagged
-// graph modified keeps its zoom or its tags.
+// graph modified keeps its zoom or its tags; a graph saved with its data marker and tags gets them
+// back from the report file.
 #include <QApplication>
 #include <cctype>
 #include <cmath>
@@ -64,6 +65,16 @@ protected:
         if (!d.click_hwnd(editor) || !d.wait_ui([&] { return GetFocus() == editor; })) return false;
         d.key("F7");
         return true;
+    }
+    // The data marker from the graph's context menu, and a tag where a click in the middle puts it.
+    void TagWithTheDataMarker(xdrv::Driver& d) {
+        HWND view = d.query<HWND>([&] { return GraphReports()[0]->graphicChild; });
+        const POINT at = CentreOf(d, view);
+        d.click(at.x, at.y, 3);
+        ASSERT_TRUE(ClickPopupItem(d, "Data Marker"));
+        ASSERT_TRUE(d.wait_ui([&] { return GraphReports()[0]->markerMode == 1; }));
+        d.click(at.x, at.y);
+        ASSERT_TRUE(d.wait_ui([&] { return GraphReports()[0]->tagHead != nullptr; })) << Boxes();
     }
     static bool Kinds(const std::vector<std::string>& lines, const char* kind) {
         return lines.size() == 1 && lines[0].find(kind) != std::string::npos;
@@ -173,13 +184,7 @@ TEST_F(ModifyOnScreen, AModifiedGraphKeepsItsTags) {
                 return out;
             });
         };
-        HWND view = d.query<HWND>([&] { return GraphReports()[0]->graphicChild; });
-        const POINT at = CentreOf(d, view);
-        d.click(at.x, at.y, 3);
-        ASSERT_TRUE(ClickPopupItem(d, "Data Marker"));
-        ASSERT_TRUE(d.wait_ui([&] { return GraphReports()[0]->markerMode == 1; }));
-        d.click(at.x, at.y);
-        ASSERT_TRUE(d.wait_ui([&] { return GraphReports()[0]->tagHead != nullptr; })) << Boxes();
+        ASSERT_NO_FATAL_FAILURE(TagWithTheDataMarker(d));
         const std::vector<std::string> before = tags();
 
         HWND dlg = ModifyActive(d);
@@ -191,6 +196,52 @@ TEST_F(ModifyOnScreen, AModifiedGraphKeepsItsTags) {
             const TagNode* n = GraphReports()[0]->tagHead;
             return n && n->tag && n->tag->window && IsWindowVisible(n->tag->window);
         })) << "the tag's box is shown on the modified graph";
+    });
+}
+
+// A graph saved in data-marker mode with a tag comes back from the report file with its marker on
+// the point it was on, its tag, and the tag's box showing the same read-out.
+TEST_F(ModifyOnScreen, AGraphBroughtBackHasItsDataMarkerAndTags) {
+    Run([&](xdrv::Driver& d) {
+        ASSERT_NO_FATAL_FAILURE(ChainReport(d));
+        struct Marks {
+            int mode, trace, point;
+            std::vector<std::string> tags;
+            bool operator==(const Marks&) const = default;
+        };
+        auto marks = [&] {
+            return d.query<Marks>([&] {
+                const GraphReport* r = GraphReports()[0];
+                Marks m{r->markerMode, r->selectedTrace, r->selectedPoint, {}};
+                for (const TagNode* n = r->tagHead; n; n = n->next)
+                    if (n->tag)
+                        m.tags.push_back(std::string(n->tag->text1 ? n->tag->text1 : "") + "|" +
+                                         (n->tag->text2 ? n->tag->text2 : ""));
+                return m;
+            });
+        };
+        ASSERT_NO_FATAL_FAILURE(TagWithTheDataMarker(d));
+        const int tagged = d.query<int>([&] { return GraphReports()[0]->selectedPoint; });
+        d.key("Right");
+        ASSERT_TRUE(d.wait_ui([&] { return GraphReports()[0]->selectedPoint != tagged; }));
+        const Marks before = marks();
+
+        EXPECT_TRUE(Kinds(SavedList(d), " [Rect] "));
+        ASSERT_TRUE(CloseThenF7(d));
+        ASSERT_TRUE(Shown(d, 1, 0)) << Boxes();
+        const Marks after = marks();
+        EXPECT_EQ(after.mode, 1);
+        EXPECT_EQ(after.point, before.point);
+        EXPECT_EQ(after.trace, before.trace);
+        EXPECT_EQ(after.tags, before.tags);
+        EXPECT_TRUE(d.wait_ui([&] {
+            const GraphReport* r = GraphReports()[0];
+            return r->markerSegment != GRAPH_NO_SEGMENT && r->tagHead && r->tagHead->tag->window &&
+                   IsWindowVisible(r->tagHead->tag->window);
+        })) << "the marker is drawn and the tag's box shown";
+        // The marker walks on from where it came back.
+        d.key("Left");
+        EXPECT_TRUE(d.wait_ui([&] { return GraphReports()[0]->selectedPoint == before.point - 1; }));
     });
 }
 

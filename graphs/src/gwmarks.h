@@ -82,6 +82,9 @@ void SetSliderPosition(HWND slider, int position, int flag);
 void MoveMarkerCursor(GraphReport* r, GraphDrawing* d, int point);
 void EraseMarkerCursor(GraphReport* r, GraphDrawing* d);
 void ResetMergeCursors(GraphReport* r);
+// The marker of the report's mode drawn at its point, with its read-outs (a graph built again or
+// brought back).
+void RestoreMarker(GraphReport* r, GraphDrawing* d);
 
 // ---- Arc paths.
 int RedrawArcPaths(GraphReport* r, GraphDrawing* d);  // after a rebuild of the drawing

@@ -68,6 +68,9 @@ int BuildAgain(GraphReport* r, GraphDrawing* d, HDC dc, const RECT* printRect, i
     return 1;
 }
 
+
+}  // namespace
+
 void RestoreMarker(GraphReport* r, GraphDrawing* d) {
     if (r->markerMode == 1) {
         MoveMarkerCursor(r, d, r->selectedPoint);
@@ -83,8 +86,6 @@ void RestoreMarker(GraphReport* r, GraphDrawing* d) {
         RefreshLegendReadouts(r);
     }
 }
-
-}  // namespace
 
 int RecreateGraph(GraphReport* r, HDC dc, const RECT* printRect, int symbols) {
     GraphDrawing* d = DrawingOrError(r, "Invalid Pointer Parameter In RecreateGraph",

@@ -37,6 +37,13 @@ constexpr std::int32_t GraphReport::*kReportWords[] = {
     &GraphReport::traceLabels,    &GraphReport::minorGridDisplay, &GraphReport::smithGridType,
     &GraphReport::secondGridFlag, &GraphReport::scaleFixed,       &GraphReport::markerScale};
 
+// A tag's words, in the order of the record; its texts follow them.
+constexpr std::int32_t TagRecord::*kTagWords[] = {&TagRecord::id,     &TagRecord::trace1, &TagRecord::trace2,
+                                                  &TagRecord::slot,   &TagRecord::number, &TagRecord::point1,
+                                                  &TagRecord::point2, &TagRecord::x1,     &TagRecord::y1,
+                                                  &TagRecord::x2,     &TagRecord::y2,     &TagRecord::kind};
+constexpr std::int32_t TagSlot::*kSlotWords[] = {&TagSlot::id, &TagSlot::kind, &TagSlot::number};
+
 struct Out {
     std::string& s;
     void Bytes(const void* p, size_t n) { s.append(static_cast<const char*>(p), n); }
@@ -61,6 +68,11 @@ struct Out {
         U32(a.secondColour);
         for (auto field : kAttributeWords) I32(a.*field);
         Font(a.font);
+    }
+    void String(const char* t) {
+        const std::int32_t n = t ? std::int32_t(std::strlen(t)) : -1;
+        I32(n);
+        if (t) Bytes(t, size_t(n));
     }
     void Response(const ReportResponse& q) {
         Text(q.expression);
@@ -114,6 +126,23 @@ struct In {
         for (auto field : kAttributeWords) a.*field = I32();
         Font(a.font);
     }
+    // A text of its own (GetMem), or null as it was written.
+    char* String() {
+        const std::int32_t n = I32();
+        if (!ok || n < 0) return nullptr;
+        if (n > end - p) {
+            ok = false;
+            return nullptr;
+        }
+        auto* t = static_cast<char*>(GetMem(unsigned(n) + 1));
+        if (!t) {
+            ok = false;
+            return nullptr;
+        }
+        Bytes(t, size_t(n));
+        t[n] = 0;
+        return t;
+    }
     void Response(ReportResponse& q) {
         Text(q.expression);
         Text(q.source);
@@ -160,6 +189,56 @@ void DecodeAxis(In& in, AxisRecord* a) {
     a->autoUnits = in.I32();
     a->side = in.I32();
     in.Attributes(a->attributes);
+}
+
+void EncodeMarks(Out& o, const GraphReport* r) {
+    o.I32(r->markerMode == 1 ? 1 : 0);
+    o.I32(r->tagSlots ? GRAPH_TAG_SLOTS : 0);
+    for (int i = 0; r->tagSlots && i < GRAPH_TAG_SLOTS; ++i)
+        for (auto field : kSlotWords) o.I32(r->tagSlots[i].*field);
+    std::int32_t tags = 0;
+    for (const TagNode* n = r->tagHead; n; n = n->next) tags += n->tag ? 1 : 0;
+    o.I32(tags);
+    for (const TagNode* n = r->tagHead; n; n = n->next) {
+        if (!n->tag) continue;
+        for (auto field : kTagWords) o.I32(n->tag->*field);
+        for (const char* t : {n->tag->text1, n->tag->text2, n->tag->text3}) o.String(t);
+    }
+}
+
+// The data marker's mode, the tag slots and the tags, each tag appended to the report's list; it
+// gets its drawing and its window when the graph is built.
+bool DecodeMarks(In& in, GraphReport* r) {
+    r->markerMode = in.I32() == 1 ? 1 : 0;
+    const std::int32_t slots = in.I32();
+    if (!in.ok || (slots != 0 && slots != GRAPH_TAG_SLOTS)) return false;
+    if (slots) {
+        r->tagSlots = static_cast<TagSlot*>(GetMem(unsigned(sizeof(TagSlot) * GRAPH_TAG_SLOTS)));
+        if (!r->tagSlots) return false;
+        for (int i = 0; i < GRAPH_TAG_SLOTS; ++i)
+            for (auto field : kSlotWords) r->tagSlots[i].*field = in.I32();
+    }
+    const std::int32_t tags = in.I32();
+    if (!in.ok || tags < 0 || tags > in.end - in.p) return false;
+    for (int i = 0; i < tags && in.ok; ++i) {
+        auto* node = static_cast<TagNode*>(GetMem(sizeof(TagNode)));
+        auto* tag = static_cast<TagRecord*>(GetMem(sizeof(TagRecord)));
+        if (!node || !tag) {
+            FreeMem(node);
+            FreeMem(tag);
+            return false;
+        }
+        for (auto field : kTagWords) tag->*field = in.I32();
+        tag->text1 = in.String();
+        tag->text2 = in.String();
+        tag->text3 = in.String();
+        tag->segment = GRAPH_NO_SEGMENT;
+        tag->window = nullptr;
+        *node = TagNode{tag, r->tagTail, nullptr};
+        (r->tagTail ? r->tagTail->next : r->tagHead) = node;
+        r->tagTail = node;
+    }
+    return in.ok;
 }
 
 // The fields of one record into a fresh report; false when the record is damaged.
@@ -223,13 +302,16 @@ bool Decode(In& in, GraphReport* r, plat::RECT* placement) {
     placement->top = in.I32();
     placement->right = in.I32();
     placement->bottom = in.I32();
-    // A data table's layout block follows; records written before tables were saved end here.
-    if (in.ok && in.p != in.end) {
+    // A data table's layout block follows, a graph's data marker and tags; records written
+    // before they were saved end here.
+    if (in.ok && in.p != in.end && r->plotKind == kPlotTable) {
         const std::int32_t n = in.I32();
-        if (!in.ok || n != XRDIO_TABLE_DATA_SIZE || r->plotKind != kPlotTable) return false;
+        if (!in.ok || n != XRDIO_TABLE_DATA_SIZE) return false;
         r->tableData = GetMem(unsigned(n));
         if (!r->tableData) return false;
         in.Bytes(r->tableData, size_t(n));
+    } else if (in.ok && in.p != in.end && !DecodeMarks(in, r)) {
+        return false;
     }
     return in.ok && in.p == in.end;
 }
@@ -245,6 +327,18 @@ void FreeRead(GraphReport* r) {
     r->labelCount = 0;
     FreeMem(r->tableData);
     r->tableData = nullptr;
+    for (TagNode* n = r->tagHead; n;) {
+        TagNode* next = n->next;
+        if (n->tag) {
+            for (char* t : {n->tag->text1, n->tag->text2, n->tag->text3}) FreeMem(t);
+            FreeMem(n->tag);
+        }
+        FreeMem(n);
+        n = next;
+    }
+    r->tagHead = r->tagTail = nullptr;
+    FreeMem(r->tagSlots);
+    r->tagSlots = nullptr;
     for (AxisRecord*& a : r->axes) {
         if (!a) continue;
         FreeMem(a->minHolder);
@@ -322,6 +416,9 @@ void XRDIOEncode(const GraphReport* report, const plat::RECT* placement, std::st
     if (r->plotKind == kPlotTable && r->tableData) {
         o.I32(XRDIO_TABLE_DATA_SIZE);
         o.Bytes(r->tableData, XRDIO_TABLE_DATA_SIZE);
+    } else if (r->plotKind != kPlotTable && (r->markerMode == 1 || r->tagSlots || r->tagHead)) {
+        // A graph without marks ends as records always did.
+        EncodeMarks(o, r);
     }
     const auto n = std::uint32_t(body.size());
     out->append(reinterpret_cast<const char*>(&n), sizeof n);

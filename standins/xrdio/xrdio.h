@@ -1,8 +1,9 @@
 #pragma once
 // Xrdio: report files. Each record is one GraphReport (responses, plot type, kind, texts, axes,
-// labels, per-trace styles and a table's layout, not the trace data) with the placement of its
-// window. What it reads comes back in GetMem blocks: the report (freed with FreeTraceVectors and
-// FreeGraph, which frees a table's layout), its placement and each saved trace record (FreeMem).
+// labels, per-trace styles, a table's layout, a graph's data marker and tags, not the trace data)
+// with the placement of its window. What it reads comes back in GetMem blocks: the report (freed
+// with FreeTraceVectors and FreeGraph, which frees a table's layout), its placement and each saved
+// trace record (FreeMem).
 #include <string>
 #include <vector>
 

@@ -63,7 +63,20 @@ void Free(GraphReport* r) {
     for (int i = 0; i < r->labelCount; ++i) FreeMem(r->labels[i]->text), FreeMem(r->labels[i]);
     for (AxisRecord* a : r->axes)
         if (a) FreeMem(a->minHolder), FreeMem(a->maxHolder), FreeMem(a);
+    for (TagNode* n = r->tagHead; n;) {
+        TagNode* next = n->next;
+        for (char* t : {n->tag->text1, n->tag->text2, n->tag->text3}) FreeMem(t);
+        FreeMem(n->tag), FreeMem(n);
+        n = next;
+    }
+    FreeMem(r->tagSlots);
     FreeMem(r);
+}
+
+char* Text(const char* t) {
+    auto* c = static_cast<char*>(GetMem(unsigned(std::strlen(t) + 1)));
+    std::strcpy(c, t);
+    return c;
 }
 
 TEST(Xrdio, ReportsComeBackWithTheirPlacementsInOrder) {
@@ -234,6 +247,68 @@ TEST(Xrdio, TheDataFilesOfAReportFileAreItsResultsStore) {
         EXPECT_EQ(XRDIOGetDataFileList(f.c_str(), 50, &files), 0) << f;
     EXPECT_EQ(XRDIOGetDataFileList(file.c_str(), 0, &files), 0) << "no room";
     EXPECT_TRUE(files.empty());
+}
+
+// A graph's data marker, its tag slots and its tags (with their texts, an absent one absent) come
+// back as they were saved; a record cut inside its tags is damaged.
+TEST(Xrdio, AGraphsMarkerAndTagsComeBack) {
+    const std::string file = Temp("marks.xrdio");
+    GraphReport* g = Report("Marked", 2);
+    g->markerMode = 1;
+    g->selectedTrace = 1;
+    g->selectedPoint = 6;
+    g->tagSlots = static_cast<TagSlot*>(GetMem(sizeof(TagSlot) * GRAPH_TAG_SLOTS));
+    g->tagSlots[0] = {41, 0, 1};
+    g->tagSlots[1] = {42, 1, 2};
+    for (int k = 0; k < 2; ++k) {
+        auto* t = static_cast<TagRecord*>(GetMem(sizeof(TagRecord)));
+        *t = TagRecord{41 + k, 0, 1, k, 1 + k, 3, 5 + k, 10, 20, 30, 40, nullptr, nullptr, nullptr, k, 7, nullptr};
+        t->text1 = Text(k ? "X1= 2GHz" : "X1= 1GHz");
+        if (k) t->text2 = Text("Y1= -3dB");
+        auto* n = static_cast<TagNode*>(GetMem(sizeof(TagNode)));
+        *n = TagNode{t, g->tagTail, nullptr};
+        (g->tagTail ? g->tagTail->next : g->tagHead) = n;
+        g->tagTail = n;
+    }
+    const plat::RECT p{1, 2, 3, 4};
+    ASSERT_TRUE(XRDIOWrite(file.c_str(), g, &p, 0));
+    GraphReport* reports[50] = {};
+    plat::RECT* placements[50] = {};
+    ASSERT_EQ(XRDIORead(file.c_str(), 50, reports, placements), 1);
+    const GraphReport* r = reports[0];
+    EXPECT_EQ(r->markerMode, 1);
+    EXPECT_EQ(r->selectedTrace, 1);
+    EXPECT_EQ(r->selectedPoint, 6);
+    ASSERT_NE(r->tagSlots, nullptr);
+    EXPECT_EQ(std::memcmp(r->tagSlots, g->tagSlots, sizeof(TagSlot) * GRAPH_TAG_SLOTS), 0);
+    const TagNode* a = r->tagHead;
+    for (const TagNode* n = g->tagHead; n; n = n->next, a = a->next) {
+        ASSERT_NE(a, nullptr);
+        for (auto f : {&TagRecord::id, &TagRecord::trace2, &TagRecord::slot, &TagRecord::number, &TagRecord::point2,
+                       &TagRecord::y2, &TagRecord::kind})
+            EXPECT_EQ(a->tag->*f, n->tag->*f);
+        EXPECT_STREQ(a->tag->text1, n->tag->text1);
+        EXPECT_STREQ(a->tag->text2 ? a->tag->text2 : "(none)", n->tag->text2 ? n->tag->text2 : "(none)");
+        EXPECT_EQ(a->tag->text3, nullptr);
+        EXPECT_EQ(a->tag->segment, GRAPH_NO_SEGMENT) << "drawn again when the graph is built";
+        EXPECT_EQ(a->tag->window, nullptr);
+    }
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(r->tagTail->tag->id, 42);
+    Free(reports[0]);
+    FreeMem(placements[0]);
+
+    // Cut within the last tag's text: the record is damaged and none is read.
+    std::string text = ReadAll(file);
+    const std::string cut = text.substr(0, text.size() - 3);
+    std::uint32_t len = 0;
+    std::memcpy(&len, cut.data() + XRDIOHeader().size(), sizeof len);
+    len -= 3;
+    std::string damaged = cut;
+    std::memcpy(damaged.data() + XRDIOHeader().size(), &len, sizeof len);
+    std::ofstream(file, std::ios::binary) << damaged;
+    EXPECT_EQ(XRDIORead(file.c_str(), 50, reports, placements), 0);
+    Free(g);
 }
 
 }  // namespace
