@@ -116,6 +116,7 @@ BRV_C_API HWND CreateGraph(GraphReport* r, int newGraph) {
             return nullptr;
         }
         UpdateGraphicWindowAttributes(r, frame, newGraph ? 0 : 1);
+        PlaceReadoutWindows(r, r->graphicChild);
         // A report brought back in data-marker mode shows its marker where it was saved.
         if (r->markerMode == 1) RestoreMarker(r, DrawingOf(r));
         PaintTraceLegendWin(r);

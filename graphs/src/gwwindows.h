@@ -95,6 +95,9 @@ void DeferClose(HWND frame);
 // ---- Layout of a graph frame.
 int GraphFrameHandler(HWND frame, UINT m, WPARAM wp, LPARAM lp);
 void LayoutGraphFrame(HWND frame, int sizeCode, LPARAM lp, int refresh);
+// The frequency and floating cursor boxes of the drawing child placed for its size; on a polar
+// chart (a report given) where they cover none of the chart, its labels, its tags or each other.
+void PlaceReadoutWindows(GraphReport* r, HWND child);
 bool ChildrenMaximised(HWND client);  // the active child of the MDI client is maximised
 int AbsMagnitudeDifference(int a, int b);
 int MaxInt(int a, int b);

@@ -1,6 +1,7 @@
 // Graph window layout and refresh: the frame's own messages, the places of its children (the
 // drawing child, the legend, the read-out windows and the tag windows), the exports that show,
 // lay out and reconfigure every graph window at once, and the library's small numeric helpers.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,52 @@ void PlaceTagWindows(GraphReport* r, int w, int h) {
     }
 }
 
+bool Meets(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// What a read-out box must not cover on a polar chart, in the drawing child's pixels: the chart's
+// circle, every text it draws (the rim and scale labels, the titles) and the tags' boxes.
+std::vector<RECT> ChartOccupied(GraphReport* r, HWND child) {
+    std::vector<RECT> out;
+    const auto pixels = [child](int x1, int y1, int x2, int y2) {
+        const POINT a = WorldToClient(child, {x1, y1}), b = WorldToClient(child, {x2, y2});
+        return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    };
+    const int R = Lib().polarRadius;
+    out.push_back(pixels(-R, R, R, -R));
+    if (GraphDrawing* d = DrawingOfChild(child))
+        for (const DrawingObject* o = d->first; o; o = o->next) {
+            if (o->kind != kText || !o->visible || o->segment == kNoSegment) continue;
+            const auto* t = static_cast<const TextPayload*>(o->payload);
+            if (t && t->text && t->text[0]) out.push_back(pixels(t->left, t->top, t->right, t->bottom));
+        }
+    for (const TagNode* n = r->tagHead; n; n = n->next)
+        if (n->tag && n->tag->window && IsWindow(n->tag->window) && IsWindowVisible(n->tag->window)) {
+            RECT w;
+            GetWindowRect(n->tag->window, &w);
+            MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&w), 2);
+            out.push_back(w);
+        }
+    return out;
+}
+
+// The first of the corners (in the order given) where a box of the size meets nothing taken,
+// the box made smaller until one is found; the first corner at the full size when none is.
+RECT ClearCorner(const std::vector<RECT>& taken, int w, int h, int bw, int bh, std::initializer_list<int> corners) {
+    for (double scale = 1.0; scale > 0.45; scale -= 0.1) {
+        const int cw = std::max(1, int(bw * scale)), ch = std::max(1, int(bh * scale));
+        for (int c : corners) {
+            const int x = (c & 1) ? w - cw : 0, y = (c & 2) ? h - ch : 0;
+            const RECT box{x, y, x + cw, y + ch};
+            if (std::none_of(taken.begin(), taken.end(), [&](const RECT& t) { return Meets(box, t); })) return box;
+        }
+    }
+    const int c = *corners.begin();
+    const int x = (c & 1) ? w - bw : 0, y = (c & 2) ? h - bh : 0;
+    return RECT{x, y, x + bw, y + bh};
+}
+
 void SetCursorOfFrame(int which) {
     Library& g = Lib();
     HCURSOR c = which == kCursorZoom   ? g.cursors[1]
@@ -76,17 +123,35 @@ void LayoutGraphFrame(HWND frame, int, LPARAM, int refresh) {
     RECT c;
     GetClientRect(child, &c);
     const int w = c.right, h = c.bottom;
-    if (HWND fw = static_cast<HWND>(GetProp(child, KTI_PROP_FLOAT_CURSOR_WIN)))
-        MoveWindow(fw, 0, h - h / 6, w / 5, h / 6, TRUE);
-    if (HWND qw = static_cast<HWND>(GetProp(child, KTI_PROP_FREQ_WIN))) {
-        const int fw = (w / 5) * 3 / 4, fh = (h / 6) / 4;
-        MoveWindow(qw, w - fw, h - fh, fw, fh, TRUE);
-    }
     GraphReport* r = ReportOfFrame(frame);
-    if (!ValidPointer(r)) return;
+    if (!ValidPointer(r)) {
+        PlaceReadoutWindows(nullptr, child);
+        return;
+    }
     PlaceTagWindows(r, w, h);
     if (GraphDrawing* d = DrawingOfChild(child)) RefreshTextExtents(d, r);
+    PlaceReadoutWindows(r, child);
     if (refresh && !IsPolar(r)) RedrawGraph(r, 0);
+}
+
+void PlaceReadoutWindows(GraphReport* r, HWND child) {
+    RECT c;
+    GetClientRect(child, &c);
+    const int w = c.right, h = c.bottom;
+    HWND floating = static_cast<HWND>(GetProp(child, KTI_PROP_FLOAT_CURSOR_WIN));
+    HWND frequency = static_cast<HWND>(GetProp(child, KTI_PROP_FREQ_WIN));
+    const int bw = w / 5, bh = h / 6, fw = bw * 3 / 4, fh = bh / 4;
+    // The boxes' own corners, where a rectangular plot keeps them; on a chart drawn whole each
+    // stands clear of the chart, its labels, the tags and the other box.
+    RECT f{w - fw, h - fh, w, h}, q{0, h - bh, bw, h};
+    if (r && IsPolar(r) && !r->zoomed) {
+        std::vector<RECT> taken = ChartOccupied(r, child);
+        f = ClearCorner(taken, w, h, fw, fh, {3, 1, 2, 0});
+        taken.push_back(f);
+        q = ClearCorner(taken, w, h, bw, bh, {2, 0, 3, 1});
+    }
+    if (frequency) MoveWindow(frequency, f.left, f.top, f.right - f.left, f.bottom - f.top, TRUE);
+    if (floating) MoveWindow(floating, q.left, q.top, q.right - q.left, q.bottom - q.top, TRUE);
 }
 
 bool ChildrenMaximised(HWND client) {

@@ -251,9 +251,12 @@ void DrawFloatingReadout(HDC dc, HWND window, GraphReport* r, int x, int y, int 
         InvalidateRect(r->graphicChild, &area, TRUE);
         UpdateWindow(r->graphicChild);
     } else {
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+        // The values of the point before go: the new ones are not written over them.
+        HBRUSH fill = CreateSolidBrush(r->items[kItemBackground].colour);
+        HGDIOBJ oldBrush = SelectObject(dc, fill);
         Rectangle(dc, client.left, client.top, client.left + W + 100, client.top + 5 * (H + 20));
         SelectObject(dc, oldBrush);
+        DeleteObject(fill);
         const ChartValues v = ValuesAt(r, last.x, last.y);
         char lines[5][96];
         std::snprintf(lines[0], sizeof lines[0], "MP: %.3f  %.3f", v.m, v.p);

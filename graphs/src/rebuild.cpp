@@ -65,6 +65,7 @@ int BuildAgain(GraphReport* r, GraphDrawing* d, HDC dc, const RECT* printRect, i
     }
     if (!built) return 0;
     RedrawArcPaths(r, d);
+    if (IsPolar(r)) PlaceReadoutWindows(r, r->graphicChild);
     return 1;
 }
 

@@ -193,6 +193,8 @@ void CreateTagWindow(GraphReport* r, TagRecord* tag) {
         CreateWindowEx(0, "TagsWindowChild", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
                        p.left, p.top, p.right - p.left, p.bottom - p.top, r->graphicChild,
                        reinterpret_cast<HMENU>(std::intptr_t(tag->id + 9999)), nullptr, tag);
+    // The chart's read-out boxes keep clear of the new box.
+    if (IsPolar(r)) PlaceReadoutWindows(r, r->graphicChild);
 }
 
 void DrawTagTexts(HDC dc, const TagRecord* t, const RECT& box, bool polar) {

@@ -480,3 +480,74 @@ TEST_F(GraphOnDisplay, PrintWithNoPrinterAsksForTheFileItWrites) {
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
+
+// On a Smith chart in data-marker mode, with a tag set by a click, the read-out boxes (the cursor's
+// values, the frequency, the tag's) stand clear of the chart, of every label it draws and of each
+// other; the cursor's box shows the values of the point under the mouse alone, not those of the
+// points it passed before.
+TEST_F(PolarOnDisplay, TheReadOutsStandClearOfTheChartAndShowOnlyTheirOwnValues) {
+    Drive([&](xdrv::Driver& d) {
+        d.on_ui([&] { SendMessage(r->graphicChild, WM_COMMAND, 258, 0); });
+        ASSERT_TRUE(d.wait_ui([&] { return r->markerMode == 1; }));
+        const POINT tag = Point(d, 0, 12);
+        d.move(tag.x, tag.y);
+        d.click(tag.x, tag.y);
+        ASSERT_TRUE(d.wait_ui([&] { return r->tagHead && r->tagHead->tag->window; }));
+        struct Box {
+            std::string what;
+            RECT at;
+        };
+        const auto boxes = d.query<std::vector<Box>>([&] {
+            std::vector<Box> out;
+            for (const DrawingObject* o = Drawing(r)->first; o; o = o->next) {
+                const auto* t = static_cast<const TextPayload*>(o->payload);
+                if (o->kind != kText || !o->visible || !t->text || !t->text[0]) continue;
+                const POINT a = ToPixel(r, t->left, t->top), b = ToPixel(r, t->right, t->bottom);
+                out.push_back({std::string("label ") + t->text,
+                               RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}});
+            }
+            const int R = Lib().polarRadius;
+            const POINT a = ToPixel(r, -R, R), b = ToPixel(r, R, -R);
+            out.push_back({"chart", RECT{a.x, a.y, b.x, b.y}});
+            for (HWND c = GetWindow(r->graphicChild, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (!IsWindowVisible(c)) continue;
+                RECT w;
+                GetWindowRect(c, &w);
+                MapWindowPoints(nullptr, r->graphicChild, reinterpret_cast<POINT*>(&w), 2);
+                char cls[64] = "";
+                GetClassName(c, cls, sizeof cls);
+                out.push_back({std::string("box ") + cls, w});
+            }
+            return out;
+        });
+        const auto meet = [](const RECT& a, const RECT& b) {
+            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        };
+        int readouts = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].what.rfind("box ", 0) != 0) continue;
+            ++readouts;
+            for (size_t j = 0; j < boxes.size(); ++j) {
+                if (j == i) continue;
+                EXPECT_FALSE(meet(boxes[i].at, boxes[j].at)) << boxes[i].what << " covers " << boxes[j].what;
+            }
+        }
+        EXPECT_EQ(readouts, 3) << "the cursor's, the frequency's and the tag's";
+        // The mouse over one point, over another, and back: the box reads as it read the first time.
+        HWND floating =
+            d.query<HWND>([&] { return static_cast<HWND>(GetProp(r->graphicChild, KTI_PROP_FLOAT_CURSOR_WIN)); });
+        ASSERT_TRUE(floating);
+        const POINT a = Point(d, 0, 4), b = Point(d, 0, 26);
+        auto image = [&] { return d.query<QImage>([&] { return GetWindowImage(floating)->copy(); }); };
+        const QImage before = image();
+        d.move(a.x, a.y);
+        ASSERT_TRUE(d.wait_ui([&] { return GetWindowImage(floating)->copy() != before; }));
+        const QImage first = image();
+        d.move(b.x, b.y);
+        ASSERT_TRUE(d.wait_ui([&] { return GetWindowImage(floating)->copy() != first; }));
+        d.move(a.x, a.y);
+        EXPECT_TRUE(d.wait_ui([&] { return GetWindowImage(floating)->copy() == first; }))
+            << "the values of the point passed are gone";
+        if (HasFailure()) d.save_screen(BRV_BINARY_DIR "/graphs_x_readouts.png");
+    });
+}
