@@ -304,6 +304,20 @@ bool eng_put_value(const ExpressionContext* c, double** list, double re, double 
     return true;
 }
 
+void eng_list_reserve(double** list, int64_t n) {
+    auto grow = [n](double*& l, int64_t& capacity) {
+        if (n <= capacity && l) return;
+        if (auto* grown = static_cast<double*>(eng_realloc(l, static_cast<ptrdiff_t>(n * sizeof(double))))) {
+            l = grown;
+            capacity = n;
+        }
+    };
+    if (n <= 0) return;
+    grow(*list, g_capacity);
+    Companion& k = g_companion;
+    if (k.function >= 0 && !k.failed) grow(k.list, k.capacity);
+}
+
 void eng_list_reset() {
     g_length = 0;
     g_capacity = 0;

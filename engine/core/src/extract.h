@@ -83,6 +83,9 @@ int DomainAvailable(int domain, const RfSourceRecord* source);
 // Appends a value of the response under the context's function (and under the second function
 // of a paired extraction to its list).
 [[nodiscard]] bool eng_put_value(const ExpressionContext* c, double** list, double re, double im);
+// Room for n values in the list (and the paired extraction's), made at once for a reader that
+// knows its count; a failure leaves the appends to grow them.
+void eng_list_reserve(double** list, int64_t n);
 void eng_list_reset();
 int64_t eng_list_length();
 

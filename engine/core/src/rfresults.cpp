@@ -69,8 +69,8 @@ Needed needed_blocks(int response) {
 
 // The port records of an others block (one group) of count doubles (its complex values'), into
 // out; empty when a record gives no port number from 1 or a row outside the block's matrices (a
-// damaged results file).
-void port_records(const double* values, int count, std::vector<TotalsPortRecord>& out) {
+// damaged results file). Without with_values only the ports and their rows are taken.
+void port_records(const double* values, int count, std::vector<TotalsPortRecord>& out, bool with_values = true) {
     out.resize(count < 0 ? 0 : static_cast<size_t>(count / 2) * 2 / PORT_RECORD_DOUBLES);
     const double rows = static_cast<double>(out.size());
     for (size_t r = 0; r < out.size(); ++r) {
@@ -83,7 +83,8 @@ void port_records(const double* values, int count, std::vector<TotalsPortRecord>
         }
         out[r].port = static_cast<int32_t>(d[0]);
         out[r].position = static_cast<int32_t>(d[1]);
-        for (int k = 0; k < 10; ++k) out[r].v[k] = d[2 + k];
+        if (with_values)
+            for (int k = 0; k < 10; ++k) out[r].v[k] = d[2 + k];
     }
 }
 
@@ -144,7 +145,9 @@ bool source_point(ExpressionContext* c, const Needed& need, const FmProbeData* d
         }
     }
     std::vector<TotalsPortRecord>& recs = w.recs;
-    port_records(others->values, others->count, recs);
+    // The S parameters' responses take the ports' rows alone.
+    const bool s_only = c->response == RESP_S || c->response == RESP_VSWR || c->response == RESP_K;
+    port_records(others->values, others->count, recs, !s_only);
     const int p = static_cast<int>(recs.size());
     // Each matrix of the point holds a value per pair of ports, the loads one per port.
     const size_t pp = static_cast<size_t>(p) * p;
@@ -255,6 +258,7 @@ int rf_source_reader(ExpressionContext* c, double** out) {
     if (v1 >= r->nvars) return 0;
     const Sweep& first = r->vars[v1];
     if (c->response == RESP_XAXIS) {
+        eng_list_reserve(out, first.count);
         for (int i = 0; i < first.count; ++i)
             if (!eng_list_append(out, ShowSweepValue(first.values[i], c->function, c->unit))) return 0;
         return first.count;
@@ -265,6 +269,7 @@ int rf_source_reader(ExpressionContext* c, double** out) {
     const bool probe = c->response == RESP_PROBE;
     if (probe && !c->probe) return 0;
     const Needed need = needed_blocks(c->response);
+    eng_list_reserve(out, static_cast<int64_t>(first.count) * n2);
     PointScratch scratch;
     for (int j = 0; j < n2; ++j) {
         eng_reset_phase();

@@ -156,12 +156,16 @@ struct Block {
         n1 = r.vars.empty() ? 1 : static_cast<int32_t>(std::max<size_t>(r.vars[0].values.size(), 1));
     }
     std::vector<int64_t> point_offset;
-    // Point-major. The records of the points past its end, none of them started, are empty: a
-    // sweep's records are made point by point as it reaches them, not all at its start.
+    // Probe-major, a record for every probe and point (the file keeps them point by point): a
+    // trace reads one or two probes at each of a sweep's points, and walks their records in order.
     std::vector<Record> rec;
     size_t records() const { return point_offset.size() * probes.size(); }
-    const Record& record(size_t k) const {
+    size_t index(size_t point, size_t probe) const { return probe * point_offset.size() + point; }
+    Record& at(size_t point, size_t probe) { return rec[index(point, probe)]; }
+    const Record& at(size_t point, size_t probe) const { return rec[index(point, probe)]; }
+    const Record& record(size_t point, size_t probe) const {
         static const Record kEmpty;
+        const size_t k = index(point, probe);
         return k < rec.size() ? rec[k] : kEmpty;
     }
 
@@ -225,6 +229,7 @@ struct Store {
     std::vector<const double*> entry_direct;  // the values where they were read, when whole there
     std::vector<std::pair<size_t, const std::vector<double>*>> entry_tails;
     std::vector<int> probe_index;
+    std::vector<const Record*> rows;
     std::unique_ptr<uint8_t[]> gather;  // kGather bytes, once a read needs them
     // Bytes of the file from window_at, read at once for the small records that follow each other
     // there (a sweep's points); every write to the file drops them.
@@ -657,7 +662,7 @@ void put_block(Out& o, const Block& b, Spill&& spill) {
         return static_cast<uint32_t>(static_cast<int32_t>(v));
     };
     for (size_t k = 0, records = b.records(); k < records; ++k) {
-        const Record& r = b.record(k);
+        const Record& r = b.record(k / probes, k % probes);
         const size_t ne = r.ext.size();
         const Extent* ext = r.ext.begin();
         const uint32_t head[5] = {field(static_cast<int64_t>(k % probes)), field(r.length),
@@ -700,7 +705,8 @@ bool get_block(In& in, Block& b, int32_t nslots) {
     const int64_t records = static_cast<int64_t>(m) * p;
     if (!in.ok || records > (in.size - in.pos) / 44) return in.ok = false;
     b.rec.resize(records);
-    for (Record& r : b.rec) {
+    for (int64_t k = 0; k < records; ++k) {
+        Record& r = b.at(static_cast<size_t>(k / p), static_cast<size_t>(k % p));
         in.i32();
         r.length = in.i32();
         int64_t next = in.i32();
@@ -861,7 +867,7 @@ bool place_held(Store* s) {
     Block& b = s->blocks[s->current];
     bool ok = true;
     for (size_t k = 0; k < s->tails.size(); ++k)
-        ok = ok && place_tail(s, b.rec[static_cast<size_t>(s->point) * b.probes.size() + k], s->tails[k]);
+        ok = ok && place_tail(s, b.at(static_cast<size_t>(s->point), k), s->tails[k]);
     return ok;
 }
 
@@ -1096,7 +1102,7 @@ int fm_begin_block(const char* system, const char* run, int nprobes, const char*
     if (static_cast<int64_t>(m) * nprobes > kFieldMax || !place_held(s)) return fail(s);
     b.point_offset.assign(m, 0);
     b.rec.swap(kept_records());
-    b.rec.reserve(static_cast<size_t>(m) * nprobes);
+    b.rec.resize(static_cast<size_t>(m) * nprobes);
     s->model.slot_start[slot] = s->write_pos;
     // A second analysis of the same parse replaces the slot's block.
     ++s->layout;
@@ -1126,14 +1132,6 @@ int fm_set_point(int nvars, const int* indexes) {
     }
     if (point < 0 || point >= static_cast<int>(b.point_offset.size())) return fail(s);
     if (!place_held(s)) return fail(s);
-    const size_t through = (static_cast<size_t>(point) + 1) * b.probes.size();
-    if (b.rec.size() < through) {
-        b.rec.resize(through);
-        // The next point's records, about to be made: their lines are fetched while this one runs.
-        const char* next = reinterpret_cast<const char*>(b.rec.data() + through);
-        if (b.rec.capacity() >= through + b.probes.size())
-            for (size_t k = 0; k < sizeof(Record) * b.probes.size(); k += 64) __builtin_prefetch(next + k, 1);
-    }
     int64_t at = 0;
     if (!reserve(s, 8 * static_cast<int64_t>(b.probes.size()), &at)) return fail(s);
     // The point's words are written (as zeros) so that its records' writes continue them.
@@ -1158,7 +1156,7 @@ int fm_store_write(int probe, int64_t n, const double* values, int64_t* position
     if (!s || s->fd < 0 || s->current < 0 || s->point < 0) return fail(s);
     Block& b = s->blocks[s->current];
     if (probe < 0 || probe >= static_cast<int>(b.probes.size())) return fail(s);
-    Record& r = b.rec[static_cast<size_t>(s->point) * b.probes.size() + probe];
+    Record& r = b.at(static_cast<size_t>(s->point), static_cast<size_t>(probe));
     const int64_t p = std::min<int64_t>(*position, r.length);
     if (!store_values(s, r, probe, p, values, n)) return fail(s);
     r.ts = sampling_time;
@@ -1186,7 +1184,6 @@ int fm_read_probes(const char* system, const char* run, int nprobes, const char*
     }
     if (bi < 0 || !flush(s)) return 1;
     const Block& b = s->blocks[static_cast<size_t>(bi)];
-    const size_t width = b.probes.size();
     const int64_t stored_points = static_cast<int64_t>(b.point_offset.size());
     int64_t size = -1;  // the file's, once a record needs more room than the read has
     // Where each entry's values go and the pieces of the file that hold them; out takes the
@@ -1202,31 +1199,27 @@ int fm_read_probes(const char* system, const char* run, int nprobes, const char*
         const int64_t point = i2 >= 0 ? i1 + static_cast<int64_t>(b.n1) * i2 : i1;
         return point < stored_points ? point : -1;
     };
-    // A sweep's records lie a point's width apart, too far for the memory to see them coming:
-    // those of a few points ahead are asked for while these are read.
-    constexpr int kAhead = 16;
+    // Each probe's records, one a point (none where its probe is not there).
+    s->rows.assign(static_cast<size_t>(nprobes), nullptr);
+    if (b.rec.size() == b.records())
+        for (int q = 0; q < nprobes; ++q)
+            if (s->probe_index[static_cast<size_t>(q)] >= 0)
+                s->rows[static_cast<size_t>(q)] = &b.at(0, static_cast<size_t>(s->probe_index[static_cast<size_t>(q)]));
+    const bool writing = bi == s->current;
     for (int k = 0; k < npoints; ++k) {
-        if (k + kAhead < npoints) {
-            const int64_t ahead = point_of(points[k + kAhead]);
-            for (int q = 0; ahead >= 0 && q < nprobes; ++q) {
-                const size_t i = static_cast<size_t>(ahead) * width + static_cast<size_t>(s->probe_index[q]);
-                if (s->probe_index[q] >= 0 && i < b.rec.size()) {
-                    const char* at = reinterpret_cast<const char*>(&b.rec[i]);
-                    __builtin_prefetch(at);
-                    __builtin_prefetch(at + sizeof(Record) - 1);
-                }
-            }
-        }
         const int64_t point = point_of(points[k]);
         if (point < 0) continue;
-        const bool held = bi == s->current && point == s->point;
+        const bool held = writing && point == s->point;
         for (int q = 0; q < nprobes; ++q) {
-            const int pi = s->probe_index[static_cast<size_t>(q)];
-            if (pi < 0) continue;
+            const Record* row = s->rows[static_cast<size_t>(q)];
+            if (!row) continue;
             const size_t e = static_cast<size_t>(k) * static_cast<size_t>(nprobes) + static_cast<size_t>(q);
-            const Record& r = b.record(static_cast<size_t>(point) * width + static_cast<size_t>(pi));
-            const std::vector<double>* tail =
-                held && !s->tails[static_cast<size_t>(pi)].empty() ? &s->tails[static_cast<size_t>(pi)] : nullptr;
+            const Record& r = row[point];
+            const std::vector<double>* tail = nullptr;
+            if (held) {
+                const std::vector<double>& t = s->tails[static_cast<size_t>(s->probe_index[static_cast<size_t>(q)])];
+                if (!t.empty()) tail = &t;
+            }
             const int64_t in_file = r.length - (tail ? static_cast<int64_t>(tail->size()) : 0);
             // A length more than its extents in the file and its tail hold is a damaged record,
             // refused before room is made for it: a damaged file may claim gigabytes. (Within the

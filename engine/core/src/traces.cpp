@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -760,7 +761,17 @@ int sweep_builder(GraphReport* r, ExpressionContext* c, int axis) {
             copy_text(t->sweepText, sizeof t->sweepText, value_text(rec->vars[c->var2], c->sel2[gi]));
         int n = 0;
         bool skipped = false;
-        for (int j = 0; j < X; ++j) {
+        // A sweep trace of every value of its variable is its lists' stretch as they stand.
+        const int64_t base = second ? static_cast<int64_t>(c->sel2[gi]) * X : 0;
+        const bool whole = swept && points >= X && base >= 0 && base + X <= p.lists.ny &&
+                           std::find(chosen.begin(), chosen.end(), 0) == chosen.end();
+        if (whole) {
+            std::memcpy(t->xValues, p.lists.x, sizeof(double) * static_cast<size_t>(X));
+            std::memcpy(t->yValues, p.lists.y + base, sizeof(double) * static_cast<size_t>(X));
+            if (y2) std::memcpy(t->yValues2, y2 + base, sizeof(double) * static_cast<size_t>(X));
+            n = X;
+        }
+        for (int j = whole ? X : 0; j < X; ++j) {
             double xv, yv, y2v = 0;
             if (c->domain == DOM_SWEEP || c->domain == DOM_CARRIERS) {
                 const int k = second ? j + c->sel2[gi] * X : j;

@@ -568,7 +568,35 @@ struct PassFile {
     uint64_t digest = 0;
 };
 
-class PassByPass : public StoreTest {
+// A results file's size and digest, against those kept in a fixture.
+class FileFixture : public StoreTest {
+protected:
+    PassFile file() const {
+        std::ifstream in(dir / "design.sig", std::ios::binary);
+        PassFile f;
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (int c; (c = in.get()) != EOF; ++f.size) h = (h ^ static_cast<unsigned>(c)) * 1099511628211ull;
+        f.digest = h;
+        return f;
+    }
+    void keep(const char* fixture) const {
+        const PassFile f = file();
+        std::ofstream out(fixture);
+        out << "size " << f.size << "\ndigest " << std::hex << f.digest << "\n";
+        ASSERT_TRUE(out.flush());
+    }
+    void expect_kept(const char* fixture) const {
+        std::ifstream in(fixture);
+        std::string word;
+        PassFile was;
+        in >> word >> was.size >> word >> std::hex >> was.digest;
+        const PassFile now = file();
+        EXPECT_EQ(now.size, was.size);
+        EXPECT_EQ(now.digest, was.digest);
+    }
+};
+
+class PassByPass : public FileFixture {
 protected:
     std::vector<double> sp, re;
     double last = 0;
@@ -593,38 +621,84 @@ protected:
         summary();
         ASSERT_EQ(fm_store_close(false), 0);
     }
-    PassFile file() const {
-        std::ifstream in(dir / "design.sig", std::ios::binary);
-        PassFile f;
-        uint64_t h = 1469598103934665603ull;  // FNV-1a
-        for (int c; (c = in.get()) != EOF; ++f.size) h = (h ^ static_cast<unsigned>(c)) * 1099511628211ull;
-        f.digest = h;
-        return f;
-    }
 };
 
 // Made once by make_store_fixture.sh, from the code before a change that must keep the file.
 TEST_F(PassByPass, DISABLED_WriteFixture) {
     write_passes();
-    const PassFile f = file();
-    std::ofstream out(kPassFixture);
-    out << "size " << f.size << "\ndigest " << std::hex << f.digest << "\n";
-    ASSERT_TRUE(out.flush());
+    keep(kPassFixture);
 }
 
 TEST_F(PassByPass, AHundredThousandPassesWriteTheFileTheyDidAndReadBackAsWritten) {
     write_passes();
-    std::ifstream in(kPassFixture);
-    std::string word;
-    PassFile was;
-    in >> word >> was.size >> word >> std::hex >> was.digest;
-    const PassFile now = file();
-    EXPECT_EQ(now.size, was.size);
-    EXPECT_EQ(now.digest, was.digest);
+    expect_kept(kPassFixture);
     ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
     EXPECT_EQ(read("SP(Y)"), sp);
     EXPECT_EQ(read("SP(R)"), re);
     EXPECT_EQ(read("V"), std::vector<double>{last});
+}
+
+// A sweep of two variables (50 by 20 points) of three probes: S two values a point, W 12000
+// values at every 100th point written in turns with S so that it lies in several extents, and E
+// none; its directory holds a record per probe and point.
+constexpr char kSweepFixture[] = BRV_TEST_SOURCE_DIR "/core/tests/data/sweep_file.txt";
+
+class SweepFile : public FileFixture {
+protected:
+    static constexpr int kN1 = 50, kN2 = 20;
+    static std::vector<double> values(int point, int probe) {
+        std::vector<double> v;
+        if (probe == 0) v = {point + 0.5, -point - 0.25};
+        if (probe == 1 && point % 100 == 99)
+            for (int k = 0; k < 12000; ++k) v.push_back(point * 1e5 + k);
+        return v;
+    }
+    void write_sweep() {
+        ASSERT_EQ(fm_store_open(net.c_str(), false), 0);
+        ASSERT_EQ(fm_reset(), 0);
+        std::vector<double> f(kN1), g(kN2);
+        std::iota(f.begin(), f.end(), 1e9);
+        std::iota(g.begin(), g.end(), -3.0);
+        Sweep vars[2] = {{0, 0, kN1, f.data()}, {0, 1, kN2, g.data()}};
+        FmRun run{"SW", 2, vars};
+        ASSERT_EQ(fm_build_model(systems, 1, &run), 0);
+        const char* names[] = {"S", "W", "E"};
+        ASSERT_EQ(fm_begin_block("TOP", "SW", 3, names), 0);
+        for (int j = 0; j < kN2; ++j)
+            for (int i = 0; i < kN1; ++i) {
+                const int idx[2] = {i, j}, point = i + kN1 * j;
+                ASSERT_EQ(fm_set_point(2, idx), 0);
+                const std::vector<double> s = values(point, 0), w = values(point, 1);
+                int64_t ps = 0, pw = 0;
+                ASSERT_EQ(fm_store_write(0, 1, s.data(), &ps, 0, f[i], 8), 0);
+                for (size_t k = 0; k < w.size(); k += 4000)
+                    ASSERT_EQ(fm_store_write(1, 4000, w.data() + k, &pw, 1e-3, f[i], 4), 0);
+                ASSERT_EQ(fm_store_write(0, 1, s.data() + 1, &ps, 0, f[i], 8), 0);
+            }
+        summary();
+        ASSERT_EQ(fm_store_close(false), 0);
+    }
+};
+
+// Made once by make_store_fixture.sh, from the code before a change that must keep the file.
+TEST_F(SweepFile, DISABLED_WriteFixture) {
+    write_sweep();
+    keep(kSweepFixture);
+}
+
+TEST_F(SweepFile, ASweepWritesTheFileItDidAndReadsBackAtEveryPoint) {
+    write_sweep();
+    expect_kept(kSweepFixture);
+    ASSERT_EQ(fm_store_open(net.c_str(), true), 0);
+    for (int j = 0; j < kN2; ++j)
+        for (int i = 0; i < kN1; ++i)
+            for (int q = 0; q < 3; ++q) {
+                const char* name = q == 0 ? "S" : q == 1 ? "W" : "E";
+                FmProbeData d{};
+                ASSERT_EQ(fm_read_probe("TOP", "SW", name, i, j, &d), 0) << i << " " << j << name;
+                EXPECT_EQ(std::vector<double>(d.values, d.values + d.count), values(i + kN1 * j, q))
+                    << i << " " << j << name;
+            }
 }
 
 }  // namespace
