@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "blktest.h"
@@ -143,23 +146,30 @@ TEST_F(Dataflow, RunsRepeatBitForBit) {
     EXPECT_EQ(run(body), first);
 }
 
-// Filters on both axes, and noise channels drawing from the generator the bit source draws from:
-// every value stays what the calling order made it, bit for bit (a change in the order of the
-// draws or in how a sum is added up shows): the bits of the probes' values, hashed, against the
-// hash recorded from the run of that order.
-TEST_F(Dataflow, FilterAndNoiseChainsKeepEveryValue) {
-    auto hash = [this](const std::vector<std::string>& names, size_t count) {
-        uint64_t h = 1469598103934665603u;
-        for (const std::string& name : names) {
-            const std::vector<double> v = probe("P" + name + "(" + name + ")");
-            EXPECT_EQ(v.size(), count) << name;
-            for (double x : v) {
-                uint64_t bits;
-                std::memcpy(&bits, &x, sizeof bits);
-                for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211u;
-            }
-        }
-        return h;
+// Filters on both axes, and noise channels drawing from the generator the bit source draws from,
+// against the values worked from the blocks' definitions and the loop's calling order
+// (data/make_chain_refs.py): a change in the order of the draws, in a tap or in a decision shows.
+TEST_F(Dataflow, FilterAndNoiseChainsGiveTheValuesOfTheirDefinitions) {
+    std::map<std::string, std::vector<double>> want;
+    std::ifstream in(std::string(BRV_TEST_SOURCE_DIR) + "/blocks/tests/data/chains.txt");
+    ASSERT_TRUE(in.good());
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream s(text);
+        std::string name, word;
+        s >> name;
+        while (s >> word) want[name].push_back(std::strtod(word.c_str(), nullptr));
+    }
+    auto expect = [&](const std::string& name, double tolerance) {
+        SCOPED_TRACE(name);
+        const std::vector<double> got = probe("P" + name + "(" + name + ")");
+        const std::vector<double>& w = want[name];
+        ASSERT_EQ(got.size(), w.size());
+        ASSERT_FALSE(w.empty());
+        int off = 0;
+        for (size_t i = 0; i < w.size(); ++i)
+            if (!(std::fabs(got[i] - w[i]) <= tolerance) && off++ < 5)
+                ADD_FAILURE() << i << ": " << got[i] << " " << w[i];
+        EXPECT_EQ(off, 0);
     };
     const std::string source = "B: BSRC 1 NB=400 BR=1KHZ SEED=1\nM: QAMMOD 1 2 3 M=4\n";
     const std::string rrc = " FC=250HZ BETA=0.35 FILT_LENGTH=33\n";
@@ -168,7 +178,8 @@ TEST_F(Dataflow, FilterAndNoiseChainsKeepEveryValue) {
         parse_system(source + "T1: RRCF 2 4" + rrc + "T2: RRCF 3 5" + rrc + "PTI: SP 4 NAME=TI\nPTQ: SP 5 NAME=TQ\n"))
         << all();
     ASSERT_EQ(analyse(), 1) << all();
-    EXPECT_EQ(hash({"TI", "TQ"}, 200), 7093272974196484277u);
+    expect("TI", 1e-12);
+    expect("TQ", 1e-12);
     // Filters of two lengths before the noise and matched ones after it, as far as the decisions.
     ASSERT_TRUE(parse_system(source + "T1: RRCF 2 4" + rrc + "T2: GLPF 3 5 FB=300HZ FILT_LENGTH=17\n" +
                              "N1: AWGN 4 6 SNR=1 PIN=1 SEED=2\nN2: AWGN 5 7 SNR=1 PIN=1 SEED=3\nR1: RRCF 6 8" + rrc +
@@ -176,8 +187,9 @@ TEST_F(Dataflow, FilterAndNoiseChainsKeepEveryValue) {
                              "PD: SP 10 NAME=D\n"))
         << all();
     ASSERT_EQ(analyse(), 1) << all();
-    EXPECT_EQ(hash({"RI", "RQ"}, 200), 5143507670863079154u);
-    EXPECT_EQ(hash({"D"}, 400), 8927286816539767162u);
+    expect("RI", 1e-11);
+    expect("RQ", 1e-11);
+    expect("D", 0);
 }
 
 // Where the passes come round with the same counts, the loop runs many rounds at once; every probe
