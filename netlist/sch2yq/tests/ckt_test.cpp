@@ -230,20 +230,59 @@ TEST_F(CircuitNetlist, Rules) {
            Sheet().port("in", "g").inst("yqfet8", "M1", {"d=d", "g=g", "s=GND"}, {"fetmodel:Materka"}).text()}},
          0,
          {"* anatype: nonlinear\n"}},
-        // k is the place of the first port of the block whose node the excitation touches.
-        {"an excitation in a sub-circuit is numbered by the sub-circuit's port it touches",
+        // k is the place of the first port of the block whose node the excitation touches, the
+        // block's port count when it touches none; one line per circuit, the sub-circuit's first
+        // as its block is written first.
+        {"excitations are numbered by the port of their circuit they touch",
          {{"exct.sym", Symbol("exct", {"p", "m"}, {"primitive:exct"})},
           {"res.sym", res},
           {"sub.sym", Symbol("sub", {"in:1", "out:2"}, {})},
           {"sub.sch", Sheet()
                           .port("in", "a")
                           .port("out", "b", "outhier")
-                          .inst("res", "R1", {"a=a", "b=b"}, {"type:ideal", "r:50"})
+                          .inst("res", "R1", {"a=a", "b=c"}, {"type:ideal", "r:50"})
+                          .inst("res", "R2", {"a=c", "b=b"}, {"type:ideal", "r:50"})
                           .inst("exct", "E1", {"p=b", "m=GND"}, {"Z:75", "E:2"})
+                          .inst("exct", "E2", {"p=c", "m=GND"}, {"E:5"})
                           .text()},
-          {"top.sch", Sheet().port("in", "a").port("out", "b", "outhier").inst("sub", "U1", {"in=a", "out=b"}).text()}},
+          {"top.sch", Sheet()
+                          .port("in", "a")
+                          .port("out", "b", "outhier")
+                          .inst("sub", "U1", {"in=a", "out=b"})
+                          .inst("exct", "E3", {"p=a", "m=GND"}, {"R:50", "E:3"})
+                          .text()}},
          0,
-         {"EXCT\nsub Z2 = 75 E2 = 2\nEND\n"}},
+         {"EXCT\nsub Z2 = 75 E2 = 2 E2 = 5\ntop R1 = 50 E1 = 3\nEND\n"}},
+        {"temperature coefficients with no data reference to take them",
+         {{"temp.sym", Symbol("temp", {}, {"primitive:.temp"})},
+          {"res.sym", res},
+          {"top.sch", Sheet()
+                          .port("in", "a")
+                          .inst("res", "R1", {"a=a", "b=GND"}, {"type:ideal", "r:50"})
+                          .inst("temp", "T1", {}, {"Label:tc1", "TC1:0.01"})
+                          .text()}},
+         1,
+         {"DATA\n*  Temperature coefficient found, without a reference\nEND\n"},
+         {"\\\\top\\T1| Temperature coefficient found, without a reference"}},
+        // A device named UNDEFINED without a file takes the coefficients of its label; an
+        // instance without a label is reported and skipped.
+        {"temperature coefficients of a data reference without a device file",
+         {{"temp.sym", Symbol("temp", {}, {"primitive:.temp"})},
+          {"two.sym", Symbol("two", {"a:1", "b:2"}, {"primitive:two"})},
+          {"top.sch", Sheet()
+                          .port("in", "a")
+                          .port("out", "b", "outhier")
+                          .inst("two", "A1", {"a=a", "b=b"}, {"device:UNDEFINED"})
+                          .inst("temp", "T1", {}, {"TC1:0.5"})
+                          .inst("temp", "T2", {}, {"Label:other", "TC1:0.2"})
+                          .inst("temp", "T3", {}, {"Label:label0", "TC1:0.01", "TC2:-3e-5"})
+                          .text()}},
+         1,
+         {" two 1 2 label0\n",
+          "DATA\n* Property Label for temperature coefficients not found\nlabel0: TC1 = 0.01 TC2 = -3e-5 "},
+         {"\\\\top\\T1| Property Label for temperature coefficients not found\n"},
+         {},
+         {"TC1 = 0.2", "TC1 = 0.5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
