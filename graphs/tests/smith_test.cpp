@@ -2,6 +2,7 @@
 // paths moving an impedance along its circles, and the gamma cursor on a gain circle.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "graphfixture.h"
@@ -202,6 +203,139 @@ TEST_F(Smith, ArcPathElementsByValueMoveTheImpedance) {
     EXPECT_NEAR(r->arcPathData[2].values[2], 1.25, 2e-3);  // the line starts at z = 1.25
     EXPECT_EQ(GrDeleteAllArcPaths(r, d), 1);
     EXPECT_EQ(GrGetArcPathData(r), nullptr);
+}
+
+// Circle traces (stability and gain circles) and arc traces: each point is a centre in
+// reflection units with its radius; a dot for radius 0, the chord inside the chart for a circle
+// too large to draw, an arc between its angles, a whole turn as one closed arc.
+TEST_F(Smith, CircleAndArcTracesDrawTheirCirclesOnTheChart) {
+    GraphReport* c = NewReport(kPlotPolar);
+    AddTrace(c, Reflections({0.2, 0.5}, {0.1, -0.4}));
+    auto circles = [&](std::vector<double> re, std::vector<double> im, std::vector<double> radii, int kind) {
+        TraceVector* t = AddTrace(c, Reflections(re, im, "circles"));
+        t->circleRadii = static_cast<double*>(GetMem(sizeof(double) * radii.size()));
+        std::copy(radii.begin(), radii.end(), t->circleRadii);
+        t->drawKind = kind;
+        return t;
+    };
+    TraceVector* round = circles({0.5, 0, 0}, {0, -0.4, 200.5}, {0.3, 0, 200}, 10);
+    TraceVector* arcs = circles({-0.5, 0.1}, {0, 0.1}, {0.25, 0.2}, 12);
+    arcs->arcStarts = static_cast<double*>(GetMem(2 * sizeof(double)));
+    arcs->arcEnds = static_cast<double*>(GetMem(2 * sizeof(double)));
+    arcs->arcStarts[0] = arcs->arcStarts[1] = 0;
+    arcs->arcEnds[0] = 1.570795;  // a quarter, counter-clockwise
+    arcs->arcEnds[1] = 6.28318;   // a whole turn
+    ASSERT_NE(Open(c), nullptr);
+    GraphDrawing* cd = Drawing(c);
+    ASSERT_EQ(c->polarScale, 1.0f);
+    auto objects = [&](const TraceVector* t, int kind) {
+        std::vector<DrawingObject*> out;
+        for (DrawingObject* o = cd->first; o; o = o->next)
+            if (o->segment == t->segments[kSegPolarB] && o->kind == kind) out.push_back(o);
+        return out;
+    };
+    const std::vector<DrawingObject*> drawn = objects(round, kCircle);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NEAR(drawn[0]->x, 0.5 * R, 1);
+    EXPECT_NEAR(drawn[0]->y, 0, 1);
+    EXPECT_NEAR(static_cast<CirclePayload*>(drawn[0]->payload)->radius, 0.3 * R, 1);
+    // The dot and the chord: x^2 + y^2 = 1 and x^2 + (y - 200.5)^2 = 200^2 meet at
+    // y = (1 + 200.5^2 - 200^2) / 401, x = +-sqrt(1 - y^2).
+    const double cy = (1 + 200.5 * 200.5 - 200.0 * 200.0) / 401, cx = std::sqrt(1 - cy * cy);
+    const std::vector<DrawingObject*> lines = objects(round, kLine);
+    ASSERT_EQ(lines.size(), 2u);
+    bool dot = false, chord = false;
+    for (DrawingObject* o : lines) {
+        const auto* p = static_cast<LinePayload*>(o->payload);
+        if (o->x == 0 && std::abs(o->y - int(-0.4 * R)) <= 1 && p->x2 == o->x + 1 && p->y2 == o->y + 1) dot = true;
+        if (std::abs(std::abs(o->x) - cx * R) <= 3 && std::abs(o->y - cy * R) <= 3 && std::abs(p->x2 + o->x) <= 3 &&
+            std::abs(p->y2 - o->y) <= 3)
+            chord = true;
+    }
+    EXPECT_TRUE(dot);
+    EXPECT_TRUE(chord);
+    EXPECT_EQ(c->symbols, 1);
+    std::vector<DrawingObject*> arcObjects = objects(arcs, kArc);
+    ASSERT_EQ(arcObjects.size(), 2u);
+    // The quarter about (-0.5, 0) first, the turn about (0.1, 0.1) second.
+    std::sort(arcObjects.begin(), arcObjects.end(), [](DrawingObject* a, DrawingObject* b) { return a->x < b->x; });
+    const auto* quarter = static_cast<ArcPayload*>(arcObjects[0]->payload);
+    EXPECT_NEAR(arcObjects[0]->x, -0.25 * R, 2);  // starts at angle 0
+    EXPECT_NEAR(arcObjects[0]->y, 0, 2);
+    EXPECT_NEAR(quarter->ex, -0.5 * R, 3);  // ends at angle pi/2
+    EXPECT_NEAR(quarter->ey, 0.25 * R, 3);
+    EXPECT_NEAR(quarter->right - quarter->left, 2 * 0.25 * R, 2);
+    const auto* turn = static_cast<ArcPayload*>(arcObjects[1]->payload);
+    EXPECT_NEAR(arcObjects[1]->x, 0.3 * R, 2);
+    EXPECT_NEAR(arcObjects[1]->y, 0.1 * R, 2);
+    EXPECT_EQ(turn->ex, arcObjects[1]->x);
+    EXPECT_EQ(turn->ey, arcObjects[1]->y);
+    EXPECT_NEAR(turn->right - turn->left, 2 * 0.2 * R, 2);
+}
+
+// Dragging points of a path: the start point carries every element's value with it; an
+// element's point slides along its own circle, changes its value, moves the points after it,
+// and stops where its arc ends. Impedances worked by hand: z' = z + jx for the series step,
+// 1/z' = 1/z + jb for the shunt one.
+TEST_F(Smith, DraggedArcPathPointsKeepTheValuesAfterThem) {
+    // The chart point of a normalised impedance: R (z - 1) / (z + 1).
+    auto at = [&](std::complex<double> z) {
+        const std::complex<double> g = (z - 1.0) / (z + 1.0) * R;
+        return std::pair<float, float>(float(g.real()), float(g.imag()));
+    };
+    // The impedance where the path ends, read by a unit Q step appended and removed again.
+    auto end = [&]() -> std::complex<double> {
+        ElementData probe{11, 0, {1, 0, 0, 0}};
+        ElementData* p = GrAddElemByVal(r, d, &probe);
+        EXPECT_NE(p, nullptr);
+        if (!p) return {};
+        const std::complex<double> z(p->values[2], p->values[3]);
+        GrDeleteLastArcPathLink(r, d);
+        return z;
+    };
+    auto drag = [&](std::pair<float, float> from, std::pair<float, float> to) {
+        ASSERT_NE(GrStrtArcPtMove(r, d, from.first, from.second), nullptr);
+        ASSERT_NE(GrArcPtMove(r, d, (from.first + to.first) / 2, (from.second + to.second) / 2, 0), nullptr);
+        ASSERT_NE(GrEndArcPtMove(r, d, to.first, to.second), nullptr);
+    };
+    ElementData start{1, 0, {1, 0, 0, 0}};
+    ASSERT_NE(GrAddStrtPtByVal(r, d, &start), nullptr);
+    ElementData series{3, 0, {0, 0.5f, 0, 0}}, shunt{6, 0, {0, 0.4f, 0, 0}};
+    ASSERT_NE(GrAddElemByVal(r, d, &series), nullptr);
+    ASSERT_NE(GrAddElemByVal(r, d, &shunt), nullptr);
+    auto values = [&] {
+        std::int32_t* count = GrGetArcPathData(r);
+        EXPECT_NE(count, nullptr);
+        EXPECT_EQ(count ? *count : 0, 2);
+        return std::pair<float, float>(r->arcPathData[0].values[1], r->arcPathData[1].values[1]);
+    };
+    auto shuntAfter = [](std::complex<double> z) { return 1.0 / (1.0 / z + std::complex<double>(0, 0.4)); };
+    const struct {
+        const char* what;
+        std::complex<double> from, to;  // the point pressed and where it is let go
+        double reactance;               // the series element's value afterwards
+        std::complex<double> seriesEnd;
+    } moves[] = {
+        {"the start point from z = 1 to z = 0.5", 1.0, 0.5, 0.5, {0.5, 0.5}},
+        {"the series point up its r = 0.5 circle", {0.5, 0.5}, {0.5, 1}, 1, {0.5, 1}},
+        // Past the open circuit into negative reactance: back to where the element starts.
+        {"the series point past the end of its arc", {0.5, 1}, {0.5, -1}, 0, 0.5},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        drag(at(m.from), at(m.to));
+        const auto [x, b] = values();
+        EXPECT_NEAR(x, m.reactance, 2e-3);
+        EXPECT_NEAR(b, 0.4, 1e-4);  // the shunt element keeps its value
+        const std::complex<double> want = shuntAfter(m.seriesEnd), got = end();
+        EXPECT_NEAR(got.real(), want.real(), 3e-3);
+        EXPECT_NEAR(got.imag(), want.imag(), 3e-3);
+    }
+    // A press away from every point starts no drag.
+    const auto far = at({0.2, -3});
+    ElementData* none = GrStrtArcPtMove(r, d, far.first, far.second);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->kind, 0);
 }
 
 // The gamma cursor slides on gain circle 1: a point in any direction projects onto it.
