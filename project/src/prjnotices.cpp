@@ -1,5 +1,6 @@
 // The notices of the editors, the tool panes and the front ends on the analysis road: most
 // show a status text and are handed on to another editor's view.
+#include <cctype>
 #include <fstream>
 
 #include "panekit.h"
@@ -22,7 +23,7 @@ bool FromEditor(std::intptr_t s) { return s == SENDER_SCHEMATIC || s == SENDER_S
 const char* StartedOrEnded(std::intptr_t a) { return a == 1 ? "started" : "ended"; }
 
 // Whether a schematic names a symbol or sub-schematic: on its "w" and "use" lines, as
-// " name." or right after "use ".
+// " name." or as the whole word after "use " (a name that only begins another is not used).
 int FileUsesName(const std::string& schematic, const std::string& name) {
     std::ifstream in(schematic);
     if (!in) return 0;
@@ -33,7 +34,12 @@ int FileUsesName(const std::string& schematic, const std::string& name) {
         const std::string l = Lower(line);
         const std::string first = l.substr(0, l.find(' '));
         if (first != "w" && first != "use") continue;
-        if (l.find(" " + n + ".") != std::string::npos || l.find("use " + n) != std::string::npos) return 1;
+        if (l.find(" " + n + ".") != std::string::npos) return 1;
+        const std::string use = "use " + n;
+        for (size_t at = l.find(use); at != std::string::npos; at = l.find(use, at + 1)) {
+            const size_t after = at + use.size();
+            if (after == l.size() || std::isspace(static_cast<unsigned char>(l[after]))) return 1;
+        }
     }
     return 0;
 }

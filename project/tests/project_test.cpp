@@ -344,6 +344,66 @@ TEST_F(Project, TheEditorsAndTheProjectExchangeRecords) {
     EXPECT_NE(ReadAll(Work("sys.sph")).find("*Circuit file: "), std::string::npos);
 }
 
+// The run's records the schematic's view is sent, as (sender, code, argument, text).
+struct Seen {
+    std::intptr_t sender, code, argument;
+    std::string text;
+    bool operator==(const Seen&) const = default;
+};
+std::vector<Seen> g_seen;
+LRESULT SeeingViewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NOTIFY)
+        if (auto* n = reinterpret_cast<PluginNotify*>(lp);
+            n && (n->sender == SENDER_PROJECT || n->sender == SENDER_FRONT_END) &&
+            (n->code == 216 || n->code == 218 || n->code == 219 || n->code == 225 || n->code == 304))
+            g_seen.push_back({n->sender, n->code, n->argument, n->text ? n->text : ""});
+    return CallWindowProc(g_viewProc, w, msg, wp, lp);
+}
+
+// The front end's notices of a run reach the schematic the project shows, with the status line
+// saying what goes on; a tuning session that ends releases the editor's pending command and
+// redraws it. The symbol editor asks whether a schematic of the project uses a symbol: a symbol
+// whose name only begins another's is not used.
+TEST_F(Project, TheFrontEndsNoticesReachTheSchematicAndTheSymbolEditorIsAnswered) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
+    HWND view = TopLevelView();
+    ASSERT_TRUE(view);
+    g_seen.clear();
+    g_viewProc = SetWindowProc(view, SeeingViewProc);
+    constexpr std::intptr_t kAnalyzing = 216, kTuning = 218, kOptimizing = 219, kLock = 304, kCommand = 225;
+    EXPECT_EQ(Notify(SENDER_FRONT_END, kAnalyzing, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(Notify(SENDER_FRONT_END, kTuning, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(Notify(SENDER_FRONT_END, kLock, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(Notify(SENDER_FRONT_END, kTuning, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Notify(SENDER_FRONT_END, kOptimizing, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Notify(SENDER_FRONT_END, kAnalyzing, nullptr, nullptr, 0), 1);
+    // Another sender's tuning record is not the project's to pass on.
+    EXPECT_EQ(Notify(SENDER_SYMBOL, kTuning, nullptr, nullptr, 1), 0);
+    SetWindowProc(view, g_viewProc);
+    const std::intptr_t fe = SENDER_FRONT_END, prj = SENDER_PROJECT;
+    EXPECT_EQ(g_seen, (std::vector<Seen>{{fe, kAnalyzing, 1, ""},
+                                         {fe, kTuning, 1, ""},
+                                         {fe, kLock, 1, ""},
+                                         {fe, kTuning, 0, ""},
+                                         {prj, kLock, 0, ""},
+                                         {prj, kCommand, 0, ":redraw"},
+                                         {fe, kOptimizing, 0, ""},
+                                         {prj, kLock, 0, ""},
+                                         {prj, kCommand, 0, ":redraw"},
+                                         {fe, kAnalyzing, 0, ""}}));
+    for (const char* said : {"Analyzing started ...", "Tuning started ...", "Locking On ...", "Tuning ended ...",
+                             "Optimizing ended ...", "Analyzing ended ..."})
+        EXPECT_TRUE(SaidSomething(said)) << said;
+    // sys_top.sch places rfchain and wires rtoc's pins ("use rfchain ...", "rtoc.R1.out").
+    constexpr std::intptr_t kSymbolUsed = 243;
+    const struct {
+        const char* symbol;
+        std::intptr_t used;
+    } symbols[] = {{"rfchain", 1}, {"RTOC", 1}, {"sink", 1}, {"rfch", 0}, {"pskmod", 0}, {"R1", 0}};
+    for (const auto& s : symbols) EXPECT_EQ(Notify(SENDER_SYMBOL, kSymbolUsed, s.symbol), s.used) << s.symbol;
+}
+
 TEST_F(Project, ThePartnersOfTheLinkPokeTheProject) {
     ASSERT_TRUE(Start());
     ASSERT_NE(Open(WriteProject("sys", "sys_top.sch")), nullptr);
