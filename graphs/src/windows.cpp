@@ -81,10 +81,17 @@ public:
 };
 
 MultiDocTemplate* Template() {
-    // Made once and kept for the life of the process; it is not in the host's template list.
-    static MultiDocTemplate* t =
-        new MultiDocTemplate(110, DocumentOf<CYQGraphDoc>(), FrameOf<CYQGraphMDI>(), ViewOf<CYQGraphics>());
-    return t;
+    // Made on first use, not in the host's template list; it leaves the process with the
+    // library (a host that unloads it has closed its graphs; one still open keeps it).
+    struct Kept {
+        MultiDocTemplate* t =
+            new MultiDocTemplate(110, DocumentOf<CYQGraphDoc>(), FrameOf<CYQGraphMDI>(), ViewOf<CYQGraphics>());
+        ~Kept() {
+            if (!t->GetFirstDocPosition()) delete t;
+        }
+    };
+    static Kept kept;
+    return kept.t;
 }
 
 View* MainActiveView() {
@@ -421,6 +428,21 @@ BRV_C_API int InitializeYQGraphics(void) {
         if (!g.cursors[0]) {
             g.cursors[0] = LoadCursor(nullptr, "GRPHCURSOR");
             g.cursors[1] = LoadCursor(nullptr, "Zoom");
+            // The cursors leave the process with the library, but for the one that a window
+            // class, which outlives it, still names (and the one on the screen).
+            struct Loaded {
+                ~Loaded() {
+                    WNDCLASS wc{};
+                    const HINSTANCE self = GetModuleHandle(nullptr);
+                    const HCURSOR named = GetClassInfo(self, "MDIGraphChild", &wc) ? wc.hCursor : nullptr;
+                    for (int i = 0; i < 2; ++i)
+                        if (HCURSOR& c = Lib().cursors[i]; c && c != named && c != GetCursor()) {
+                            DestroyIcon(c);
+                            c = nullptr;
+                        }
+                }
+            };
+            static Loaded loaded;
         }
         const struct {
             const char* name;
