@@ -14,6 +14,11 @@ function(brv_test name)
   target_compile_definitions(${name} PRIVATE
     BRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BRV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     BRV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Under the sanitizers the tests' own code is compiled unoptimised: half the build's time
+  # goes to it, and the code it tests keeps its optimisation.
+  if(BRV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(T_XDISPLAY)
     target_link_libraries(${name} PRIVATE brv_xdriver)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/xrun)
