@@ -74,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nu_free(full);
     free_item_list(items);
     free_property_list(attrs);
+    memdump_free_all();  // what the input's session kept to free together, as the editor's end does
     return 0;
 }
