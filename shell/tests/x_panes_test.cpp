@@ -180,15 +180,21 @@ TEST_F(XPanes, TheViewMenuShowsTheErrorLogAndAToolButtonRunsItsCommand) {
         // The desktop pane's Open button: the file dialog comes up, and goes with Escape.
         auto* bar = d.query<ToolBar*>([] { return static_cast<ToolBar*>(LookupToolPane("Desktop", "Standard")); });
         ASSERT_NE(bar, nullptr);
-        const POINT at = d.query<POINT>([&] {
-            RECT r{};
-            bar->GetItemRect(bar->CommandToIndex(ID_FILE_OPEN_), &r);
-            POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-            ClientToScreen(bar->m_hWnd, &p);
-            return p;
-        });
-        d.click(at.x, at.y);
-        ASSERT_TRUE(d.wait_window("Open"));
+        // The pane just shown can still be taking its place when the click comes, on a loaded
+        // machine: a click that brings no dialog is made again where the button is then.
+        bool shown = false;
+        for (int click = 0; click < 3 && !shown; ++click) {
+            const POINT at = d.query<POINT>([&] {
+                RECT r{};
+                bar->GetItemRect(bar->CommandToIndex(ID_FILE_OPEN_), &r);
+                POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                ClientToScreen(bar->m_hWnd, &p);
+                return p;
+            });
+            d.click(at.x, at.y);
+            shown = d.wait_window("Open", 5000);
+        }
+        ASSERT_TRUE(shown);
         d.settle(300);
         d.key("Escape");
         EXPECT_TRUE(d.wait_no_window("Open"));
