@@ -393,12 +393,10 @@ int WriteCircuitFile(const std::string& path, bool unlessHeld) {
     // would only cost time.
     const bool held = unlessHeld && CircuitFileHolds(path, text, S().CircuitLineEnds);
     if (!held && !SaveCircuitText(path, text, S().CircuitLineEnds, &message)) {
-        S().FileOpResult = 0;
         StatusText("File Operation Failed");
         Box(message, MB_ICONSTOP);
         return 0;
     }
-    S().FileOpResult = 1;
     UpdateCaretPosition();
     StatusText("");
     return 1;

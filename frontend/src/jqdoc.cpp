@@ -79,10 +79,7 @@ BOOL CJQIDoc::OnOpenDocument(const char* path) {
 
 BOOL CJQIDoc::OnSaveDocument(const char* path) {
     const std::string p = path ? path : "";
-    if (strcasecmp(p.c_str(), "*.sph") == 0) {
-        S().FileOpResult = 0;
-        return FALSE;
-    }
+    if (strcasecmp(p.c_str(), "*.sph") == 0) return FALSE;
     if (BadFileName(p)) {
         Box("Filename must not contain spaces or the characters \n*(asterisk), ?(question mark), .(period), #(pound "
             "sign), +(plus sign).\n",
@@ -94,11 +91,11 @@ BOOL CJQIDoc::OnSaveDocument(const char* path) {
         return FALSE;
     }
     BeginBusyCursor();
-    const int r = Tmpl() ? Tmpl()->SaveThroughCommand(p.c_str()) : 0;
+    const bool written = Tmpl() && Tmpl()->SaveThroughCommand(p.c_str());
     EndBusyCursor();
-    if (!r || r == kSaveFailed) return FALSE;
+    if (!written) return FALSE;
     SetModifiedFlag(FALSE);
-    return S().FileOpResult ? TRUE : FALSE;
+    return TRUE;
 }
 
 void CJQIDoc::OnCloseDocument() {

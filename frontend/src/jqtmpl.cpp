@@ -433,16 +433,20 @@ int CJQIMDITemplate::SaveAs(const char* name) {
     return done;
 }
 
-int CJQIMDITemplate::SaveThroughCommand(const char* path) {
+bool CJQIMDITemplate::SaveThroughCommand(const char* path) {
     if (m_pendingSave == 0 && path) m_pendingSave = ID_FILE_SAVE_AS_CIRCUIT;
-    if (m_pendingSave == 0) return 1;
-    if (path && std::strcmp(path, kUntitled) == 0) return 0;
+    if (m_pendingSave == 0) return true;
+    if (path && std::strcmp(path, kUntitled) == 0) return false;
     m_saveAsOpen = 0;
-    if (m_pendingSave == ID_FILE_SAVE_CIRCUIT) return JQCommandProc(S().FrameWindow, ID_FILE_SAVE_CIRCUIT, 0);
+    if (m_pendingSave == ID_FILE_SAVE_CIRCUIT) {
+        const int r = JQCommandProc(S().FrameWindow, ID_FILE_SAVE_CIRCUIT, 0);
+        // An untitled circuit goes through the Save As dialog, which the user may cancel.
+        return r && r != kSaveFailed && !SaveAsCancelled();
+    }
     const std::string target = path ? path : "";
     const int r = JQCommandProc(S().FrameWindow, ID_FILE_SAVE_AS_CIRCUIT, LPARAM(target.c_str()));
     if (r && m_currentDoc) m_currentDoc->SetPathName(target.c_str(), TRUE);
-    return r;
+    return r != 0;
 }
 
 int CJQIMDITemplate::LoadThroughCommand(const char* name) {

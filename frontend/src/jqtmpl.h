@@ -65,7 +65,8 @@ public:
     int OnTemplateCommand(plat::HWND window, plat::UINT id, plat::LPARAM argument);
     int IsSaveAsBlocked(plat::UINT id);
     int SaveAs(const char* name);
-    int SaveThroughCommand(const char* path);
+    // Whether the circuit reached the file at path (the document's save answers with it).
+    [[nodiscard]] bool SaveThroughCommand(const char* path);
     int LoadThroughCommand(const char* name);
     int RefreshNetlist();
 
