@@ -210,7 +210,7 @@ int Batch() {
         CircuitOpenRequest r;
         r.kind = kOpenNamed;
         r.path = path;
-        if (!PostOpenRequest(r)) {
+        if (PostOpenRequest(r) != kOpenDone) {
             ErrorBox(("File " + path + " Failed").c_str());
             return 1;
         }

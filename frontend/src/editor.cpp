@@ -361,7 +361,6 @@ int OpenCircuitFile() {
     StatusText("Loading file...");
     std::string text, message;
     if (!ReadCircuitText(S().CircuitFileName, &text, &message)) {
-        S().FileOpResult = 0;
         StatusText("File Operation Failed");
         // A file that can be read but not held whole is refused aloud: loading a part would lose the rest.
         if (FileExists(S().CircuitFileName)) Box(message, MB_ICONSTOP);
@@ -376,11 +375,9 @@ int OpenCircuitFile() {
     ToEditor(EM_STREAMIN, SF_TEXT, LPARAM(&es));
     ToEditor(EM_SETEVENTMASK, 0, mask);
     if (es.dwError) {
-        S().FileOpResult = 0;
         StatusText("File Operation failed.");
         return 0;
     }
-    S().FileOpResult = 1;
     SetEditorModified(0);
     return 1;
 }
@@ -412,11 +409,11 @@ int SaveAsCancelled() { return g_saveAsCancelled; }
 // ---- Commands.
 
 int OpenRequestCommand(const CircuitOpenRequest* request) {
-    if (!request) return 0;
+    if (!request) return kOpenNotRead;
     if (request->kind == kOpenNamed) {
         if (S().AnalysisRunning) {
             WarningBox("Cannot load file when engine is running.");
-            return 0;
+            return kOpenNotRead;
         }
         CloseReportWindows(kKindGraphsAndTables);
     }
@@ -431,12 +428,11 @@ int OpenRequestCommand(const CircuitOpenRequest* request) {
     ClearEditor();
     IniReadEditorColors(S().EditorSettings.colours);
     if (path == kUntitled) {
-        S().FileOpResult = 1;
         S().CircuitLineEnds = LineEnds::LF;
     } else if (!OpenCircuitFile()) {
-        return 0;
+        return kOpenNotRead;
     }
-    if (!MapForProject("Fail to set up mapping table")) return 0;
+    if (!MapForProject("Fail to set up mapping table")) return kOpenReadUnmapped;
     StatusText("File Operation Completed");
     if (path != kUntitled) WriteBackup();
     AfterLoad();
@@ -445,7 +441,7 @@ int OpenRequestCommand(const CircuitOpenRequest* request) {
     if (IsInCommandTestMode() && !S().AutoDataLoad) SETbAutoDataLoad(1);
     EnableDisplayReports(FileExists(S().ReportFileName));
     ReopenResults(path);
-    return 1;
+    return kOpenDone;
 }
 
 int FileOpenCommand() {

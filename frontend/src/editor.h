@@ -41,6 +41,7 @@ int CloseResultsStoreAsSet();
 int SaveBeforeContinue();
 
 // The commands of the editor (the command procedure hands them here).
+// kOpenNotRead, kOpenDone or kOpenReadUnmapped.
 int OpenRequestCommand(const CircuitOpenRequest* request);
 int FileOpenCommand();
 int SaveCommand(plat::LPARAM lp);

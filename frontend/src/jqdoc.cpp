@@ -73,8 +73,7 @@ BOOL CJQIDoc::OnOpenDocument(const char* path) {
     const std::string folder = PathDirectory(path ? path : "");
     if (path && PathIsAbsolute(path) && !folder.empty()) static_cast<void>(SetCurrentDirectory(folder.c_str()));
     S().CurrentCircuitDocument = this;
-    if (Tmpl()) Tmpl()->LoadThroughCommand(path);
-    return S().FileOpResult ? TRUE : FALSE;
+    return Tmpl() && Tmpl()->LoadThroughCommand(path) ? TRUE : FALSE;
 }
 
 BOOL CJQIDoc::OnSaveDocument(const char* path) {

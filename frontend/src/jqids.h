@@ -13,6 +13,9 @@ enum : int { kCommandUnknown = 0, kCommandDone = 1, kSaveFailed = 9991 };
 
 // Kinds of open requests (command 1001).
 enum : int { kOpenNamed = 9992, kOpenClear = 9994 };
+// What an open request came to: the file not read (refused or failed), read and set up for a
+// run, or read while its mapping for the run could not be set up.
+enum : int { kOpenNotRead = 0, kOpenDone = 1, kOpenReadUnmapped = 2 };
 
 // Commands.
 enum : plat::UINT {

@@ -26,15 +26,14 @@ enum : int { kColourVariables = 5, kColourBackground = 6, kColourText = 7 };
 // How the circuit file ended its lines when it was read: it is written back the same way.
 enum class LineEnds { LF, CRLF };
 
-// The open request of command 1001.
 // What the closing dialog was answered before the close that acts on it.
 struct ClosingChoice {
     bool saveReports = false, saveCircuit = false;
 };
 
+// The open request of command 1001.
 struct CircuitOpenRequest {
     int pickList = 0;
-    int inProgress = 0;
     int reserved = 0;
     int clearing = 0;
     int kind = 0;  // kOpenNamed or kOpenClear
@@ -66,7 +65,6 @@ struct FrontEndState {
     LineEnds CircuitLineEnds = LineEnds::LF;
     int CircuitChanged = 1, ResultsOutdated = 1;
     int ResultsReloaded = 0;  // the results were read back from the store, not made by a run
-    int FileOpResult = 0;
     int EditorLocked = 0;
     int ProjectMode = 0;
     int CloseConfirmed = 0;
@@ -76,7 +74,6 @@ struct FrontEndState {
     EditorSettingsRecord EditorSettings;
     int EditorPointSize = 10;
     std::string StatusText, FindText, ReplaceText, LastErrorText;
-    CircuitOpenRequest OpenRequest;
     // The run.
     int AnalysisRunning = 0, AbortRequested = 0, RunFailed = 0, ReportsOffered = 0;
     int StopRequested = 0, QuitRequested = 0;

@@ -388,7 +388,11 @@ int CJQIMDITemplate::OnTemplateCommand(HWND, UINT id, LPARAM argument) {
     if (id != ID_SHELL_SAVE && id != ID_SHELL_SAVE_AS) id = MapCommandId(id);
     if (IsSaveAsBlocked(id)) return 1;
     switch (id) {
-    case ID_FILE_NEW_CIRCUIT: return LoadThroughCommand(nullptr);
+    case ID_FILE_NEW_CIRCUIT:
+        if (!FirstDocument()) return 0;
+        // Handled whatever the reading came to: a failed read has told the user already.
+        static_cast<void>(LoadThroughCommand(nullptr));
+        return 1;
     case ID_ANALYSIS:
         // Refused by the project, the command is still handled: passed on, it would reach this
         // template again through the frame's other command targets, and ask again.
@@ -449,15 +453,18 @@ bool CJQIMDITemplate::SaveThroughCommand(const char* path) {
     return r != 0;
 }
 
-int CJQIMDITemplate::LoadThroughCommand(const char* name) {
+Document* CJQIMDITemplate::FirstDocument() {
     POSITION pos = GetFirstDocPosition();
-    Document* doc = pos ? GetNextDoc(pos) : nullptr;
-    if (!doc) return 0;
+    return pos ? GetNextDoc(pos) : nullptr;
+}
+
+bool CJQIMDITemplate::LoadThroughCommand(const char* name) {
+    Document* doc = FirstDocument();
+    if (!doc) return false;
     CircuitOpenRequest r;
     r.path = name ? name : (!doc->GetPathName().empty() ? doc->GetPathName() : std::string(kUntitled));
     r.kind = name ? kOpenNamed : kOpenClear;
-    PostOpenRequest(r);
-    return 1;
+    return PostOpenRequest(r) != kOpenNotRead;
 }
 
 int CJQIMDITemplate::RefreshNetlist() {
@@ -566,15 +573,10 @@ int UpdateFromCommandState(UINT id, CmdUI* ui) {
     return 1;
 }
 
-int PostOpenRequest(CircuitOpenRequest request) {
+int PostOpenRequest(const CircuitOpenRequest& request) {
     S().CloseConfirmed = 0;
-    request.inProgress = 1;
-    S().OpenRequest = request;
-    const int r = S().FrameWindow
-                      ? int(plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_OPEN_REQUEST, LPARAM(&S().OpenRequest)))
-                      : 0;
-    S().OpenRequest.inProgress = 0;
-    return r;
+    if (!S().FrameWindow) return kOpenNotRead;
+    return int(plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_OPEN_REQUEST, LPARAM(&request)));
 }
 
 }  // namespace jq

@@ -67,7 +67,8 @@ public:
     int SaveAs(const char* name);
     // Whether the circuit reached the file at path (the document's save answers with it).
     [[nodiscard]] bool SaveThroughCommand(const char* path);
-    int LoadThroughCommand(const char* name);
+    // Whether the circuit's file was read into the editor (the document's open answers with it).
+    bool LoadThroughCommand(const char* name);
     int RefreshNetlist();
 
     CJQIDoc* m_currentDoc = nullptr;
@@ -79,6 +80,7 @@ public:
     int m_pendingSave = 0;
 
 private:
+    plat::Document* FirstDocument();
     bool RefusedInProjectUI(const char* path);
     void OnClose();
     void OnSave();
@@ -98,7 +100,7 @@ CJQIMDITemplate* CircuitTemplate();
 plat::HWND ProjectProperty(const char* name);
 // Sets the enable state and check of a command UI from the command state table.
 int UpdateFromCommandState(plat::UINT id, plat::CmdUI* ui);
-// Command 1001 with the request: the in-progress flag set around it.
-int PostOpenRequest(CircuitOpenRequest request);
+// Command 1001 with the request; what it came to (kOpenNotRead, kOpenDone, kOpenReadUnmapped).
+int PostOpenRequest(const CircuitOpenRequest& request);
 
 }  // namespace jq
