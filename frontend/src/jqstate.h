@@ -82,7 +82,9 @@ struct FrontEndState {
     int AutoScale = 1, AutoUnits = 1, FFTParamPrompt = 0, ClosePrompt = 1, EnableVNA = 0, ErrorBeep = 1;
     int AccumulateMode = 0, TileEditor = 0, FloatDataCursor = 0, GridLabels = 1;
     plat::COLORREF TableBackground = 0xFFFFFF;  // the cells of every table, for the session
-    int AutoClose = 0, ToolFlag = 0, Unnamed1145 = 0, Unnamed1151 = 0;
+    // Kept only to be answered back to the shared tools (toolcmd.cpp): the value code 1145 sets
+    // is the handler's own result of 1149, the one 1151 sets is queried by 1150.
+    int AutoClose = 0, ToolFlag = 0, EchoedValue = 0, KeptValue = 0;
     int LinearMode = 1, VoltageProbe = 0;
     float DefaultTermRe = 50, DefaultTermIm = 0;  // [GlobalSettings] ReDefaultTerm and ImDefaultTerm at start-up
     // The report dialog and the report being built.

@@ -45,8 +45,8 @@ const Setting kSettings[] = {
     {KTI_SET_AUTO_CLOSE, 0, &FrontEndState::AutoClose},
     {KTI_SET_TOOL_FLAG, KTI_GET_TOOL_FLAG, &FrontEndState::ToolFlag},
     {KTI_SET_READ_ONLY, 0, &FrontEndState::EditorLocked},
-    {KTI_SET_WORD_1151, KTI_GET_WORD_1151, &FrontEndState::Unnamed1151},
-    {KTI_SET_WORD_1145, 0, &FrontEndState::Unnamed1145},
+    {KTI_SET_WORD_1151, KTI_GET_WORD_1151, &FrontEndState::KeptValue},
+    {KTI_SET_WORD_1145, 0, &FrontEndState::EchoedValue},
     {0, KTI_IS_ACCUMULATE, &FrontEndState::AccumulateMode},
     {0, KTI_IS_LINEAR_MODE, &FrontEndState::LinearMode},
     {0, KTI_IS_VOLTAGE_PROBE, &FrontEndState::VoltageProbe},
@@ -91,7 +91,7 @@ int ToolCommandHandler(HWND, WPARAM wp, LPARAM lp, bool* unknown) {
     switch (code) {
     case KTI_STATUS_TEXT: StatusText(lp ? reinterpret_cast<const char*>(lp) : ""); return 0;
     case KTI_SET_EDITOR_FONT_SIZE: S().EditorSettings.font.lfHeight = LONG(lp); return 0;
-    case KTI_GET_WORD_1145: return S().Unnamed1145;
+    case KTI_GET_WORD_1145: return S().EchoedValue;
     case KTI_SET_3D_CONTROLS:
     case KTI_IS_3D_CONTROLS:
     case KTI_PRINT_SAVE_FONTS:
