@@ -53,6 +53,13 @@ constexpr const char* kFpWarning =
 HWND g_dialog = nullptr;  // the dialog the progress is shown in
 DWORD g_lastPump = 0;
 
+// The run's progress bar, and whether Abort was clicked during the run.
+struct RunState {
+    HWND AnalysisProgressBar = nullptr;
+    int AbortRequested = 0;
+};
+RunState& Run() { return OwnState<RunState>(); }
+
 // A control's text is written only when it changes: the engine reports often.
 void Show(int id, const char* text) {
     HWND c = g_dialog ? GetDlgItem(g_dialog, id) : nullptr;
@@ -134,7 +141,7 @@ void Start(HWND dlg) {
     if (!IsWindow(dlg)) return;
     Buttons(dlg, true);
     SetCursor(LoadCursor(nullptr, IDC_APPSTARTING));
-    S().AbortRequested = 0;
+    Run().AbortRequested = 0;
     MaskAnalysisFpExceptions();
     const int result = RunSystemAnalysis();
     if (FpErrorOccurred()) WarnFloatingPoint();
@@ -172,7 +179,7 @@ std::intptr_t Handle(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         case IDC_CLOSE:
             if (!S().AnalysisRunning) DestroyWindow(dlg);
             return TRUE;
-        case IDC_ABORT: S().AbortRequested = 1; return TRUE;
+        case IDC_ABORT: Run().AbortRequested = 1; return TRUE;
         default: return FALSE;
         }
     case WM_CLOSE:
@@ -228,9 +235,9 @@ int RunSystemAnalysis() {
         POINT tl{r.left, r.top}, br{r.right, r.bottom};
         ScreenToClient(dlg, &tl);
         ScreenToClient(dlg, &br);
-        S().AnalysisProgressBar = CreateWindowEx(0, kProgressClass, "", WS_CHILD | WS_VISIBLE, tl.x, tl.y, br.x - tl.x,
-                                                 br.y - tl.y, dlg, nullptr, S().Instance, nullptr);
-        plat::SendMessage(S().AnalysisProgressBar, PBM_SETPOS, 0, 0);
+        Run().AnalysisProgressBar = CreateWindowEx(0, kProgressClass, "", WS_CHILD | WS_VISIBLE, tl.x, tl.y,
+                                                   br.x - tl.x, br.y - tl.y, dlg, nullptr, S().Instance, nullptr);
+        plat::SendMessage(Run().AnalysisProgressBar, PBM_SETPOS, 0, 0);
         Show(IDC_STAGE, "Analyzing ....");
     }
     g_lastPump = 0;
@@ -239,8 +246,8 @@ int RunSystemAnalysis() {
     WinApp* app = GetApp();
     SysSetWorkerThreads(app ? int(app->GetProfileInt("Settings", "AnalysisThreads", 1)) : 1);
     const int result = SysAnalysis(&callbacks);
-    if (S().AnalysisProgressBar && IsWindow(S().AnalysisProgressBar)) DestroyWindow(S().AnalysisProgressBar);
-    S().AnalysisProgressBar = nullptr;
+    if (Run().AnalysisProgressBar && IsWindow(Run().AnalysisProgressBar)) DestroyWindow(Run().AnalysisProgressBar);
+    Run().AnalysisProgressBar = nullptr;
     return result;
 }
 
@@ -264,7 +271,7 @@ int AnalysisProgressCallback(const char* stage, const char* label1, const char* 
     char text[16];
     std::snprintf(text, sizeof text, "%d%%", percent);
     Show(IDC_PERCENT, text);
-    if (S().AnalysisProgressBar) plat::SendMessage(S().AnalysisProgressBar, PBM_SETPOS, WPARAM(percent), 0);
+    if (Run().AnalysisProgressBar) plat::SendMessage(Run().AnalysisProgressBar, PBM_SETPOS, WPARAM(percent), 0);
     // Shown at the next pump of the stop poll, which comes within a few milliseconds.
     AnalysisAbortCallback();
     return 0;
@@ -278,7 +285,7 @@ int AnalysisAbortCallback() {
         g_lastPump = now == 0 ? 1 : now;
         PumpMessages();
     }
-    return S().AbortRequested == 1 ? 1 : 0;
+    return Run().AbortRequested == 1 ? 1 : 0;
 }
 
 int EngineMessageCallback(SysMessageList* messages) {

@@ -62,7 +62,6 @@ CircuitNames NamesOf(const std::string& path) {
 
 void MakeBackupName(const std::string& path) {
     const CircuitNames n = NamesOf(path);
-    S().CircuitBaseName = n.base;
     S().ShortCircuitName = n.shortName;
     S().ReportFileName = n.report;
     S().BackupFileName = n.backup;

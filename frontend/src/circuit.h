@@ -16,7 +16,7 @@ struct CircuitNames {
     std::string base, shortName, report, backup, signal;
 };
 CircuitNames NamesOf(const std::string& path);
-// Sets CircuitBaseName, ShortCircuitName, ReportFileName and BackupFileName from the path.
+// Sets ShortCircuitName, ReportFileName and BackupFileName from the path.
 void MakeBackupName(const std::string& path);
 bool SignalFileExists(const std::string& path);
 

@@ -30,6 +30,13 @@ enum : int {
 enum : int { IDC_BACKGROUND = 1688, IDC_VARIABLES = 1689, IDC_TEXT = 1690, IDC_SYNTAX = 1355 };
 enum : int { IDC_MAKE_DEFAULT = 1141 };
 
+// The find and replace dialogs, and the texts last looked for and put in.
+struct SearchState {
+    HWND FindDialog = nullptr, ReplaceDialog = nullptr;
+    std::string FindText, ReplaceText;
+};
+SearchState& Search() { return OwnState<SearchState>(); }
+
 HWND Editor() { return S().EditorWindow && IsWindow(S().EditorWindow) ? S().EditorWindow : nullptr; }
 
 void Enable(HWND dlg, std::initializer_list<int> ids, bool on) {
@@ -58,15 +65,15 @@ bool AllBlank(const std::string& text) {
 
 void WarnEndOfFile(const char* format) {
     char text[200];
-    std::snprintf(text, sizeof text, format, ShortText(S().FindText).c_str());
+    std::snprintf(text, sizeof text, format, ShortText(Search().FindText).c_str());
     WarningBox(text);
 }
 
 // Find Next of either dialog: the field becomes the Find text and is looked for.
 bool FindNext(HWND dlg) {
-    S().FindText = GetDlgItemTextString(dlg, IDC_FIND_TEXT);
+    Search().FindText = GetDlgItemTextString(dlg, IDC_FIND_TEXT);
     HWND e = Editor();
-    return e && EditorFindText(e, S().FindText);
+    return e && EditorFindText(e, Search().FindText);
 }
 
 void ReplaceSelection(const std::string& with) {
@@ -92,7 +99,7 @@ std::intptr_t HandleFind(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG: {
         IniDialogPos(dlg, kDialogKeyFind, 1);
         const char* given = reinterpret_cast<const char*>(lp);
-        const std::string text = given && *given ? given : S().FindText;
+        const std::string text = given && *given ? given : Search().FindText;
         SetDlgItemText(dlg, IDC_FIND_TEXT, text.c_str());
         Enable(dlg, {IDC_FIND_NEXT}, !text.empty());
         return TRUE;
@@ -110,7 +117,7 @@ std::intptr_t HandleFind(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         default: return FALSE;
         }
     case WM_CLOSE:
-    case WM_DESTROY: return Closing(dlg, msg, kDialogKeyFind, S().FindDialog);
+    case WM_DESTROY: return Closing(dlg, msg, kDialogKeyFind, Search().FindDialog);
     case WM_SHOWWINDOW:
         // A minimised dialog stays so when its owner comes back.
         if (lp == 3 && IsIconic(dlg)) ShowWindow(dlg, SW_SHOWMINNOACTIVE);
@@ -122,29 +129,30 @@ std::intptr_t HandleFind(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- Find and Replace.
 
 void ReplaceAll(HWND dlg) {
-    S().ReplaceText = GetDlgItemTextString(dlg, IDC_REPLACE_TEXT);
+    Search().ReplaceText = GetDlgItemTextString(dlg, IDC_REPLACE_TEXT);
     if (!FindNext(dlg)) {
         WarnEndOfFile("End of File Found Before '%s'.");
         return;
     }
     // Each search starts after the text put in, so a replacement that holds the Find text ends.
     int count = 1;
-    ReplaceSelection(S().ReplaceText);
-    while (EditorFindText(Editor(), S().FindText) && SelectionLength(Editor()) > 0) {
+    ReplaceSelection(Search().ReplaceText);
+    while (EditorFindText(Editor(), Search().FindText) && SelectionLength(Editor()) > 0) {
         ++count;
-        ReplaceSelection(S().ReplaceText);
+        ReplaceSelection(Search().ReplaceText);
     }
     Enable(dlg, {IDC_REPLACE}, false);
-    StatusPrintf("%d occurrences of '%s' replaced with '%s'", count, ShortText(S().FindText, 40).c_str(),
-                 ShortText(S().ReplaceText, 40).c_str());
+    StatusPrintf("%d occurrences of '%s' replaced with '%s'", count, ShortText(Search().FindText, 40).c_str(),
+                 ShortText(Search().ReplaceText, 40).c_str());
 }
 
 void ReplaceOne(HWND dlg) {
-    S().ReplaceText = GetDlgItemTextString(dlg, IDC_REPLACE_TEXT);
-    if (AllBlank(S().ReplaceText) && Box("Replace string is a blank.  Continue?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    Search().ReplaceText = GetDlgItemTextString(dlg, IDC_REPLACE_TEXT);
+    if (AllBlank(Search().ReplaceText) &&
+        Box("Replace string is a blank.  Continue?", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     Enable(dlg, {IDC_REPLACE}, false);
-    ReplaceSelection(S().ReplaceText);
+    ReplaceSelection(Search().ReplaceText);
 }
 
 std::intptr_t HandleReplace(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -153,7 +161,7 @@ std::intptr_t HandleReplace(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         IniDialogPos(dlg, kDialogKeyReplace, 1);
         const char* given = reinterpret_cast<const char*>(lp);
         const bool fromSelection = given && *given;
-        const std::string text = fromSelection ? given : S().FindText;
+        const std::string text = fromSelection ? given : Search().FindText;
         SetDlgItemText(dlg, IDC_FIND_TEXT, text.c_str());
         Enable(dlg, {IDC_FIND_NEXT, IDC_REPLACE_ALL}, !text.empty());
         Enable(dlg, {IDC_REPLACE}, fromSelection);
@@ -180,7 +188,7 @@ std::intptr_t HandleReplace(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         default: return FALSE;
         }
     case WM_CLOSE:
-    case WM_DESTROY: return Closing(dlg, msg, kDialogKeyReplace, S().ReplaceDialog);
+    case WM_DESTROY: return Closing(dlg, msg, kDialogKeyReplace, Search().ReplaceDialog);
     case WM_SHOWWINDOW:
         // A minimised dialog stays so when its owner comes back.
         if (lp == 3 && IsIconic(dlg)) ShowWindow(dlg, SW_SHOWMINNOACTIVE);
@@ -340,7 +348,7 @@ int SearchCommand(UINT id) {
     HWND e = Editor();
     const std::string text = e ? SelectionText(e) : std::string();
     const bool find = id == ID_FIND;
-    HWND& dlg = find ? S().FindDialog : S().ReplaceDialog;
+    HWND& dlg = find ? Search().FindDialog : Search().ReplaceDialog;
     if (dlg && IsWindow(dlg)) {
         if (IsIconic(dlg)) ShowWindow(dlg, SW_RESTORE);
         SetActiveWindow(dlg);
@@ -354,7 +362,7 @@ int SearchCommand(UINT id) {
     return 1;
 }
 
-void CloseReplaceDialog() { CloseModelessWindow(S().ReplaceDialog); }
+void CloseReplaceDialog() { CloseModelessWindow(Search().ReplaceDialog); }
 
 int EditorFontCommand() {
     LOGFONT lf = S().EditorSettings.font;

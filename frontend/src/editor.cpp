@@ -60,6 +60,12 @@ namespace {
 
 int g_saveAsCancelled = 0;
 
+// How the circuit file ended its lines when it was read: it is written back the same way.
+struct ReadLineEnds {
+    LineEnds ends = LineEnds::LF;
+};
+LineEnds& CircuitLineEnds() { return OwnState<ReadLineEnds>().ends; }
+
 HWND Editor() { return S().EditorWindow && IsWindow(S().EditorWindow) ? S().EditorWindow : nullptr; }
 
 LRESULT ToEditor(UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
@@ -366,7 +372,7 @@ int OpenCircuitFile() {
         if (FileExists(S().CircuitFileName)) Box(message, MB_ICONSTOP);
         return 0;
     }
-    CheckTextFormat(S().CircuitFileName, &S().CircuitLineEnds);
+    CheckTextFormat(S().CircuitFileName, &CircuitLineEnds());
     const LRESULT mask = ToEditor(EM_GETEVENTMASK);
     ToEditor(EM_SETEVENTMASK, 0, mask & ~LPARAM(ENM_CHANGE));
     SetTextColour(S().EditorSettings.colours[kColourText]);
@@ -388,8 +394,8 @@ int WriteCircuitFile(const std::string& path, bool unlessHeld) {
     const std::string text = GetEditorText();
     // A file that already holds the text is left as it is: writing it again, with its sync,
     // would only cost time.
-    const bool held = unlessHeld && CircuitFileHolds(path, text, S().CircuitLineEnds);
-    if (!held && !SaveCircuitText(path, text, S().CircuitLineEnds, &message)) {
+    const bool held = unlessHeld && CircuitFileHolds(path, text, CircuitLineEnds());
+    if (!held && !SaveCircuitText(path, text, CircuitLineEnds(), &message)) {
         StatusText("File Operation Failed");
         Box(message, MB_ICONSTOP);
         return 0;
@@ -428,7 +434,7 @@ int OpenRequestCommand(const CircuitOpenRequest* request) {
     ClearEditor();
     IniReadEditorColors(S().EditorSettings.colours);
     if (path == kUntitled) {
-        S().CircuitLineEnds = LineEnds::LF;
+        CircuitLineEnds() = LineEnds::LF;
     } else if (!OpenCircuitFile()) {
         return kOpenNotRead;
     }

@@ -28,6 +28,12 @@ namespace {
 
 CJQIMDITemplate* Tmpl() { return S().CircuitTemplate; }
 
+// Set while the shell's close-simulators command is being handled, so that it runs once.
+struct ShellClose {
+    int closing = 0;
+};
+int& ClosingForShell() { return OwnState<ShellClose>().closing; }
+
 // The characters a circuit's file name may not hold.
 bool BadFileName(const std::string& path) {
     std::string name = PathFileName(path);
@@ -266,8 +272,8 @@ LRESULT CJQIFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     case WM_COMMAND:
         if (LOWORD(wp) == ID_SHELL_CLOSE_SIMULATORS) {
-            if (S().ClosingForShell) return 1;
-            S().ClosingForShell = 1;
+            if (ClosingForShell()) return 1;
+            ClosingForShell() = 1;
             CloseForShell();
             return 1;
         }

@@ -2,6 +2,8 @@
 #include "plat/plat.h"
 #include "jqstate.h"
 
+#include <vector>
+
 namespace jq {
 
 FrontEndState& S() {
@@ -9,6 +11,18 @@ FrontEndState& S() {
     return s;
 }
 
-void ResetFrontEndState() { S() = FrontEndState{}; }
+namespace {
+std::vector<void (*)()>& Resets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+}  // namespace
+
+void AddStateReset(void (*reset)()) { Resets().push_back(reset); }
+
+void ResetFrontEndState() {
+    S() = FrontEndState{};
+    for (void (*reset)() : Resets()) reset();
+}
 
 }  // namespace jq

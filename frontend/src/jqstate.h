@@ -51,36 +51,29 @@ struct FrontEndState {
     plat::HWND EditorWindow = nullptr;
     plat::HWND ActiveModelessDialog = nullptr;
     plat::HWND AnalysisDialog = nullptr;
-    plat::HWND AnalysisProgressBar = nullptr;
     plat::HWND ReportDialog = nullptr;
-    plat::HWND FindDialog = nullptr, ReplaceDialog = nullptr;
     // Accelerators: the normal table, the one of the busy state, the one in use.
     plat::HACCEL NormalAccelerators = nullptr;
     plat::HACCEL BlockedAccelerators = nullptr;
     plat::HACCEL CurrentAccelerators = nullptr;
-    std::string HelpFile, CommandLine, ProgramFolder;
     // The circuit.
     std::string CircuitFileName = "[Untitled]";
-    std::string ShortCircuitName, CircuitBaseName, BackupFileName, ReportFileName;
-    LineEnds CircuitLineEnds = LineEnds::LF;
+    std::string ShortCircuitName, BackupFileName, ReportFileName;
     int CircuitChanged = 1, ResultsOutdated = 1;
     int ResultsReloaded = 0;  // the results were read back from the store, not made by a run
     int EditorLocked = 0;
     int ProjectMode = 0;
     int CloseConfirmed = 0;
-    int ClosingForShell = 0;  // the shell's close-simulators command is being handled
-    // The closing dialog's answer, taken while its document's save answer is IDYES.
-    std::optional<ClosingChoice> ClosingAnswer;
     EditorSettingsRecord EditorSettings;
     int EditorPointSize = 10;
-    std::string StatusText, FindText, ReplaceText, LastErrorText;
+    std::string StatusText, LastErrorText;
     // The run.
-    int AnalysisRunning = 0, AbortRequested = 0, RunFailed = 0, ReportsOffered = 0;
+    int AnalysisRunning = 0, RunFailed = 0, ReportsOffered = 0;
     int StopRequested = 0, QuitRequested = 0;
     // Settings copies.
     int AutoOutput = 0, SaveScreen = 1, UseWorkingDir = 0, AutoDataLoad = 1, AutoReport = 0, AutoMinimize = 0;
     int AutoScale = 1, AutoUnits = 1, FFTParamPrompt = 0, ClosePrompt = 1, EnableVNA = 0, ErrorBeep = 1;
-    int AccumulateMode = 0, TileEditor = 0, FloatDataCursor = 0, GridLabels = 1;
+    int AccumulateMode = 0, FloatDataCursor = 0, GridLabels = 1;
     plat::COLORREF TableBackground = 0xFFFFFF;  // the cells of every table, for the session
     // Kept only to be answered back to the shared tools (toolcmd.cpp): the value code 1145 sets
     // is the handler's own result of 1149, the one 1151 sets is queried by 1150.
@@ -95,8 +88,20 @@ struct FrontEndState {
 };
 
 FrontEndState& S();
-// Back to the start values (tests, and a new link of the library).
+// Back to the start values (tests, and a new link of the library), the modules' own state too.
 void ResetFrontEndState();
+
+// Registers a module's own state for ResetFrontEndState.
+void AddStateReset(void (*reset)());
+
+// The state one module keeps to itself (T declared in that module), reset with the rest.
+template <class T>
+T& OwnState() {
+    static T state;
+    static const bool registered = (AddStateReset([] { state = T{}; }), true);
+    static_cast<void>(registered);
+    return state;
+}
 
 constexpr const char* kUntitled = "[Untitled]";
 constexpr const char* kCaption = "Brevinor";

@@ -46,6 +46,15 @@ enum : int {
     IDC_ERROR_TEXT = 1691,
 };
 
+// What start-up keeps for the settings that follow it, and the closing dialog's answer taken
+// ahead of the close that acts on it (while its document's save answer is IDYES).
+struct StartAndClose {
+    std::string CommandLine;
+    int TileEditor = 0;
+    std::optional<ClosingChoice> ClosingAnswer;
+};
+StartAndClose& Own() { return OwnState<StartAndClose>(); }
+
 std::string ModuleFolder(HINSTANCE instance) {
     char path[4096] = "";
     if (!GetModuleFileName(instance, path, sizeof path)) return ProgramFolder();
@@ -114,14 +123,14 @@ bool g_answerOnly = false;
 // OK of a closing dialog: done now, or kept for the close when asked ahead.
 int TakeClosing(HWND dlg) {
     if (!g_answerOnly) return ConfirmClosing(ChoiceOf(dlg));
-    S().ClosingAnswer = ChoiceOf(dlg);
+    Own().ClosingAnswer = ChoiceOf(dlg);
     return 1;
 }
 
 // The answer given ahead for the close under way, taken once; null when none was.
 std::optional<ClosingChoice> TakeClosingAnswer() {
     std::optional<ClosingChoice> answer;
-    answer.swap(S().ClosingAnswer);
+    answer.swap(Own().ClosingAnswer);
     const CJQIDoc* doc = S().CurrentCircuitDocument;
     if (!doc || doc->m_saveAnswer != IDYES) answer.reset();
     return answer;
@@ -186,20 +195,18 @@ int InitSystemSimulator(HINSTANCE instance, const char* commandLine) {
     SetSimulatorName("Marrowel 8.5");
     InitCommonControls();
     const std::string folder = ModuleFolder(instance);
-    S().HelpFile = PathJoin(folder, "brevinor.hlp");
-    S().CommandLine = commandLine ? commandLine : "";
+    Own().CommandLine = commandLine ? commandLine : "";
     S().NormalAccelerators = LoadAccelerators(instance, "Accelerators");
     S().BlockedAccelerators = LoadAccelerators(instance, "BLOCKEDACCELS");
     S().CurrentAccelerators = S().NormalAccelerators;
     if (S().CircuitTemplate) S().CircuitTemplate->LoadAccelerators("Accelerators");
-    S().ProgramFolder = folder;
     S().CircuitFileName = kUntitled;
     if (!SysInitializeEngine(UserModelFolder(folder).c_str(), EngineMessageCallback))
         ErrorBox(LoadResString(IDS_ENGINE_START).c_str());
     INIReadDefaultTerms(&S().DefaultTermRe, &S().DefaultTermIm);
     FreeElementMap();
     S().AccumulateMode = 0;
-    S().TileEditor = 0;
+    Own().TileEditor = 0;
     S().EditorLocked = 0;
     S().FloatDataCursor = 0;
     S().GridLabels = 1;
@@ -214,7 +221,7 @@ int SetupJQSettings() {
     InitializeKTITools(S().FrameWindow, KTI_SLOT_FRAME);
     InitializeWinGraphics();
     SetEditorModified(0);
-    SetINICktFileName(S().CommandLine.c_str());
+    SetINICktFileName(Own().CommandLine.c_str());
     if (!SetupINIFile()) ErrorBox("error setting up initialization file");
     ReadINISettings();
     ReadINIStates();
@@ -222,7 +229,7 @@ int SetupJQSettings() {
     if (IniReadHighlightColor(&highlight)) SetHighlightColor(highlight);
     S().LinearMode = 1;
     ApplyToggle(ID_ACCUMULATE, S().AccumulateMode, INIReadAccumulateFlag());
-    ApplyToggle(ID_TILE, S().TileEditor, INIReadCircuitTileFlag());
+    ApplyToggle(ID_TILE, Own().TileEditor, INIReadCircuitTileFlag());
     ApplyToggle(ID_FLOAT_CURSOR, S().FloatDataCursor, ReadIniFloatDataCursorFlag());
     ApplyToggle(ID_GRID_LABELS, S().GridLabels, ReadIniGridLabelFlag());
     // The lock is sent once whatever its state, so that the new editor is read-only exactly when
@@ -232,8 +239,8 @@ int SetupJQSettings() {
     SetCommandState(ID_LOCK, 3);
     S().CircuitChanged = S().ResultsOutdated = 1;
     RegisterGadgetControls();
-    if (!S().CommandLine.empty()) {
-        S().CircuitFileName = S().CommandLine;
+    if (!Own().CommandLine.empty()) {
+        S().CircuitFileName = Own().CommandLine;
         CircuitOpenRequest r;
         r.kind = 0;
         r.path = S().CircuitFileName;
@@ -409,7 +416,7 @@ int FatalShutdownDialog(HWND owner) {
 }
 
 int AskClosing(bool exiting) {
-    S().ClosingAnswer.reset();
+    Own().ClosingAnswer.reset();
     if (!S().FrameWindow) return 0;
     int answer = 0;
     g_answerOnly = true;
