@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "graphreport.h"
 #include "plat/app.h"
 
 namespace jq {
@@ -80,11 +79,6 @@ struct FrontEndState {
     int AutoClose = 0, ToolFlag = 0, EchoedValue = 0, KeptValue = 0;
     int LinearMode = 1, VoltageProbe = 0;
     float DefaultTermRe = 50, DefaultTermIm = 0;  // [GlobalSettings] ReDefaultTerm and ImDefaultTerm at start-up
-    // The report dialog and the report being built.
-    int ModifyMode = 0;
-    GraphReport* EditedReport = nullptr;
-    plat::HWND EditedReportWindow = nullptr;
-    GraphReport* NewReport = nullptr;
 };
 
 FrontEndState& S();

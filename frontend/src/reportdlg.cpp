@@ -32,12 +32,22 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// The report the dialog modifies (with its window), and the one built before it is handed to a
+// window: freed with the dialog when a fault stops it on the way.
+struct ReportEdit {
+    int ModifyMode = 0;
+    GraphReport* EditedReport = nullptr;
+    HWND EditedReportWindow = nullptr;
+    GraphReport* NewReport = nullptr;
+};
+ReportEdit& Edit() { return OwnState<ReportEdit>(); }
+
 // Modify of a data table: the table's map of responses to columns as the edits move them, so
 // that each response's columns keep their formats; empty when there is none.
 std::vector<TraceMapEntry> g_pendingMap;
 
 void EditPendingMap(void (*edit)(std::vector<TraceMapEntry>&, int, int), int index, int count) {
-    if (!IsWindow(S().EditedReportWindow)) g_pendingMap.clear();
+    if (!IsWindow(Edit().EditedReportWindow)) g_pendingMap.clear();
     if (!g_pendingMap.empty()) edit(g_pendingMap, index, count);
 }
 
@@ -347,9 +357,9 @@ void FillFromReport(HWND dlg, GraphReport* r) {
 void FillReportDialog(HWND dlg, GraphReport* report) {
     S().ReportDialog = dlg;
     g_pendingMap.clear();
-    S().ModifyMode = report ? 1 : 0;
-    S().EditedReport = report;
-    S().EditedReportWindow = report ? report->frame : nullptr;
+    Edit().ModifyMode = report ? 1 : 0;
+    Edit().EditedReport = report;
+    Edit().EditedReportWindow = report ? report->frame : nullptr;
     SetWindowText(dlg, report ? "Modify System Analysis Report" : "System Analysis Reports");
     if (HMENU sys = GetSystemMenu(dlg, FALSE)) {
         EnableMenuItem(sys, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
@@ -486,7 +496,7 @@ bool ReadSelection(HWND dlg, ReportSelection* s) {
 
 // Modify: the new report takes the old one's window and presentation.
 void ReplaceInWindow(GraphReport* fresh) {
-    GraphReport* old = S().EditedReport;
+    GraphReport* old = Edit().EditedReport;
     CopyReportSettings(old, fresh);
     char title[160] = "";
     CreateReportTitle(fresh, title);
@@ -503,7 +513,7 @@ void ReplaceInWindow(GraphReport* fresh) {
         ResizeTraceLegendWin(old);
         PaintTraceLegendWin(old);
     }
-    S().EditedReport = nullptr;
+    Edit().EditedReport = nullptr;
 }
 
 }  // namespace
@@ -525,17 +535,17 @@ void CloseReportDialog() {
 
 std::intptr_t ReportDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     return GuardedDialogProc(dlg, msg, wp, lp, kHelpReportDialog, Handle, [](HWND) {
-        if (S().NewReport) FreeReport(S().NewReport);
-        S().NewReport = nullptr;
+        if (Edit().NewReport) FreeReport(Edit().NewReport);
+        Edit().NewReport = nullptr;
     });
 }
 
 int CreateSystemReport(HWND dlg) {
     BeginBusyCursor();
     bool closeAfter = false;
-    if (S().ModifyMode && !IsWindow(S().EditedReportWindow)) {
-        S().ModifyMode = 0;
-        S().EditedReport = nullptr;
+    if (Edit().ModifyMode && !IsWindow(Edit().EditedReportWindow)) {
+        Edit().ModifyMode = 0;
+        Edit().EditedReport = nullptr;
         closeAfter = true;
     }
     ReportSelection sel;
@@ -543,14 +553,14 @@ int CreateSystemReport(HWND dlg) {
         EndBusyCursor();
         return TRUE;
     }
-    S().NewReport = BuildReport(sel);
-    if (S().NewReport && S().AutoMinimize) {
+    Edit().NewReport = BuildReport(sel);
+    if (Edit().NewReport && S().AutoMinimize) {
         ShowWindow(dlg, SW_MINIMIZE);
         SetFocus(S().FrameWindow);
     }
-    if (GraphReport* r = S().NewReport) {
-        GraphReport* old = S().ModifyMode ? S().EditedReport : nullptr;
-        S().NewReport = nullptr;  // handed on: to a window, or freed by it
+    if (GraphReport* r = Edit().NewReport) {
+        GraphReport* old = Edit().ModifyMode ? Edit().EditedReport : nullptr;
+        Edit().NewReport = nullptr;  // handed on: to a window, or freed by it
         const bool table = r->plotKind == kPlotTable;
         if (old && old->plotKind == kPlotTable && table) {
             if (!ReplaceTableReport(old, r, g_pendingMap.empty() ? nullptr : &g_pendingMap)) FreeReport(r);
@@ -563,13 +573,13 @@ int CreateSystemReport(HWND dlg) {
         }
         if (old) {
             g_pendingMap.clear();
-            S().EditedReport = nullptr;
+            Edit().EditedReport = nullptr;
         }
     }
     EndBusyCursor();
-    if (S().ModifyMode || closeAfter) {
+    if (Edit().ModifyMode || closeAfter) {
         plat::SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        S().EditedReportWindow = nullptr;
+        Edit().EditedReportWindow = nullptr;
     }
     return TRUE;
 }
