@@ -185,7 +185,7 @@ void CJQIFrame::ActivateFrame(int cmdShow) {
 int CJQIFrame::ConfirmClose() {
     if (Tmpl() && Tmpl()->IsSaveAsBlocked(ID_SHELL_CLOSE)) return 0;
     if (!m_closeAsked && !S().CloseConfirmed) {
-        JQFrameProc(m_hWnd, WM_CLOSE, 0, 0);
+        S().CloseConfirmed = MayCloseCircuit(m_hWnd);
         m_closeAsked = S().CloseConfirmed;
     }
     return S().CloseConfirmed;

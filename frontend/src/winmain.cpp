@@ -314,24 +314,12 @@ LRESULT JQFrameProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         S().MDIClientWindow = nullptr;
         return 0;
     case WM_CLOSE:
-        if (const std::optional<ClosingChoice> answer = TakeClosingAnswer()) {
-            // Asked before the close began: its answer is acted on, and nothing asked again.
-            const int confirmed = ConfirmClosing(*answer);
-            if (lp == 0) {
-                S().CloseConfirmed = confirmed;
-                return 0;
-            }
-        } else if (lp == 0) {
-            if (S().AnalysisRunning) {
-                // The run is inside this frame's commands: it cannot go from under them.
-                WarningBox("Cannot close circuit when engine is running.");
-                S().CloseConfirmed = 0;
-            } else if ((IsEditorModified() && !S().ProjectMode) || CountReportWindows(kKindGraphsAndTables) > 0) {
-                S().CloseConfirmed = CloseCircuitDialog(window) == IDOK ? 1 : 0;
-            } else {
-                S().CloseConfirmed = 1;
-            }
+        if (lp == 0) {
+            S().CloseConfirmed = MayCloseCircuit(window);
             return 0;
+        }
+        if (const std::optional<ClosingChoice> answer = TakeClosingAnswer()) {
+            static_cast<void>(ConfirmClosing(*answer));
         } else if (lp == ID_SHELL_CLOSE_SIMULATORS) {
             CloseModelessDialogs();
             // After a fault the fatal dialog offers the saves; on an ordinary exit the usual question.
@@ -407,6 +395,19 @@ int PumpMessages() {
         DispatchMessage(m);
     }
     return S().QuitRequested ? 18 : int(last & 0xFFFF);
+}
+
+int MayCloseCircuit(HWND window) {
+    // Asked before the close began: its answer is acted on, and nothing asked again.
+    if (const std::optional<ClosingChoice> answer = TakeClosingAnswer()) return ConfirmClosing(*answer);
+    if (S().AnalysisRunning) {
+        // The run is inside this frame's commands: it cannot go from under them.
+        WarningBox("Cannot close circuit when engine is running.");
+        return 0;
+    }
+    if ((IsEditorModified() && !S().ProjectMode) || CountReportWindows(kKindGraphsAndTables) > 0)
+        return CloseCircuitDialog(window) == IDOK ? 1 : 0;
+    return 1;
 }
 
 int CloseCircuitDialog(HWND owner) { return int(DialogBoxParam(S().Instance, "SHUTDOWN", owner, ShutdownDlgProc, 0)); }

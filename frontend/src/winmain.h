@@ -17,6 +17,9 @@ void WindowPositionIni(plat::HWND window, int mode);
 // number (low 16 bits).
 int PumpMessages();
 int CloseCircuitDialog(plat::HWND owner);
+// Whether the circuit of the frame may close now (1) or stays (0): the closing answer given ahead
+// acted on, else the user asked when edits or report windows would be lost.
+int MayCloseCircuit(plat::HWND window);
 int FatalShutdownDialog(plat::HWND owner);
 // The question of a close, asked before anything closes: the closing dialog that the shell's
 // exit (`exiting`) or a close of the circuit would show, its answer kept for that close.
