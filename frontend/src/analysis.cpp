@@ -126,8 +126,8 @@ void AfterRun(HWND dlg, int result) {
 void Start(HWND dlg) {
     CloseReportDialog();
     if (strcasecmp(S().CircuitFileName.c_str(), kUntitled) == 0) {
-        plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_FILE_SAVE_AS_CIRCUIT, kInternal);
-        if (SaveAsCancelled()) return Failed();
+        if (plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_FILE_SAVE_AS_CIRCUIT, kInternal) == kSaveAsCancelled)
+            return Failed();
     }
     if (!SaveCircuitOrRefresh()) {
         plat::SendMessage(dlg, WM_COMMAND, IDC_CLOSE, 0);

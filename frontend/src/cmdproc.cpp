@@ -176,8 +176,8 @@ int SaveReports(unsigned high) {
         }
     }
     if (S().CircuitFileName == kUntitled) {
-        plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_FILE_SAVE_AS_CIRCUIT, kInternal);
-        if (SaveAsCancelled() || S().CircuitFileName == kUntitled) return 1;
+        const LRESULT r = plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_FILE_SAVE_AS_CIRCUIT, kInternal);
+        if (r == kSaveAsCancelled || S().CircuitFileName == kUntitled) return 1;
     }
     SaveReportWindows(high == 0 || high == kSaveGraphsAndTables ? kKindGraphsAndTables
                       : high == kSaveGraphs                     ? kKindGraph

@@ -58,8 +58,6 @@ int CloseResultsStoreAsSet() { return CloseResultsStore(SysRemoveSigFile() != 0)
 
 namespace {
 
-int g_saveAsCancelled = 0;
-
 // How the circuit file ended its lines when it was read: it is written back the same way.
 struct ReadLineEnds {
     LineEnds ends = LineEnds::LF;
@@ -407,10 +405,8 @@ int WriteCircuitFile(const std::string& path, bool unlessHeld) {
 
 int SaveBeforeContinue() {
     const LRESULT r = plat::SendMessage(S().FrameWindow, WM_COMMAND, ID_FILE_SAVE_CIRCUIT, kInternal);
-    return g_saveAsCancelled ? 0 : int(r);
+    return r == kSaveAsCancelled ? 0 : int(r);
 }
-
-int SaveAsCancelled() { return g_saveAsCancelled; }
 
 // ---- Commands.
 
@@ -464,7 +460,6 @@ int FileOpenCommand() {
 }
 
 int SaveCommand(LPARAM lp) {
-    g_saveAsCancelled = 0;
     if (S().CircuitFileName == kUntitled) return SaveAsCommand(kInternal);
     if (!WriteCircuitFile(S().CircuitFileName)) return kSaveFailed;
     if (lp != kInternal && lp != kInternalSave) {
@@ -476,8 +471,8 @@ int SaveCommand(LPARAM lp) {
 
 int SaveAsCommand(LPARAM lp) {
     if (lp == kInternal) {
-        g_saveAsCancelled = S().CircuitTemplate && S().CircuitTemplate->SaveAs(nullptr) == 1 ? 0 : 1;
-        return 1;
+        const bool saved = S().CircuitTemplate && S().CircuitTemplate->SaveAs(nullptr) == 1;
+        return saved ? kCommandDone : kSaveAsCancelled;
     }
     if (lp == 0) return 1;
     // The name given is written; a file whose name differs only in case is replaced only when
@@ -493,7 +488,6 @@ int SaveAsCommand(LPARAM lp) {
     if (r == kSaveFailed) return 0;
     SetEditorModified(0);
     WriteBackup();
-    g_saveAsCancelled = 0;
     return 1;
 }
 

@@ -44,15 +44,16 @@ int SaveBeforeContinue();
 // kOpenNotRead, kOpenDone or kOpenReadUnmapped.
 int OpenRequestCommand(const CircuitOpenRequest* request);
 int FileOpenCommand();
+// 1 when saved, kSaveFailed when the file could not be written, kSaveAsCancelled when an
+// untitled circuit's Save As came to nothing.
 int SaveCommand(plat::LPARAM lp);
+// With kInternal: the Save As dialog, 1 or kSaveAsCancelled. With a name: 1 when written there, else 0.
 int SaveAsCommand(plat::LPARAM lp);
 int NewCommand(plat::LPARAM lp);
 int IncludeCommand();
 int ReloadCommand();
 int EditCommand(plat::UINT id);
 int LockCommand(bool remember = true);
-// Whether Save As was cancelled (the last Save As asked for a name and got none).
-int SaveAsCancelled();
 
 // Status panes.
 void ShowCaretPosition(int line, int column);

@@ -8,8 +8,9 @@ namespace jq {
 
 // Internal requests carry these as lParam (Save callers mark theirs apart).
 enum : int { kInternal = 9999, kInternalSave = 9998, kInternalSaveNoBackup = 9997 };
-// Results of the command procedure.
-enum : int { kCommandUnknown = 0, kCommandDone = 1, kSaveFailed = 9991 };
+// Results of the command procedure; kSaveAsCancelled when the Save As dialog of an untitled
+// circuit was cancelled or its save did not write.
+enum : int { kCommandUnknown = 0, kCommandDone = 1, kSaveFailed = 9991, kSaveAsCancelled = 9990 };
 
 // Kinds of open requests (command 1001).
 enum : int { kOpenNamed = 9992, kOpenClear = 9994 };

@@ -445,7 +445,7 @@ bool CJQIMDITemplate::SaveThroughCommand(const char* path) {
     if (m_pendingSave == ID_FILE_SAVE_CIRCUIT) {
         const int r = JQCommandProc(S().FrameWindow, ID_FILE_SAVE_CIRCUIT, 0);
         // An untitled circuit goes through the Save As dialog, which the user may cancel.
-        return r && r != kSaveFailed && !SaveAsCancelled();
+        return r && r != kSaveFailed && r != kSaveAsCancelled;
     }
     const std::string target = path ? path : "";
     const int r = JQCommandProc(S().FrameWindow, ID_FILE_SAVE_AS_CIRCUIT, LPARAM(target.c_str()));
