@@ -1,14 +1,16 @@
-// The front end's small rules: the command state table, the saved window placement, the closing
+// The front end's small rules: its state put back by one reset, the command state table, the saved window placement, the closing
 // dialogs' circuit label, the percent shown, the report names and texts, and the guard that turns
 // faults of the engine's work into a message instead of the desktop's end.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "cmdstate.h"
 #include "analysis.h"
 #include "jqids.h"
+#include "jqstate.h"
 #include "report.h"
 #include "runguard.h"
 #include "winmain.h"
@@ -16,6 +18,21 @@
 using namespace jq;
 
 namespace {
+
+// A new link of the library starts from the start values, the state a module keeps to itself
+// among them.
+TEST(FrontEndState, OneResetPutsBackTheModulesOwnStateToo) {
+    struct Owned {
+        int count = 3;
+        std::string text = "start";
+    };
+    OwnState<Owned>() = {9, "changed"};
+    S().ProjectMode = 1;
+    ResetFrontEndState();
+    EXPECT_EQ(OwnState<Owned>().count, 3);
+    EXPECT_EQ(OwnState<Owned>().text, "start");
+    EXPECT_EQ(S().ProjectMode, 0);
+}
 
 TEST(CommandStates, FollowTheirTable) {
     InitCommandStates(1, 0);
