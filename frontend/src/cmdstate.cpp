@@ -63,7 +63,7 @@ bool InCommandStateTable(plat::UINT id) { return Find(id) != nullptr; }
 
 std::intptr_t FileDialogHook(plat::HWND dialog, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp) {
     plat::MSG m{dialog, msg, wp, lp, 0, {}};
-    if (GraphDialogHelpFilter(&m, ID_SHELL_HELP, kHelpFileDialog)) return 1;
+    if (GraphDialogHelpFilter(&m, plat::ID_HELP, kHelpFileDialog)) return 1;
     if (msg == plat::WM_INITDIALOG) {
         plat::SetWindowLongPtr(dialog, plat::GWLP_USERDATA, std::intptr_t(lp));
         IniDialogPos(dialog, kDialogKeyFile, 1);

@@ -154,7 +154,7 @@ int GraphDialogHelpFilter(MSG* m, UINT helpId, int context) {
         return 0;
     case WM_ACTIVATE: S().ActiveModelessDialog = LOWORD(m->wParam) ? m->hwnd : nullptr; return 0;
     case WM_KEYDOWN:
-        if (m->wParam == VK_F1) PostMessage(m->hwnd, WM_COMMAND, ID_SHELL_HELP, 0);
+        if (m->wParam == VK_F1) PostMessage(m->hwnd, WM_COMMAND, plat::ID_HELP, 0);
         return 0;
     case WM_COMMAND:
         if (LOWORD(m->wParam) == LOWORD(helpId)) {

@@ -240,9 +240,9 @@ void CJQIFrame::OnMDIActivate(BOOL activate, HWND activated, HWND deactivated) {
 
 void CJQIFrame::CloseForShell() {
     S().CloseConfirmed = 1;
-    JQFrameProc(m_hWnd, WM_CLOSE, 0, ID_SHELL_CLOSE_SIMULATORS);
+    JQFrameProc(m_hWnd, WM_CLOSE, 0, ID_SHELL_QUIT);
     if (m_document) m_document->OnCloseDocument();
-    if (HWND main = GetMainHwnd()) plat::PostMessage(main, WM_COMMAND, ID_SHELL_CLOSE_SIMULATORS, 0);
+    if (HWND main = GetMainHwnd()) plat::PostMessage(main, WM_COMMAND, ID_SHELL_QUIT, 0);
 }
 
 LRESULT CJQIFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -271,7 +271,7 @@ LRESULT CJQIFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         NotifyProject(PN_EXCEPTION, 0, S().LastErrorText.c_str());
         return 1;
     case WM_COMMAND:
-        if (LOWORD(wp) == ID_SHELL_CLOSE_SIMULATORS) {
+        if (LOWORD(wp) == ID_SHELL_QUIT) {
             if (ClosingForShell()) return 1;
             ClosingForShell() = 1;
             CloseForShell();
@@ -369,8 +369,8 @@ LRESULT CJQIView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
     case WM_CLOSE: return View::WindowProc(msg, wp, lp);
     case WM_HELP: {
-        MSG m{m_hWnd, WM_COMMAND, ID_SHELL_HELP, 0, 0, {}};
-        GraphDialogHelpFilter(&m, ID_SHELL_HELP, kHelpView);
+        MSG m{m_hWnd, WM_COMMAND, plat::ID_HELP, 0, 0, {}};
+        GraphDialogHelpFilter(&m, plat::ID_HELP, kHelpView);
         return 1;
     }
     case WM_MENUSELECT:

@@ -22,7 +22,6 @@ enum : int { kOpenNotRead = 0, kOpenDone = 1, kOpenReadUnmapped = 2 };
 enum : plat::UINT {
     ID_OPEN_REQUEST = 1001,
     ID_FILE_OPEN_CIRCUIT = 1002,
-    ID_SHELL_FILE_NEW = 25600,  // the first item of the shell's File pop-up
     ID_FILE_SAVE_CIRCUIT = 1004,
     ID_FILE_SAVE_AS_CIRCUIT = 1006,
     ID_FILE_NEW_CIRCUIT = 1010,
@@ -79,22 +78,7 @@ enum : plat::UINT {
     ID_BATCH = 65535,
     ID_BUSY_213 = 213,
     // The shell's.
-    ID_SHELL_NEW = 25600,
-    ID_SHELL_OPEN = 25601,
-    ID_SHELL_CLOSE = 25602,
-    ID_SHELL_SAVE = 25603,
-    ID_SHELL_SAVE_AS = 25604,
-    ID_SHELL_PRINT_SETUP = 25606,
-    ID_SHELL_PRINT = 25607,
-    ID_SHELL_CLOSE_SIMULATORS = 25612,
-    ID_SHELL_RELOAD = 25619,
-    ID_SHELL_RELOAD_FILE = 25621,
-    ID_SHELL_CLOSE_ALL = 25623,
-    ID_SHELL_PRINT_PREVIEW = 57609,
-    ID_SHELL_FILE_PRINT = 57607,  // the shell menu's File > Print
     ID_SHELL_EXIT = 57665,
-    ID_SHELL_HELP = 57670,
-    ID_SHELL_NEXT_PANE = 57680,
 };
 
 // Messages.

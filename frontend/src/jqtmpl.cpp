@@ -1,5 +1,5 @@
-// The mixed template and the circuit template: menus, tool group, status panes, opening and
-// closing with the project manager, and the routing of commands and their enable requests.
+// The circuit template: its menus, tool group and status panes, opening and closing with the
+// project manager, and the routing of commands and their enable requests.
 #include "plat/plat.h"
 #include "jqtmpl.h"
 
@@ -27,12 +27,6 @@ namespace jq {
 
 namespace {
 
-DocTemplate* TemplateOfFrame(FrameWnd* f) {
-    View* v = f ? f->GetActiveView() : nullptr;
-    Document* d = v ? v->GetDocument() : nullptr;
-    return d ? d->GetDocTemplate() : nullptr;
-}
-
 // The shell's ids of the commands the front end has its own ids for.
 UINT MapCommandId(UINT id) {
     if (id >= 36865 && id <= 53246) id -= 36864;
@@ -41,7 +35,7 @@ UINT MapCommandId(UINT id) {
     case ID_SHELL_SAVE_AS: return ID_FILE_SAVE_AS_CIRCUIT;
     case ID_SHELL_PRINT_SETUP: return ID_PRINT_SETUP;
     case ID_SHELL_PRINT:
-    case ID_SHELL_FILE_PRINT: return ID_PRINT;
+    case plat::ID_FILE_PRINT: return ID_PRINT;
     default: return id;
     }
 }
@@ -60,143 +54,14 @@ bool IsSph(const char* path) {
 
 }  // namespace
 
-// ---- The mixed template.
-
-CMixMDITemplate::CMixMDITemplate(UINT id, DocumentFactory doc, FrameFactory frame, ViewFactory view)
-    : MultiDocTemplate(id, std::move(doc), std::move(frame), std::move(view)) {
-    m_paneSamples[0] = "(Message)";
-    LoadSharedMenu();
-}
-
-CMixMDITemplate::~CMixMDITemplate() {
-    if (m_hMenuShared && IsMenu(m_hMenuShared)) DestroyMenu(m_hMenuShared);
-    m_hMenuShared = nullptr;
-}
-
-BOOL CMixMDITemplate::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
-    if (code == CN_UPDATE_COMMAND_UI && extra && id < ID_FIRST_SHELL_COMMAND) {
-        static_cast<CmdUI*>(extra)->Enable(m_active ? TRUE : FALSE);
-        return TRUE;
-    }
-    return DocTemplate::OnCmdMsg(id, code, extra, info);
-}
-
-void CMixMDITemplate::RemoveDocument(Document* doc) {
-    MultiDocTemplate::RemoveDocument(doc);
-    if (GetFirstDocPosition()) return;
-    if (!m_toolGroup.empty()) UnloadToolGroup(m_toolGroup.c_str(), 0);
-    SetPaneText(0, 0, "Ready");
-    m_active = 0;
-}
-
-Document* CMixMDITemplate::OpenDocumentFile(const char* path, BOOL makeVisible) {
-    if (!GetFirstDocPosition()) LoadTools();
-    return MultiDocTemplate::OpenDocumentFile(path, makeVisible);
-}
-
-int CMixMDITemplate::LoadTools() {
-    LoadToolGroup(m_toolGroup.c_str(), S().Instance, dynamic_cast<FrameWnd*>(GetMainWnd()), m_nIDResource);
-    return 1;
-}
-
-int CMixMDITemplate::SetupPanes() {
-    m_paneCount = 1;
-    m_paneSamples[0] = "(Message)";
-    ApplyPanes(1);
-    return 1;
-}
-
-int CMixMDITemplate::LoadAccelerators(const char* name) {
-    if (!name) return 0;
-    m_hAccelTable = plat::LoadAccelerators(S().Instance, name);
-    return 1;
-}
-
-int CMixMDITemplate::SetPaneText(int index, WPARAM word, const char* text) {
-    if (index < 0 || index > 7) return 0;
-    m_paneTexts[index] = text ? text : "";
-    HWND main = GetMainHwnd();
-    if (!m_active || !main) return 0;
-    if (index == 0) {
-        plat::SendMessage(main, WM_SHELL_SET_PANE, word, LPARAM(m_paneTexts[0].c_str()));
-        return 1;
-    }
-    for (unsigned i = 1; i < m_paneCount && i < 8; ++i)
-        plat::SendMessage(main, WM_SHELL_SET_PANE + i, 0, LPARAM(m_paneTexts[i].c_str()));
-    return 1;
-}
-
-void CMixMDITemplate::LoadSharedMenu() {
-    if (m_hMenuShared && IsMenu(m_hMenuShared)) DestroyMenu(m_hMenuShared);
-    const char* name = MAKEINTRESOURCE(IDR_SHELL_DOCUMENT_MENU);
-    m_hMenuShared = LoadMenu(FindResourceModule(name, ResourceKind::Menu), name);
-}
-
-int CMixMDITemplate::InsertMenus(const char*, HMENU source, int position, UINT flags) {
-    if (!m_hMenuShared || !source) return 0;
-    // Backwards at one position keeps the source's order.
-    for (int i = GetMenuItemCount(source) - 1; i >= 0; --i) {
-        HMENU popup = GetSubMenu(source, i);
-        if (!popup) continue;
-        char text[32] = "";
-        GetMenuString(source, UINT(i), text, sizeof text, MF_BYPOSITION);
-        if (!InsertMenu(m_hMenuShared, UINT(position), flags | MF_POPUP, UINT_PTR(popup), text)) return 0;
-    }
-    return 1;
-}
-
-int CMixMDITemplate::SetupTools() {
-    m_toolGroup = GetDocString(docName);
-    if (m_toolGroup.empty()) return 1;
-    RegisterTools();
-    ResetExtraMenu();
-    SetupPanes();
-    return 1;
-}
-
-void CMixMDITemplate::OnFrameActivate(int activate, FrameWnd* activated, FrameWnd* deactivated) {
-    if (TemplateOfFrame(activated) == TemplateOfFrame(deactivated)) return;
-    EnableTools(activate);
-    ApplyPanes(activate);
-    m_active = activate;
-}
-
-void CMixMDITemplate::EnableTools(int flag) {
-    if (!m_toolGroup.empty()) EnableToolGroup(m_toolGroup.c_str(), flag);
-}
-
-void CMixMDITemplate::ApplyPanes(int measure) {
-    m_paneWidths[0] = 0;
-    if (measure) {
-        HDC dc = GetDC(nullptr);
-        for (unsigned i = 1; i < m_paneCount && i < 8; ++i) {
-            SIZE ext{};
-            const char* t = m_paneSamples[i] ? m_paneSamples[i] : "";
-            GetTextExtentPoint32(dc, t, int(std::strlen(t)), &ext);
-            m_paneWidths[i] = ext.cx;
-        }
-        ReleaseDC(nullptr, dc);
-    }
-    HWND main = GetMainHwnd();
-    if (main) plat::SendMessage(main, WM_SHELL_DECLARE_PANES, WPARAM(measure ? m_paneCount : 1), LPARAM(m_paneWidths));
-    if (!measure) return;
-    const int was = m_active;
-    m_active = 1;  // the panes are being laid out for this template
-    for (unsigned i = 1; i < m_paneCount && i < 8; ++i) {
-        const std::string text = m_paneTexts[i];
-        SetPaneText(int(i), 0, text.c_str());
-    }
-    m_active = was;
-}
-
 // ---- The circuit template.
 
 CJQIMDITemplate::CJQIMDITemplate()
-    : CMixMDITemplate(IDR_CIRCUIT, DocumentOf<CJQIDoc>(), FrameOf<CJQIFrame>(), ViewOf<CJQIView>()) {
+    : ::CMixMDITemplate(IDR_CIRCUIT, DocumentOf<CJQIDoc>(), FrameOf<CJQIFrame>(), ViewOf<CJQIView>()) {
     m_strDocStrings = LoadStringText(IDR_CIRCUIT, S().Instance);
 }
 
-CJQIMDITemplate::~CJQIMDITemplate() { ResetExtraMenu(); }
+CJQIMDITemplate::~CJQIMDITemplate() { ResetMenu(); }
 
 DocTemplate::Confidence CJQIMDITemplate::MatchDocType(const char* path, Document*& match) {
     const Confidence c = MultiDocTemplate::MatchDocType(path, match);
@@ -236,11 +101,11 @@ Document* CJQIMDITemplate::OpenDocumentFile(const char* path, BOOL makeVisible) 
     }
     m_currentDoc = nullptr;
     LoadSharedMenu();
-    if (m_hMenuShared) DeleteMenu(m_hMenuShared, ID_SHELL_PRINT_PREVIEW, MF_BYCOMMAND);
+    if (m_hMenuShared) DeleteMenu(m_hMenuShared, plat::ID_FILE_PRINT_PREVIEW, MF_BYCOMMAND);
     if (!m_extraMenu) m_extraMenu = LoadMenu(S().Instance, MAKEINTRESOURCE(IDR_CIRCUIT));
-    InsertMenus("", m_extraMenu, 2, MF_BYPOSITION | MF_POPUP);
+    InsertPopups("", m_extraMenu, 2, MF_BYPOSITION | MF_POPUP);
     S().ProjectMode = 0;
-    m_currentDoc = static_cast<CJQIDoc*>(CMixMDITemplate::OpenDocumentFile(path, makeVisible));
+    m_currentDoc = static_cast<CJQIDoc*>(::CMixMDITemplate::OpenDocumentFile(path, makeVisible));
     return m_currentDoc;
 }
 
@@ -271,7 +136,7 @@ void CJQIMDITemplate::OnDocumentClosing(Document* doc) {
             RemoveProp(main, "Marrowel");
         }
     }
-    ResetExtraMenu();
+    ResetMenu();
     CloseResultsStoreAsSet();
     MatLab_D_ENG();
 }
@@ -282,19 +147,19 @@ BOOL CJQIMDITemplate::SaveAllModified() {
     return TRUE;
 }
 
-int CJQIMDITemplate::ResetExtraMenu() {
+int CJQIMDITemplate::ResetMenu() {
     if (m_extraMenu && IsMenu(m_extraMenu)) DestroyMenu(m_extraMenu);
     m_extraMenu = nullptr;
     return 1;
 }
 
-int CJQIMDITemplate::SetupPanes() {
-    m_paneCount = 5;
+int CJQIMDITemplate::StatusPaneTable() {
+    m_panes.count = 5;
     for (int i = 0; i < 5; ++i) {
-        m_paneWidths[i] = i ? 50 : 0;
-        m_paneSamples[i] = kPaneSamples[i];
+        m_panes.widths[i] = i ? 50 : 0;
+        m_panes.measure[i] = kPaneSamples[i];
     }
-    ApplyPanes(1);
+    StatusPaneLayout(1);
     return 1;
 }
 
@@ -304,7 +169,7 @@ int CJQIMDITemplate::LoadAccelerators(const char* name) {
     return 1;
 }
 
-int CJQIMDITemplate::RegisterTools() {
+int CJQIMDITemplate::RegisterToolGroups() {
     const SIZE size{20, 20};
     RegisterToolGroup(m_toolGroup.c_str(), "Standard", S().Instance, kStandardButtons, 5, &size);
     return 1;
@@ -377,8 +242,8 @@ BOOL CJQIMDITemplate::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* i
 
 int CJQIMDITemplate::OnTemplateCommand(HWND, UINT id, LPARAM argument) {
     if (LOWORD(id) == 0) return 0;
-    if (id >= 57345 && id != ID_SHELL_FILE_PRINT) {
-        if (id != ID_SHELL_NEXT_PANE) return 0;
+    if (id >= 57345 && id != plat::ID_FILE_PRINT) {
+        if (id != plat::ID_NEXT_PANE) return 0;
         if (auto* f = dynamic_cast<MDIFrameWnd*>(GetMainWnd())) f->MDINext();
         return 1;
     }
@@ -494,8 +359,8 @@ const MessageMap* CJQIMDITemplate::GetMessageMap() const {
                                     MapCommand(ID_SHELL_PRINT_SETUP, &CJQIMDITemplate::OnPrintSetup),
                                     MapCommand(ID_SHELL_PRINT, &CJQIMDITemplate::OnPrint),
                                     MapCommand(ID_SHELL_RELOAD, &CJQIMDITemplate::OnReload),
-                                    MapCommand(ID_SHELL_RELOAD_FILE, &CJQIMDITemplate::OnReloadFromFile),
-                                    MapCommand(ID_SHELL_HELP, &CJQIMDITemplate::OnHelp),
+                                    MapCommand(ID_NETLIST_RELOAD, &CJQIMDITemplate::OnReloadFromFile),
+                                    MapCommand(plat::ID_HELP, &CJQIMDITemplate::OnHelp),
                                     MapUpdate(ID_SHELL_SAVE, &CJQIMDITemplate::OnUpdateSave),
                                     MapUpdate(ID_SHELL_SAVE_AS, &CJQIMDITemplate::OnUpdateSave),
                                     MapUpdate(ID_SHELL_PRINT_SETUP, &CJQIMDITemplate::OnUpdatePrint),

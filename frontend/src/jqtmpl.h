@@ -1,50 +1,19 @@
 #pragma once
-// The front end's document template: the mixed template of the suite's plug-ins (shared menu,
-// tool group, status panes, enabling while its frame is active) and the circuit template over
-// ".sph" files, with its opening and closing handshake with the project manager and its command
+// The front end's document template: the circuit template over ".sph" files, on the mixed
+// template of the suite's plug-ins (plugapp/mixtmpl.h), with its opening and closing handshake with the project manager and its command
 // routing.
 #include <string>
 
 #include "jqstate.h"
 #include "plat/app.h"
+#include "plugapp/mixtmpl.h"
 
 namespace jq {
 
 class CJQIDoc;
 class CJQIFrame;
 
-class CMixMDITemplate : public plat::MultiDocTemplate {
-public:
-    CMixMDITemplate(plat::UINT id, plat::DocumentFactory doc, plat::FrameFactory frame, plat::ViewFactory view);
-    ~CMixMDITemplate() override;
-
-    plat::BOOL OnCmdMsg(plat::UINT id, int code, void* extra, plat::CmdHandlerInfo* info) override;
-    void RemoveDocument(plat::Document* doc) override;
-    plat::Document* OpenDocumentFile(const char* path, plat::BOOL makeVisible = plat::TRUE) override;
-
-    virtual int ResetExtraMenu() { return 1; }
-    virtual int LoadTools();
-    virtual int SetupPanes();
-    virtual int LoadAccelerators(const char* name);
-    virtual int RegisterTools() = 0;
-    virtual int SetPaneText(int index, plat::WPARAM word, const char* text);
-
-    void LoadSharedMenu();
-    int InsertMenus(const char* name, plat::HMENU source, int position, plat::UINT flags);
-    int SetupTools();
-    void OnFrameActivate(int activate, plat::FrameWnd* activated, plat::FrameWnd* deactivated);
-    void EnableTools(int flag);
-    void ApplyPanes(int measure);
-
-    int m_active = 0;
-    std::string m_toolGroup;
-    unsigned m_paneCount = 1;
-    int m_paneWidths[8] = {};
-    const char* m_paneSamples[8] = {};
-    std::string m_paneTexts[8];
-};
-
-class CJQIMDITemplate : public CMixMDITemplate {
+class CJQIMDITemplate : public ::CMixMDITemplate {
 public:
     CJQIMDITemplate();
     ~CJQIMDITemplate() override;
@@ -54,10 +23,11 @@ public:
     void InitialUpdateFrame(plat::FrameWnd* frame, plat::Document* doc, plat::BOOL makeVisible = plat::TRUE) override;
     plat::BOOL SaveAllModified() override;
     plat::Document* OpenDocumentFile(const char* path, plat::BOOL makeVisible = plat::TRUE) override;
-    int ResetExtraMenu() override;
-    int SetupPanes() override;
+    int ResetMenu() override;
+    int StatusPaneTable() override;
+    DocStringIndex ToolGroupString() const override { return docName; }
     int LoadAccelerators(const char* name) override;
-    int RegisterTools() override;
+    int RegisterToolGroups() override;
     virtual void OnDocumentClosing(plat::Document* doc);
     const plat::MessageMap* GetMessageMap() const override;
 

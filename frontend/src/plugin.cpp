@@ -1,7 +1,5 @@
 // The front end's library entries: the shell binds it through _AttachDll@0, which builds the
 // circuit template and starts the simulator side; the library's end closes both.
-#include <dlfcn.h>
-
 #include "tablewin.h"
 #include "plat/plat.h"
 #include "graphwin.h"
@@ -11,20 +9,13 @@
 #include "jqtmpl.h"
 #include "plat/app.h"
 #include "plat/export.h"
+#include "plugapp/mixtmpl.h"
+#include "plugapp/plugentry.h"
 #include "winmain.h"
 
 using namespace plat;
 
 namespace {
-
-// The module of this library as the layer knows it, asked once the loader registered it.
-HINSTANCE OwnModule() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&OwnModule), &info) || !info.dli_fname) return nullptr;
-    HMODULE m = LoadLibrary(info.dli_fname);
-    if (m) FreeLibrary(m);
-    return m;
-}
 
 void RegisterFrontEndClasses(HINSTANCE instance) {
     WNDCLASS wc;
@@ -47,13 +38,6 @@ void RegisterFrontEndClasses(HINSTANCE instance) {
     }
 }
 
-// The process's end may come before the library is unloaded; the sentinel says which.
-bool g_staticsAlive = false;
-struct StaticsSentinel {
-    StaticsSentinel() { g_staticsAlive = true; }
-    ~StaticsSentinel() { g_staticsAlive = false; }
-} g_sentinel;
-
 }  // namespace
 
 BRV_C_API DocTemplate* LinkYQIDll() {
@@ -61,7 +45,8 @@ BRV_C_API DocTemplate* LinkYQIDll() {
     if (app) app->BeginWaitCursor();
     jq::ResetFrontEndState();
     jq::ResetPrintState();
-    const HINSTANCE instance = OwnModule();
+    plugkit::RecordPluginModule();
+    const HINSTANCE instance = plugin_module().instance;
     jq::S().Instance = instance;
     auto* t = new jq::CJQIMDITemplate;
     jq::S().CircuitTemplate = t;
@@ -73,8 +58,6 @@ BRV_C_API DocTemplate* LinkYQIDll() {
     return t;
 }
 
-BRV_C_API DocTemplate* AttachDll() { return LinkYQIDll(); }
-
 BRV_C_API void UnlinkYQIDll() {
     jq::CJQIMDITemplate* t = jq::S().CircuitTemplate;
     if (!t) return;
@@ -85,6 +68,4 @@ BRV_C_API void UnlinkYQIDll() {
     delete t;
 }
 
-__attribute__((destructor)) static void DetachLibrary() {
-    if (g_staticsAlive) UnlinkYQIDll();
-}
+PLUGKIT_ENTRY(LinkYQIDll, UnlinkYQIDll)

@@ -152,15 +152,14 @@ std::intptr_t AbortDialogProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 BOOL AbortProc(HDC, int code) {
-    if (g_print.stop) return FALSE;
-    if (PumpMessages() == 18) g_print.stop = 1;  // the application is quitting
-    if (g_print.stop) return FALSE;
-    const char* text = code == -1   ? "General printing error!"
-                       : code == -4 ? "Out of disk space for current print job!"
-                       : code == -5 ? "Out of memory for current print job!"
-                                    : nullptr;
-    if (!text) return TRUE;
-    Tell(S().FrameWindow, text, kError, MB_ICONSTOP);
+    // The job stops when the application quits.
+    switch (NextPrintStep(
+        code, [] { return UINT(PumpMessages()); }, [] { return g_print.stop != 0; })) {
+    case PrintStep::Continue: return TRUE;
+    case PrintStep::Failed: Tell(S().FrameWindow, PrintFailureText(code), kError, MB_ICONSTOP); break;
+    case PrintStep::Cancelled:
+    case PrintStep::Quitting: break;
+    }
     g_print.stop = 1;
     return FALSE;
 }
@@ -188,7 +187,7 @@ public:
     }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         MSG m{m_hWnd, msg, wp, lp, 0, {}};
-        if (GraphDialogHelpFilter(&m, ID_SHELL_HELP, kPrintHelp)) return TRUE;
+        if (GraphDialogHelpFilter(&m, plat::ID_HELP, kPrintHelp)) return TRUE;
         if (msg == WM_DESTROY) IniDialogPos(m_hWnd, kPrintDialogKey, 0);
         if (msg == WM_ACTIVATE) S().ActiveModelessDialog = LOWORD(wp) ? m_hWnd : nullptr;
         if (msg == WM_COMMAND && OnChoice(LOWORD(wp), HIWORD(wp))) return TRUE;

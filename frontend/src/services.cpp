@@ -54,7 +54,7 @@ void ShowStatusText(const std::string& text) {
 }
 
 void SetStatusPane(int index, const std::string& text) {
-    if (S().CircuitTemplate) S().CircuitTemplate->SetPaneText(index, 0, text.c_str());
+    if (S().CircuitTemplate) S().CircuitTemplate->SetStatusText(index, 0, text.c_str());
 }
 
 void SetViewDocumentTitle(HWND view, const std::string& title) {

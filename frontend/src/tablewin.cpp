@@ -93,19 +93,7 @@ public:
         }
         return MDIChildWnd::WindowProc(msg, wp, lp);
     }
-    void Close() {
-        Document* doc = GetActiveDocument();
-        if (doc && doc->m_bAutoDelete) {
-            bool allHere = true;
-            for (View* v : doc->GetViews()) allHere = allHere && v->GetParentFrame() == this;
-            if (allHere) {
-                doc->OnCloseDocument();
-                return;
-            }
-            doc->PreCloseFrame(this);
-        }
-        DestroyWindow();
-    }
+    void Close() { CloseWithDocument(GetActiveDocument()); }
 };
 
 class CYQTable : public View {

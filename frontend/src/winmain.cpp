@@ -138,7 +138,7 @@ std::optional<ClosingChoice> TakeClosingAnswer() {
 
 std::intptr_t ShutdownDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     MSG m{dlg, msg, wp, lp, 0, {}};
-    if (GraphDialogHelpFilter(&m, ID_SHELL_HELP, kHelpFileDialog)) return TRUE;
+    if (GraphDialogHelpFilter(&m, plat::ID_HELP, kHelpFileDialog)) return TRUE;
     switch (msg) {
     case WM_INITDIALOG:
         if (IsInCommandTestMode()) {
@@ -168,7 +168,7 @@ std::intptr_t ShutdownDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 std::intptr_t FatalDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     MSG m{dlg, msg, wp, lp, 0, {}};
-    if (GraphDialogHelpFilter(&m, ID_SHELL_HELP, kHelpFileDialog)) return TRUE;
+    if (GraphDialogHelpFilter(&m, plat::ID_HELP, kHelpFileDialog)) return TRUE;
     switch (msg) {
     case WM_INITDIALOG:
         CloseModelessDialogs();
@@ -320,7 +320,7 @@ LRESULT JQFrameProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (const std::optional<ClosingChoice> answer = TakeClosingAnswer()) {
             static_cast<void>(ConfirmClosing(*answer));
-        } else if (lp == ID_SHELL_CLOSE_SIMULATORS) {
+        } else if (lp == ID_SHELL_QUIT) {
             CloseModelessDialogs();
             // After a fault the fatal dialog offers the saves; on an ordinary exit the usual question.
             if (!S().LastErrorText.empty())
@@ -373,7 +373,7 @@ LRESULT JQFrameProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
 int PumpMessages() {
     if (S().QuitRequested) {
         S().StopRequested = 1;
-        return 18;
+        return WM_QUIT;
     }
     UINT last = 0;
     MSG m;
@@ -383,7 +383,7 @@ int PumpMessages() {
             S().StopRequested = 1;
             // The loop that called us ends the program when it sees the request again.
             PostQuitMessage(int(m.wParam));
-            return 18;
+            return WM_QUIT;
         }
         last = m.message;
         HWND d = S().ActiveModelessDialog;
@@ -394,7 +394,7 @@ int PumpMessages() {
         TranslateMessage(m);
         DispatchMessage(m);
     }
-    return S().QuitRequested ? 18 : int(last & 0xFFFF);
+    return S().QuitRequested ? int(WM_QUIT) : int(last & 0xFFFF);
 }
 
 int MayCloseCircuit(HWND window) {
@@ -452,7 +452,7 @@ void ReportFault(unsigned code) {
 std::intptr_t GuardedDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp, int helpContext, DialogHandler handle,
                                 void (*cleanup)(HWND)) {
     MSG m{dlg, msg, wp, lp, 0, {}};
-    if (GraphDialogHelpFilter(&m, ID_SHELL_HELP, helpContext)) return TRUE;
+    if (GraphDialogHelpFilter(&m, plat::ID_HELP, helpContext)) return TRUE;
     std::intptr_t r = FALSE;
     const unsigned fault = RunGuarded([&] { r = handle(dlg, msg, wp, lp); });
     if (!fault) return r;
@@ -481,7 +481,7 @@ HMENU GetFileMenu() {
     HMENU shared = GetSharedMenu();
     for (int i = 0; shared && i < 2; ++i)
         if (HMENU p = GetSubMenu(shared, i);
-            p && (GetMenuItemID(p, 0) == ID_FILE_OPEN_CIRCUIT || GetMenuItemID(p, 0) == ID_SHELL_FILE_NEW))
+            p && (GetMenuItemID(p, 0) == ID_FILE_OPEN_CIRCUIT || GetMenuItemID(p, 0) == ID_SHELL_NEW))
             return p;
     ErrorBox("Cannot Get Frame FILE Menu Handle");
     return nullptr;

@@ -13,7 +13,7 @@ int SetupJQSettings();
 int CloseSystemSimulator();
 plat::LRESULT JQFrameProc(plat::HWND window, plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
 void WindowPositionIni(plat::HWND window, int mode);
-// Runs the waiting messages; 18 once the application is quitting, else the last message's
+// Runs the waiting messages; WM_QUIT once the application is quitting, else the last message's
 // number (low 16 bits).
 int PumpMessages();
 int CloseCircuitDialog(plat::HWND owner);

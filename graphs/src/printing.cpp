@@ -74,15 +74,14 @@ UINT PumpPrintMessages() {
 }
 
 BOOL AbortProc(HDC, int code) {
-    if (g_print.abort) return FALSE;
-    PumpPrintMessages();
-    if (g_print.abort) return FALSE;
-    const char* text = code == -1   ? "General printing error!"
-                       : code == -4 ? "Out of disk space for current print job!"
-                       : code == -5 ? "Out of memory for current print job!"
-                                    : nullptr;
-    if (!text) return TRUE;
-    ErrorMessage(text);
+    // A quit waits for the end of the job (PumpPrintMessages keeps it).
+    switch (NextPrintStep(code, PumpPrintMessages, [] { return g_print.abort; })) {
+    case PrintStep::Continue:
+    case PrintStep::Quitting: return TRUE;
+    case PrintStep::Cancelled: return FALSE;
+    case PrintStep::Failed: break;
+    }
+    ErrorMessage(PrintFailureText(code));
     g_print.abort = true;
     return FALSE;
 }

@@ -161,16 +161,7 @@ void CYQGraphMDI::CloseGraph() {
     GraphFrameHandler(m_hWnd, WM_CLOSE, 0, 0);
     Document* doc = GetActiveDocument();
     if (!doc && graphicView) doc = graphicView->GetDocument();
-    if (doc && doc->m_bAutoDelete) {
-        bool allHere = true;
-        for (View* v : doc->GetViews()) allHere = allHere && v->GetParentFrame() == this;
-        if (allHere) {
-            doc->OnCloseDocument();
-            return;
-        }
-        doc->PreCloseFrame(this);
-    }
-    DestroyWindow();
+    CloseWithDocument(doc);
 }
 
 LRESULT CYQGraphMDI::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -62,7 +62,5 @@ BRV_C_API void UnlinkToolPaneDll(void);
 
 // ---- Ids the callers quote.
 enum : unsigned {
-    PANEKIT_ID_TOOLBAR_LIST = 26753,  // "&ToolBars..."
-    PANEKIT_ID_CUSTOMIZE = 26754,     // "&Customize..."
     PANEKIT_MENU_POPUP = 101,
 };

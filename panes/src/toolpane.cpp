@@ -592,11 +592,11 @@ LRESULT CToolPane::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (lp) OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lp));
         break;
     case WM_COMMAND:
-        if (LOWORD(wp) == PANEKIT_ID_TOOLBAR_LIST) {
+        if (LOWORD(wp) == ID_TOOLBAR_LIST) {
             DisplayToolPaneListDlg();
             return 0;
         }
-        if (LOWORD(wp) == PANEKIT_ID_CUSTOMIZE) {
+        if (LOWORD(wp) == ID_TOOLBAR_CUSTOMIZE) {
             OpenCustomizeToolPaneDlg();
             return 0;
         }

@@ -31,7 +31,8 @@ struct Row {
 std::vector<Row> ReadTable() {
     std::ifstream in(std::string(BRV_TEST_SOURCE_DIR) + "/include/plugkit/plugmsg.def");
     std::vector<Row> rows;
-    const std::regex row(R"(^PLUG_(SENDER|NOTICE|MESSAGE|COMMAND|PLATFORM)\((\d+), (\w+), "[^"]*"\)\s*$)");
+    const std::regex row(
+        R"(^PLUG_(SENDER|NOTICE|MESSAGE|COMMAND|PLATFORM|PLATFORM_COMMAND)\((\d+), (\w+), "[^"]*"\)\s*$)");
     std::string line;
     while (std::getline(in, line)) {
         std::smatch m;
@@ -44,7 +45,9 @@ std::vector<Row> ReadTable() {
 
 // The family a number is looked up in: senders, notice codes, or the window messages (the
 // kit's and the platform's, which share one space).
-std::string Family(const std::string& kind) { return kind == "PLATFORM" ? "MESSAGE" : kind; }
+std::string Family(const std::string& kind) {
+    return kind == "PLATFORM" ? "MESSAGE" : kind == "PLATFORM_COMMAND" ? "COMMAND" : kind;
+}
 
 struct Finding {
     std::string where;
@@ -121,11 +124,12 @@ private:
         static const std::string num = R"((0x[0-9A-Fa-f]+|\d+)\b)";
         // A private name given to one of the numbers.
         static const std::regex definition(
-            R"(\b(WM_\w+|VM_\w+|PN_\w+|\w*SENDER_\w+|kSender\w*|kMsg\w*|PANEKIT_MSG_\w+)\s*=\s*)" + num);
+            R"(\b(WM_\w+|VM_\w+|PN_\w+|\w*SENDER_\w+|kSender\w*|kMsg\w*|PANEKIT_MSG_\w+|\w*ID_\w+)\s*=\s*)" + num);
         static const std::regex constant(R"(constexpr\s+(?:plat::)?UINT\s+(k\w+)\s*=\s*)" + num);
         Each(line, definition, [&](const std::smatch& m) {
             const std::string name = m[1];
-            const std::string family = name.rfind("PN_", 0) == 0 ? "NOTICE"
+            const std::string family = name.find("ID_") != std::string::npos && name.rfind("WM_", 0) != 0 ? "COMMAND"
+                                       : name.rfind("PN_", 0) == 0                                        ? "NOTICE"
                                        : name.find("SENDER") != std::string::npos || name.rfind("kSender", 0) == 0
                                            ? "SENDER"
                                            : "MESSAGE";
@@ -187,7 +191,7 @@ TEST(PlugMessages, EveryNumberHasOneRowAndEveryNameOneNumber) {
     std::set<std::string> names;
     for (const Row& r : rows) {
         const std::string family = Family(r.kind);
-        if (r.kind != "PLATFORM") {
+        if (r.kind.rfind("PLATFORM", 0) != 0) {
             EXPECT_TRUE(!last.count(family) || last[family] < r.number)
                 << r.name << " (" << r.number << ") is out of order or names a number twice";
             last[family] = r.number;

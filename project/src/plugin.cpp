@@ -1,5 +1,6 @@
 // The exports of the project manager plug-in: the shell binds it through "_AttachDll@0".
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
+#include "plugapp/plugentry.h"
 #include "panekit.h"
 #include "plat/export.h"
 #include "plat/plat.h"
@@ -16,9 +17,7 @@ prj::CProjectTemplate* g_linked = nullptr;
 
 BRV_C_API DocTemplate* LinkProjectDll() {
     if (g_linked) return g_linked;
-    if (!plugin_module().instance)
-        plugin_module().instance = ModuleContaining(reinterpret_cast<void*>(&LinkProjectDll));
-    if (!plugin_module().main_window) plugin_module().main_window = GetMainHwnd();
+    plugkit::RecordPluginModule();
     auto* t = new prj::CProjectTemplate;
     t->SetupTools();
     g_linked = t;

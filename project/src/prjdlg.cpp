@@ -3,7 +3,7 @@
 // writing of the project file.
 #include "prjdlg.h"
 
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 
 #include <cerrno>
 #include <cstdio>

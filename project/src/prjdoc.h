@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plat/app.h"
-#include "plugnotify.h"
+#include "plugkit/plugnotify.h"
 #include "prjfile.h"
 #include "siminfo.h"
 #include "treefile.h"

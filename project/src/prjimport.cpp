@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "plat/plat.h"
 #include "prjdlg.h"
 #include "prjdoc.h"

@@ -9,7 +9,7 @@
 #include "plat/plat.h"
 #include "plat/process.h"
 #include "plat/registry.h"
-#include "plugnotify.h"
+#include "plugkit/plugnotify.h"
 #include "prjdde.h"
 #include "prjdoc.h"
 #include "prjids.h"

@@ -3,7 +3,7 @@
 // and the project file.
 #include <cerrno>
 
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "plat/plat.h"
 #include "prjdoc.h"
 #include "prjids.h"

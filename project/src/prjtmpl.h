@@ -1,7 +1,7 @@
 #pragma once
 // The project template: one open project at a time, shown in a docking pane of the main
 // frame instead of an MDI child.
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 
 namespace prj {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "custprint.h"
-#include "mixtmpl.h"
+#include "plugapp/custprint.h"
+#include "plugapp/mixtmpl.h"
 #include "partbank.h"
 #include "plat/plat.h"
 #include "prjdoc.h"
@@ -199,8 +199,8 @@ BOOL CProjectView::OnCommand(WPARAM wp, LPARAM lp) {
         if (doc) doc->TogglePane();
         return TRUE;
     case ID_DEVICE_LIBRARY: SelectDevice("", nullptr); return TRUE;
-    case ID_PRINT:
-    case ID_PRINT2: Print(); return TRUE;
+    case ID_SHELL_PRINT:
+    case plat::ID_FILE_PRINT: Print(); return TRUE;
     default: return TreeView::OnCommand(wp, lp);
     }
 }
@@ -590,7 +590,7 @@ LRESULT CProjectView::Dispatch(PluginNotify* n) {
         return 1;
     case PN_EXCEPTION:
         n->result = doc->OnProjectException(n);
-        if (HWND main = GetMainHwnd()) ::plat::PostMessage(main, WM_COMMAND, ID_EXIT, 0);
+        if (HWND main = GetMainHwnd()) ::plat::PostMessage(main, WM_COMMAND, ID_SHELL_QUIT, 0);
         return 1;
     case PN_RULES_CHECK: {
         // The check's tool runs keep their logs from the Error Log.

@@ -5,7 +5,7 @@
 
 #include "dockpane.h"
 #include "plat/app.h"
-#include "plugnotify.h"
+#include "plugkit/plugnotify.h"
 
 namespace prj {
 

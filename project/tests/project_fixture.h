@@ -15,7 +15,7 @@
 #include "plat/module.h"
 #include "plat/paths.h"
 #include "plat/plat.h"
-#include "plugnotify.h"
+#include "plugkit/plugnotify.h"
 #include "shell_fixture.h"
 
 namespace prjtest {

@@ -70,16 +70,16 @@ const MessageMap* CBrevinor::GetMessageMap() const {
         WinApp::GetMessageMap(),
         {
             MapCommand(ID_ABOUT, &CBrevinor::OnAppAbout),
-            MapCommand(ID_FILE_OPEN_, &CBrevinor::OnShellFileOpen),
-            MapCommand(ID_FILE_NEW_, &CBrevinor::OnShellFileNew),
+            MapCommand(ID_SHELL_OPEN, &CBrevinor::OnShellFileOpen),
+            MapCommand(ID_SHELL_NEW, &CBrevinor::OnShellFileNew),
             MapCommand(ID_COMMAND_MODE, &CBrevinor::OnActivateCommandMode),
             MapCommand(ID_PRELOAD_TEXT, &CBrevinor::OnPreloadTextTemplate),
-            MapCommand(ID_NEW_SESSION, &CBrevinor::OnFreshSession),
+            MapCommand(ID_NEW_PROJECT, &CBrevinor::OnFreshSession),
             MapCommand(ID_OPEN_PROJECT, &CBrevinor::OnOpenProject),
             MapCommand(ID_OPEN_EXAMPLES, &CBrevinor::OnOpenExamples),
             MapUpdate(ID_OPEN_EXAMPLES, &CBrevinor::OnUpdateOpenExamples),
-            MapCommand(ID_RECENT_FLAG_ON, &CBrevinor::OnRecentOn),
-            MapCommand(ID_RECENT_FLAG_OFF, &CBrevinor::OnRecentOff),
+            MapCommand(ID_SAVING_ON, &CBrevinor::OnRecentOn),
+            MapCommand(ID_SAVING_OFF, &CBrevinor::OnRecentOff),
             MapCommand(26696, &CBrevinor::OnNothing),
             MapCommand(26697, &CBrevinor::OnNothing),
             MapCommand(26698, &CBrevinor::OnNothing),
@@ -249,7 +249,7 @@ void CBrevinor::OpenFirstDocuments(CommandLineInfo& info) {
     if (info.m_nShellCommand != CommandLineInfo::FileNew) {
         CProxyDocTemplate* hidden = m_pHiddenProject;
         if (hidden) {
-            plat::SendMessage(main, WM_COMMAND, ID_HIDDEN_PROJECT, 0);
+            plat::SendMessage(main, WM_COMMAND, ID_LOCK_OPENING, 0);
             m_pHiddenProject = nullptr;
         }
         m_bHandlingCommandLine = true;
@@ -370,7 +370,7 @@ int CBrevinor::OpenSession(int kind) {
     WaitCursor wait(this);
     CMainFrame* frame = MainFrame();
     const bool hidden = frame && frame->HiddenProjectMode();
-    if (hidden) plat::SendMessage(frame->m_hWnd, WM_COMMAND, ID_HIDDEN_PROJECT, 0);
+    if (hidden) plat::SendMessage(frame->m_hWnd, WM_COMMAND, ID_LOCK_OPENING, 0);
     std::string path = GetProfileString("Brevinor", "LastOpenProject", "");
     bool usable = true;
     switch (kind) {
@@ -401,7 +401,7 @@ int CBrevinor::OpenSession(int kind) {
         CloseAllDocuments(FALSE);
         return 0;
     }
-    if (hidden) doc->OnCmdMsg(ID_HIDDEN_PROJECT, CN_COMMAND, nullptr, nullptr);
+    if (hidden) doc->OnCmdMsg(ID_LOCK_OPENING, CN_COMMAND, nullptr, nullptr);
     if (kind == -2) {
         for (int i = 1; i <= 4; ++i) {
             const std::string f = GetProfileString("Recent File List", ("File" + std::to_string(i)).c_str(), "");

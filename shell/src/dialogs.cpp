@@ -369,7 +369,7 @@ void RunQuickStart() {
     case -1:
         app->WriteProfileInt("Quick Start", "Open", -1);
         app->OpenSession(1);
-        if (HWND main = GetMainHwnd()) PostMessage(main, WM_COMMAND, ID_FILE_OPEN_, 0);
+        if (HWND main = GetMainHwnd()) PostMessage(main, WM_COMMAND, ID_SHELL_OPEN, 0);
         break;
     case -2:
     case -3:

@@ -75,7 +75,7 @@ Document* CShellDocManager::OpenDocumentFile(const char* given) {
             f->ActivateFrame();
             HWND main = GetMainHwnd();
             if (main && f->m_hWnd != main) {
-                plat::SendMessage(main, WM_COMMAND, ID_BRING_FORWARD, 0);
+                plat::SendMessage(main, WM_COMMAND, ID_SHELL_RELOAD, 0);
                 if (auto* mf = dynamic_cast<FrameWnd*>(GetMainWnd())) mf->ActivateFrame();
             }
         }

@@ -197,9 +197,9 @@ const MessageMap* CMainFrame::GetMessageMap() const {
                                     MapCommandRange(28416, 28671, &CMainFrame::OnWindowEntry),
                                     MapUpdate(ID_ARRANGE, &CMainFrame::OnUpdateArrange),
                                     MapCommand(ID_CLOSE_PROJECT, &CMainFrame::OnCloseProject),
-                                    MapCommand(ID_CLOSE_PROJECT2, &CMainFrame::OnCloseProject),
-                                    MapUpdate(ID_CLOSE_PROJECT2, &CMainFrame::OnUpdateCloseProject2),
-                                    MapCommand(ID_DESKTOP_TITLE, &CMainFrame::OnDesktopTitle),
+                                    MapCommand(ID_SHELL_CLOSE_ALL, &CMainFrame::OnCloseProject),
+                                    MapUpdate(ID_SHELL_CLOSE_ALL, &CMainFrame::OnUpdateCloseProject2),
+                                    MapCommand(ID_RESET_STATUS, &CMainFrame::OnDesktopTitle),
                                     MapCommand(ID_SHOW_PROJECT, &CMainFrame::OnShowProject),
                                     MapUpdate(ID_SHOW_PROJECT, &CMainFrame::OnUpdateShowProject),
                                     MapUpdate(26450, &CMainFrame::OnUpdateProjectItems),
@@ -211,12 +211,12 @@ const MessageMap* CMainFrame::GetMessageMap() const {
                                     MapCommand(ID_DEVICE_LIBRARY, &CMainFrame::OnDeviceLibrary),
                                     MapUpdate(ID_DEVICE_LIBRARY, &CMainFrame::OnUpdateAlwaysOn),
                                     MapUpdate(26534, &CMainFrame::OnUpdateAlwaysOn),
-                                    MapCommand(ID_HIDDEN_PROJECT, &CMainFrame::OnHiddenProject),
-                                    MapCommand(ID_TRIM_MENUS, &CMainFrame::OnTrimMenus),
-                                    MapCommand(ID_LOCK_DESKTOP, &CMainFrame::OnLock),
-                                    MapCommand(ID_UNLOCK_DESKTOP, &CMainFrame::OnUnlock),
-                                    MapCommand(ID_FREEZE_LAYOUT, &CMainFrame::OnFreeze),
-                                    MapCommand(ID_UNFREEZE_LAYOUT, &CMainFrame::OnUnfreeze),
+                                    MapCommand(ID_LOCK_OPENING, &CMainFrame::OnHiddenProject),
+                                    MapCommand(ID_RESTORE_FRAME, &CMainFrame::OnTrimMenus),
+                                    MapCommand(ID_LOCK_PANES, &CMainFrame::OnLock),
+                                    MapCommand(ID_UNLOCK_PANES, &CMainFrame::OnUnlock),
+                                    MapCommand(ID_BUSY_BEGIN, &CMainFrame::OnFreeze),
+                                    MapCommand(ID_BUSY_END, &CMainFrame::OnUnfreeze),
                                     MapCommand(ID_PROGRAM_MESSAGES, &CMainFrame::OnToggleMessages),
                                     MapUpdate(ID_PROGRAM_MESSAGES, &CMainFrame::OnUpdateMessages),
                                     MapCommand(ID_ERROR_LOG, &CMainFrame::OnToggleErrorLog),
@@ -235,10 +235,10 @@ const MessageMap* CMainFrame::GetMessageMap() const {
                                     MapUpdateRange(25603, 25604, &CMainFrame::OnUpdateActiveView),
                                     MapUpdateRange(25606, 25607, &CMainFrame::OnUpdateActiveView),
                                     MapUpdateRange(25608, 25609, &CMainFrame::OnUpdateAlwaysOff),
-                                    MapCommand(ID_HELP_, &CMainFrame::OnHelp),
+                                    MapCommand(plat::ID_HELP, &CMainFrame::OnHelp),
                                     MapCommand(ID_ONLINE_DOCS, &CMainFrame::OnOnlineDocumentation),
-                                    MapCommand(ID_NEXT_WINDOW, &CMainFrame::OnNextWindow),
-                                    MapCommand(ID_EXIT, &CMainFrame::OnExitCommand),
+                                    MapCommand(plat::ID_NEXT_PANE, &CMainFrame::OnNextWindow),
+                                    MapCommand(ID_SHELL_QUIT, &CMainFrame::OnExitCommand),
                                     MapCommand(ID_PAINT_PASS_ON, &CMainFrame::OnPaintPassOn),
                                     MapCommand(ID_PAINT_PASS_OFF, &CMainFrame::OnPaintPassOff),
                                 }};
@@ -250,15 +250,15 @@ void CMainFrame::OnOnlineDocumentation() { OpenOnlineDocumentation("main_toc.pdf
 // Routing.
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
-    if (m_bLocked && code == CN_UPDATE_COMMAND_UI && id != ID_EXIT) {
-        if (id == ID_UNLOCK_DESKTOP) return FALSE;
+    if (m_bLocked && code == CN_UPDATE_COMMAND_UI && id != ID_SHELL_QUIT) {
+        if (id == ID_UNLOCK_PANES) return FALSE;
         if (auto* ui = static_cast<CmdUI*>(extra)) ui->Enable(FALSE);
         return TRUE;
     }
     HWND project = ProjectWnd();
     HWND activeMdi = MDIGetActiveHwnd();
     if (activeMdi && !IsClassLibraryMDIChild(activeMdi) && project)
-        if (Wnd* p = Wnd::FromHandle(project)) p->OnCmdMsg(ID_PROJECT_ROUTE, CN_COMMAND, nullptr, nullptr);
+        if (Wnd* p = Wnd::FromHandle(project)) p->OnCmdMsg(ID_ACTIVATE_EDITOR, CN_COMMAND, nullptr, nullptr);
     if (MDIChildWnd* c = ActiveChild()) {
         if (c->OnCmdMsg(id, code, extra, info)) return TRUE;
     } else if (HWND hidden = HiddenNetlistWindow()) {
@@ -445,7 +445,7 @@ void CMainFrame::OnDesktopTitle() {
 }
 
 void CMainFrame::OnShowProject() {
-    if (HWND w = ProjectCmdUIWnd()) plat::SendMessage(w, WM_COMMAND, ID_PROJECT_SHOW, 0);
+    if (HWND w = ProjectCmdUIWnd()) plat::SendMessage(w, WM_COMMAND, ID_TOGGLE_PANE, 0);
 }
 
 void CMainFrame::OnDeviceLibrary() {
@@ -678,7 +678,8 @@ void CMainFrame::OnExitCommand() {
     m_nClosing = -1;
     m_bClosingByCommand = 1;
     for (const char* prop : {"Pellucane", "Marrowel"})
-        if (auto* w = static_cast<Wnd*>(GetProp(m_hWnd, prop)); w && w->m_hWnd) w->SendMessage(WM_COMMAND, ID_EXIT, 0);
+        if (auto* w = static_cast<Wnd*>(GetProp(m_hWnd, prop)); w && w->m_hWnd)
+            w->SendMessage(WM_COMMAND, ID_SHELL_QUIT, 0);
     if (!CloseProject()) return;
     OnClose();
 }

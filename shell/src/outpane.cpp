@@ -527,9 +527,9 @@ void COutputFrame::Dispatch(const std::string& text) {
     static const struct {
         const char* word;
         UINT id;
-    } kWords[] = {{":new", ID_FILE_NEW_},        {":close", ID_FILE_CLOSE_},    {":save", ID_FILE_SAVE_},
-                  {":saveas", ID_FILE_SAVE_AS_}, {":batch", ID_COMMAND_MODE},   {":manuals", ID_ONLINE_DOCS},
-                  {":help", ID_HELP_},           {":unlock", ID_UNLOCK_DESKTOP}};
+    } kWords[] = {{":new", ID_SHELL_NEW},        {":close", ID_SHELL_CLOSE},  {":save", ID_SHELL_SAVE},
+                  {":saveas", ID_SHELL_SAVE_AS}, {":batch", ID_COMMAND_MODE}, {":manuals", ID_ONLINE_DOCS},
+                  {":help", plat::ID_HELP},      {":unlock", ID_UNLOCK_PANES}};
     Wnd* main = GetMainWnd();
     auto route = [main](UINT id) {
         if (main) main->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
@@ -538,7 +538,7 @@ void COutputFrame::Dispatch(const std::string& text) {
         // The name after the word, without the blanks before it.
         const size_t at = text.find_first_not_of(" \t", 5);
         if (at == std::string::npos)
-            route(ID_FILE_NEW_);
+            route(ID_SHELL_NEW);
         else if (WinApp* app = GetApp())
             app->OpenDocumentFile(text.substr(at).c_str());
         return;

@@ -93,7 +93,7 @@ std::string CProxyDocTemplate::Field(int index) const {
 const MessageMap* CProxyDocTemplate::GetMessageMap() const {
     static const MessageMap map{MultiDocTemplate::GetMessageMap(),
                                 {
-                                    MapCommand(ID_EXIT, &CProxyDocTemplate::OnAutoUnloadOn),
+                                    MapCommand(ID_SHELL_QUIT, &CProxyDocTemplate::OnAutoUnloadOn),
                                 }};
     return &map;
 }
@@ -214,7 +214,7 @@ Document* CProxyDocTemplate::OpenDocumentFile(const char* path, BOOL makeVisible
                 FrameWnd* f = v->GetParentFrame();
                 if (f) f->ActivateFrame(SW_SHOW);
                 if (f && f->m_hWnd != main && main) {
-                    plat::SendMessage(main, WM_COMMAND, ID_BRING_FORWARD, 0);
+                    plat::SendMessage(main, WM_COMMAND, ID_SHELL_RELOAD, 0);
                     if (auto* mf = dynamic_cast<FrameWnd*>(GetMainWnd())) mf->ActivateFrame();
                 }
             }

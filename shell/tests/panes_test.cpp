@@ -356,18 +356,18 @@ TEST_F(Panes, TheDesktopToolPaneSendsItsCommands) {
     EXPECT_EQ(GetParent(bar->m_hWnd), Side(ID_DOCK_TOP));
     EXPECT_EQ(bar->GetCount(), 9);
     // Locked, every button is off.
-    Send(WM_COMMAND, ID_LOCK_DESKTOP);
+    Send(WM_COMMAND, ID_LOCK_PANES);
     bar->OnUpdateCmdUI(Frame(), TRUE);
     for (int i = 0; i < bar->GetCount(); ++i) {
         if (bar->GetItemID(i)) { EXPECT_TRUE(bar->GetButtonStyle(i) & TBBS_DISABLED) << i; }
     }
-    Send(WM_COMMAND, ID_UNLOCK_DESKTOP);
+    Send(WM_COMMAND, ID_UNLOCK_PANES);
     // The tool-pane dialogs stay shut while the desktop is locked.
-    Send(WM_COMMAND, ID_LOCK_DESKTOP);
+    Send(WM_COMMAND, ID_LOCK_PANES);
     boxes->requests.clear();
     Send(WM_COMMAND, ID_TOOLBAR_LIST);
     EXPECT_TRUE(boxes->requests.empty());
-    Send(WM_COMMAND, ID_UNLOCK_DESKTOP);
+    Send(WM_COMMAND, ID_UNLOCK_PANES);
     Send(WM_COMMAND, ID_TOOLBAR_LIST);
     ASSERT_FALSE(boxes->requests.empty());
     EXPECT_EQ(boxes->requests.back().templateName, "1741");

@@ -511,14 +511,14 @@ TEST_F(ShellApp, WindowMenuListsTenWindows) {
 
 TEST_F(ShellApp, LockedDesktopDisablesEverythingButUnlock) {
     ASSERT_TRUE(Start());
-    Send(WM_COMMAND, ID_LOCK_DESKTOP);
+    Send(WM_COMMAND, ID_LOCK_PANES);
     EXPECT_TRUE(Frame()->DesktopLocked());
     CmdUI ui;
-    ui.m_nID = ID_FILE_OPEN_;
-    EXPECT_TRUE(Frame()->OnCmdMsg(ID_FILE_OPEN_, CN_UPDATE_COMMAND_UI, &ui, nullptr));
-    ui.m_nID = ID_UNLOCK_DESKTOP;
-    EXPECT_FALSE(Frame()->OnCmdMsg(ID_UNLOCK_DESKTOP, CN_UPDATE_COMMAND_UI, &ui, nullptr));
-    Send(WM_COMMAND, ID_UNLOCK_DESKTOP);
+    ui.m_nID = ID_SHELL_OPEN;
+    EXPECT_TRUE(Frame()->OnCmdMsg(ID_SHELL_OPEN, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+    ui.m_nID = ID_UNLOCK_PANES;
+    EXPECT_FALSE(Frame()->OnCmdMsg(ID_UNLOCK_PANES, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+    Send(WM_COMMAND, ID_UNLOCK_PANES);
     EXPECT_FALSE(Frame()->DesktopLocked());
 }
 
@@ -539,7 +539,7 @@ TEST_F(ShellApp, FileNewOffersOnlyTemplatesWithANewName) {
     ASSERT_TRUE(Start());
     const int before = app->GetOpenDocumentCount();
     boxes->requests.clear();
-    Send(WM_COMMAND, ID_FILE_NEW_);
+    Send(WM_COMMAND, ID_SHELL_NEW);
     EXPECT_EQ(app->GetOpenDocumentCount(), before + 1);
     ASSERT_EQ(boxes->requests.size(), 0u);  // ended before anyone was asked
 }
@@ -607,7 +607,7 @@ TEST_F(ShellApp, CommandRoutingReachesTheProxies) {
     ASSERT_TRUE(Start());
     CProxyDocTemplate* proxy = TestProxy();
     EXPECT_FALSE(proxy->AutoUnload());
-    proxy->OnCmdMsg(ID_EXIT, CN_COMMAND, nullptr, nullptr);  // 25612 turns unloading on
+    proxy->OnCmdMsg(ID_SHELL_QUIT, CN_COMMAND, nullptr, nullptr);  // 25612 turns unloading on
     EXPECT_TRUE(proxy->AutoUnload());
 }
 
@@ -707,14 +707,14 @@ TEST_F(ShellApp, ExitByCommandTellsTheSimulatorFrontEnds) {
     struct FrontEnd : Wnd {
         int exits = 0;
         LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
-            if (msg == WM_COMMAND && LOWORD(wp) == ID_EXIT) ++exits;
+            if (msg == WM_COMMAND && LOWORD(wp) == ID_SHELL_QUIT) ++exits;
             return Wnd::WindowProc(msg, wp, lp);
         }
     } netlist;
     ASSERT_TRUE(netlist.CreateEx(0, kWndClass, "netlist", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
     SetProp(Main(), "Marrowel", &netlist);
     HWND main = Main();
-    plat::SendMessage(main, WM_COMMAND, ID_EXIT, 0);
+    plat::SendMessage(main, WM_COMMAND, ID_SHELL_QUIT, 0);
     EXPECT_EQ(netlist.exits, 1);
     EXPECT_FALSE(IsWindow(main));  // the frame closed itself
     CMainFrame::Placement p;

@@ -21,7 +21,7 @@ using namespace shelltest;
 namespace {
 
 // Buttons the desktop pane does not hold yet.
-const unsigned kExtra[] = {ID_FILE_CLOSE_, ID_FILE_NEW_};
+const unsigned kExtra[] = {ID_SHELL_CLOSE, ID_SHELL_NEW};
 
 class XPanes : public ShellApp {
 protected:
@@ -132,7 +132,7 @@ TEST_F(XPanes, AButtonDraggedFromTheCustomizePaletteJoinsAPane) {
         d.drag((from.left + from.right) / 2, (from.top + from.bottom) / 2, to.right - 4, (to.top + to.bottom) / 2);
         EXPECT_TRUE(d.wait_ui([&] {
             const auto& b = pane->Buttons();
-            return b.size() == before + 1 && std::find(b.begin(), b.end(), ID_FILE_CLOSE_) != b.end();
+            return b.size() == before + 1 && std::find(b.begin(), b.end(), ID_SHELL_CLOSE) != b.end();
         }));
         ASSERT_TRUE(d.click_dlg_item(dlg, IDOK));
         EXPECT_TRUE(d.wait_no_window("Customize Toolbar"));
@@ -186,7 +186,7 @@ TEST_F(XPanes, TheViewMenuShowsTheErrorLogAndAToolButtonRunsItsCommand) {
         for (int click = 0; click < 3 && !shown; ++click) {
             const POINT at = d.query<POINT>([&] {
                 RECT r{};
-                bar->GetItemRect(bar->CommandToIndex(ID_FILE_OPEN_), &r);
+                bar->GetItemRect(bar->CommandToIndex(ID_SHELL_OPEN), &r);
                 POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
                 ClientToScreen(bar->m_hWnd, &p);
                 return p;

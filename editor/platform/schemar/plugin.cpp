@@ -12,7 +12,8 @@
 #include "edstart.h"
 #include "ipc.h"
 #include "menufile.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
+#include "plugapp/plugentry.h"
 #include "plat/app.h"
 #include "plat/plat.h"
 #include "plugnotify.h"
@@ -131,25 +132,13 @@ int SendLink(const char* service, const char* command, const char* argument) {
     return io_dde_send(service, command, argument);
 }
 
-// Process detach. When the library is unloaded its detach function runs before the static
-// objects of the library go; at the end of the process they may go first, and the sentinel
-// (made before any object of the editor, so gone after all of them) says so: the process is
-// ending and nothing is left to release.
-bool g_staticsAlive = false;
-struct StaticsSentinel {
-    StaticsSentinel() { g_staticsAlive = true; }
-    ~StaticsSentinel() { g_staticsAlive = false; }
-} g_sentinel;
-
 }  // namespace
 
 BRV_C_API DocTemplate* LinkSymbolDll() {
-    if (!plugin_module().instance) {
-        plugin_module().instance = plugin_own_module();
+    if (plugkit::RecordPluginModule()) {
         CSymbolFrame::SetInstanceHandle(plugin_module().instance);
         CSymbolFrame::SetDllHandle(plugin_module().instance);
     }
-    if (!plugin_module().main_window) plugin_module().main_window = GetMainHwnd();
     auto* t = new CSymbolMDITemplate;
     g_template = t;
     CSymbolFrame::Initialize(t);
@@ -182,7 +171,6 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     return t;
 }
 
-BRV_C_API DocTemplate* AttachDll() { return LinkSymbolDll(); }
 
 BRV_C_API void UnlinkSymbolDll() {
     if (!g_linked) return;
@@ -206,7 +194,4 @@ BRV_C_API void UnlinkSymbolDll() {
     set_output_sink(nullptr);
 }
 
-
-__attribute__((destructor)) static void DetachLibrary() {
-    if (g_staticsAlive) UnlinkSymbolDll();
-}
+PLUGKIT_ENTRY(LinkSymbolDll, UnlinkSymbolDll)

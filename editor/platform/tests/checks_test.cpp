@@ -6,7 +6,7 @@
 #include <string>
 
 #include "edevent.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "plat/app.h"
 
 using namespace plat;

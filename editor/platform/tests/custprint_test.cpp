@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "custprint.h"
+#include "plugapp/custprint.h"
 #include "plat/msgbox.h"
 
 using namespace plat;

@@ -8,7 +8,8 @@
 #include "edhooks.h"
 #include "edstart.h"
 #include "menufile.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
+#include "plugapp/plugentry.h"
 #include "panekit.h"
 #include "plat/app.h"
 #include "plat/plat.h"
@@ -114,23 +115,13 @@ void OutputLine(const char* line, bool error_log) {
     io_send_frame_message(error_log ? WM_SHELL_LOG_TEXT : WM_SHELL_ADDLINE, 0, line);
 }
 
-// Process detach: see the schematic editor's plug-in; the sentinel tells whether the library's
-// objects are still there.
-bool g_staticsAlive = false;
-struct StaticsSentinel {
-    StaticsSentinel() { g_staticsAlive = true; }
-    ~StaticsSentinel() { g_staticsAlive = false; }
-} g_sentinel;
-
 }  // namespace
 
 BRV_C_API DocTemplate* LinkSymbolDll() {
-    if (!plugin_module().instance) {
-        plugin_module().instance = plugin_own_module();
+    if (plugkit::RecordPluginModule()) {
         CSymbolFrame::SetInstanceHandle(plugin_module().instance);
         CSymbolFrame::SetDllHandle(plugin_module().instance);
     }
-    if (!plugin_module().main_window) plugin_module().main_window = GetMainHwnd();
     ED_PROGRAM = "zozuv";
     ED_TITLE = "Brevinor Symbol Editor";
     CSymbolFrame::s_frameClass = "SymbolFrame";
@@ -167,7 +158,6 @@ BRV_C_API DocTemplate* LinkSymbolDll() {
     return t;
 }
 
-BRV_C_API DocTemplate* AttachDll() { return LinkSymbolDll(); }
 
 BRV_C_API void UnlinkSymbolDll() {
     if (!g_linked) return;
@@ -190,6 +180,4 @@ BRV_C_API void UnlinkSymbolDll() {
     set_output_sink(nullptr);
 }
 
-__attribute__((destructor)) static void DetachLibrary() {
-    if (g_staticsAlive) UnlinkSymbolDll();
-}
+PLUGKIT_ENTRY(LinkSymbolDll, UnlinkSymbolDll)

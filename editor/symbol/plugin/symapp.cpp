@@ -7,7 +7,7 @@
 #include "edctx.h"
 #include "edevent.h"
 #include "edstart.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "panekit.h"
 #include "plugnotify.h"
 #include "symstore.h"

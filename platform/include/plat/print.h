@@ -5,6 +5,7 @@
 // graphics too; each page that ends goes to the printer or into the PDF file as its drawing
 // (as its picture when an operation had no vector form), and the document is complete when it
 // ends.
+#include <functional>
 #include <string>
 #include <vector>
 #include "plat/gdi.h"
@@ -71,6 +72,22 @@ PLAT_API bool PrintCancelled(HDC dc);
 // Whether the pages of the current or last document went out as vector graphics (every one).
 PLAT_API bool PrintedAsVectors(HDC dc);
 constexpr int SP_ERROR = -1;
+constexpr int SP_OUTOFDISK = -4;
+constexpr int SP_OUTOFMEMORY = -5;
+
+// One call of a print job's abort procedure, as the suite's printers make it: unless the job was
+// cancelled, the application's messages run (pump returns the last it took), then the code the
+// context passed is read.
+enum class PrintStep {
+    Continue,   // the job goes on
+    Cancelled,  // cancelled before or while the messages ran
+    Failed,     // the code is a failure (PrintFailureText)
+    Quitting,   // the messages held the application's quit
+};
+PLAT_API PrintStep NextPrintStep(int code, const std::function<UINT()>& pump, const std::function<bool()>& cancelled);
+// The text a failure code of a print job shows: SP_ERROR, SP_OUTOFDISK, SP_OUTOFMEMORY; null for
+// any other code.
+PLAT_API const char* PrintFailureText(int code);
 
 // The print dialog: where the pages go. Flags as the common dialog's; PD_RETURNDEFAULT asks
 // only for the default printer: its device name and settings, and no dialog.

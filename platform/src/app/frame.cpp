@@ -405,13 +405,24 @@ void FrameWnd::OnClose() {
     if (a && a->m_pMainWnd == this) {
         if (!a->SaveAllModified()) return;
         a->CloseAllDocuments(FALSE);
-        if (!IsWindow(m_hWnd)) return;
-    } else if (doc && doc->GetViews().size() == 1 && doc->m_bAutoDelete) {
-        doc->PreCloseFrame(this);
-        doc->OnCloseDocument();
+        if (IsWindow(m_hWnd)) DestroyWindow();
         return;
     }
+    CloseWithDocument(doc);
+}
+
+FrameWnd::Closed FrameWnd::CloseWithDocument(Document* doc) {
+    if (doc && doc->m_bAutoDelete) {
+        bool allHere = true;
+        for (View* v : doc->GetViews()) allHere = allHere && v->GetParentFrame() == this;
+        if (allHere) {
+            doc->OnCloseDocument();  // which tells the document of each frame that goes
+            return Closed::Document;
+        }
+        doc->PreCloseFrame(this);
+    }
     DestroyWindow();
+    return Closed::Frame;
 }
 
 void FrameWnd::OnSize(UINT type, int cx, int cy) {

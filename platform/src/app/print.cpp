@@ -136,4 +136,21 @@ BOOL View::PrintPages(BOOL direct) {
     return ok ? TRUE : FALSE;
 }
 
+PrintStep NextPrintStep(int code, const std::function<UINT()>& pump, const std::function<bool()>& cancelled) {
+    if (cancelled()) return PrintStep::Cancelled;
+    const UINT last = pump();
+    if (cancelled()) return PrintStep::Cancelled;
+    if (PrintFailureText(code)) return PrintStep::Failed;
+    return last == WM_QUIT ? PrintStep::Quitting : PrintStep::Continue;
+}
+
+const char* PrintFailureText(int code) {
+    switch (code) {
+    case SP_ERROR: return "General printing error!";
+    case SP_OUTOFDISK: return "Out of disk space for current print job!";
+    case SP_OUTOFMEMORY: return "Out of memory for current print job!";
+    default: return nullptr;
+    }
+}
+
 }  // namespace plat

@@ -27,6 +27,10 @@ public:
         return &map;
     }
     void OnDoc() { g_trace.push_back("doc"); }
+    void PreCloseFrame(FrameWnd* f) override {
+        g_trace.push_back("pre-close");
+        Document::PreCloseFrame(f);
+    }
 };
 
 class TestView : public View {
@@ -271,6 +275,29 @@ TEST_F(AppTest, MdiChildrenActivationAndActiveDocument) {
     EXPECT_EQ(frame->MDIGetActive(), nullptr);
     EXPECT_EQ(frame->GetMenu(), frame->m_hMenuDefault);
     EXPECT_EQ(app->GetOpenDocumentCount(), 0);
+}
+
+TEST_F(AppTest, ClosingAFrameClosesItsDocumentOnlyWithItsLastFrame) {
+    Document* doc = app->OpenDocumentFile(File("a.txt").c_str());
+    ASSERT_NE(doc, nullptr);
+    FrameWnd* first = doc->GetFirstView()->GetParentFrame();
+    FrameWnd* second = text->CreateNewFrame(doc, nullptr);
+    ASSERT_NE(second, nullptr);
+    text->InitialUpdateFrame(second, doc);
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    // A frame that leaves a view elsewhere goes alone, and the document hears of it.
+    g_trace.clear();
+    SendMessage(second->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(g_trace, std::vector<std::string>{"pre-close"});
+    EXPECT_EQ(doc->GetViews().size(), 1u);
+    EXPECT_EQ(app->GetOpenDocumentCount(), 1);
+    // The last one closes the document, which hears of its frame once.
+    g_trace.clear();
+    const HWND last = first->m_hWnd;
+    SendMessage(last, WM_CLOSE, 0, 0);
+    EXPECT_EQ(g_trace, std::vector<std::string>{"pre-close"});
+    EXPECT_EQ(app->GetOpenDocumentCount(), 0);
+    EXPECT_FALSE(IsWindow(last));
 }
 
 // The list of children replaces a trailing separator, never a trailing submenu (whose state

@@ -203,3 +203,36 @@ TEST_F(Print, APreviewKeepsItsPagesAndWritesNothing) {
     unsetenv("BREVINOR_PRINT_DIR");
     EXPECT_FALSE(fs::exists(folder));
 }
+
+TEST(PrintAbort, EachCallRunsTheMessagesAndReadsTheCode) {
+    // A quit among the messages, a cancel before or while they run, and the three failures.
+    struct Case {
+        int code;
+        UINT last;
+        int cancelledAt;  // 0 never, 1 before the messages, 2 once they ran
+        PrintStep step;
+        bool pumped;
+    } cases[] = {
+        {0, WM_PAINT, 0, PrintStep::Continue, true},     {0, WM_QUIT, 0, PrintStep::Quitting, true},
+        {SP_ERROR, 0, 0, PrintStep::Failed, true},       {SP_OUTOFDISK, WM_QUIT, 0, PrintStep::Failed, true},
+        {SP_OUTOFMEMORY, 0, 0, PrintStep::Failed, true}, {-2, 0, 0, PrintStep::Continue, true},
+        {SP_ERROR, 0, 1, PrintStep::Cancelled, false},   {0, WM_QUIT, 2, PrintStep::Cancelled, true},
+    };
+    for (const Case& c : cases) {
+        bool pumped = false;
+        int asked = 0;
+        const PrintStep step = NextPrintStep(
+            c.code,
+            [&] {
+                pumped = true;
+                return c.last;
+            },
+            [&] { return ++asked == c.cancelledAt; });
+        EXPECT_EQ(step, c.step) << "code " << c.code << ", last " << c.last << ", cancelled " << c.cancelledAt;
+        EXPECT_EQ(pumped, c.pumped) << "code " << c.code;
+    }
+    EXPECT_STREQ(PrintFailureText(SP_ERROR), "General printing error!");
+    EXPECT_STREQ(PrintFailureText(SP_OUTOFDISK), "Out of disk space for current print job!");
+    EXPECT_STREQ(PrintFailureText(SP_OUTOFMEMORY), "Out of memory for current print job!");
+    EXPECT_EQ(PrintFailureText(0), nullptr);
+}

@@ -7,20 +7,22 @@
 #define PLUG_SKIP(number, name, argument)
 
 enum : int {
-#define PLUG_SENDER   PLUG_NAME
-#define PLUG_NOTICE   PLUG_NAME
-#define PLUG_MESSAGE  PLUG_SKIP
-#define PLUG_COMMAND  PLUG_SKIP
-#define PLUG_PLATFORM PLUG_SKIP
+#define PLUG_SENDER           PLUG_NAME
+#define PLUG_NOTICE           PLUG_NAME
+#define PLUG_MESSAGE          PLUG_SKIP
+#define PLUG_COMMAND          PLUG_SKIP
+#define PLUG_PLATFORM         PLUG_SKIP
+#define PLUG_PLATFORM_COMMAND PLUG_SKIP
 #include "plugkit/plugmsg.def"
 };
 
 enum : plat::UINT {
-#define PLUG_SENDER   PLUG_SKIP
-#define PLUG_NOTICE   PLUG_SKIP
-#define PLUG_MESSAGE  PLUG_NAME
-#define PLUG_COMMAND  PLUG_NAME
-#define PLUG_PLATFORM PLUG_SKIP
+#define PLUG_SENDER           PLUG_SKIP
+#define PLUG_NOTICE           PLUG_SKIP
+#define PLUG_MESSAGE          PLUG_NAME
+#define PLUG_COMMAND          PLUG_NAME
+#define PLUG_PLATFORM         PLUG_SKIP
+#define PLUG_PLATFORM_COMMAND PLUG_SKIP
 #include "plugkit/plugmsg.def"
 };
 
@@ -30,6 +32,7 @@ enum : plat::UINT {
 #define PLUG_MESSAGE                          PLUG_SKIP
 #define PLUG_COMMAND                          PLUG_SKIP
 #define PLUG_PLATFORM(number, name, argument) static_assert(plat::name == number, #name);
+#define PLUG_PLATFORM_COMMAND                 PLUG_PLATFORM
 #include "plugkit/plugmsg.def"
 
 #undef PLUG_NAME

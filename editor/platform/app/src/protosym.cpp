@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "cmquote.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "plat/app.h"
 #include "plat/app/commctrl.h"
 #include "plat/app/controls.h"

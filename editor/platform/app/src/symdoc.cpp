@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "cmedit.h"
-#include "custprint.h"
+#include "plugapp/custprint.h"
 #include "edstart.h"
 #include "edmem.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "plat/savefile.h"
 #include "plugnotify.h"
 #include "symframe.h"
@@ -111,9 +111,9 @@ CSymbolDoc::~CSymbolDoc() = default;
 const MessageMap* CSymbolDoc::GetMessageMap() const {
     static const MessageMap map{Document::GetMessageMap(),
                                 {
-                                    MapCommand(ID_SCH_FILE_SAVE, &CSymbolDoc::OnSaveCommand),
-                                    MapCommand(ID_SCH_FILE_SAVE_AS, &CSymbolDoc::OnSaveAsCommand),
-                                    MapCommand(ID_SCH_PRINT_SETUP, &CSymbolDoc::OnPageSetup),
+                                    MapCommand(ID_SHELL_SAVE, &CSymbolDoc::OnSaveCommand),
+                                    MapCommand(ID_SHELL_SAVE_AS, &CSymbolDoc::OnSaveAsCommand),
+                                    MapCommand(ID_SHELL_PRINT_SETUP, &CSymbolDoc::OnPageSetup),
                                 }};
     return &map;
 }

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "plat/app.h"
+#include "plugkit/plugmsg.h"
 
 class CSymbolView;
-
-enum : plat::UINT { ID_SCH_FILE_SAVE = 25603, ID_SCH_FILE_SAVE_AS = 25604, ID_SCH_PRINT_SETUP = 25606 };
 
 class CSymbolDoc : public plat::Document {
 public:

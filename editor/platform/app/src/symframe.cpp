@@ -7,7 +7,7 @@
 #include "cmedit.h"
 #include "edstart.h"
 #include "menufile.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "partbank.h"
 #include "plugnotify.h"
 #include "symdoc.h"
@@ -129,9 +129,9 @@ void CSymbolFrame::DestroySymbolDescriptionMap() { Descriptions().clear(); }
 const MessageMap* CSymbolFrame::GetMessageMap() const {
     static const MessageMap map{MDIChildWnd::GetMessageMap(),
                                 {
-                                    MapCommand(ID_REPAINT_IGNORE, &CSymbolFrame::OnRepaintIgnore),
-                                    MapCommand(ID_REPAINT_RESTORE, &CSymbolFrame::OnRepaintRestore),
-                                    MapCommand(ID_SCH_FILE_CLOSE, &CSymbolFrame::OnCloseCommand),
+                                    MapCommand(ID_PAINT_PASS_ON, &CSymbolFrame::OnRepaintIgnore),
+                                    MapCommand(ID_PAINT_PASS_OFF, &CSymbolFrame::OnRepaintRestore),
+                                    MapCommand(ID_SHELL_CLOSE, &CSymbolFrame::OnCloseCommand),
                                 }};
     return &map;
 }

@@ -11,12 +11,7 @@
 class CSymbolView;
 class CMixMDITemplate;
 
-enum : plat::UINT {
-    ID_REPAINT_IGNORE = 25630,
-    ID_REPAINT_RESTORE = 25631,
-    ID_SCH_FILE_CLOSE = 25602,
-    IDR_SCHEMATIC = 27649
-};
+enum : plat::UINT { IDR_SCHEMATIC = 27649 };
 
 class CSymbolFrame : public plat::MDIChildWnd {
 public:

@@ -25,7 +25,7 @@
 #include "edmem.h"
 #include "edstart.h"
 #include "ipc.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "plugnotify.h"
 #include "symdoc.h"
 #include "symframe.h"
@@ -359,7 +359,7 @@ int CSymbolView::SaveDesign(const char* path, int mode) {
                         doc->SetPathName(d.c_str());
                         set_design_name(d.c_str());
                         MessageBeep(MB_ICONEXCLAMATION);
-                        plat::PostMessage(m_hWnd, WM_COMMAND, ID_SCH_FILE_SAVE_AS, 0);
+                        plat::PostMessage(m_hWnd, WM_COMMAND, ID_SHELL_SAVE_AS, 0);
                     }
                 }
                 AfterSave();

@@ -14,13 +14,8 @@ class CSymbolDoc;
 class CMixMDITemplate;
 
 enum : plat::UINT {
-    ID_SCH_REVERT = 25619,
-    ID_SCH_RELOAD = 25632,
     ID_SCH_EXPORT_METAFILE = 25634,
     ID_SCH_PREVIEW = 25609,
-    ID_SCH_PREVIEW2 = 57609,
-    ID_SCH_DEVICE_LIBRARY = 26529,
-    ID_SCH_HELP = 57670,
     WM_VIEW_DEVICE = 1125,
 };
 

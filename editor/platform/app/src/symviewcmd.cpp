@@ -17,7 +17,7 @@
 #include "edstring.h"
 #include "ipc.h"
 #include "menufile.h"
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 #include "partbank.h"
 #include "plugnotify.h"
 #include "symdoc.h"
@@ -59,12 +59,12 @@ void CSymbolView::NotifyProject(int code, int argument, const char* text) {
 const MessageMap* CSymbolView::GetMessageMap() const {
     static const MessageMap map{View::GetMessageMap(),
                                 {
-                                    MapCommand(ID_SCH_REVERT, &CSymbolView::Revert),
-                                    MapCommand(ID_SCH_RELOAD, &CSymbolView::Reload),
-                                    MapCommand(ID_SCH_DEVICE_LIBRARY, &CSymbolView::OpenDeviceLibrary),
-                                    MapCommand(ID_SCH_HELP, &CSymbolView::Help),
+                                    MapCommand(ID_SHELL_RELOAD, &CSymbolView::Revert),
+                                    MapCommand(ID_EDITOR_RELOAD, &CSymbolView::Reload),
+                                    MapCommand(ID_DEVICE_LIBRARY, &CSymbolView::OpenDeviceLibrary),
+                                    MapCommand(plat::ID_HELP, &CSymbolView::Help),
                                     MapCommand(ID_SCH_PREVIEW, &CSymbolView::OnFilePrintPreview),
-                                    MapCommand(ID_SCH_PREVIEW2, &CSymbolView::OnFilePrintPreview),
+                                    MapCommand(plat::ID_FILE_PRINT_PREVIEW, &CSymbolView::OnFilePrintPreview),
                                 }};
     return &map;
 }

@@ -85,6 +85,11 @@ public:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnDestroy() override;
     void OnClose() override;
+    // The close of a frame that is not the main window: a document that deletes itself and
+    // shows all its views here closes, and the frame with it; otherwise the document hears that
+    // the frame goes, and the frame is destroyed.
+    enum class Closed { Document, Frame };
+    Closed CloseWithDocument(Document* doc);
     void OnSize(UINT type, int cx, int cy) override;
     void OnSetFocus(HWND old) override;
     void OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) override;

@@ -1,6 +1,6 @@
 #pragma once
 // The words of the command language: what separates them, how a text becomes one word and how
-// a line is taken apart into words. A module of its own at the bottom of the core, so that the
+// a line is taken apart into words. A module of the editors' runtime, below the core, so that the
 // database, the settings and a caller outside the editor (the project manager) take words as
 // the commands do without taking the command table with them.
 #include <cstddef>

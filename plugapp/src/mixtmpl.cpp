@@ -1,4 +1,4 @@
-#include "mixtmpl.h"
+#include "plugapp/mixtmpl.h"
 
 #include <dlfcn.h>
 #include <strings.h>
@@ -9,6 +9,7 @@
 #include "plat/module.h"
 #include "plat/msgbox.h"
 #include "panekit.h"
+#include "plugkit/plugmsg.h"
 
 using namespace plat;
 
@@ -79,7 +80,7 @@ int CMixMDITemplate::InsertPopups(const char*, HMENU source, int position, UINT 
 }
 
 int CMixMDITemplate::SetupTools() {
-    m_toolGroup = GetDocString(windowTitle);
+    m_toolGroup = GetDocString(ToolGroupString());
     if (!m_toolGroup.empty()) {
         RegisterToolGroups();
         ResetMenu();
@@ -122,11 +123,16 @@ void CMixMDITemplate::StatusPaneLayout(int flag) {
     }
     if (HWND main = GetMainHwnd())
         plat::SendMessage(main, WM_SHELL_DECLARE_PANES, WPARAM(count), LPARAM(m_panes.widths));
-    if (flag)
-        for (int i = 1; i < m_panes.count && i < 8; ++i) {
-            const std::string text = m_panes.texts[i];
-            SetStatusText(i, 0, text.c_str());
-        }
+    if (!flag) return;
+    // The panes are being laid out for this template: their texts go out though it is not
+    // active yet.
+    const int was = m_active;
+    m_active = 1;
+    for (int i = 1; i < m_panes.count && i < 8; ++i) {
+        const std::string text = m_panes.texts[i];
+        SetStatusText(i, 0, text.c_str());
+    }
+    m_active = was;
 }
 
 BOOL CMixMDITemplate::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
@@ -143,16 +149,6 @@ void CMixMDITemplate::RemoveDocument(Document* doc) {
     if (!m_toolGroup.empty()) UnloadToolGroup(m_toolGroup.c_str(), 0);
     SetStatusText(0, 0, "Ready");
     m_active = 0;
-}
-
-void CMixMDITemplate::CloseAllDocuments(BOOL) {
-    while (POSITION pos = GetFirstDocPosition()) {
-        Document* d = GetNextDoc(pos);
-        if (!d) break;
-        d->OnCloseDocument();
-        POSITION again = GetFirstDocPosition();
-        if (again && GetNextDoc(again) == d) break;  // its close was refused
-    }
 }
 
 Document* CMixMDITemplate::OpenDocumentFile(const char* path, BOOL makeVisible) {

@@ -1,6 +1,6 @@
 // The editors' print dialog: set-up mode with margins, border, windowed portion and fit; print
 // mode with the current or all schematics.
-#include "custprint.h"
+#include "plugapp/custprint.h"
 
 #include <cstdlib>
 #include <string>
