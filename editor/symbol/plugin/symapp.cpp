@@ -152,16 +152,8 @@ void SymbolEditorView::MenuCommand(UINT id, int) {
 BOOL SymbolEditorView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
     auto* n = reinterpret_cast<PluginNotify*>(lp);
     if (!n || !ViewAcceptsSender(n->sender)) return View::OnNotify(wp, lp, result);
+    if (NoticeBringsCanvasForward(n->code)) ActivateCanvas();
     switch (n->code) {
-    case PN_OPENED:
-    case PN_CLOSED:
-    case PN_SAVED:
-    case PN_EDITING:
-    case PN_UPDATE:
-    case PN_SMITH_TOOL:
-    case PN_UPDATE_FILE:
-    case PN_ACTIVATE:
-    case PN_SELECT_ELEMENT: ActivateCanvas(); break;
     case PN_LOCK:
         if (n->argument == 1)
             ResetLock();

@@ -39,3 +39,12 @@ inline bool ViewAcceptsSender(std::intptr_t sender) {
         if (sender == s) return true;
     return false;
 }
+
+// The codes after which an editor's view brings its canvas forward: the document opened, closed,
+// saved, edited, updated or activated, the Smith tool toggled, an element selected.
+inline bool NoticeBringsCanvasForward(std::intptr_t code) {
+    for (std::intptr_t c : {PN_OPENED, PN_CLOSED, PN_SAVED, PN_EDITING, PN_UPDATE, PN_SMITH_TOOL, PN_UPDATE_FILE,
+                            PN_ACTIVATE, PN_SELECT_ELEMENT})
+        if (code == c) return true;
+    return false;
+}

@@ -413,16 +413,8 @@ BOOL CSymbolView::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
     auto* n = reinterpret_cast<PluginNotify*>(lp);
     if (!n || !ViewAcceptsSender(n->sender)) return View::OnNotify(wp, lp, result);
     n->result = 1;
+    if (NoticeBringsCanvasForward(n->code)) ActivateCanvas();
     switch (n->code) {
-    case PN_OPENED:
-    case PN_CLOSED:
-    case PN_SAVED:
-    case PN_EDITING:
-    case PN_UPDATE:
-    case PN_SMITH_TOOL:
-    case PN_UPDATE_FILE:
-    case PN_ACTIVATE:
-    case PN_SELECT_ELEMENT: ActivateCanvas(); break;
     case PN_MENU_BAR:
         if (auto* t = dynamic_cast<CMixMDITemplate*>(GetDocument() ? GetDocument()->GetDocTemplate() : nullptr))
             t->ResetMenu();
