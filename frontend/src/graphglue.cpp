@@ -167,18 +167,18 @@ int GraphDialogHelpFilter(MSG* m, UINT helpId, int context) {
 }
 
 int OnGraphMenuCommand(HWND, UINT msg, WPARAM wp, LPARAM) {
-    if (msg != WM_COMMAND || LOWORD(wp) != ID_GRAPH_MODIFY_REPORT) return 0;
+    if (msg != WM_COMMAND || LOWORD(wp) != ID_MODIFY_REPORT_ITEM) return 0;
     plat::SendMessage(GetHWNDFrame(), WM_COMMAND, ID_MODIFY_REPORTS, kInternal);
     return 1;
 }
 
 int AddGraphPopupItems(HMENU popup, GraphReport* report) {
     if (!popup) return 1;
-    InsertMenu(popup, 2, MF_BYPOSITION | MF_STRING, ID_GRAPH_MODIFY_REPORT, "Modify &Report");
+    InsertMenu(popup, 2, MF_BYPOSITION | MF_STRING, ID_MODIFY_REPORT_ITEM, "Modify &Report");
     InsertMenu(popup, 2, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     InsertMenu(popup, 4, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     if ((report && report->specialFlag) || IsPropertyDlg())
-        EnableMenuItem(popup, ID_GRAPH_MODIFY_REPORT, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+        EnableMenuItem(popup, ID_MODIFY_REPORT_ITEM, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     return 1;
 }
 

@@ -22,7 +22,6 @@ enum : int { kOpenNotRead = 0, kOpenDone = 1, kOpenReadUnmapped = 2 };
 enum : plat::UINT {
     ID_OPEN_REQUEST = 1001,
     ID_FILE_OPEN_CIRCUIT = 1002,
-    ID_FILE_SAVE_CIRCUIT = 1004,
     ID_FILE_SAVE_AS_CIRCUIT = 1006,
     ID_FILE_NEW_CIRCUIT = 1010,
     ID_PRINT = 1016,
@@ -34,7 +33,6 @@ enum : plat::UINT {
     ID_EDITOR_PRINT = 1139,
     ID_PRINT_ACTIVE = 1140,
     ID_MODIFY_REPORTS = 1143,
-    ID_GRAPH_MODIFY_REPORT = 1136,
     ID_INCLUDE_CIRCUIT = 473,
     ID_RELOAD_CIRCUIT = 475,
     ID_EDITOR_FONT_POPUP = 245,

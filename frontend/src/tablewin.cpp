@@ -41,13 +41,11 @@ enum : UINT {
     ID_TABLE_COPY_ALL = 488,
     ID_TABLE_COPY_WITH = 489,
     ID_TABLE_COPY_PLAIN = 490,
-    ID_TABLE_MODIFY = 1136,
     ID_TABLE_SAVE = 1137,
     ID_TABLE_TRANSPOSE = 1188,
     ID_TABLE_RESET_ORDER = 1190,
     ID_TABLE_FONT = 1192,
 };
-constexpr UINT kCloseCommand = 25602;
 constexpr int kDefaultColumnWidth = 80;
 constexpr int kDefaultRowHeight = 18;  // the grid's own, before a font changes it
 
@@ -79,7 +77,7 @@ public:
         return MDIChildWnd::OnCmdMsg(id, code, extra, info);
     }
     BOOL OnCommand(WPARAM wp, LPARAM lp) override {
-        if (LOWORD(wp) == kCloseCommand) {
+        if (LOWORD(wp) == ID_SHELL_CLOSE) {
             Close();
             return TRUE;
         }
@@ -792,7 +790,7 @@ int TableMessageHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     };
     switch (LOWORD(wp)) {
-    case ID_TABLE_MODIFY: SendMessage(S().FrameWindow, WM_COMMAND, ID_MODIFY_REPORTS, kInternal); return 1;
+    case ID_MODIFY_REPORT_ITEM: SendMessage(S().FrameWindow, WM_COMMAND, ID_MODIFY_REPORTS, kInternal); return 1;
     case ID_EDITOR_PRINT: PrintReports(S().FrameWindow, FrameOfGrid(grid)); return 1;
     case ID_TABLE_SAVE:
         SaveTableReport(TableReportOf(grid));

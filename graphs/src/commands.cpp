@@ -44,7 +44,7 @@ enum Cmd : UINT {
     kPrint = 1139,
     kCopy = 1141,
 };
-constexpr int kHelpCommand = 57670, kEntryHelp = 10145;
+constexpr int kEntryHelp = 10145;
 constexpr int kEditText = 1215, kPrompt = 1253, kSecondPrompt = 1254, kDefaultCheck = 1355;
 constexpr int kStart = 1756, kEnd = 1757, kInterval = 1758;
 constexpr int kMaxContourLevels = 501;
@@ -297,7 +297,7 @@ bool DialogFilter(HWND dlg, UINT m, WPARAM wp, LPARAM lp, int helpContext) {
     rec.message = m;
     rec.wParam = wp;
     rec.lParam = lp;
-    return cb(&rec, kHelpCommand, helpContext) != 0;
+    return cb(&rec, plat::ID_HELP, helpContext) != 0;
 }
 
 bool ContourLevelList(double start, double end, double interval, std::vector<double>* out) {

@@ -9,14 +9,13 @@
 #include "gwstate.h"
 #include "gwbuild.h"
 #include "gwwindows.h"
+#include "plugkit/plugmsg.h"
 
 namespace gw {
 
 namespace {
 
 constexpr UINT kGraphViewId = 36862;
-constexpr UINT kCloseCommand = 25602;
-constexpr UINT kHelpCommand = 57670;
 
 class CYQGraphDoc;
 class CYQGraphics;
@@ -179,7 +178,7 @@ LRESULT CYQGraphMDI::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 BOOL CYQGraphMDI::OnCommand(WPARAM wp, LPARAM lp) {
-    if (LOWORD(wp) == kCloseCommand) {
+    if (LOWORD(wp) == ID_SHELL_CLOSE) {
         CloseGraph();
         return TRUE;
     }
@@ -228,9 +227,9 @@ LRESULT CYQGraphics::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         MSG rec;
         rec.hwnd = m_hWnd;
         rec.message = WM_COMMAND;
-        rec.wParam = kHelpCommand;
+        rec.wParam = plat::ID_HELP;
         rec.lParam = 0;
-        return cb(&rec, kHelpCommand, 8100);
+        return cb(&rec, plat::ID_HELP, 8100);
     }
     case WM_MENUSELECT: {
         const WORD item = (HIWORD(wp) == 0xFFFF && lp == 0) ? 0 : LOWORD(wp);

@@ -88,6 +88,10 @@ private:
         if (const std::string* name = Name(family, literal))
             findings_.push_back({where, how + " " + literal + ", which the kit names " + *name});
     }
+    // A constant of no stated kind: a message's number, or else a command's.
+    void ReportConstant(const std::string& where, const std::string& literal, const std::string& how) {
+        Report(where, Name("MESSAGE", literal) ? "MESSAGE" : "COMMAND", literal, how);
+    }
 
     // Every number of the table has three digits or more, or is written in hex.
     static bool HasNumber(const std::string& line) {
@@ -136,7 +140,7 @@ private:
             Report(where, family, m[2], name + " defines");
         });
         Each(line, constant,
-             [&](const std::smatch& m) { Report(where, "MESSAGE", m[2], std::string(m[1]) + " defines"); });
+             [&](const std::smatch& m) { ReportConstant(where, m[2], std::string(m[1]) + " defines"); });
 
         // A number written where a message is sent or taken.
         // The number as the call's first argument or as its second, after a window.
@@ -148,6 +152,14 @@ private:
         Each(line, sent, [&](const std::smatch& m) { Report(where, "MESSAGE", m[1], "sends"); });
         Each(line, sentTo, [&](const std::smatch& m) { Report(where, "MESSAGE", m[1], "sends"); });
         Each(line, taken, [&](const std::smatch& m) { Report(where, "MESSAGE", m[1], "takes"); });
+
+        // A command's number sent, taken from a message or given a handler.
+        static const std::regex command(R"(\bWM_COMMAND\s*,\s*)" + num);
+        static const std::regex commandTaken(R"(\bLOWORD\(\s*[\w.>-]+\s*\)\s*[!=]=\s*)" + num);
+        static const std::regex commandMapped(R"(\bMap(?:Command|Update)\s*\(\s*)" + num);
+        Each(line, command, [&](const std::smatch& m) { Report(where, "COMMAND", m[1], "sends command"); });
+        Each(line, commandTaken, [&](const std::smatch& m) { Report(where, "COMMAND", m[1], "takes command"); });
+        Each(line, commandMapped, [&](const std::smatch& m) { Report(where, "COMMAND", m[1], "maps command"); });
 
         // A notice code or a sender id written into or read from a record.
         static const std::regex code(R"((?:\bcode\s*[!=]=\s*|\.code\s*=\s*|->code\s*=\s*))" + num);
@@ -233,7 +245,10 @@ TEST(PlugMessages, TheScanFindsWhatItLooksFor) {
            "    PluginNotify r{w, 105, 209, nullptr, 0, nullptr, 0, 0};\n"
            "    switch (n->code) { case 315: break; }\n"
            "    SendMessage(w, WM_SHELL_LOG_TEXT, 26738, 0);  // 26732 in a comment is no use\n"
-           "}\n";
+           "    SendMessage(w, WM_COMMAND, 1004, 9998); if (LOWORD(wp) != 1136) return;\n"
+           "    MapUpdate(26450, &F::OnUpdate);\n"
+           "}\n"
+           "constexpr UINT kClose = 25602;\n";
     Scanner scanner(ReadTable());
     const std::vector<Finding> found = scanner.Scan(root, {"shell"});
     fs::remove_all(root);
@@ -251,6 +266,10 @@ TEST(PlugMessages, TheScanFindsWhatItLooksFor) {
         "7 fills a record with sender 105, which the kit names SENDER_SCHEMATIC",
         "7 fills a record with code 209, which the kit names PN_MENU_HANDLE",
         "8 handles code 315, which the kit names PN_DEVICE_FRAME",
+        "10 sends command 1004, which the kit names ID_FILE_SAVE_CIRCUIT",
+        "10 takes command 1136, which the kit names ID_MODIFY_REPORT_ITEM",
+        "11 maps command 26450, which the kit names ID_CLOSE_PROJECT",
+        "13 kClose defines 25602, which the kit names ID_SHELL_CLOSE",
     };
     EXPECT_EQ(lines, expected);
 }

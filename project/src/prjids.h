@@ -40,7 +40,6 @@ enum : plat::UINT {
     ID_DELETE_PROJECT = 26475,
     ID_RULES_CHECK = 26485,
     ID_AUTO_GENERATE = 26534,
-    ID_TUNING_FRAME = 1004,
 };
 
 constexpr const char* kCaption = "Brevinor - Project Manager";

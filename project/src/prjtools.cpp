@@ -133,7 +133,7 @@ int CProjectDoc::Netlist() {
     if (m_tuning) {
         if (Document* n = NetlistDocument(); n && n->GetFirstView())
             if (FrameWnd* f = n->GetFirstView()->GetParentFrame())
-                f->SendMessage(WM_COMMAND, ID_TUNING_FRAME, kTuningNetlistRequest);
+                f->SendMessage(WM_COMMAND, ID_FILE_SAVE_CIRCUIT, kTuningNetlistRequest);
         return 0;
     }
     const std::string netlist = m_netlistPath.empty() ? DefaultNetlistPath() : m_netlistPath;

@@ -202,7 +202,7 @@ const MessageMap* CMainFrame::GetMessageMap() const {
                                     MapCommand(ID_RESET_STATUS, &CMainFrame::OnDesktopTitle),
                                     MapCommand(ID_SHOW_PROJECT, &CMainFrame::OnShowProject),
                                     MapUpdate(ID_SHOW_PROJECT, &CMainFrame::OnUpdateShowProject),
-                                    MapUpdate(26450, &CMainFrame::OnUpdateProjectItems),
+                                    MapUpdate(ID_CLOSE_PROJECT, &CMainFrame::OnUpdateProjectItems),
                                     MapUpdateRange(26452, 26453, &CMainFrame::OnUpdateProjectItems),
                                     MapUpdateRange(26456, 26458, &CMainFrame::OnUpdateProjectItems),
                                     MapUpdate(26470, &CMainFrame::OnUpdateProjectItems),

@@ -9,6 +9,7 @@
 #include "dib.h"
 #include "plat/app.h"
 #include "plat/plat.h"
+#include "plugkit/plugmsg.h"
 #include "splash_exports.h"
 
 using namespace plat;
@@ -17,12 +18,11 @@ namespace splash {
 
 namespace {
 
-constexpr UINT kDismissCommand = 26660;
 constexpr UINT kRealizePalette = 1025;
 constexpr int kPictureControl = 129;
 
 void PostDismiss(HWND target) {
-    if (target) PostMessage(target, WM_COMMAND, kDismissCommand, 0);
+    if (target) PostMessage(target, WM_COMMAND, ID_DISMISS_SPLASH, 0);
 }
 
 bool IsButtonDown(UINT msg) { return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN; }

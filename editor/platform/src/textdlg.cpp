@@ -18,7 +18,6 @@ namespace {
 enum { IDC_TEXT = 64, IDC_NEXT = 65, IDC_SIZE = 248, IDC_ROTATION = 252, IDC_JUSTIFICATION = 253 };
 enum { IDC_COLOUR = 1179, IDC_PATTERN = 1180, IDC_PREVIEW = 1181 };
 enum { kTextHelpIndex = 3, kLineHelpIndex = 4 };
-constexpr UINT kHelpCommand = 57670;
 
 const char* const kRotations[4] = {"Normal", "Up", "Down", "Over"};
 struct Justification {
@@ -173,7 +172,7 @@ public:
         switch (LOWORD(wp)) {
         case IDOK: Accept(); return TRUE;
         case IDCANCEL: EndDialog(0); return TRUE;
-        case kHelpCommand: io_dialog_help(m_hWnd); return TRUE;
+        case plat::ID_HELP: io_dialog_help(m_hWnd); return TRUE;
         case IDC_NEXT:
             if (HWND size = GetDlgItem(IDC_SIZE)) plat::SetFocus(size);
             return TRUE;
@@ -293,7 +292,7 @@ public:
             EndDialog(colour_choice_ == colour_at_open_ && pattern_choice_ == pattern_at_open_ ? 1 : 2);
             return TRUE;
         case IDCANCEL: EndDialog(1); return TRUE;
-        case kHelpCommand: io_dialog_help(m_hWnd); return TRUE;
+        case plat::ID_HELP: io_dialog_help(m_hWnd); return TRUE;
         case IDC_COLOUR:
         case IDC_PATTERN:
             if (HIWORD(wp) == LBN_SELCHANGE) plat::InvalidateRect(GetDlgItem(IDC_PREVIEW), nullptr, TRUE);
