@@ -240,11 +240,17 @@ void io_set_symbol_description(SymbolDescriptionFn fn) { g_description = fn; }
 
 std::string io_parameter_refusal(const char* element, const char* parameter, const char* value) {
     using Check = std::int32_t (*)(const char*, const char*, const char*, char*, std::int32_t);
-    // Bound once found; a library folder without the engine is asked again next time.
+    // Bound once found, the engine then kept for the process; a library folder without the
+    // engine, or an engine without the check, is let go and asked again next time.
+    static HMODULE engine = nullptr;
     static Check check = nullptr;
-    if (!check)
-        if (HMODULE engine = LoadLibrary("JQENG"))
-            check = reinterpret_cast<Check>(GetProcAddress(engine, "SysCheckParameterValue"));
+    if (!check && (engine = LoadLibrary("JQENG")) != nullptr) {
+        check = reinterpret_cast<Check>(GetProcAddress(engine, "SysCheckParameterValue"));
+        if (!check) {
+            FreeLibrary(engine);
+            engine = nullptr;
+        }
+    }
     char text[512] = "";
     if (!check || !element || !parameter || !value || !check(element, parameter, value, text, sizeof text)) return {};
     return text;
