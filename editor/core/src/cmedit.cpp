@@ -28,7 +28,7 @@
 #include "edhooks.h"
 #include "edio.h"
 #include "edmem.h"
-#include "edstart.h"
+#include "edprogram.h"
 #include "edstring.h"
 #include "typedkeys.h"
 #include "undodb.h"

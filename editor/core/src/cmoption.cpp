@@ -8,7 +8,7 @@
 #include "edmem.h"
 #include "edoption.h"
 #include "edsettings.h"
-#include "edstart.h"
+#include "edprogram.h"
 #include "edstring.h"
 #include "ipc.h"
 #include "variables.h"

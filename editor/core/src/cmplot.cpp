@@ -12,11 +12,11 @@
 #include "dbutil.h"
 #include "display.h"
 #include "eddlg.h"
-#include "edevent.h"
+#include "edinput.h"
 #include "edhooks.h"
 #include "edmem.h"
 #include "edpath.h"
-#include "edstart.h"
+#include "edprogram.h"
 #include "plat/msgbox.h"
 #include "variables.h"
 

@@ -13,7 +13,7 @@
 #include "edhooks.h"
 #include "edmem.h"
 #include "edpath.h"
-#include "edstart.h"
+#include "edprogram.h"
 #include "edstring.h"
 #include "plat/casename.h"
 #include "plat/msgbox.h"

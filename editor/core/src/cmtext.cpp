@@ -8,11 +8,11 @@
 #include "cmview.h"
 #include "display.h"
 #include "dragimg.h"
-#include "edevent.h"
+#include "edinput.h"
 #include "edhooks.h"
 #include "edmem.h"
 #include "edpath.h"
-#include "edstart.h"
+#include "edprogram.h"
 #include "undodb.h"
 #include "variables.h"
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "display.h"
-#include "edevent.h"
+#include "edinput.h"
 #include "edio.h"
-#include "edstart.h"
+#include "edprogram.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "edio.h"
 #include "edmem.h"
 #include "edpath.h"
-#include "edstart.h"
+#include "edprogram.h"
 #include "edstring.h"
 #include "plat/msgbox.h"
 #include "plat/paths.h"

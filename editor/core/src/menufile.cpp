@@ -7,12 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include "edevent.h"
+#include "edinput.h"
 #include "edhooks.h"
 #include "edio.h"
 #include "edmem.h"
 #include "edpath.h"
-#include "edstart.h"
+#include "edprogram.h"
 #include "edutil.h"
 #include "variables.h"
 

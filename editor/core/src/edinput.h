@@ -1,7 +1,8 @@
 #pragma once
-// The two canvas event handlers of the core, the interaction hook slots with the prompt line
-// that names the buttons' roles, the menu lock, the text-entry request and the rubber-band
-// polyline input.
+// What a command asks of the user: the slots its points, keys and repaints go to, the prompt
+// line that names the buttons' roles, the menu lock, the text-entry request, the rubber-band
+// polyline input, and the point and kind of the last canvas event. The canvas event handlers
+// above the commands read them.
 #include <functional>
 #include <string>
 
@@ -21,6 +22,7 @@ InteractionHooks& ev_hooks();
 void ev_clear_hooks(bool keep_repaint);
 // Whether a left-button release goes to the left hook (":wire" turns it off while entering).
 void ev_set_release_to_hook(bool on);
+bool ev_release_to_hook();
 
 extern const char* const PROMPT_IDLE;         // " SELECT   |    REPEAT    |    MENU"
 extern const char* const PROMPT_POINT_ABORT;  // "  POINT   |     ABORT    |   ABORT"
@@ -46,9 +48,6 @@ void space_key_hook(const char* text);
 
 const char* property_find(const char* name, PropertyRecord* list, PropertyRecord** record);
 
-int canvas_event_handler(Canvas* canvas, CanvasEvent* event);
-int frame_event_handler(Canvas* canvas, CanvasEvent* event);
-
 // The mouse position of the last event, in application units, and the kind of that event.
 void last_event_point(int* x, int* y);
 int last_event_type();
@@ -56,4 +55,5 @@ int last_event_type();
 // x and y): every editor's handler notes its events so, for the tools that ask what came last.
 void note_canvas_event(Canvas* c, const CanvasEvent* e, int* x, int* y);
 
-void events_reset();
+// Forgets every request and slot (tests, editor end).
+void input_reset();

@@ -30,9 +30,6 @@
 #include "variables.h"
 #include "wrsch.h"
 
-const char* ED_PROGRAM = "durodid";
-const char* ED_TITLE = "Brevinor Schematic Editor";
-
 namespace {
 
 struct Startup {
@@ -46,12 +43,8 @@ Startup* g_startup = nullptr;
 int g_output_switch = 3;
 std::string g_line;
 OutputLineSink g_sink = nullptr;
-Canvas* g_frame = nullptr;
-std::string g_rc_file;  // the options file read at start-up, later the one ":writepath" wrote
 
 constexpr std::size_t kLineMax = 255;
-
-bool is_white(char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
 
 // The shell's command-mode words are not the editor's: "-c" and the word after it, and in a
 // command-mode line also "-p" with its word, which there names command mode's circuit folder.
@@ -90,7 +83,10 @@ bool read_options(char** words, int count) {
     for (;;) {
         char* full = nullptr;
         const char* err = path_parse_options(argc == count ? ED_PROGRAM : nullptr, &argc, &argv, &full, 1, specs);
-        if (full && g_startup && g_startup->options_file.empty()) g_startup->options_file = g_rc_file = full;
+        if (full && g_startup && g_startup->options_file.empty()) {
+            g_startup->options_file = full;
+            set_options_file(full);
+        }
         nu_free(full);
         if (!err) return true;
         std::string text = std::string(err) + "\n\nExit program?";
@@ -139,7 +135,7 @@ void install_hooks() {
     h.message = [](const char* t) { output_text(t, false); };
     h.message_errlog = [](const char* t) { output_text(t, true); };
     h.status = [](int pane, const char* text) { io_status_text(pane, text); };
-    h.beep = [] { io_beep(g_frame); };
+    h.beep = [] { io_beep(frame_context()); };
     h.locked = [] { return menu_locked(); };
     h.prompt_select = prompt_select;
     h.abort = [](const char* t) {
@@ -176,7 +172,7 @@ void install_hooks() {
     h.report_cursor = report_cursor;
     h.backup_timer_restart = arm_autobackup;
     h.about_box = [] {
-        io_about_dialog(g_frame, "Brevinor Schematic Editor 8.5", "RF and microwave schematic capture");
+        io_about_dialog(frame_context(), "Brevinor Schematic Editor 8.5", "RF and microwave schematic capture");
     };
     h.busy = [] { return ipc_is_busy(); };
     h.design_modified = [] { return ed_design.modified != 0; };
@@ -219,7 +215,7 @@ void emergency_end(EmergencySave save, const char* fallback_base, const char* ex
         editor_box(text.c_str(), plat::MB_OK | plat::MB_ICONSTOP);
     }
     ed_design.modified = 0;
-    io_destroy_app(g_frame);
+    io_destroy_app(frame_context());
     ending = false;
 }
 
@@ -238,7 +234,7 @@ int editor_box_captioned(const char* caption, const char* text, unsigned type) {
     else
         kind = int(icon ? icon : plat::MB_ICONQUESTION);
     const unsigned def = type & plat::MB_DEFMASK;
-    return io_message_box(g_frame, caption ? caption : ED_TITLE, kind, text, buttons,
+    return io_message_box(frame_context(), caption ? caption : ED_TITLE, kind, text, buttons,
                           def == plat::MB_DEFBUTTON2   ? 2
                           : def == plat::MB_DEFBUTTON3 ? 3
                                                        : 1);
@@ -289,25 +285,9 @@ void editor_reparse_options() {
 
 bool editor_initialised() { return g_initialised; }
 
-const char* options_file() { return g_rc_file.empty() ? nullptr : g_rc_file.c_str(); }
-void set_options_file(const char* path) { g_rc_file = path ? path : ""; }
-
 CanvasEventFn get_frame_event_handler() { return frame_event_handler; }
 CanvasEventFn get_canvas_event_handler() { return canvas_event_handler; }
 CanvasPaintFn get_repaint_handler() { return repaint; }
-
-void set_frame_context(Canvas* canvas) {
-    g_frame = canvas;
-    io_set_frame_canvas(canvas);
-}
-
-void set_canvas_context(Canvas* canvas) {
-    ed_design.canvas = canvas;
-    io_set_view_canvas(canvas);
-}
-
-Canvas* frame_context() { return g_frame; }
-Canvas* canvas_context() { return static_cast<Canvas*>(ed_design.canvas); }
 
 void init_canvas(Canvas* canvas) {
     set_canvas_context(canvas);
@@ -345,25 +325,6 @@ void run_startup_files() {
     delete s;
 }
 
-char* read_text_line(std::FILE* file, int flags, int* counter, std::size_t* length) {
-    for (;;) {
-        std::size_t n = 0;
-        char* line = ugetline(file, UGETLINE_STRIP, &n);
-        if (!line) return nullptr;
-        if (counter) ++*counter;
-        char* p = line;
-        if (flags & READ_SKIP_BLANK) {
-            while (*p && is_white(*p)) ++p;
-            if (!*p) continue;
-        }
-        std::size_t len = std::strlen(p);
-        if (flags & READ_TRIM)
-            while (len > 1 && is_white(p[len - 1])) p[--len] = 0;
-        if (length) *length = len;
-        return p;
-    }
-}
-
 void echo_position(int x, int y, int show) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "(%d, %d)", x, y);
@@ -378,21 +339,12 @@ void report_cursor() {
 
 void set_output_sink(OutputLineSink sink) { g_sink = sink; }
 
-namespace {
-bool g_bell_rung = false;  // in the current command
-}  // namespace
-
-void bell_command_begins() { g_bell_rung = false; }
-
 void output_text(const char* text, bool error_log) {
     if (g_output_switch == 0 || !text) return;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         if (*p == 7) {
-            if (ed_vars.beep == VAR_YES && !g_bell_rung) {
-                io_beep(g_frame);
-                g_bell_rung = true;
-            }
+            if (ed_vars.beep == VAR_YES && bell_first_in_command()) io_beep(frame_context());
             ++p;
         } else if (*p == '\n' || *p == '\r') {
             g_line.clear();
@@ -428,8 +380,7 @@ void editor_cleanup() {
     delete g_startup;
     g_startup = nullptr;
     g_initialised = false;
-    g_frame = nullptr;
-    g_rc_file.clear();
+    program_reset();
     ed_hooks_reset();
     memdump_free_all();  // what the session kept to free together (the tilde home among them)
 }

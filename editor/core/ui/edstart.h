@@ -2,15 +2,7 @@
 // Start-up of the editor core (its options, search lists, variables and handlers), the start-up
 // files run on the first drawing canvas, the message output into the Program Messages pane and
 // the Error Log, the status-pane echoes, the out-of-memory end and the clean-up at termination.
-#include <cstddef>
-#include <cstdio>
-
-#include "edio.h"
-
-// The editor's program name (its options in "cad.rc" and its start-up file) and its title;
-// another editor built on the core sets its own before editor_init.
-extern const char* ED_PROGRAM;  // "durodid"
-extern const char* ED_TITLE;    // "Brevinor Schematic Editor"
+#include "edprogram.h"
 
 // 0 when the editor is ready, 1 on failure. Installs the core's hooks and handlers.
 [[nodiscard]] int editor_init(const char* command_line);
@@ -19,26 +11,15 @@ void editor_reparse_options();
 // Frees what the core holds (the platform calls it at termination).
 void editor_cleanup();
 bool editor_initialised();
-// The "cad.rc" the options came from at start-up, later the one ":writepath" wrote; or null.
-const char* options_file();
-void set_options_file(const char* path);
 
 CanvasEventFn get_frame_event_handler();
 CanvasEventFn get_canvas_event_handler();
 CanvasPaintFn get_repaint_handler();
 
-void set_frame_context(Canvas* canvas);
-void set_canvas_context(Canvas* canvas);
 void init_canvas(Canvas* canvas);
-Canvas* frame_context();
-Canvas* canvas_context();
 
 bool startup_pending();
 void run_startup_files();
-
-// One line of a text file (lines of any length; CR and LF removed), or null at its end.
-enum { READ_SKIP_BLANK = 1, READ_TRIM = 2 };
-[[nodiscard]] char* read_text_line(std::FILE* file, int flags, int* line_counter, std::size_t* length);
 
 void echo_position(int x, int y, int show);
 void report_cursor();
@@ -48,10 +29,6 @@ void report_cursor();
 using OutputLineSink = void (*)(const char* line, bool error_log);
 void set_output_sink(OutputLineSink sink);
 void output_text(const char* text, bool error_log);
-// The bell of the messages sounds at most once in a command, from the start of its command
-// line or of the user's action that began it to the start of the next: a command that warns of
-// many things rings once, and every warning line is still written.
-void bell_command_begins();
 // Forgets the current line (tests).
 void output_reset();
 
