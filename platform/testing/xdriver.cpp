@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QWidget>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
@@ -352,6 +353,18 @@ bool Driver::wait_window(const std::string& part, int timeout_ms) {
     manager_sync(Clock::now() + std::chrono::milliseconds(timeout_ms_));
     if (active_window() != w->id) Poll(2000, [&] { return active_window() == w->id; });
     wait_placed(part, 2000);
+    // The toolkit learns of the activation after the manager: keys typed before a widget of the
+    // window has the toolkit's focus go nowhere.
+    const unsigned long id = w->id;
+    Poll(2000, [&] {
+        bool keys = false;
+        on_ui([&] {
+            QWidget* top = QApplication::activeWindow();
+            QWidget* focus = QApplication::focusWidget();
+            keys = top && top->internalWinId() == id && focus && focus->window() == top;
+        });
+        return keys;
+    });
     return true;
 }
 

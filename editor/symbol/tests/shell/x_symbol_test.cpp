@@ -38,6 +38,7 @@ protected:
     // A line asked for in the editor's text box, typed and entered.
     void Answer(xdrv::Driver& d, const std::string& text) {
         ASSERT_TRUE(d.wait_window("Brevinor Symbol Editor"));
+        ASSERT_TRUE(d.wait_keys("Brevinor Symbol Editor"));
         d.type(text);
         d.key("Return");
         ASSERT_TRUE(d.wait_no_window("Brevinor Symbol Editor"));
@@ -92,7 +93,7 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
             // Saved through the save dialog.
             d.key("ctrl+s");
             ASSERT_TRUE(d.wait_window("Save"));
-            d.settle(300);
+            ASSERT_TRUE(d.wait_keys("Save"));
             d.type(file);
             d.key("Return");
             ASSERT_TRUE(d.wait_ui([&] { return ReadAll(file).find("[comments]") != std::string::npos; }));
@@ -147,6 +148,9 @@ TEST_F(SymbolOnScreen, DrawsSavesAndChangesASymbolWithTheMouseAndKeys) {
             ASSERT_TRUE(Choose(d, "&Draw", "&Bidirectional Port"));
             ClickIn(d, v, 200, 220);
             Answer(d, "c");
+            // The keys are back with the view before it is saved.
+            ASSERT_TRUE(d.wait_ui([&] { return GetFocus() == v || IsChild(v, GetFocus()); }));
+            ASSERT_TRUE(d.wait_keys("Brevinor"));
             d.key("ctrl+s");
             ASSERT_TRUE(d.wait_ui([&] { return Lines(ReadAll(file), "port ") == 3; }));
             EXPECT_NE(FindView("SchematicView"), nullptr);
