@@ -307,7 +307,7 @@ TEST_F(ShellOnDisplay, AboutAndSystemInfoStayAboveTheMainWindowAndGoBackInTurn) 
             EXPECT_EQ(d.transient_for(about->id), main->id);
             HWND aboutDlg = Find(d, "About Brevinor");
             // The picture is drawn (not a white square), the components are listed.
-            d.settle(300);
+            ASSERT_TRUE(d.wait_painted(aboutDlg));
             RECT pic{};
             d.on_ui([&] { GetWindowRect(GetDlgItem(aboutDlg, 26657), &pic); });
             const std::vector<unsigned long> px = d.pixels(pic.left, pic.top, pic.width(), pic.height());
