@@ -341,6 +341,15 @@ std::optional<XWindow> Driver::find_window(const std::string& part) {
     return std::nullopt;
 }
 
+namespace {
+// The toolkit's active window when a widget of it has the focus, on the UI thread.
+QWidget* WindowWithKeys() {
+    QWidget* top = QApplication::activeWindow();
+    QWidget* focus = QApplication::focusWidget();
+    return top && focus && focus->window() == top ? top : nullptr;
+}
+}  // namespace
+
 bool Driver::wait_window(const std::string& part, int timeout_ms) {
     std::optional<XWindow> w;
     if (!Poll(timeout_ms < 0 ? timeout_ms_ : timeout_ms, [&] { return (w = find_window(part)).has_value(); }))
@@ -356,15 +365,12 @@ bool Driver::wait_window(const std::string& part, int timeout_ms) {
     // The toolkit learns of the activation after the manager: keys typed before a widget of the
     // window has the toolkit's focus go nowhere.
     const unsigned long id = w->id;
-    Poll(2000, [&] {
-        bool keys = false;
-        on_ui([&] {
-            QWidget* top = QApplication::activeWindow();
-            QWidget* focus = QApplication::focusWidget();
-            keys = top && top->internalWinId() == id && focus && focus->window() == top;
-        });
-        return keys;
-    });
+    wait_ui(
+        [&] {
+            QWidget* top = WindowWithKeys();
+            return top && top->internalWinId() == id;
+        },
+        2000);
     return true;
 }
 
@@ -389,10 +395,8 @@ bool Driver::wait_placed(const std::string& part, int timeout_ms) {
 bool Driver::wait_keys(const std::string& part, int timeout_ms) {
     return wait_ui(
         [&] {
-            QWidget* top = QApplication::activeWindow();
-            QWidget* focus = QApplication::focusWidget();
-            return top && focus && focus->window() == top &&
-                   top->windowTitle().toStdString().find(part) != std::string::npos;
+            QWidget* top = WindowWithKeys();
+            return top && top->windowTitle().toStdString().find(part) != std::string::npos;
         },
         timeout_ms);
 }

@@ -975,9 +975,7 @@ bool NoDisplay() {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     return (!qpa || !*qpa) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
-}  // namespace
 
-namespace {
 // A press in a window of ours while the toolkit holds none active: the window manager's focus
 // came before the toolkit had the window (a dialog just closed, on a loaded machine), so no
 // focus event will come again and the keys would go nowhere. The click activates it, as the
